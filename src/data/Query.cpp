@@ -1,0 +1,453 @@
+#include "data/Query.h"
+
+#include "data/Connection.h"
+#include "data/DbError.h"
+
+#include <cmath>
+#include <limits>
+
+namespace vitrana {
+
+namespace {
+
+QString quoteIdentifier(const QString &name)
+{
+    QString quoted = name;
+    quoted.replace(u'`', QLatin1String("``"));
+    return u'`' + quoted + u'`';
+}
+
+/// Keeps at most @p width characters (code points, so a pair of surrogates counts once).
+QString cutToWidth(const QString &text, int width)
+{
+    if (width <= 0 || text.size() <= width)
+        return text;
+    qsizetype pos = 0;
+    for (int chars = 0; chars < width && pos < text.size(); ++chars)
+        pos += (text[pos].isHighSurrogate() && pos + 1 < text.size() && text[pos + 1].isLowSurrogate()) ? 2 : 1;
+    return text.left(pos);
+}
+
+qint64 roundHalfEven(double value)
+{
+    // nearbyint follows the current rounding mode, which is round-half-to-even by default.
+    const double rounded = std::nearbyint(value);
+    if (rounded >= static_cast<double>(std::numeric_limits<qint64>::max()))
+        return std::numeric_limits<qint64>::max();
+    if (rounded <= static_cast<double>(std::numeric_limits<qint64>::min()))
+        return std::numeric_limits<qint64>::min();
+    return static_cast<qint64>(rounded);
+}
+
+QString numberText(double value)
+{
+    return QString::number(value, 'g', 15);
+}
+
+} // namespace
+
+Query::Query(Connection &connection, QString name, const QString &sql, QStringList requiredColumns)
+    : m_connection{connection}
+    , m_name{std::move(name)}
+    , m_required{std::move(requiredColumns)}
+{
+    m_connection.attach(this);
+    if (!sql.isEmpty())
+        setSql(sql);
+}
+
+Query::~Query()
+{
+    m_connection.detach(this);
+}
+
+void Query::fail(const QString &message) const
+{
+    throw DbError{m_name + QLatin1String(": ") + message};
+}
+
+void Query::setSql(const QString &sql)
+{
+    close();
+    m_sql = sql;
+    m_parsed = parseSql(sql);
+    // Same name, same value; names new to the text start unset.
+    QHash<QString, Value> kept;
+    for (const QString &name : std::as_const(m_parsed.names)) {
+        if (const auto it = m_params.constFind(name); it != m_params.cend())
+            kept.insert(name, it.value());
+    }
+    m_params = std::move(kept);
+}
+
+void Query::setParam(const QString &name, const Value &value)
+{
+    const QString key = name.toLower();
+    if (!m_parsed.names.contains(key))
+        fail(QStringLiteral("Parameter '%1' not found").arg(name));
+    m_params.insert(key, value);
+}
+
+Value Query::param(const QString &name) const
+{
+    return m_params.value(name.toLower());
+}
+
+QList<Value> Query::boundParams() const
+{
+    QList<Value> values;
+    values.reserve(m_parsed.placeholders.size());
+    for (const QString &name : m_parsed.placeholders)
+        values << m_params.value(name);
+    return values;
+}
+
+void Query::open()
+{
+    if (m_open)
+        return;
+    if (m_sql.isEmpty())
+        fail(QStringLiteral("No SQL statement"));
+    ResultSet result;
+    m_connection.run(m_parsed.text, boundParams(), &result);
+    QHash<QString, int> columns;
+    for (int i = 0; i < result.fields.size(); ++i) {
+        const QString key = result.fields[i].name.toLower();
+        if (!columns.contains(key))
+            columns.insert(key, i);
+    }
+    for (const QString &column : std::as_const(m_required)) {
+        if (!columns.contains(column.toLower()))
+            fail(QStringLiteral("Field '%1' not found").arg(column));
+    }
+    m_result = std::move(result);
+    m_columns = std::move(columns);
+    m_open = true;
+    m_state = State::Browse;
+    first();
+}
+
+void Query::close()
+{
+    m_open = false;
+    m_state = State::Browse;
+    m_result = {};
+    m_columns.clear();
+    m_row = 0;
+    m_eof = true;
+}
+
+qint64 Query::execute()
+{
+    if (m_sql.isEmpty())
+        fail(QStringLiteral("No SQL statement"));
+    const ExecResult result = m_connection.run(m_parsed.text, boundParams());
+    m_lastInsertId = result.insertId;
+    return result.affectedRows;
+}
+
+void Query::requireOpen() const
+{
+    if (!m_open)
+        fail(QStringLiteral("Cannot perform this operation on a closed dataset"));
+}
+
+void Query::first()
+{
+    m_row = 0;
+    m_eof = m_result.rows.isEmpty();
+}
+
+void Query::next()
+{
+    if (m_state != State::Browse)
+        post();
+    if (m_row + 1 < m_result.rows.size())
+        ++m_row;
+    else
+        m_eof = true;
+}
+
+bool Query::eof() const
+{
+    return !m_open || m_eof;
+}
+
+int Query::rowCount() const
+{
+    return m_open ? static_cast<int>(m_result.rows.size()) : 0;
+}
+
+bool Query::locate(const QString &column, const QString &value)
+{
+    requireOpen();
+    const int c = columnIndex(column);
+    for (int r = 0; r < m_result.rows.size(); ++r) {
+        m_row = r;
+        m_eof = false;
+        // Compare through the same text reading as asString.
+        if (QString::compare(asString(column), value, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    Q_UNUSED(c);
+    first();
+    return false;
+}
+
+int Query::columnIndex(const QString &column) const
+{
+    requireOpen();
+    const auto it = m_columns.constFind(column.toLower());
+    if (it == m_columns.cend())
+        fail(QStringLiteral("Field '%1' not found").arg(column));
+    return it.value();
+}
+
+bool Query::hasColumn(const QString &column) const
+{
+    return m_columns.contains(column.toLower());
+}
+
+const Value &Query::cell(const QString &column) const
+{
+    static const Value null;
+    const int c = columnIndex(column);
+    if (m_state != State::Browse)
+        return m_edited[c];
+    if (m_result.rows.isEmpty())
+        return null;
+    return m_result.rows[m_row][c];
+}
+
+Value Query::value(const QString &column) const
+{
+    return cell(column);
+}
+
+bool Query::isNull(const QString &column) const
+{
+    return std::holds_alternative<std::monostate>(cell(column));
+}
+
+qint64 Query::asInteger(const QString &column) const
+{
+    const Value &v = cell(column);
+    if (std::holds_alternative<std::monostate>(v))
+        return 0;
+    if (const auto *i = std::get_if<qint64>(&v))
+        return *i;
+    if (const auto *d = std::get_if<double>(&v))
+        return roundHalfEven(*d);
+    if (const auto *s = std::get_if<QString>(&v)) {
+        if (m_result.fields[columnIndex(column)].kind == Field::Kind::Decimal)
+            return roundHalfEven(s->toDouble());
+        bool ok = false;
+        const qint64 n = s->toLongLong(&ok);
+        if (!ok)
+            throw ConversionError{QStringLiteral("'%1' is not a valid integer value").arg(*s)};
+        return n;
+    }
+    throw ConversionError{QStringLiteral("%1: field '%2' cannot be read as an integer").arg(m_name, column)};
+}
+
+QString Query::asString(const QString &column) const
+{
+    const Value &v = cell(column);
+    if (std::holds_alternative<std::monostate>(v))
+        return {};
+    if (const auto *i = std::get_if<qint64>(&v))
+        return QString::number(*i);
+    if (const auto *d = std::get_if<double>(&v))
+        return numberText(*d);
+    if (const auto *s = std::get_if<QString>(&v))
+        return *s;
+    if (const auto *b = std::get_if<QByteArray>(&v))
+        return QString::fromUtf8(*b);
+    if (const auto *date = std::get_if<QDate>(&v))
+        return date->toString(Qt::ISODate);
+    if (const auto *t = std::get_if<QTime>(&v))
+        return t->toString(QStringLiteral("hh:mm:ss"));
+    return std::get<QDateTime>(v).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+}
+
+double Query::asFloat(const QString &column) const
+{
+    const Value &v = cell(column);
+    if (std::holds_alternative<std::monostate>(v))
+        return 0;
+    if (const auto *i = std::get_if<qint64>(&v))
+        return static_cast<double>(*i);
+    if (const auto *d = std::get_if<double>(&v))
+        return *d;
+    const QString text = asString(column);
+    bool ok = false;
+    const double n = text.toDouble(&ok);
+    if (!ok)
+        throw ConversionError{QStringLiteral("'%1' is not a valid floating point value").arg(text)};
+    return n;
+}
+
+QDate Query::asDate(const QString &column) const
+{
+    return asDateTime(column).date();
+}
+
+QDateTime Query::asDateTime(const QString &column) const
+{
+    const Value &v = cell(column);
+    if (std::holds_alternative<std::monostate>(v))
+        return naiveDateTime(dayZero());
+    if (const auto *date = std::get_if<QDate>(&v))
+        return naiveDateTime(*date);
+    if (const auto *dt = std::get_if<QDateTime>(&v))
+        return *dt;
+    const QString text = asString(column);
+    QDateTime parsed = QDateTime::fromString(text, Qt::ISODate);
+    if (!parsed.isValid())
+        parsed = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    if (!parsed.isValid()) {
+        const QDate date = QDate::fromString(text, Qt::ISODate);
+        if (!date.isValid())
+            throw ConversionError{QStringLiteral("'%1' is not a valid date").arg(text)};
+        return naiveDateTime(date);
+    }
+    return naiveDateTime(parsed.date(), parsed.time());
+}
+
+void Query::edit()
+{
+    requireOpen();
+    if (m_result.rows.isEmpty()) {
+        append();
+        return;
+    }
+    if (m_state != State::Browse)
+        return;
+    m_state = State::Edit;
+    m_original = m_result.rows[m_row];
+    m_edited = m_original;
+    m_assigned = QList<bool>(m_original.size(), false);
+}
+
+void Query::append()
+{
+    requireOpen();
+    const qsizetype n = m_result.fields.size();
+    m_state = State::Insert;
+    m_original = QList<Value>(n);
+    m_edited = m_original;
+    m_assigned = QList<bool>(n, false);
+}
+
+void Query::setValue(const QString &column, const Value &value)
+{
+    const int c = columnIndex(column);
+    if (m_state == State::Browse)
+        fail(QStringLiteral("Dataset not in edit or insert mode"));
+    const Field &field = m_result.fields[c];
+    Value stored = value;
+    if (const auto *text = std::get_if<QString>(&value); text && field.kind == Field::Kind::Text)
+        stored = cutToWidth(*text, field.width);
+    m_edited[c] = std::move(stored);
+    m_assigned[c] = true;
+}
+
+QString Query::tableName() const
+{
+    for (const Field &field : m_result.fields) {
+        if (!field.orgTable.isEmpty()) {
+            const QString table = quoteIdentifier(field.orgTable);
+            return field.database.isEmpty() ? table : quoteIdentifier(field.database) + u'.' + table;
+        }
+    }
+    fail(QStringLiteral("The result has no table to write to"));
+}
+
+void Query::post()
+{
+    if (m_state == State::Browse)
+        return;
+    const QString table = tableName();
+    const QString tableOnly = [&] {
+        for (const Field &f : m_result.fields)
+            if (!f.orgTable.isEmpty())
+                return f.orgTable;
+        return QString{};
+    }();
+    auto ownColumn = [&](int c) {
+        const Field &f = m_result.fields[c];
+        return !f.orgName.isEmpty() && f.orgTable == tableOnly;
+    };
+
+    QStringList names;
+    QList<Value> values;
+    if (m_state == State::Insert) {
+        for (int c = 0; c < m_result.fields.size(); ++c) {
+            if (m_assigned[c] && ownColumn(c)) {
+                names << quoteIdentifier(m_result.fields[c].orgName);
+                values << m_edited[c];
+            }
+        }
+        QString placeholders = QStringLiteral("?,").repeated(names.size());
+        placeholders.chop(1);
+        const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                .arg(table, names.join(u','), placeholders);
+        const ExecResult result = m_connection.run(sql.toUtf8(), values);
+        m_lastInsertId = result.insertId;
+        for (int c = 0; c < m_result.fields.size(); ++c) {
+            const Field &f = m_result.fields[c];
+            if (f.autoIncrement && !m_assigned[c] && ownColumn(c) && result.insertId)
+                m_edited[c] = result.insertId;
+        }
+        m_result.rows << m_edited;
+        m_row = static_cast<int>(m_result.rows.size()) - 1;
+        m_eof = false;
+    } else {
+        for (int c = 0; c < m_result.fields.size(); ++c) {
+            if (m_assigned[c] && ownColumn(c) && !sameValue(m_edited[c], m_original[c])) {
+                names << quoteIdentifier(m_result.fields[c].orgName) + QLatin1String(" = ?");
+                values << m_edited[c];
+            }
+        }
+        if (!names.isEmpty()) {
+            QStringList where;
+            bool hasKey = false;
+            for (int c = 0; c < m_result.fields.size(); ++c) {
+                if (m_result.fields[c].primaryKey && ownColumn(c)) {
+                    hasKey = true;
+                    where << quoteIdentifier(m_result.fields[c].orgName) + QLatin1String(" = ?");
+                    values << m_original[c];
+                }
+            }
+            if (!hasKey) {
+                // No key: the row is the one that still holds every original value.
+                for (int c = 0; c < m_result.fields.size(); ++c) {
+                    if (ownColumn(c)) {
+                        where << quoteIdentifier(m_result.fields[c].orgName) + QLatin1String(" <=> ?");
+                        values << m_original[c];
+                    }
+                }
+            }
+            const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3%4")
+                                    .arg(table, names.join(QLatin1String(", ")),
+                                         where.join(QLatin1String(" AND ")),
+                                         hasKey ? QString{} : QStringLiteral(" LIMIT 1"));
+            m_connection.run(sql.toUtf8(), values);
+        }
+        m_result.rows[m_row] = m_edited;
+    }
+    m_state = State::Browse;
+    m_original.clear();
+    m_edited.clear();
+    m_assigned.clear();
+}
+
+void Query::cancel()
+{
+    m_state = State::Browse;
+    m_original.clear();
+    m_edited.clear();
+    m_assigned.clear();
+}
+
+} // namespace vitrana

@@ -1,0 +1,41 @@
+#include "data/Value.h"
+
+namespace vitrana {
+
+namespace {
+
+bool isNumber(const Value &v)
+{
+    return std::holds_alternative<qint64>(v) || std::holds_alternative<double>(v);
+}
+
+double toNumber(const Value &v)
+{
+    if (const auto *i = std::get_if<qint64>(&v))
+        return static_cast<double>(*i);
+    return std::get<double>(v);
+}
+
+} // namespace
+
+bool sameValue(const Value &a, const Value &b)
+{
+    if (isNumber(a) && isNumber(b)) {
+        if (std::holds_alternative<qint64>(a) && std::holds_alternative<qint64>(b))
+            return std::get<qint64>(a) == std::get<qint64>(b);
+        return toNumber(a) == toNumber(b);
+    }
+    return a == b;
+}
+
+QDateTime naiveDateTime(const QDate &date, const QTime &time)
+{
+    return QDateTime{date, time, Qt::UTC};
+}
+
+QDate dayZero()
+{
+    return QDate{1899, 12, 30};
+}
+
+} // namespace vitrana

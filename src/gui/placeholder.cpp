@@ -1,0 +1,1 @@
+// Window sources arrive with the desktop issue.

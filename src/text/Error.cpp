@@ -1,0 +1,15 @@
+#include "text/Error.h"
+
+namespace vitrana {
+
+Error::Error(const QString &message)
+    : std::runtime_error{message.toStdString()}
+{
+}
+
+QString Error::message() const
+{
+    return QString::fromUtf8(what());
+}
+
+} // namespace vitrana

@@ -1,0 +1,139 @@
+#include "TestDatabase.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QRandomGenerator>
+
+#include <mysql.h>
+
+#include <stdexcept>
+
+namespace vitrana::test {
+
+namespace {
+
+QString env(const char *name)
+{
+    const QString value = qEnvironmentVariable(name);
+    if (value.isEmpty())
+        throw std::runtime_error{std::string{name}
+                                 + " is not set: run the tests through scripts/test, which starts the test server"};
+    return value;
+}
+
+/// A plain client-library link for set-up work, apart from the code under test.
+class AdminLink
+{
+public:
+    explicit AdminLink(const QString &database)
+    {
+        const ServerValues server = TestDatabase::serverValues();
+        m_mysql = mysql_init(nullptr);
+        mysql_options(m_mysql, MYSQL_SET_CHARSET_NAME, "utf8mb4");
+        const QByteArray host = server.host.toUtf8(), user = server.user.toUtf8(),
+                         password = server.password.toUtf8(), db = database.toUtf8();
+        if (!mysql_real_connect(m_mysql, host.constData(), user.constData(), password.constData(),
+                                db.isEmpty() ? nullptr : db.constData(), static_cast<unsigned>(server.port),
+                                nullptr, CLIENT_MULTI_STATEMENTS))
+            fail("connect");
+    }
+    ~AdminLink() { mysql_close(m_mysql); }
+
+    void exec(const QString &sql)
+    {
+        const QByteArray text = sql.toUtf8();
+        if (mysql_real_query(m_mysql, text.constData(), static_cast<unsigned long>(text.size())))
+            fail(text.left(200).constData());
+        do {
+            if (MYSQL_RES *res = mysql_store_result(m_mysql))
+                mysql_free_result(res);
+            else if (mysql_errno(m_mysql))
+                fail(text.left(200).constData());
+        } while (mysql_next_result(m_mysql) == 0);
+        if (mysql_errno(m_mysql))
+            fail(text.left(200).constData());
+    }
+
+    QString scalar(const QString &sql)
+    {
+        const QByteArray text = sql.toUtf8();
+        if (mysql_real_query(m_mysql, text.constData(), static_cast<unsigned long>(text.size())))
+            fail(text.constData());
+        MYSQL_RES *res = mysql_store_result(m_mysql);
+        if (!res)
+            fail(text.constData());
+        QString value;
+        if (MYSQL_ROW row = mysql_fetch_row(res)) {
+            const unsigned long *lengths = mysql_fetch_lengths(res);
+            value = row[0] ? QString::fromUtf8(row[0], static_cast<qsizetype>(lengths[0])) : QStringLiteral("NULL");
+        }
+        mysql_free_result(res);
+        return value;
+    }
+
+private:
+    [[noreturn]] void fail(const char *what)
+    {
+        throw std::runtime_error{std::string{"test database: "} + what + ": " + mysql_error(m_mysql)};
+    }
+
+    MYSQL *m_mysql;
+};
+
+} // namespace
+
+ServerValues TestDatabase::serverValues()
+{
+    ServerValues values;
+    values.host = env("VITRANA_TEST_HOST");
+    values.port = env("VITRANA_TEST_PORT").toInt();
+    values.user = env("VITRANA_TEST_USER");
+    values.password = env("VITRANA_TEST_PASSWORD");
+    return values;
+}
+
+TestDatabase::TestDatabase(const QStringList &schemaFiles)
+{
+    m_name = QStringLiteral("vt_%1_%2")
+                 .arg(QCoreApplication::applicationPid())
+                 .arg(QRandomGenerator::global()->generate64(), 0, 36);
+    AdminLink{{}}.exec(QStringLiteral("CREATE DATABASE `%1` CHARACTER SET utf8mb4").arg(m_name));
+    for (const QString &file : schemaFiles)
+        load(file);
+}
+
+TestDatabase::~TestDatabase()
+{
+    try {
+        AdminLink{{}}.exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(m_name));
+    } catch (const std::exception &) {
+        // A server that went away takes the database with it.
+    }
+}
+
+ServerValues TestDatabase::values() const
+{
+    ServerValues server = serverValues();
+    server.database = m_name;
+    return server;
+}
+
+void TestDatabase::exec(const QString &sql) const
+{
+    AdminLink{m_name}.exec(sql);
+}
+
+QString TestDatabase::scalar(const QString &sql) const
+{
+    return AdminLink{m_name}.scalar(sql);
+}
+
+void TestDatabase::load(const QString &schemaFile) const
+{
+    QFile file{QStringLiteral(VITRANA_SCHEMA_DIR "/") + schemaFile};
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error{"cannot read schema file " + file.fileName().toStdString()};
+    exec(QString::fromUtf8(file.readAll()));
+}
+
+} // namespace vitrana::test

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "QtPrinters.h"
+#include "data/Connection.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace vitrana::test {
+
+/// A database of its own on the throw-away server that scripts/test starts (its address comes in
+/// VITRANA_TEST_HOST/PORT/USER/PASSWORD), created with the given schema files of db/ and dropped
+/// again at the end, so tests never share rows and can run in any order.
+class TestDatabase
+{
+public:
+    /// @param schemaFiles file names under db/ (for example "erp.sql"), loaded in order.
+    explicit TestDatabase(const QStringList &schemaFiles = {});
+    ~TestDatabase();
+    TestDatabase(const TestDatabase &) = delete;
+    TestDatabase &operator=(const TestDatabase &) = delete;
+
+    QString name() const { return m_name; }
+    /// Server values that reach this database with the test login.
+    ServerValues values() const;
+
+    /// Runs one or more statements (separated by ";") in this database; throws on error.
+    void exec(const QString &sql) const;
+    /// First column of the first row of a select, as text ("NULL" for a NULL, "" for no row).
+    QString scalar(const QString &sql) const;
+    /// Loads a file of db/ into this database.
+    void load(const QString &schemaFile) const;
+
+    /// Server values of the test server without a database.
+    static ServerValues serverValues();
+
+private:
+    QString m_name;
+};
+
+} // namespace vitrana::test
