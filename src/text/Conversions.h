@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+namespace vitrana {
+
+/// The ASCII digits 0 to 9 of text, in their order; everything else is dropped.
+QString somentenumeros(const QString &text);
+
+/// Folds accented letters, ordinal indicators and ASCII quotes to plain ASCII through the
+/// Windows-1252 code page, one output character per UTF-16 code unit of text (the length is
+/// kept). Case is kept. Characters that Windows-1252 lacks, surrogates included, become "?".
+QString tiraacentos(const QString &text);
+
+/// The folded form of a name: the ASCII letters a to z upper-cased (nothing else), then
+/// tiraacentos. An accented lower-case letter therefore folds to a lower-case plain letter.
+QString foldedName(const QString &text);
+
+/// The value of member name (case-sensitive) of the JSON object in json, as text: a string's
+/// content, a number in decimal (integers without a fraction), a boolean as "true"/"false",
+/// an object or array as compact JSON, null as empty. Empty when json is empty or the member
+/// is absent. Throws ConversionError when json is not empty and is not a JSON object.
+QString valorjson(const QString &name, const QString &json);
+
+/// CEP shape: the first five characters, "-", the characters 6 to 8. Nothing is filtered or
+/// validated; shorter texts give shorter pieces.
+QString formatacep(const QString &text);
+
+/// CPF shape 000.000.000-00 over the digits of text. The punctuation goes before digit
+/// positions 4, 8 and 12 of the growing text, or at its end when it is shorter, so fewer digits
+/// still get all three marks and extra digits follow the hyphen.
+QString formatacpf(const QString &text);
+
+/// Phone shape over the digits of text after dropping one leading zero: 10 digits give
+/// "(00) 0000-0000", 11 give "(00) 0-0000-0000", 9 give "(00)  000-0000" (two blanks);
+/// any other count gives the fixed text "(00) 0000-0000".
+QString formatatelefone(const QString &text);
+
+/// Strict integer conversion: an optional sign followed by decimal digits only, within the
+/// range of a 32-bit int. Throws ConversionError "'<text>' is not a valid integer value".
+int toIntStrict(const QString &text);
+
+/// The value toIntStrict gives, or nothing where it would throw.
+std::optional<int> tryToIntStrict(const QString &text);
+
+} // namespace vitrana

@@ -1,0 +1,386 @@
+#include "app/ConfigFile.h"
+#include "app/Settings.h"
+#include "text/Error.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <ostream>
+
+#include <sys/stat.h>
+
+using namespace Qt::Literals::StringLiterals;
+
+QT_BEGIN_NAMESPACE
+// Readable failure output for QString comparisons.
+inline void PrintTo(const QString &text, std::ostream *out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+QT_END_NAMESPACE
+
+namespace vitrana {
+namespace {
+
+const QStringList kSavingOrder{
+    u"HOST"_s, u"BANCO"_s, u"PORTA"_s, u"USUARIO"_s, u"SENHA"_s, u"HOST_I"_s, u"BANCO_I"_s,
+    u"PORTA_I"_s, u"USUARIO_I"_s, u"SENHA_I"_s, u"EMPRESA"_s, u"USUARIO_IMPORTACAO"_s,
+    u"TABELA"_s, u"TIPOMOVIMENTO"_s, u"SETOR"_s, u"HISTORICO"_s, u"SITUACAOPAGO"_s,
+    u"SITUACAOFINALIZADO"_s, u"TABELACUSTO"_s, u"LINGUAGEM"_s, u"SITUACAOENVIADO"_s,
+    u"SITUACAOENVIADOEXT"_s, u"TEMPOFORCADEVENDA"_s, u"TEMPOMESA"_s, u"TEMPOECOMERCE"_s,
+    u"TEMPOPEDIDOGASTRONOMICO"_s, u"MONITORAECOMERCE"_s, u"OPENCART"_s, u"WORDPRESS"_s,
+    u"TIPOATENDIMENTO"_s, u"HORAINICIAL"_s, u"HORAFINAL"_s, u"WC_URL"_s, u"WC_CONSUMER_KEY"_s,
+    u"WC_CONSUMER_SECRET"_s};
+
+class ConfigFileTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
+
+    QString path() const { return m_dir.filePath(u"MONITOR.INI"_s); }
+
+    void writeFile(const QByteArray &content) const
+    {
+        QFile file{path()};
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(content);
+    }
+
+    QByteArray fileContent() const
+    {
+        QFile file{path()};
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray{};
+    }
+
+    // key=value lines of the file, section headers as "[NAME]".
+    QStringList lines() const
+    {
+        QStringList result;
+        for (const QString &line : QString::fromUtf8(fileContent()).split(u'\n')) {
+            if (!line.trimmed().isEmpty())
+                result.append(line.trimmed());
+        }
+        return result;
+    }
+
+    Settings readFile(const QByteArray &content) const
+    {
+        writeFile(content);
+        Settings settings;
+        ConfigFile::read(path(), settings);
+        return settings;
+    }
+
+    QTemporaryDir m_dir;
+};
+
+// Every field with a value that differs from both the initial value and the missing-key default.
+Settings distinctiveSettings()
+{
+    Settings s;
+    s.host = u"loja.example"_s;
+    s.banco = u"loja"_s;
+    s.porta = u"3307"_s;
+    s.Edit1 = u"lojista"_s;
+    s.Edit2 = u"sênha;#=x"_s;
+    s.hostint = u"erp.local"_s;
+    s.bancoint = u"erp2"_s;
+    s.portaint = u"3308"_s;
+    s.usuarioint = u"operador"_s;
+    s.senhaint = u"outra senha"_s;
+    s.empresa = 3;
+    s.usuario = 4;
+    s.tabela = 5;
+    s.tipomovimento = 6;
+    s.setor = 7;
+    s.historico = 8;
+    s.situacaopago = 9;
+    s.situacaofinalizado = 10;
+    s.enviado = 11;
+    s.enviadoexterno = 12;
+    s.tipoatendimento = -13;
+    s.tabela_custo = 14;
+    s.linguagem = 15;
+    s.tempoforcavenda = u"20000"_s;
+    s.tempomesa = u"30000"_s;
+    s.tempoecomerce = u"40000"_s;
+    s.tempopedidogastronomico = u"50000"_s;
+    s.CheckBox1 = true;
+    s.setWordPress(true);
+    s.hora_inicial = u"07:30"_s;
+    s.hora_final = u"22:15"_s;
+    s.wcUrl = u"https://loja.example/"_s;
+    s.wcConsumerKey = u"ck_123"_s;
+    s.wcConsumerSecret = u"cs_456"_s;
+    return s;
+}
+
+TEST_F(ConfigFileTest, MonitoringAndOpenCartAloneTakeTheDefaults)
+{
+    const Settings s{readFile("[VITRANA]\nMONITORAECOMERCE=1\nOPENCART=1\n")};
+
+    EXPECT_TRUE(s.CheckBox1);
+    EXPECT_TRUE(s.RadioButton1);
+    EXPECT_FALSE(s.RadioButton2);
+    EXPECT_EQ(s.host, QString{});
+    EXPECT_EQ(s.banco, u"ERP"_s);
+    EXPECT_EQ(s.bancoint, u"ERP"_s);
+    EXPECT_EQ(s.porta, u"3306"_s);
+    EXPECT_EQ(s.portaint, u"3306"_s);
+    EXPECT_EQ(s.Edit1, u"TAVRO"_s);
+    EXPECT_EQ(s.usuarioint, u"TAVRO"_s);
+    EXPECT_EQ(s.Edit2, QString{});
+    EXPECT_EQ(s.senhaint, QString{});
+    EXPECT_EQ(s.empresa, 1);
+    for (const int code : {s.usuario, s.tabela, s.tipomovimento, s.setor, s.historico,
+                           s.situacaopago, s.situacaofinalizado, s.enviado, s.enviadoexterno,
+                           s.tipoatendimento, s.tabela_custo, s.linguagem})
+        EXPECT_EQ(code, 0);
+    EXPECT_EQ(s.tempoecomerce, u"10000"_s);
+    EXPECT_EQ(ConfigFile::timerInterval(s), 10000);
+    EXPECT_EQ(s.hora_inicial, u"00:00"_s);
+    EXPECT_EQ(s.wcUrl, QString{});
+}
+
+TEST_F(ConfigFileTest, MissingFileSelectsNothing)
+{
+    Settings s;
+    ConfigFile::read(m_dir.filePath(u"absent.ini"_s), s);
+    EXPECT_FALSE(s.CheckBox1);
+    EXPECT_FALSE(s.RadioButton1);
+    EXPECT_FALSE(s.RadioButton2);
+    EXPECT_EQ(s.banco, u"ERP"_s);
+    EXPECT_EQ(s.tabela, 0);
+    EXPECT_FALSE(QFileInfo::exists(m_dir.filePath(u"absent.ini"_s)));
+}
+
+TEST_F(ConfigFileTest, TimerInterval)
+{
+    struct Case
+    {
+        QByteArray file;
+        std::optional<int> interval;
+    };
+    const std::initializer_list<Case> cases{
+        {"[VITRANA]\nTEMPOECOMERCE=\n", std::nullopt},
+        {"[VITRANA]\n", 10000},
+        {"[VITRANA]\nTEMPOECOMERCE=0\n", 0},
+        {"[VITRANA]\nTEMPOECOMERCE=60000\n", 60000},
+    };
+    for (const Case &c : cases) {
+        const Settings s{readFile(c.file)};
+        EXPECT_EQ(ConfigFile::timerInterval(s), c.interval) << c.file.toStdString();
+    }
+    EXPECT_EQ(ConfigFile::timerInterval(readFile("[VITRANA]\nTEMPOECOMERCE=\n"))
+                  .value_or(ConfigFile::initialTimerInterval),
+              300000);
+
+    Settings bad;
+    bad.tempoecomerce = u"5 min"_s;
+    EXPECT_THROW(ConfigFile::timerInterval(bad), ConversionError);
+}
+
+TEST_F(ConfigFileTest, OnOffValues)
+{
+    struct Case
+    {
+        QByteArray lines;
+        bool monitoring;
+        bool openCart;
+        bool wordPress;
+    };
+    const std::initializer_list<Case> cases{
+        {"MONITORAECOMERCE=1\nOPENCART=1\nWORDPRESS=1\n", true, false, true},
+        {"OPENCART=1\nWORDPRESS=0\n", false, true, false},
+        {"OPENCART=0\nWORDPRESS=1\n", false, false, true},
+        {"WORDPRESS=1\nOPENCART=1\n", false, false, true},
+        {"MONITORAECOMERCE=0x10\nOPENCART=0X1\n", true, true, false},
+        {"MONITORAECOMERCE=0x0\nOPENCART=-1\n", false, true, false},
+        {"MONITORAECOMERCE=sim\nOPENCART=0x\nWORDPRESS=0xZ1\n", false, false, false},
+        {"MONITORAECOMERCE=2\nOPENCART=true\nWORDPRESS=0x1FFFFFFFF\n", true, false, false},
+    };
+    for (const Case &c : cases) {
+        const Settings s{readFile("[VITRANA]\n" + c.lines)};
+        EXPECT_EQ(s.CheckBox1, c.monitoring) << c.lines.toStdString();
+        EXPECT_EQ(s.RadioButton1, c.openCart) << c.lines.toStdString();
+        EXPECT_EQ(s.RadioButton2, c.wordPress) << c.lines.toStdString();
+    }
+}
+
+TEST_F(ConfigFileTest, BadIntegerStopsTheReadingThere)
+{
+    writeFile("[VITRANA]\nHOST=loja\nEMPRESA=7\nTABELA=5\nTIPOMOVIMENTO=abc\nSETOR=9\n"
+              "MONITORAECOMERCE=1\nTEMPOECOMERCE=500\nHORAINICIAL=08:00\n");
+    Settings s;
+    try {
+        ConfigFile::read(path(), s);
+        FAIL() << "no error";
+    } catch (const ConversionError &error) {
+        EXPECT_EQ(error.message(), u"'abc' is not a valid integer value"_s);
+    }
+    // Read before the fault.
+    EXPECT_EQ(s.host, u"loja"_s);
+    EXPECT_EQ(s.banco, u"ERP"_s);
+    EXPECT_EQ(s.empresa, 7);
+    EXPECT_EQ(s.tabela, 5);
+    // Initial values from the fault on.
+    const Settings initial;
+    EXPECT_EQ(s.tipomovimento, initial.tipomovimento);
+    EXPECT_EQ(s.setor, initial.setor);
+    EXPECT_EQ(s.CheckBox1, initial.CheckBox1);
+    EXPECT_EQ(s.RadioButton1, initial.RadioButton1);
+    EXPECT_EQ(s.tempoecomerce, initial.tempoecomerce);
+    EXPECT_EQ(s.hora_inicial, initial.hora_inicial);
+}
+
+TEST_F(ConfigFileTest, NumericFieldsTakeTypedText)
+{
+    EXPECT_EQ(readFile("[VITRANA]\nEMPRESA= 12 \n").empresa, 12);
+    EXPECT_EQ(readFile("[VITRANA]\nEMPRESA=\n").empresa, 0);
+
+    writeFile("[VITRANA]\nBANCO=loja\nEMPRESA=1a\n");
+    Settings s;
+    EXPECT_THROW(ConfigFile::read(path(), s), ConversionError);
+    EXPECT_EQ(s.banco, u"loja"_s);
+    EXPECT_EQ(s.usuario, Settings{}.usuario);
+}
+
+TEST_F(ConfigFileTest, ReadsTheFileFormsAnOperatorMayHave)
+{
+    // Key case, blanks around "=", a UTF-8 signature, comments, an ANSI (Latin-1) file.
+    EXPECT_EQ(readFile("[vitrana]\nhost = loja\n").host, u"loja"_s);
+    EXPECT_EQ(readFile("\xEF\xBB\xBF[VITRANA]\r\nSENHA=s\xC3\xA3o\r\n").Edit2, u"são"_s);
+    EXPECT_EQ(readFile("; set by hand\n[VITRANA]\nBANCO=loja\n").banco, u"loja"_s);
+    EXPECT_EQ(readFile("[VITRANA]\nSENHA=s\xE3o\n").Edit2, u"são"_s);
+    // Keys of other sections are not settings.
+    EXPECT_EQ(readFile("[OUTRA]\nHOST=x\n").host, QString{});
+}
+
+TEST_F(ConfigFileTest, TimeFieldsKeepHoursAndMinutes)
+{
+    const Settings s{readFile("[VITRANA]\nHORAINICIAL=18:30\nHORAFINAL=23:00:00\n")};
+    EXPECT_EQ(s.hora_inicial, u"18:30"_s);
+    EXPECT_EQ(s.hora_final, u"23:00"_s);
+}
+
+TEST_F(ConfigFileTest, RoundTripKeepsEveryField)
+{
+    for (const Settings &original : {distinctiveSettings(), Settings{}}) {
+        ConfigFile::write(path(), original);
+        Settings back;
+        back.CheckBox1 = !original.CheckBox1;
+        back.RadioButton1 = !original.RadioButton1;
+        back.RadioButton2 = !original.RadioButton2;
+        ConfigFile::read(path(), back);
+        EXPECT_TRUE(back == original);
+        EXPECT_EQ(back.Edit2, original.Edit2);
+        EXPECT_EQ(back.RadioButton1, original.RadioButton1);
+    }
+}
+
+TEST_F(ConfigFileTest, WritesTheKeysInSavingOrder)
+{
+    ConfigFile::write(path(), distinctiveSettings());
+
+    QStringList keys;
+    QStringList onOff;
+    const QStringList written{lines()};
+    ASSERT_FALSE(written.isEmpty());
+    EXPECT_EQ(written.front(), u"[VITRANA]"_s);
+    for (const QString &line : written.mid(1)) {
+        const qsizetype equals{line.indexOf(u'=')};
+        ASSERT_GT(equals, 0) << line.toStdString();
+        keys.append(line.left(equals));
+        if (line.startsWith(u"MONITORAECOMERCE="_s) || line.startsWith(u"OPENCART="_s)
+            || line.startsWith(u"WORDPRESS="_s))
+            onOff.append(line);
+    }
+    EXPECT_EQ(keys, kSavingOrder);
+    EXPECT_EQ(onOff, (QStringList{u"MONITORAECOMERCE=1"_s, u"OPENCART=0"_s, u"WORDPRESS=1"_s}));
+    EXPECT_TRUE(written.contains(u"TIPOATENDIMENTO=-13"_s));
+    EXPECT_TRUE(written.contains(u"SENHA=sênha;#=x"_s));
+}
+
+TEST_F(ConfigFileTest, KeepsOtherKeysAndSections)
+{
+    writeFile("; comentario\n[OUTRA]\nX=1\n\n[VITRANA]\nEXTRA=fica\nHOST=antigo\nTABELA=9\n");
+    Settings s;
+    s.host = u"novo"_s;
+    ConfigFile::write(path(), s);
+
+    const QStringList written{lines()};
+    for (const QString &line : {u"; comentario"_s, u"[OUTRA]"_s, u"X=1"_s, u"EXTRA=fica"_s,
+                                u"HOST=novo"_s, u"TABELA=1"_s})
+        EXPECT_TRUE(written.contains(line)) << line.toStdString();
+    EXPECT_FALSE(written.contains(u"HOST=antigo"_s));
+    EXPECT_EQ(written.count(u"[VITRANA]"_s), 1);
+}
+
+TEST_F(ConfigFileTest, FileIsOwnerOnly)
+{
+    const auto mode = [this] {
+        struct stat info{};
+        EXPECT_EQ(::stat(QFile::encodeName(path()).constData(), &info), 0);
+        return info.st_mode & 07777;
+    };
+
+    ConfigFile::write(path(), Settings{});
+    EXPECT_EQ(mode(), 0600u);
+
+    // A file left readable by others is tightened on the next save.
+    ASSERT_EQ(::chmod(QFile::encodeName(path()).constData(), 0644), 0);
+    ConfigFile::write(path(), distinctiveSettings());
+    EXPECT_EQ(mode(), 0600u);
+}
+
+TEST_F(ConfigFileTest, WriteFailureIsAnErrorWithoutSecrets)
+{
+    const Settings s{distinctiveSettings()};
+    const QString unreachable{m_dir.filePath(u"no/such/dir/MONITOR.INI"_s)};
+    try {
+        ConfigFile::write(unreachable, s);
+        FAIL() << "no error";
+    } catch (const Error &error) {
+        EXPECT_TRUE(error.message().contains(u"MONITOR.INI"_s)) << error.what();
+        EXPECT_FALSE(error.message().contains(s.Edit2)) << error.what();
+        EXPECT_FALSE(error.message().contains(s.senhaint)) << error.what();
+    }
+    EXPECT_FALSE(QFileInfo::exists(unreachable));
+}
+
+TEST_F(ConfigFileTest, LineBreakInAValueIsRefused)
+{
+    writeFile("[VITRANA]\nHOST=antigo\n");
+    Settings s;
+    s.Edit2 = u"x\nHOST=outro"_s;
+    try {
+        ConfigFile::write(path(), s);
+        FAIL() << "no error";
+    } catch (const Error &error) {
+        EXPECT_TRUE(error.message().contains(u"SENHA"_s)) << error.what();
+        EXPECT_FALSE(error.message().contains(u"outro"_s)) << error.what();
+    }
+    EXPECT_EQ(fileContent(), QByteArray{"[VITRANA]\nHOST=antigo\n"});
+}
+
+TEST(ConfigFileDefaultPath, LiesBesideTheExecutable)
+{
+    const QString executableDir{QFileInfo{u"/proc/self/exe"_s}.canonicalPath()};
+    const QString expected{QDir{executableDir}.filePath(u"MONITOR.INI"_s)};
+    EXPECT_EQ(ConfigFile::defaultPath(), expected);
+
+    int argc{1};
+    char name[]{"app_tests"};
+    char *argv[]{name, nullptr};
+    const QCoreApplication application{argc, argv};
+    EXPECT_EQ(ConfigFile::defaultPath(), expected);
+}
+
+} // namespace
+} // namespace vitrana
