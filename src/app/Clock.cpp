@@ -1,0 +1,13 @@
+#include "app/Clock.h"
+
+#include "data/Value.h"
+
+namespace vitrana {
+
+QDateTime Clock::now() const
+{
+    const QDateTime local = QDateTime::currentDateTime();
+    return naiveDateTime(local.date(), local.time());
+}
+
+} // namespace vitrana

@@ -1,0 +1,25 @@
+#include "data/KeyedUpsert.h"
+
+#include "data/Query.h"
+
+namespace vitrana {
+
+bool keyedUpsert(Query &target, const RowWrite &row)
+{
+    target.close();
+    for (const Assignment &key : row.keys)
+        target.setParam(key.name, key.value);
+    target.open();
+    const bool inserting = target.isEmpty();
+    target.edit();
+    for (const Assignment &column : row.columns)
+        target.setValue(column.name, column.value);
+    if (inserting) {
+        for (const Assignment &column : row.insertOnly)
+            target.setValue(column.name, column.value);
+    }
+    target.post();
+    return inserting;
+}
+
+} // namespace vitrana

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "data/Value.h"
+
+#include <QList>
+#include <QString>
+
+namespace vitrana {
+
+class Query;
+
+/// One column or parameter and the value it gets.
+struct Assignment
+{
+    QString name;
+    Value value;
+};
+
+/// What a phase writes for one shop row: the lookup parameters of its target query, the columns
+/// assigned on insert and update, and the columns assigned only when the row is new. Kept apart
+/// from how it is sent, so that batching can change the sending alone.
+struct RowWrite
+{
+    QList<Assignment> keys;
+    QList<Assignment> columns;
+    QList<Assignment> insertOnly;
+};
+
+/// The keyed upsert: close the target, set its key parameters, open it, edit the first row found
+/// (or append one when none is), assign the columns, post. Returns true when a row was appended.
+bool keyedUpsert(Query &target, const RowWrite &row);
+
+} // namespace vitrana

@@ -1,0 +1,15 @@
+#include "sync/Phases.h"
+
+#include "sync/RunContext.h"
+
+namespace vitrana {
+
+void sendBrands(RunContext &)
+{
+}
+
+void sendUnits(RunContext &)
+{
+}
+
+} // namespace vitrana

@@ -1,0 +1,68 @@
+#include "sync/RunContext.h"
+
+#include "app/ActivityLog.h"
+#include "app/RunView.h"
+#include "data/Query.h"
+
+namespace vitrana {
+
+RunContext::RunContext(Cad &cad, Settings &settings, ActivityLog &log, Clock &clock, RunMode mode)
+    : cad{cad}
+    , settings{settings}
+    , log{log}
+    , clock{clock}
+    , mode{mode}
+{
+}
+
+void RunContext::yield()
+{
+    log.view().processPendingEvents();
+}
+
+void RunContext::show(const QString &message, const QString &label)
+{
+    log.mostrastatus(message, label, false);
+}
+
+void RunContext::setProgress(int position, int maximum)
+{
+    m_position = position;
+    m_maximum = maximum;
+    log.view().setProgress(position, maximum);
+}
+
+void RunContext::stepProgress()
+{
+    setProgress(m_position + 1, m_maximum);
+}
+
+void RunContext::runListPhase(Query &list, const ListPhase &phase)
+{
+    auto openList = [&] {
+        list.close();
+        if (phase.assignParams)
+            phase.assignParams();
+        list.open();
+        list.first();
+    };
+    if (phase.listBeforeMessage)
+        openList();
+    show(phase.message, phase.label);
+    if (isOpenCart())
+        yield();
+    if (!phase.listBeforeMessage)
+        openList();
+    if (phase.progress)
+        setProgress(0, list.rowCount());
+    while (!list.eof()) {
+        yield();
+        if (phase.progress)
+            stepProgress();
+        phase.perRow();
+        list.next();
+    }
+    list.close();
+}
+
+} // namespace vitrana

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+namespace vitrana {
+
+class ActivityLog;
+class Cad;
+class Clock;
+class Query;
+struct Settings;
+
+enum class RunMode { OpenCart, WordPress };
+
+/// What every phase of one run shares: the data module, the live settings, status and log, the
+/// clock and the mode; and the common frame of a list phase.
+class RunContext
+{
+public:
+    RunContext(Cad &cad, Settings &settings, ActivityLog &log, Clock &clock, RunMode mode);
+
+    Cad &cad;
+    Settings &settings;
+    ActivityLog &log;
+    Clock &clock;
+    const RunMode mode;
+
+    bool isOpenCart() const { return mode == RunMode::OpenCart; }
+
+    /// Lets pending window events run once (may throw StopRequested).
+    void yield();
+    /// Shows a status message with its label, balloon not shown.
+    void show(const QString &message, const QString &label);
+
+    void setProgress(int position, int maximum);
+    /// Advances the progress bar by one row.
+    void stepProgress();
+
+    struct ListPhase
+    {
+        QString message;
+        QString label;
+        std::function<void()> assignParams; ///< may be empty
+        std::function<void()> perRow;
+        bool progress{true};           ///< drive the progress bar
+        bool listBeforeMessage{false}; ///< open the list before showing the start message
+    };
+
+    /// The phase skeleton: start message, one yield (OpenCart mode), list closed, parameters
+    /// assigned, opened, progress 0 of the row count, then per row: yield, progress + 1, the row's
+    /// work, next; finally the list is closed. After an error the list stays at the failing row.
+    void runListPhase(Query &list, const ListPhase &phase);
+
+private:
+    int m_position{0};
+    int m_maximum{0};
+};
+
+} // namespace vitrana

@@ -1,0 +1,206 @@
+#include "sync/Synchronizer.h"
+
+#include "app/ActivityLog.h"
+#include "app/ConnectionSetup.h"
+#include "app/RunView.h"
+#include "app/Settings.h"
+#include "data/Cad.h"
+#include "sync/Phases.h"
+#include "sync/RunContext.h"
+#include "text/Error.h"
+
+#include <QTimer>
+
+#include <cstdio>
+
+namespace vitrana {
+
+namespace runtext {
+QString connectionError()
+{
+    return QStringLiteral("Erro ao conectar com a base. Erro: ");
+}
+QString parametersError()
+{
+    return QStringLiteral("Erro ao acessar os parametros do sistema. Erro: ");
+}
+} // namespace runtext
+
+namespace {
+
+QString messageOf(const std::exception &e)
+{
+    if (const auto *error = dynamic_cast<const Error *>(&e))
+        return error->message();
+    return QString::fromUtf8(e.what());
+}
+
+/// Runs a callable when the scope ends, however it ends.
+template<typename F>
+class Finally
+{
+public:
+    explicit Finally(F f)
+        : m_f{std::move(f)}
+    {
+    }
+    ~Finally() { m_f(); }
+    Finally(const Finally &) = delete;
+    Finally &operator=(const Finally &) = delete;
+
+private:
+    F m_f;
+};
+
+struct Step
+{
+    void (*phase)(RunContext &);
+    const char *prefix;
+};
+
+// Run order and error prefixes of the phases that end with the customers.
+const Step catalogueAndCustomers[] = {
+    {sendBrands, "Erro ao enviar marcas. Erro: "},
+    {sendGroups, "Erro ao enviar grupos. Erro: "},
+    {sendSubgroups, "Erro ao enviar subgrupo. Erro: "},
+    {sendUnits, "Erro ao enviar unidade. Erro: "},
+    {sendProducts, "Erro no envio de produtos: "},
+    {receiveCustomers, "Erro no recebimento de clientes. Erro: "},
+};
+const char ordersError[] = "Erro ao receber dados de pedidos: ";
+const char statusPushError[] = "Erro ao atualizar situação de pedidos: ";
+
+} // namespace
+
+Synchronizer::Synchronizer(Cad &cad, Settings &settings, ActivityLog &log, Clock &clock, QTimer &timer1)
+    : m_cad{cad}
+    , m_settings{settings}
+    , m_log{log}
+    , m_clock{clock}
+    , m_timer1{timer1}
+{
+}
+
+void Synchronizer::Button4Click()
+{
+    if (m_running || !m_settings.CheckBox1)
+        return;
+    if (m_settings.RadioButton1)
+        sincronizaopencart();
+    else if (m_settings.RadioButton2)
+        sincronizawordpress();
+}
+
+void Synchronizer::reportError(const QString &prefix, const QString &message)
+{
+    m_failed = true;
+    m_log.mostrastatus(prefix + message, QString{}, true);
+    try {
+        m_log.gravalog(message);
+    } catch (const std::exception &e) {
+        // Usually the ERP database is the one that failed: the operator has seen the error, and
+        // the line that could not be stored is kept on standard error instead of being lost.
+        std::fprintf(stderr, "vitrana: activity log not written (%s): %s\n", qUtf8Printable(messageOf(e)),
+                     qUtf8Printable(message));
+    }
+}
+
+bool Synchronizer::guarded(const QString &prefix, const std::function<void()> &step)
+{
+    try {
+        step();
+        return true;
+    } catch (const std::exception &e) {
+        reportError(prefix, messageOf(e));
+        return false;
+    }
+}
+
+void Synchronizer::connectErp()
+{
+    m_cad.con.close();
+    m_cad.con.setServer(erpServer(m_settings));
+    m_cad.con.open();
+}
+
+void Synchronizer::connectShop()
+{
+    m_cad.con_externo.close();
+    m_cad.con_externo.setServer(shopServer(m_settings));
+    m_cad.con_externo.open();
+}
+
+void Synchronizer::openParameters()
+{
+    Query &q = m_cad.qparametros;
+    q.close();
+    q.setParamInt(QStringLiteral("empresa"), m_settings.empresa);
+    q.open();
+}
+
+void Synchronizer::sincronizaopencart()
+{
+    if (m_running)
+        return;
+    m_running = true;
+    m_failed = false;
+    m_timer1.stop();
+    // However the run ends, the timer runs again and the next start request is accepted.
+    const Finally done{[this] {
+        m_timer1.start();
+        m_running = false;
+    }};
+
+    if (m_settings.host.isEmpty() || m_settings.banco.isEmpty() || m_settings.bancoint.isEmpty())
+        return;
+    m_log.view().setLabel(m_settings.host);
+
+    if (!guarded(runtext::connectionError(), [this] {
+            connectErp();
+            connectShop();
+        }))
+        return;
+    if (!guarded(runtext::parametersError(), [this] { openParameters(); }))
+        return;
+
+    RunContext run{m_cad, m_settings, m_log, m_clock, RunMode::OpenCart};
+    for (const Step &step : catalogueAndCustomers) {
+        if (!guarded(QString::fromUtf8(step.prefix), [&] { step.phase(run); }))
+            return;
+    }
+    if (!guarded(QString::fromUtf8(ordersError), [&] { receiveOrders(run); }))
+        return;
+    guarded(QString::fromUtf8(statusPushError), [&] { atualizasituacaopedidos(run); });
+    m_log.mostrastatus(QStringLiteral("Sincronização de dados concluida!"), QStringLiteral("SINCRONIZAÇÃO CONCLUIDA"),
+                       false);
+}
+
+void Synchronizer::sincronizawordpress()
+{
+    if (m_running)
+        return;
+    m_running = true;
+    m_failed = false;
+    const Finally done{[this] { m_running = false; }};
+
+    if (m_settings.hostint.isEmpty() || m_settings.bancoint.isEmpty())
+        return;
+    m_log.view().setLabel(m_settings.hostint);
+
+    if (!guarded(runtext::connectionError(), [this] { connectErp(); }))
+        return;
+    if (!guarded(runtext::parametersError(), [this] { openParameters(); }))
+        return;
+
+    RunContext run{m_cad, m_settings, m_log, m_clock, RunMode::WordPress};
+    for (const Step &step : catalogueAndCustomers)
+        guarded(QString::fromUtf8(step.prefix), [&] { step.phase(run); });
+    guarded(QString::fromUtf8(ordersError), [&] { receiveOrders(run); });
+    m_log.mostrastatus(QStringLiteral("Atualizando situações de pedidos"),
+                       QStringLiteral("ATUALIZAÇÃO DE SITUAÇÕES DE PEDIDOS"), false);
+    guarded(QString::fromUtf8(statusPushError), [&] { atualizasituacaopedidos(run); });
+    m_log.mostrastatus(QStringLiteral("Atualização de situações concluida!"),
+                       QStringLiteral("ATUALIZAÇÃO DE SITUAÇÃO CONCLUIDA"), false);
+}
+
+} // namespace vitrana

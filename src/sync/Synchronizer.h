@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QTimer;
+
+namespace vitrana {
+
+class ActivityLog;
+class Cad;
+class Clock;
+class RunContext;
+struct Settings;
+
+/// The synchronisation run: the start request of the "Sincronizar" button and of every tick of the
+/// synchronisation timer, and the two run modes with their frame (settings check, reconnection,
+/// parameters row, phases in order, error reporting, end messages).
+class Synchronizer
+{
+public:
+    Synchronizer(Cad &cad, Settings &settings, ActivityLog &log, Clock &clock, QTimer &timer1);
+
+    /// Start request: nothing unless monitoring is on; then the run of the selected mode. A request
+    /// that arrives while a run is in progress (a click or tick during a yield) is ignored.
+    void Button4Click();
+
+    void sincronizaopencart();
+    void sincronizawordpress();
+
+    bool isRunning() const { return m_running; }
+    /// Whether the last run reported an error (to the operator and the log).
+    bool lastRunFailed() const { return m_failed; }
+
+private:
+    /// Runs one step; on error shows the prefixed message, logs the error's own message and
+    /// returns false (the phase error pattern).
+    bool guarded(const QString &prefix, const std::function<void()> &step);
+    void reportError(const QString &prefix, const QString &message);
+    void connectErp();
+    void connectShop();
+    void openParameters();
+
+    Cad &m_cad;
+    Settings &m_settings;
+    ActivityLog &m_log;
+    Clock &m_clock;
+    QTimer &m_timer1;
+    bool m_running{false};
+    bool m_failed{false};
+};
+
+/// Phase error prefixes and messages shared by the frame and the tests.
+namespace runtext {
+QString connectionError();
+QString parametersError();
+} // namespace runtext
+
+} // namespace vitrana

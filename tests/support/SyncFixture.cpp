@@ -1,0 +1,49 @@
+#include "SyncFixture.h"
+
+#include "app/ConnectionSetup.h"
+
+namespace vitrana::test {
+
+SyncFixture::SyncFixture()
+{
+    const ServerValues e = erp.values();
+    const ServerValues s = shop.values();
+    settings.host = s.host;
+    settings.porta = QString::number(s.port);
+    settings.banco = s.database;
+    settings.Edit1 = s.user;
+    settings.Edit2 = s.password;
+    settings.hostint = e.host;
+    settings.portaint = QString::number(e.port);
+    settings.bancoint = e.database;
+    settings.usuarioint = e.user;
+    settings.senhaint = e.password;
+    settings.empresa = 1;
+    settings.usuario = 1;
+    settings.tabela = 1;
+    settings.tipomovimento = 1;
+    settings.setor = 1;
+    settings.linguagem = 1;
+    settings.CheckBox1 = true;
+    settings.setOpenCart(true);
+    configureConnections(cad, settings);
+    timer1.setInterval(300000);
+}
+
+void SyncFixture::useWordPress()
+{
+    settings.setWordPress(true);
+}
+
+RunContext &SyncFixture::context(RunMode mode)
+{
+    cad.con.open();
+    cad.con_externo.open();
+    cad.qparametros.close();
+    cad.qparametros.setParamInt(QStringLiteral("empresa"), settings.empresa);
+    cad.qparametros.open();
+    m_context = std::make_unique<RunContext>(cad, settings, log, clock, mode);
+    return *m_context;
+}
+
+} // namespace vitrana::test
