@@ -1,7 +1,31 @@
+#include "app/CommandLine.h"
+#include "app/Headless.h"
+#include "gui/Desktop.h"
+
 #include <QCoreApplication>
+
+#include <cstdio>
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app{argc, argv};
-    return 0;
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const vitrana::CommandLine line = vitrana::CommandLine::parse(arguments);
+
+    switch (line.action) {
+    case vitrana::CommandLine::Action::Help:
+        std::fputs(qUtf8Printable(vitrana::CommandLine::usage()), stdout);
+        return 0;
+    case vitrana::CommandLine::Action::Error:
+        std::fprintf(stderr, "vitrana: %s\nTry 'vitrana --help'.\n", qUtf8Printable(line.error));
+        return 2;
+    case vitrana::CommandLine::Action::Window:
+        return vitrana::runDesktop(argc, argv, line);
+    default: {
+        QCoreApplication app{argc, argv};
+        QCoreApplication::setApplicationName(QStringLiteral("vitrana"));
+        return vitrana::runHeadless(line);
+    }
+    }
 }

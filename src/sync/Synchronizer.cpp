@@ -4,6 +4,7 @@
 #include "app/ConnectionSetup.h"
 #include "app/RunView.h"
 #include "app/Settings.h"
+#include "app/Startup.h"
 #include "data/Cad.h"
 #include "sync/Phases.h"
 #include "sync/RunContext.h"
@@ -11,7 +12,6 @@
 
 #include <QTimer>
 
-#include <cstdio>
 
 namespace vitrana {
 
@@ -94,15 +94,7 @@ void Synchronizer::Button4Click()
 void Synchronizer::reportError(const QString &prefix, const QString &message)
 {
     m_failed = true;
-    m_log.mostrastatus(prefix + message, QString{}, true);
-    try {
-        m_log.gravalog(message);
-    } catch (const std::exception &e) {
-        // Usually the ERP database is the one that failed: the operator has seen the error, and
-        // the line that could not be stored is kept on standard error instead of being lost.
-        std::fprintf(stderr, "vitrana: activity log not written (%s): %s\n", qUtf8Printable(messageOf(e)),
-                     qUtf8Printable(message));
-    }
+    reportAndLog(m_log, prefix, message);
 }
 
 bool Synchronizer::guarded(const QString &prefix, const std::function<void()> &step)

@@ -1,0 +1,75 @@
+#include "app/CommandLine.h"
+
+#include "app/ConfigFile.h"
+
+namespace vitrana {
+
+CommandLine CommandLine::parse(const QStringList &arguments)
+{
+    CommandLine line;
+    auto fail = [&line](const QString &message) {
+        line.action = Action::Error;
+        line.error = message;
+        return line;
+    };
+    bool actionGiven = false;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString &arg = arguments[i];
+        Action action = Action::Window;
+        if (arg == u"--sync")
+            action = Action::Sync;
+        else if (arg == u"--watch")
+            action = Action::Watch;
+        else if (arg == u"--disparar")
+            action = Action::Disparar;
+        else if (arg == u"--help" || arg == u"-h")
+            action = Action::Help;
+        else if (arg == u"--config") {
+            if (i + 1 >= arguments.size())
+                return fail(QStringLiteral("--config needs a file path"));
+            line.configPath = arguments[++i];
+            continue;
+        } else if (arg.startsWith(QLatin1String("--config="))) {
+            line.configPath = arg.mid(9);
+            if (line.configPath.isEmpty())
+                return fail(QStringLiteral("--config needs a file path"));
+            continue;
+        } else {
+            return fail(QStringLiteral("unknown option: %1").arg(arg));
+        }
+        if (action == Action::Help) {
+            line.action = Action::Help;
+            return line;
+        }
+        if (actionGiven && line.action != action)
+            return fail(QStringLiteral("give only one of --sync, --watch and --disparar"));
+        line.action = action;
+        actionGiven = true;
+    }
+    if (line.configPath.isEmpty())
+        line.configPath = ConfigFile::defaultPath();
+    return line;
+}
+
+QString CommandLine::usage()
+{
+    return QStringLiteral(
+        "Usage: vitrana [--sync | --watch | --disparar] [--config PATH]\n"
+        "\n"
+        "Keeps an online shop in step with the ERP: sends the catalogue to the shop, imports new\n"
+        "customers and orders, and pushes finished or sent order statuses back.\n"
+        "\n"
+        "Without an option the desktop window opens.\n"
+        "\n"
+        "  --sync          run one synchronisation, exactly as the \"Sincronizar\" button does,\n"
+        "                  print each status message as a line, and exit: 0 when the run reported\n"
+        "                  no error, 1 when it reported one, 2 for a bad command line or settings file\n"
+        "  --watch         run the synchronisation on its timer without a window (for a server);\n"
+        "                  SIGINT or SIGTERM end it between rows\n"
+        "  --disparar      set the configured WooCommerce order's status to \"processing\" over the\n"
+        "                  shop's REST interface and print the status the shop returned\n"
+        "  --config PATH   the settings file to use (default: MONITOR.INI beside the executable)\n"
+        "  -h, --help      show this text\n");
+}
+
+} // namespace vitrana

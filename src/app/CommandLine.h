@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace vitrana {
+
+/// What the program was asked to do.
+struct CommandLine
+{
+    enum class Action { Window, Sync, Watch, Disparar, Help, Error };
+
+    Action action{Action::Window};
+    QString configPath; ///< the settings file; the default one beside the executable when not given
+    QString error;      ///< for Action::Error: what is wrong with the command line
+
+    /// Parses the arguments (program name first). Never throws.
+    static CommandLine parse(const QStringList &arguments);
+    /// The text of --help.
+    static QString usage();
+};
+
+} // namespace vitrana

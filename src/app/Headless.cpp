@@ -1,0 +1,133 @@
+#include "app/Headless.h"
+
+#include "app/ActivityLog.h"
+#include "app/Clock.h"
+#include "app/CommandLine.h"
+#include "app/Settings.h"
+#include "app/Startup.h"
+#include "app/TerminalView.h"
+#include "data/Cad.h"
+#include "sync/Synchronizer.h"
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <unistd.h>
+
+namespace vitrana {
+
+namespace {
+
+std::atomic<bool> stopRequested{false};
+int wakePipe[2] = {-1, -1};
+
+extern "C" void onStopSignal(int)
+{
+    stopRequested.store(true);
+    const char byte = 1;
+    // Only async-signal-safe work here: the flag and one byte to wake the event loop.
+    [[maybe_unused]] const auto written = ::write(wakePipe[1], &byte, 1);
+}
+
+void installStopHandlers()
+{
+    if (::pipe(wakePipe) != 0)
+        return;
+    struct sigaction action{};
+    action.sa_handler = onStopSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+constexpr int exitOk = 0;
+constexpr int exitRunFailed = 1;
+constexpr int exitUsage = 2;
+constexpr int exitStopped = 130;
+
+int runSync(Synchronizer &sync, TerminalView &view, const Settings &settings)
+{
+    if (!settings.CheckBox1) {
+        view.printLine(QStringLiteral("Monitoring is off (MONITORAECOMERCE): nothing to synchronise."));
+        return exitOk;
+    }
+    if (!settings.RadioButton1 && !settings.RadioButton2) {
+        view.printLine(QStringLiteral("No run mode is selected (OPENCART or WORDPRESS): nothing to synchronise."));
+        return exitOk;
+    }
+    try {
+        sync.Button4Click();
+    } catch (const StopRequested &) {
+        view.printLine(QStringLiteral("Stopped."));
+        return exitStopped;
+    }
+    return sync.lastRunFailed() ? exitRunFailed : exitOk;
+}
+
+int runWatch(Synchronizer &sync, TerminalView &view, QTimer &timer1, int interval)
+{
+    if (interval <= 0)
+        view.printLine(QStringLiteral("The synchronisation interval is 0: the timer never ticks."));
+    QObject::connect(&timer1, &QTimer::timeout, &timer1, [&] {
+        try {
+            sync.Button4Click();
+        } catch (const StopRequested &) {
+            QCoreApplication::quit();
+        }
+    });
+    QSocketNotifier wake{wakePipe[0], QSocketNotifier::Read};
+    QObject::connect(&wake, &QSocketNotifier::activated, &wake, [&] {
+        char byte;
+        [[maybe_unused]] const auto got = ::read(wakePipe[0], &byte, 1);
+        // During a run the flag ends it at its next yield; between runs we can leave now.
+        if (!sync.isRunning())
+            QCoreApplication::quit();
+    });
+    if (interval > 0) {
+        timer1.start(interval);
+        view.printLine(QStringLiteral("Watching: a synchronisation every %1 ms.").arg(interval));
+    }
+    QCoreApplication::exec();
+    view.printLine(QStringLiteral("Stopped."));
+    return exitOk;
+}
+
+} // namespace
+
+int runHeadless(const CommandLine &line)
+{
+    installStopHandlers();
+    TerminalView view{stopRequested};
+    Cad cad;
+    Settings settings;
+    ActivityLog log{cad, view};
+    Clock clock;
+    QTimer timer1;
+    timer1.setInterval(300000);
+    Synchronizer sync{cad, settings, log, clock, timer1};
+
+    const StartupOutcome start = readSettingsAndConnect(line.configPath, settings, cad, log);
+    if (!start.ok) {
+        std::fprintf(stderr, "vitrana: %s: %s\n", qUtf8Printable(line.configPath), qUtf8Printable(start.error));
+        return exitUsage;
+    }
+    timer1.setInterval(start.interval > 0 ? start.interval : 0);
+
+    switch (line.action) {
+    case CommandLine::Action::Sync:
+        return runSync(sync, view, settings);
+    case CommandLine::Action::Watch:
+        return runWatch(sync, view, timer1, start.interval);
+    case CommandLine::Action::Disparar:
+        std::fprintf(stderr, "vitrana: the REST module is not built yet\n");
+        return exitRunFailed;
+    default:
+        return exitUsage;
+    }
+}
+
+} // namespace vitrana

@@ -1,0 +1,11 @@
+#pragma once
+
+namespace vitrana {
+
+struct CommandLine;
+
+/// The headless command (--sync, --watch, --disparar) with an application object already made.
+/// Returns the process exit status.
+int runHeadless(const CommandLine &line);
+
+} // namespace vitrana

@@ -1,1 +1,0 @@
-// Window sources arrive with the desktop issue.
