@@ -7,7 +7,9 @@
 #include "app/Startup.h"
 #include "app/TerminalView.h"
 #include "data/Cad.h"
+#include "rest/CadE.h"
 #include "sync/Synchronizer.h"
+#include "text/Error.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
@@ -68,6 +70,19 @@ int runSync(Synchronizer &sync, TerminalView &view, const Settings &settings)
     return sync.lastRunFailed() ? exitRunFailed : exitOk;
 }
 
+int runDisparar(TerminalView &view, const Settings &settings)
+{
+    CadE cad_e{settings};
+    try {
+        cad_e.atualizastatuspedido();
+    } catch (const Error &e) {
+        std::fprintf(stderr, "vitrana: %s\n", qUtf8Printable(e.message()));
+        return exitRunFailed;
+    }
+    view.printLine(QStringLiteral("Order status: %1").arg(cad_e.FDMematualizapedido().value(QStringLiteral("status"))));
+    return exitOk;
+}
+
 int runWatch(Synchronizer &sync, TerminalView &view, QTimer &timer1, int interval)
 {
     if (interval <= 0)
@@ -123,8 +138,7 @@ int runHeadless(const CommandLine &line)
     case CommandLine::Action::Watch:
         return runWatch(sync, view, timer1, start.interval);
     case CommandLine::Action::Disparar:
-        std::fprintf(stderr, "vitrana: the REST module is not built yet\n");
-        return exitRunFailed;
+        return runDisparar(view, settings);
     default:
         return exitUsage;
     }

@@ -219,6 +219,14 @@ const Value &Query::cell(const QString &column) const
     return m_result.rows[m_row][c];
 }
 
+Value Query::valueAt(int row, const QString &column) const
+{
+    const int c = columnIndex(column);
+    if (row < 0 || row >= m_result.rows.size())
+        return {};
+    return m_result.rows[row][c];
+}
+
 Value Query::value(const QString &column) const
 {
     return cell(column);

@@ -63,6 +63,9 @@ public:
     /// Moves to the first row whose column equals the text, ignoring case; false when none does.
     bool locate(const QString &column, const QString &value);
 
+    /// The value of a column in any row (0-based), for views that show the whole list.
+    Value valueAt(int row, const QString &column) const;
+
     bool hasColumn(const QString &column) const;
     bool isNull(const QString &column) const;
     Value value(const QString &column) const;

@@ -1,13 +1,64 @@
 #include "gui/Desktop.h"
 
-#include <cstdio>
+#include "app/Clock.h"
+#include "app/CommandLine.h"
+#include "app/Settings.h"
+#include "data/Cad.h"
+#include "gui/Dialogs.h"
+#include "gui/MainWindow.h"
+#include "rest/CadE.h"
+#include "rest/MemTableModel.h"
+
+#include <QApplication>
+#include <QLayout>
+#include <QTableView>
 
 namespace vitrana {
 
-int runDesktop(int &, char **, const CommandLine &)
+namespace {
+
+QTableView *grid(const QString &name, MemTable &table, QWidget *parent)
 {
-    std::fputs("vitrana: the desktop window is not built yet; see --help for the headless commands\n", stderr);
-    return 2;
+    auto *view = new QTableView{parent};
+    view->setObjectName(name);
+    view->setModel(new MemTableModel{table, view});
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    return view;
+}
+
+} // namespace
+
+void addRestGrids(MainWindow &window, CadE &cad_e)
+{
+    // The product list shows along the bottom of the "e-comerce" tab; the other tables of the
+    // REST module have hidden grids, as in the window they come from.
+    QWidget *tab = window.ecommerceTab();
+    tab->layout()->addWidget(grid(QStringLiteral("DBGrid2"), cad_e.FDMemproduto(), tab));
+    grid(QStringLiteral("DBGrid3"), cad_e.FDMematribute(), tab)->hide();
+    grid(QStringLiteral("DBGrid4"), cad_e.FDMemdimensions(), tab)->hide();
+    grid(QStringLiteral("DBGrid5"), cad_e.FDMempedido(), &window)->hide();
+    window.setDisparar([&cad_e] { cad_e.atualizastatuspedido(); });
+}
+
+int runDesktop(int &argc, char **argv, const CommandLine &line)
+{
+    QApplication app{argc, argv};
+    QApplication::setApplicationName(QStringLiteral("vitrana"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Vitrana"));
+    // Hidden into the tray the program keeps running without any visible window.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    Settings settings;
+    Clock clock;
+    Dialogs dialogs;
+    Cad cad;
+    CadE cad_e{settings};
+    MainWindow window{cad, settings, clock, dialogs, line.configPath};
+    addRestGrids(window, cad_e);
+    QObject::connect(&window, &MainWindow::closed, &app, &QApplication::quit);
+    window.FormCreate();
+    window.showMaximized();
+    return QApplication::exec();
 }
 
 } // namespace vitrana

@@ -139,7 +139,9 @@ void Synchronizer::sincronizaopencart()
     m_timer1.stop();
     // However the run ends, the timer runs again and the next start request is accepted.
     const Finally done{[this] {
-        m_timer1.start();
+        // A zero interval stands for a timer that never ticks; starting one would make it spin.
+        if (m_timer1.interval() > 0)
+            m_timer1.start();
         m_running = false;
     }};
 

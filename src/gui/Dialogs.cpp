@@ -1,0 +1,23 @@
+#include "gui/Dialogs.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace vitrana {
+
+void Dialogs::information(QWidget *parent, const QString &text)
+{
+    QMessageBox::information(parent, QApplication::applicationDisplayName(), text);
+}
+
+void Dialogs::error(QWidget *parent, const QString &text)
+{
+    QMessageBox::critical(parent, QApplication::applicationDisplayName(), text);
+}
+
+bool Dialogs::question(QWidget *parent, const QString &caption, const QString &text)
+{
+    return QMessageBox::question(parent, caption, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+} // namespace vitrana

@@ -1,0 +1,632 @@
+#include "gui/MainWindow.h"
+
+#include "app/ActivityLog.h"
+#include "app/ConfigFile.h"
+#include "app/ConnectionSetup.h"
+#include "app/LogBook.h"
+#include "app/Settings.h"
+#include "app/Startup.h"
+#include "data/Cad.h"
+#include "gui/Dialogs.h"
+#include "gui/LogModel.h"
+#include "sync/Synchronizer.h"
+#include "text/Error.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDateEdit>
+#include <QEvent>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QKeyEvent>
+#include <QValidator>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QSystemTrayIcon>
+#include <QTabWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <climits>
+
+namespace vitrana {
+
+namespace {
+
+const QString balloonTitle = QStringLiteral("KARVESTA INTEGRADOR");
+constexpr int balloonTimeoutMs = 500;
+constexpr int logRefreshMs = 60000;
+
+QIcon trayPicture()
+{
+    // Drawn at run time, so the program needs no image files beside it.
+    QPixmap pixmap{32, 32};
+    pixmap.fill(Qt::transparent);
+    QPainter painter{&pixmap};
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(QColor{0x1f, 0x6f, 0xb2});
+    painter.setPen(Qt::NoPen);
+    painter.drawEllipse(1, 1, 30, 30);
+    painter.setPen(Qt::white);
+    QFont font = painter.font();
+    font.setBold(true);
+    font.setPixelSize(20);
+    painter.setFont(font);
+    painter.drawText(pixmap.rect(), Qt::AlignCenter, QStringLiteral("V"));
+    return QIcon{pixmap};
+}
+
+QString errorText(const std::exception &e)
+{
+    if (const auto *error = dynamic_cast<const Error *>(&e))
+        return error->message();
+    return QString::fromUtf8(e.what());
+}
+
+/// Turns what the operator types into lower case, as the login fields do.
+class LowerCase : public QValidator
+{
+public:
+    using QValidator::QValidator;
+    State validate(QString &input, int &) const override
+    {
+        input = input.toLower();
+        return Acceptable;
+    }
+};
+
+void forceLowerCase(QLineEdit *edit)
+{
+    edit->setValidator(new LowerCase{edit});
+}
+
+} // namespace
+
+MainWindow::MainWindow(Cad &cad, Settings &settings, Clock &clock, Dialogs &dialogs, QString configPath,
+                       QWidget *parent)
+    : QMainWindow{parent}
+    , m_cad{cad}
+    , m_settings{settings}
+    , m_clock{clock}
+    , m_dialogs{dialogs}
+    , m_configPath{std::move(configPath)}
+{
+    setObjectName(QStringLiteral("Form_Vitrana"));
+    setWindowTitle(QStringLiteral("Vitrana / Aplicativos"));
+    resize(960, 524);
+
+    m_log = std::make_unique<ActivityLog>(m_cad, *this);
+    m_logBook = std::make_unique<LogBook>(m_cad);
+    m_sync = std::make_unique<Synchronizer>(m_cad, m_settings, *m_log, m_clock, m_timer1);
+    m_logModel = new LogModel{*m_logBook, this};
+
+    auto *central = new QWidget{this};
+    auto *layout = new QVBoxLayout{central};
+    m_progress = new QProgressBar{central};
+    m_progress->setObjectName(QStringLiteral("ProgressBar1"));
+    m_progress->setFixedHeight(16);
+    m_progress->setTextVisible(false);
+    m_progress->setRange(0, 0);
+    m_progress->setMaximum(100);
+    m_progress->setValue(0);
+    layout->addWidget(m_progress);
+
+    m_pages = new QTabWidget{central};
+    m_pages->setObjectName(QStringLiteral("PageControl1"));
+    buildPrincipal(m_pages);
+    buildConnections(m_pages);
+    buildEcommerce(m_pages);
+    buildGastronomy(m_pages);
+    buildSalesApp(m_pages);
+    layout->addWidget(m_pages, 1);
+
+    auto *row = new QWidget{central};
+    buildButtons(row);
+    layout->addWidget(row);
+    setCentralWidget(central);
+    statusBar();
+
+    buildTray();
+
+    // Key preview: the window sees key presses before the focused control, so Esc closes it
+    // from whatever control has the focus.
+    qApp->installEventFilter(this);
+
+    m_timer1.setObjectName(QStringLiteral("timer1"));
+    m_timer1.setInterval(ConfigFile::initialTimerInterval);
+    connect(&m_timer1, &QTimer::timeout, this, &MainWindow::Button4Click);
+    m_timer2.setObjectName(QStringLiteral("Timer2"));
+    m_timer2.setInterval(logRefreshMs);
+    connect(&m_timer2, &QTimer::timeout, this, &MainWindow::Timer2Timer);
+    m_timer2.start();
+
+    showSettings();
+}
+
+MainWindow::~MainWindow() = default;
+
+QLineEdit *MainWindow::textField(const QString &name, QString Settings::*member)
+{
+    auto *edit = new QLineEdit;
+    edit->setObjectName(name);
+    connect(edit, &QLineEdit::textChanged, this, [this, member](const QString &text) { m_settings.*member = text; });
+    m_showers.push_back([this, edit, member] {
+        const QSignalBlocker block{edit};
+        edit->setText(m_settings.*member);
+    });
+    return edit;
+}
+
+QSpinBox *MainWindow::integerField(const QString &name, int Settings::*member)
+{
+    auto *spin = new QSpinBox;
+    spin->setObjectName(name);
+    spin->setRange(INT_MIN, INT_MAX);
+    spin->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    connect(spin, &QSpinBox::valueChanged, this, [this, member](int value) { m_settings.*member = value; });
+    m_showers.push_back([this, spin, member] {
+        const QSignalBlocker block{spin};
+        spin->setValue(m_settings.*member);
+    });
+    return spin;
+}
+
+QPushButton *MainWindow::button(const QString &name, const QString &caption, void (MainWindow::*handler)())
+{
+    auto *b = new QPushButton{caption};
+    b->setObjectName(name);
+    connect(b, &QPushButton::clicked, this, handler);
+    return b;
+}
+
+void MainWindow::buildPrincipal(QTabWidget *pages)
+{
+    auto *tab = new QWidget;
+    tab->setObjectName(QStringLiteral("TabSheet1"));
+    auto *layout = new QVBoxLayout{tab};
+
+    m_monitor = new QCheckBox{QStringLiteral("Monitorar e-comerce")};
+    m_monitor->setObjectName(QStringLiteral("CheckBox1"));
+    connect(m_monitor, &QCheckBox::toggled, this, [this](bool on) { m_settings.CheckBox1 = on; });
+    m_openCart = new QRadioButton{QStringLiteral("Open Cart")};
+    m_openCart->setObjectName(QStringLiteral("RadioButton1"));
+    m_wordPress = new QRadioButton{QStringLiteral("Wordpress")};
+    m_wordPress->setObjectName(QStringLiteral("RadioButton2"));
+    connect(m_openCart, &QRadioButton::toggled, this, [this](bool on) { m_settings.setOpenCart(on); });
+    connect(m_wordPress, &QRadioButton::toggled, this, [this](bool on) { m_settings.setWordPress(on); });
+    m_showers.push_back([this] {
+        const QSignalBlocker a{m_monitor}, b{m_openCart}, c{m_wordPress};
+        m_monitor->setChecked(m_settings.CheckBox1);
+        // Exclusive buttons cannot both be unchecked by setChecked(false); switch exclusivity off.
+        m_openCart->setAutoExclusive(false);
+        m_wordPress->setAutoExclusive(false);
+        m_openCart->setChecked(m_settings.RadioButton1);
+        m_wordPress->setChecked(m_settings.RadioButton2);
+        m_openCart->setAutoExclusive(true);
+        m_wordPress->setAutoExclusive(true);
+    });
+    auto *modes = new QHBoxLayout;
+    modes->addWidget(m_monitor);
+    modes->addWidget(m_openCart);
+    modes->addWidget(m_wordPress);
+    modes->addStretch();
+    layout->addLayout(modes);
+
+    auto *caption = new QLabel{QStringLiteral(
+        "    ENVIANDO: USUARIO, PARAMETROS, CONDICAO, CLIENTE, CIDADE, PRODUTO, ESTOQUE,\n"
+        "    ITEMS_TABELA (TABELA PRECO), FOTOS.\n"
+        "    RECEBENDO: CLIENTE, CIDADE, PEDIDO.\n"
+        "    ENVIA SINCRONISMO STATUS.")};
+    caption->setObjectName(QStringLiteral("Label31"));
+    layout->addWidget(caption);
+
+    m_lbtabela = new QLabel{QStringLiteral("Tabelas sincronizadas")};
+    m_lbtabela->setObjectName(QStringLiteral("lbtabela"));
+    m_lbtabela->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    QFont bold = m_lbtabela->font();
+    bold.setBold(true);
+    bold.setPixelSize(20);
+    m_lbtabela->setFont(bold);
+    layout->addWidget(m_lbtabela);
+
+    m_logGrid = new QTableView;
+    m_logGrid->setObjectName(QStringLiteral("DBGrid1"));
+    m_logGrid->setModel(m_logModel);
+    m_logGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_logGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_logGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_logGrid->verticalHeader()->hide();
+    m_logGrid->setColumnWidth(1, 41);
+    m_logGrid->setColumnWidth(2, 591);
+    m_logGrid->setColumnWidth(3, 227);
+    m_logGrid->viewport()->installEventFilter(this);
+    connect(m_logGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &MainWindow::showLogRow);
+    connect(m_logModel, &QAbstractItemModel::modelReset, this, &MainWindow::showLogRow);
+    layout->addWidget(m_logGrid, 1);
+
+    m_logText = new QLabel;
+    m_logText->setObjectName(QStringLiteral("DBText1"));
+    m_logText->setWordWrap(true);
+    m_logText->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(m_logText);
+
+    auto *workBuffer = new QPlainTextEdit{tab};
+    workBuffer->setObjectName(QStringLiteral("memopagamento"));
+    workBuffer->hide();
+
+    pages->addTab(tab, QStringLiteral("Principal"));
+}
+
+void MainWindow::buildConnections(QTabWidget *pages)
+{
+    auto *tab = new QWidget;
+    tab->setObjectName(QStringLiteral("TabSheet5"));
+    auto *layout = new QHBoxLayout{tab};
+
+    auto connectionGroup = [this](const QString &title, QString Settings::*banco, QString Settings::*host,
+                                  QString Settings::*porta, const QString &userName, QString Settings::*user,
+                                  const QString &passwordName, QString Settings::*password,
+                                  const QStringList &names, const QString &testName,
+                                  void (MainWindow::*test)()) {
+        auto *group = new QGroupBox{title};
+        auto *form = new QFormLayout{group};
+        form->addRow(QStringLiteral("Banco:"), textField(names[0], banco));
+        form->addRow(QStringLiteral("Host:"), textField(names[1], host));
+        form->addRow(QStringLiteral("Porta"), textField(names[2], porta));
+        QLineEdit *userEdit = textField(userName, user);
+        forceLowerCase(userEdit);
+        form->addRow(QStringLiteral("Usuario:"), userEdit);
+        QLineEdit *passwordEdit = textField(passwordName, password);
+        passwordEdit->setEchoMode(QLineEdit::Password);
+        form->addRow(QStringLiteral("Senha:"), passwordEdit);
+        form->addRow(QString{}, button(testName, QStringLiteral("Teste"), test));
+        return group;
+    };
+    layout->addWidget(connectionGroup(QStringLiteral("Conexão Externa"), &Settings::banco, &Settings::host,
+                                      &Settings::porta, QStringLiteral("Edit1"), &Settings::Edit1,
+                                      QStringLiteral("Edit2"), &Settings::Edit2,
+                                      {QStringLiteral("banco"), QStringLiteral("host"), QStringLiteral("porta")},
+                                      QStringLiteral("Button3"), &MainWindow::Button3Click));
+    layout->addWidget(connectionGroup(QStringLiteral("Conexão Interna"), &Settings::bancoint, &Settings::hostint,
+                                      &Settings::portaint, QStringLiteral("usuarioint"), &Settings::usuarioint,
+                                      QStringLiteral("senhaint"), &Settings::senhaint,
+                                      {QStringLiteral("bancoint"), QStringLiteral("hostint"),
+                                       QStringLiteral("portaint")},
+                                      QStringLiteral("Button6"), &MainWindow::Button6Click));
+
+    auto *codes = new QGroupBox;
+    auto *form = new QFormLayout{codes};
+    form->addRow(QStringLiteral("Empresa:"), integerField(QStringLiteral("empresa"), &Settings::empresa));
+    form->addRow(QStringLiteral("Usuário:"), integerField(QStringLiteral("usuario"), &Settings::usuario));
+    form->addRow(QStringLiteral("Tabela:"), integerField(QStringLiteral("tabela"), &Settings::tabela));
+    form->addRow(QStringLiteral("Tipo movimento"),
+                 integerField(QStringLiteral("tipomovimento"), &Settings::tipomovimento));
+    form->addRow(QStringLiteral("Setor"), integerField(QStringLiteral("setor"), &Settings::setor));
+    form->addRow(QStringLiteral("Histórico venda"), integerField(QStringLiteral("historico"), &Settings::historico));
+    form->addRow(QStringLiteral("Tabela de custo"),
+                 integerField(QStringLiteral("tabela_custo"), &Settings::tabela_custo));
+    form->addRow(QStringLiteral("Linguagem"), integerField(QStringLiteral("linguagem"), &Settings::linguagem));
+    layout->addWidget(codes);
+    layout->addStretch();
+
+    pages->addTab(tab, QStringLiteral("Conexões e parametros gerais"));
+}
+
+void MainWindow::buildEcommerce(QTabWidget *pages)
+{
+    auto *tab = new QWidget;
+    tab->setObjectName(QStringLiteral("TabSheet2"));
+    auto *layout = new QVBoxLayout{tab};
+    auto *fields = new QHBoxLayout;
+    auto *form = new QFormLayout;
+    form->addRow(QStringLiteral("Situação pago"),
+                 integerField(QStringLiteral("situacaopago"), &Settings::situacaopago));
+    form->addRow(QStringLiteral("Situação finalizado"),
+                 integerField(QStringLiteral("situacaofinalizado"), &Settings::situacaofinalizado));
+    auto *sent = new QHBoxLayout;
+    sent->addWidget(integerField(QStringLiteral("enviado"), &Settings::enviado));
+    sent->addWidget(new QLabel{QStringLiteral("-->")});
+    sent->addWidget(integerField(QStringLiteral("enviadoexterno"), &Settings::enviadoexterno));
+    form->addRow(QStringLiteral("Situação enviado"), sent);
+    form->addRow(QStringLiteral("Tempo (milesegundos)"),
+                 textField(QStringLiteral("tempoecomerce"), &Settings::tempoecomerce));
+    fields->addLayout(form);
+    fields->addStretch();
+    layout->addLayout(fields);
+    layout->addStretch();
+    m_ecommerceTab = tab;
+    pages->addTab(tab, QStringLiteral("e-comerce"));
+}
+
+void MainWindow::buildGastronomy(QTabWidget *pages)
+{
+    auto *tab = new QWidget;
+    tab->setObjectName(QStringLiteral("TabSheet3"));
+    auto *layout = new QVBoxLayout{tab};
+    auto *form = new QFormLayout;
+    QSpinBox *kind = integerField(QStringLiteral("tipoatendimento"), &Settings::tipoatendimento);
+    kind->setEnabled(false);
+    form->addRow(QStringLiteral("Tipo atendimento"), kind);
+    auto *baseDate = new QDateEdit;
+    baseDate->setObjectName(QStringLiteral("databaseatendimento"));
+    baseDate->setEnabled(false);
+    form->addRow(QStringLiteral("Data base atendimento"), baseDate);
+    layout->addLayout(form);
+
+    auto *inner = new QTabWidget;
+    inner->setObjectName(QStringLiteral("PageControl2"));
+    auto page = [](QWidget *field, const QString &caption) {
+        auto *w = new QWidget;
+        auto *f = new QFormLayout{w};
+        f->addRow(caption, field);
+        return w;
+    };
+    inner->addTab(page(textField(QStringLiteral("tempomesa"), &Settings::tempomesa),
+                       QStringLiteral("Tempo (milesegundos)")),
+                  QStringLiteral("Controle de mesas"));
+    auto *ifood = new QLineEdit{QStringLiteral("10000")}; // no key: neither read nor written
+    ifood->setObjectName(QStringLiteral("tempoifood"));
+    inner->addTab(page(ifood, QStringLiteral("Tempo (milesegundos)")), QStringLiteral("Integração Ifood"));
+
+    auto *orders = new QWidget;
+    auto *ordersForm = new QFormLayout{orders};
+    auto *hours = new QHBoxLayout;
+    for (auto [name, member] : {std::pair{QStringLiteral("hora_inicial"), &Settings::hora_inicial},
+                                std::pair{QStringLiteral("hora_final"), &Settings::hora_final}}) {
+        QLineEdit *time = textField(name, member);
+        const QSignalBlocker quiet{time}; // giving the mask is not an edit of the setting
+        time->setInputMask(QStringLiteral("90:00;_"));
+        hours->addWidget(time);
+        if (name == u"hora_inicial")
+            hours->addWidget(new QLabel{QStringLiteral("a")});
+    }
+    ordersForm->addRow(QStringLiteral("Horário de atendimento"), hours);
+    ordersForm->addRow(QStringLiteral("Tempo (milesegundos)"),
+                       textField(QStringLiteral("tempopedidogastronomico"), &Settings::tempopedidogastronomico));
+    inner->addTab(orders, QStringLiteral("Pedido gastronomico"));
+    layout->addWidget(inner, 1);
+    pages->addTab(tab, QStringLiteral("Gastronomia"));
+}
+
+void MainWindow::buildSalesApp(QTabWidget *pages)
+{
+    auto *tab = new QWidget;
+    tab->setObjectName(QStringLiteral("TabSheet4"));
+    auto *form = new QFormLayout{tab};
+    form->addRow(QStringLiteral("Tempo (milesegundos)"),
+                 textField(QStringLiteral("tempoforcavenda"), &Settings::tempoforcavenda));
+    pages->addTab(tab, QStringLiteral("Aplicativo comercial"));
+}
+
+void MainWindow::buildButtons(QWidget *row)
+{
+    auto *layout = new QHBoxLayout{row};
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(button(QStringLiteral("Button7"), QStringLiteral("Atualiza log"), &MainWindow::Button7Click));
+    layout->addWidget(button(QStringLiteral("Button11"), QStringLiteral("Apagar log"), &MainWindow::Button11Click));
+    layout->addWidget(button(QStringLiteral("Button8"), QStringLiteral("disparar"), &MainWindow::Button8Click));
+    layout->addWidget(
+        button(QStringLiteral("Button2"), QStringLiteral("Salvar configurações"), &MainWindow::Button2Click));
+    layout->addWidget(button(QStringLiteral("Button5"), QStringLiteral("Minimizar"), &MainWindow::Button5Click));
+    layout->addWidget(button(QStringLiteral("Button4"), QStringLiteral("Sincronizar"), &MainWindow::Button4Click));
+    layout->addWidget(button(QStringLiteral("Button10"), QStringLiteral("Parar timer"), &MainWindow::Button10Click));
+    layout->addWidget(button(QStringLiteral("Button1"), QStringLiteral("Fechar"), &MainWindow::Button1Click));
+    layout->addStretch();
+}
+
+void MainWindow::buildTray()
+{
+    m_tray = new QSystemTrayIcon{trayPicture(), this};
+    m_tray->setObjectName(QStringLiteral("TrayIcon1"));
+    m_tray->setToolTip(QStringLiteral("O vitrana APP está trabalhando...."));
+    m_balloonText = QStringLiteral("Vitrana APP trabalhando...");
+    auto *menu = new QMenu{this};
+    menu->setObjectName(QStringLiteral("PopupMenu1"));
+    QAction *open = menu->addAction(QStringLiteral("Visualizar sistema"));
+    open->setObjectName(QStringLiteral("pmnuiOpen"));
+    connect(open, &QAction::triggered, this, &MainWindow::pmnuiOpenClick);
+    QAction *exit = menu->addAction(QStringLiteral("Fechar sistema"));
+    exit->setObjectName(QStringLiteral("pmnuiExit"));
+    connect(exit, &QAction::triggered, this, &MainWindow::pmnuiExitClick);
+    m_tray->setContextMenu(menu);
+    connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::DoubleClick)
+            pmnuiOpenClick();
+    });
+    if (QSystemTrayIcon::isSystemTrayAvailable())
+        m_tray->show();
+}
+
+void MainWindow::showSettings()
+{
+    for (const auto &show : m_showers)
+        show();
+}
+
+void MainWindow::FormCreate()
+{
+    const StartupOutcome outcome = readSettingsAndConnect(m_configPath, m_settings, m_cad, *m_log);
+    showSettings();
+    if (!outcome.ok) {
+        m_dialogs.error(this, outcome.error);
+        m_pages->setCurrentIndex(1);
+        return;
+    }
+    // A zero interval means a timer that never ticks (a zero-interval QTimer would spin).
+    m_timer1.setInterval(outcome.interval > 0 ? outcome.interval : 0);
+    if (outcome.interval > 0)
+        m_timer1.start();
+    m_pages->setCurrentIndex(0);
+}
+
+void MainWindow::showStatus(const QString &message, const QString &label, bool showBalloon)
+{
+    m_lbtabela->setText(label);
+    m_balloonText = message;
+    if (!showBalloon)
+        return;
+    if (m_tray->isVisible() && QSystemTrayIcon::supportsMessages())
+        m_tray->showMessage(balloonTitle, message, QSystemTrayIcon::Information, balloonTimeoutMs);
+    else
+        statusBar()->showMessage(message); // no notification area: the window keeps the message
+}
+
+void MainWindow::setLabel(const QString &label)
+{
+    m_lbtabela->setText(label);
+}
+
+void MainWindow::setProgress(int position, int maximum)
+{
+    m_progress->setMaximum(maximum);
+    m_progress->setValue(position);
+}
+
+void MainWindow::processPendingEvents()
+{
+    QApplication::processEvents();
+}
+
+void MainWindow::showLogRow()
+{
+    const QModelIndex current = m_logGrid->currentIndex();
+    m_logText->setText(current.isValid() ? m_logModel->description(current.row()) : QString{});
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (widget && widget->window() == this) {
+            close();
+            return true;
+        }
+    }
+    // Releasing the mouse over the grid puts the whole description of the row into its hint.
+    if (watched == m_logGrid->viewport() && event->type() == QEvent::MouseButtonRelease) {
+        const QModelIndex current = m_logGrid->currentIndex();
+        m_logGrid->setToolTip(current.isValid() ? m_logModel->description(current.row()) : QString{});
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    QMainWindow::closeEvent(event);
+    Q_EMIT closed();
+}
+
+void MainWindow::Button1Click()
+{
+    close();
+}
+
+void MainWindow::Button2Click()
+{
+    try {
+        ConfigFile::write(m_configPath, m_settings);
+    } catch (const std::exception &e) {
+        m_dialogs.error(this, errorText(e));
+        return;
+    }
+    m_dialogs.information(this, QStringLiteral("Configurações salvas com sucesso!"));
+}
+
+void MainWindow::Button3Click()
+{
+    const ConnectionTestResult result = testShopConnection(m_cad, m_settings);
+    result.ok ? m_dialogs.information(this, result.message) : m_dialogs.error(this, result.message);
+}
+
+void MainWindow::Button6Click()
+{
+    const ConnectionTestResult result = testErpConnection(m_cad, m_settings);
+    result.ok ? m_dialogs.information(this, result.message) : m_dialogs.error(this, result.message);
+}
+
+void MainWindow::Button4Click()
+{
+    m_sync->Button4Click();
+}
+
+void MainWindow::Button5Click()
+{
+    m_tray->setVisible(true);
+    setWindowState(windowState() | Qt::WindowMinimized);
+    hide();
+}
+
+void MainWindow::Button7Click()
+{
+    try {
+        m_logModel->change([this] { m_logBook->reload(); });
+    } catch (const std::exception &e) {
+        m_dialogs.error(this, errorText(e));
+    }
+}
+
+void MainWindow::Button8Click()
+{
+    if (!m_disparar)
+        return;
+    try {
+        m_disparar();
+    } catch (const std::exception &e) {
+        m_dialogs.error(this, errorText(e));
+    }
+}
+
+void MainWindow::Button10Click()
+{
+    m_timer1.stop();
+}
+
+void MainWindow::Button11Click()
+{
+    if (!m_dialogs.question(this, QStringLiteral("Excluir logs"), QStringLiteral("Excluir todos os logs?")))
+        return;
+    try {
+        m_logModel->change([this] { m_logBook->deleteAll(); });
+    } catch (const std::exception &e) {
+        m_dialogs.error(this, errorText(e));
+    }
+}
+
+void MainWindow::Timer2Timer()
+{
+    if (!m_logBook->qlog().isOpen())
+        return;
+    try {
+        m_logModel->change([this] { m_logBook->refresh(); });
+    } catch (const std::exception &e) {
+        // A refresh that fails leaves the grid empty; the next one or "Atualiza log" tries again.
+        statusBar()->showMessage(errorText(e));
+    }
+}
+
+void MainWindow::pmnuiOpenClick()
+{
+    m_tray->hide();
+    show();
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    raise();
+    activateWindow();
+}
+
+void MainWindow::pmnuiExitClick()
+{
+    QApplication::quit();
+}
+
+} // namespace vitrana

@@ -1,0 +1,88 @@
+#include "rest/CadE.h"
+
+namespace vitrana {
+
+namespace {
+
+QStringList names(std::initializer_list<const char16_t *> list)
+{
+    QStringList result;
+    result.reserve(static_cast<qsizetype>(list.size()));
+    for (const char16_t *name : list)
+        result.append(QString::fromUtf16(name));
+    return result;
+}
+
+const QStringList pedidoFields = names({
+    u"id", u"parent_id", u"number", u"order_key", u"created_via", u"version", u"status", u"currency",
+    u"date_created", u"date_created_gmt", u"date_modified", u"date_modified_gmt", u"discount_total",
+    u"discount_tax", u"shipping_total", u"shipping_tax", u"cart_tax", u"total", u"total_tax",
+    u"prices_include_tax", u"customer_id", u"customer_ip_address", u"customer_user_agent", u"customer_note",
+    u"billing", u"shipping", u"payment_method", u"payment_method_title", u"transaction_id", u"date_paid",
+    u"date_paid_gmt", u"date_completed", u"date_completed_gmt", u"cart_hash", u"meta_data", u"line_items",
+    u"tax_lines", u"shipping_lines", u"fee_lines", u"coupon_lines", u"refunds", u"_links",
+});
+
+const QStringList produtoFields = names({
+    u"id", u"name", u"slug", u"permalink", u"date_created", u"date_created_gmt", u"date_modified",
+    u"date_modified_gmt", u"type", u"status", u"featured", u"catalog_visibility", u"description",
+    u"short_description", u"sku", u"price", u"regular_price", u"sale_price", u"date_on_sale_from",
+    u"date_on_sale_from_gmt", u"date_on_sale_to", u"date_on_sale_to_gmt", u"price_html", u"on_sale",
+    u"purchasable", u"total_sales", u"virtual", u"downloadable", u"downloads", u"download_limit",
+    u"download_expiry", u"external_url", u"button_text", u"tax_status", u"tax_class", u"manage_stock",
+    u"stock_quantity", u"stock_status", u"backorders", u"backorders_allowed", u"backordered",
+    u"sold_individually", u"weight", u"dimensions", u"shipping_required", u"shipping_taxable",
+    u"shipping_class", u"shipping_class_id", u"reviews_allowed", u"average_rating", u"rating_count",
+    u"related_ids", u"upsell_ids", u"cross_sell_ids", u"parent_id", u"purchase_note", u"categories", u"tags",
+    u"images", u"attributes", u"default_attributes", u"variations", u"grouped_products", u"menu_order",
+    u"meta_data", u"_links",
+});
+
+const QStringList atributeFields = names({u"id", u"name", u"position", u"visible", u"variation", u"options"});
+
+} // namespace
+
+CadE::CadE(const Settings &settings)
+    : m_RESTClient1{settings}
+    , m_FDMempedido{QStringLiteral("FDMempedido"), pedidoFields}
+    , m_FDMematualizapedido{QStringLiteral("FDMematualizapedido"), {QStringLiteral("status")}}
+    , m_FDMemproduto{QStringLiteral("FDMemproduto"), produtoFields}
+    , m_FDMematribute{QStringLiteral("FDMematribute"), atributeFields}
+    , m_FDMemdimensions{QStringLiteral("FDMemdimensions")}
+    , m_RESTRadapterpedido{m_FDMempedido}
+    , m_RESTAdapteratualizapedido{m_FDMematualizapedido}
+    , m_RESTadapterproduto{m_FDMemproduto}
+    , m_RESTResponseatributes{m_FDMematribute, QStringLiteral("attributes")}
+    , m_RESTResponsedimensions{m_FDMemdimensions, QStringLiteral("dimensions")}
+    , m_requestpedido{m_RESTClient1, "GET", orderResource, m_RESTResponsepedido}
+    , m_requestatualizaproduto{m_RESTClient1, "PUT", orderResource, m_RESTResponsepedido}
+    , m_requestproduto{m_RESTClient1, "GET", productResource, m_RESTResponseproduto}
+    , m_requestincluirprod{m_RESTClient1, "PUT", productsResource, m_RESTResponseproduto}
+    , m_requestatualizaprod{m_RESTClient1, "POST", productsResource, m_RESTResponseproduto}
+{
+    m_RESTResponsepedido.addAdapter(m_RESTRadapterpedido);
+    m_RESTResponsepedido.addAdapter(m_RESTAdapteratualizapedido);
+    m_RESTResponseproduto.addAdapter(m_RESTadapterproduto);
+    m_RESTResponseproduto.addAdapter(m_RESTResponseatributes);
+    m_RESTResponseproduto.addAdapter(m_RESTResponsedimensions);
+}
+
+void CadE::atualizastatuspedido()
+{
+    // The last run left the order adapter off; a second run must see the order again.
+    m_RESTRadapterpedido.setActive(true);
+    m_requestpedido.execute();
+
+    m_FDMempedido.edit();
+    m_FDMempedido.setValue(QStringLiteral("status"), QStringLiteral("processing"));
+    m_FDMempedido.post();
+
+    m_requestatualizaproduto.clearBody();
+    m_requestatualizaproduto.setBodyParameter(QStringLiteral("status"), m_FDMempedido.value(QStringLiteral("status")));
+    m_requestatualizaproduto.execute();
+
+    m_RESTRadapterpedido.setActive(false);
+    m_FDMempedido.close();
+}
+
+} // namespace vitrana

@@ -1,0 +1,314 @@
+#include "QtPrinters.h"
+#include "TestDatabase.h"
+
+#include "app/Clock.h"
+#include "app/ConfigFile.h"
+#include "app/Settings.h"
+#include "data/Cad.h"
+#include "gui/Dialogs.h"
+#include "gui/Desktop.h"
+#include "gui/MainWindow.h"
+#include "rest/CadE.h"
+#include "sync/Synchronizer.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QSystemTrayIcon>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace vitrana;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+/// Answers the boxes instead of the operator and remembers what they said.
+class ScriptedDialogs : public Dialogs
+{
+public:
+    void information(QWidget *, const QString &text) override { informations << text; }
+    void error(QWidget *, const QString &text) override { errors << text; }
+    bool question(QWidget *, const QString &caption, const QString &text) override
+    {
+        questions << caption + u'|' + text;
+        return answer;
+    }
+    QStringList informations, errors, questions;
+    bool answer{true};
+};
+
+class MainWindowTest : public ::testing::Test
+{
+protected:
+    QString configPath() const { return dir.filePath(u"MONITOR.INI"_s); }
+
+    template<typename T>
+    T *child(const QString &name)
+    {
+        T *widget = window.findChild<T *>(name);
+        EXPECT_NE(widget, nullptr) << name.toStdString();
+        return widget;
+    }
+
+    QTemporaryDir dir;
+    Settings settings;
+    Cad cad;
+    Clock clock;
+    ScriptedDialogs dialogs;
+    MainWindow window{cad, settings, clock, dialogs, configPath()};
+};
+
+} // namespace
+
+TEST_F(MainWindowTest, EveryNamedControlExistsWithItsCaptionAndInitialValue)
+{
+    EXPECT_EQ(window.windowTitle(), u"Vitrana / Aplicativos"_s);
+    const QStringList tabs{u"Principal"_s, u"Conexões e parametros gerais"_s, u"e-comerce"_s, u"Gastronomia"_s,
+                           u"Aplicativo comercial"_s};
+    auto *pages = child<QTabWidget>(u"PageControl1"_s);
+    ASSERT_EQ(pages->count(), tabs.size());
+    for (int i = 0; i < tabs.size(); ++i)
+        EXPECT_EQ(pages->tabText(i), tabs[i]);
+
+    const QList<std::pair<QString, QString>> buttons{
+        {u"Button7"_s, u"Atualiza log"_s}, {u"Button11"_s, u"Apagar log"_s},
+        {u"Button8"_s, u"disparar"_s},     {u"Button2"_s, u"Salvar configurações"_s},
+        {u"Button5"_s, u"Minimizar"_s},    {u"Button4"_s, u"Sincronizar"_s},
+        {u"Button10"_s, u"Parar timer"_s}, {u"Button1"_s, u"Fechar"_s},
+        {u"Button3"_s, u"Teste"_s},        {u"Button6"_s, u"Teste"_s}};
+    int previousX = -1;
+    window.show();
+    for (const auto &[name, caption] : buttons) {
+        auto *b = child<QPushButton>(name);
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->text(), caption);
+        if (name != u"Button3" && name != u"Button6") {
+            EXPECT_GT(b->x(), previousX) << "button row order at " << name.toStdString();
+            previousX = b->x();
+        }
+    }
+
+    for (const QString &name : {u"empresa"_s, u"usuario"_s, u"tabela"_s, u"tipomovimento"_s, u"setor"_s,
+                                u"historico"_s, u"tabela_custo"_s, u"linguagem"_s, u"situacaopago"_s,
+                                u"situacaofinalizado"_s, u"enviado"_s, u"enviadoexterno"_s, u"tipoatendimento"_s})
+        EXPECT_EQ(child<QSpinBox>(name)->value(), 1) << name.toStdString();
+    for (const QString &name : {u"tempoecomerce"_s, u"tempomesa"_s, u"tempoifood"_s, u"tempopedidogastronomico"_s,
+                                u"tempoforcavenda"_s})
+        EXPECT_EQ(child<QLineEdit>(name)->text(), u"10000"_s) << name.toStdString();
+    EXPECT_EQ(child<QLineEdit>(u"hora_inicial"_s)->text(), u"18:00"_s);
+    EXPECT_EQ(child<QLineEdit>(u"hora_final"_s)->text(), u"23:00"_s);
+    EXPECT_EQ(child<QCheckBox>(u"CheckBox1"_s)->text(), u"Monitorar e-comerce"_s);
+    EXPECT_TRUE(child<QRadioButton>(u"RadioButton1"_s)->isChecked());
+    EXPECT_EQ(child<QRadioButton>(u"RadioButton2"_s)->text(), u"Wordpress"_s);
+    EXPECT_EQ(child<QLabel>(u"lbtabela"_s)->text(), u"Tabelas sincronizadas"_s);
+    EXPECT_EQ(child<QLineEdit>(u"Edit2"_s)->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(child<QLineEdit>(u"senhaint"_s)->echoMode(), QLineEdit::Password);
+    EXPECT_FALSE(child<QSpinBox>(u"tipoatendimento"_s)->isEnabled());
+    EXPECT_NE(child<QTableView>(u"DBGrid1"_s), nullptr);
+    EXPECT_EQ(child<QTableView>(u"DBGrid1"_s)->model()->rowCount(), 0) << "the log grid starts empty";
+    EXPECT_EQ(window.timer2().interval(), 60000);
+    EXPECT_TRUE(window.timer2().isActive());
+    EXPECT_FALSE(window.timer1().isActive()) << "started by the start-up reading";
+
+    // The login fields force lower case as the operator types.
+    auto *user = child<QLineEdit>(u"Edit1"_s);
+    QTest::keyClicks(user, u"TaVrO"_s);
+    EXPECT_EQ(user->text(), u"tavro"_s);
+    EXPECT_EQ(settings.Edit1, u"tavro"_s);
+}
+
+TEST_F(MainWindowTest, SettingsReachTheFieldsAndGoBackThroughSave)
+{
+    Settings stored;
+    stored.host = u"loja.example.com"_s;
+    stored.banco = u"loja"_s;
+    stored.porta = u"3307"_s;
+    stored.Edit1 = u"shop"_s;
+    stored.Edit2 = u"segredo"_s;
+    stored.hostint = u"erp.local"_s;
+    stored.empresa = 7;
+    stored.linguagem = 2;
+    stored.enviadoexterno = 15;
+    stored.tempoecomerce = u"60000"_s;
+    stored.CheckBox1 = true;
+    stored.setWordPress(true);
+    ConfigFile::write(configPath(), stored);
+
+    window.FormCreate();
+    EXPECT_EQ(child<QLineEdit>(u"host"_s)->text(), u"loja.example.com"_s);
+    EXPECT_EQ(child<QLineEdit>(u"porta"_s)->text(), u"3307"_s);
+    EXPECT_EQ(child<QSpinBox>(u"empresa"_s)->value(), 7);
+    EXPECT_EQ(child<QSpinBox>(u"enviadoexterno"_s)->value(), 15);
+    EXPECT_TRUE(child<QCheckBox>(u"CheckBox1"_s)->isChecked());
+    EXPECT_TRUE(child<QRadioButton>(u"RadioButton2"_s)->isChecked());
+    EXPECT_FALSE(child<QRadioButton>(u"RadioButton1"_s)->isChecked());
+    EXPECT_EQ(window.timer1().interval(), 60000);
+    EXPECT_TRUE(window.timer1().isActive());
+    EXPECT_EQ(child<QTabWidget>(u"PageControl1"_s)->currentIndex(), 0);
+
+    // What the operator types is the live setting at once, saved or not.
+    child<QLineEdit>(u"bancoint"_s)->setText(u"erp_novo"_s);
+    child<QSpinBox>(u"tabela"_s)->setValue(4);
+    child<QRadioButton>(u"RadioButton1"_s)->setChecked(true);
+    EXPECT_EQ(settings.bancoint, u"erp_novo"_s);
+    EXPECT_EQ(settings.tabela, 4);
+    EXPECT_TRUE(settings.RadioButton1);
+    EXPECT_FALSE(settings.RadioButton2);
+
+    QTest::mouseClick(child<QPushButton>(u"Button2"_s), Qt::LeftButton);
+    EXPECT_EQ(dialogs.informations, QStringList{u"Configurações salvas com sucesso!"_s});
+    Settings reread;
+    ConfigFile::read(configPath(), reread);
+    EXPECT_EQ(reread, settings);
+    EXPECT_EQ(window.timer1().interval(), 60000) << "a new interval waits for the next start";
+}
+
+TEST_F(MainWindowTest, ABadNumberStopsTheStartUpReadingAndOpensOnTheConnectionsTab)
+{
+    QFile file{configPath()};
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[VITRANA]\nHOST=loja\nTABELA=dez\nLINGUAGEM=3\n");
+    file.close();
+    window.FormCreate();
+    ASSERT_EQ(dialogs.errors.size(), 1);
+    EXPECT_EQ(dialogs.errors[0], u"'dez' is not a valid integer value"_s);
+    EXPECT_FALSE(window.timer1().isActive());
+    EXPECT_EQ(child<QTabWidget>(u"PageControl1"_s)->currentIndex(), 1);
+    EXPECT_EQ(child<QLineEdit>(u"host"_s)->text(), u"loja"_s);
+    EXPECT_EQ(child<QSpinBox>(u"linguagem"_s)->value(), 1) << "fields after the bad key keep their initial values";
+}
+
+TEST_F(MainWindowTest, EscapeClosesFromAnyControl)
+{
+    window.show();
+    QSignalSpy closed{&window, &MainWindow::closed};
+    auto *field = child<QLineEdit>(u"host"_s);
+    child<QTabWidget>(u"PageControl1"_s)->setCurrentIndex(1);
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_Escape);
+    EXPECT_EQ(closed.count(), 1);
+    EXPECT_FALSE(window.isVisible());
+}
+
+TEST_F(MainWindowTest, MinimiseHidesIntoTheTrayAndVisualizarBringsItBack)
+{
+    window.show();
+    QTest::mouseClick(child<QPushButton>(u"Button5"_s), Qt::LeftButton);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_TRUE(window.trayIcon()->isVisible());
+    window.pmnuiOpenClick();
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_FALSE(window.trayIcon()->isVisible());
+}
+
+TEST_F(MainWindowTest, DispararWithoutShopSettingsReportsAnErrorAndTheProductGridIsShown)
+{
+    CadE cad_e{settings};
+    addRestGrids(window, cad_e);
+    window.show();
+    child<QTabWidget>(u"PageControl1"_s)->setCurrentIndex(2);
+    EXPECT_TRUE(child<QTableView>(u"DBGrid2"_s)->isVisible());
+    EXPECT_FALSE(child<QTableView>(u"DBGrid5"_s)->isVisible());
+    QTest::mouseClick(child<QPushButton>(u"Button8"_s), Qt::LeftButton);
+    ASSERT_EQ(dialogs.errors.size(), 1);
+    EXPECT_TRUE(dialogs.errors[0].contains(u"WC_URL"_s)) << dialogs.errors[0].toStdString();
+}
+
+namespace {
+
+class MainWindowRunTest : public MainWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        const ServerValues e = erp.values();
+        const ServerValues s = shop.values();
+        Settings stored;
+        stored.host = s.host;
+        stored.porta = QString::number(s.port);
+        stored.banco = s.database;
+        stored.Edit1 = s.user;
+        stored.Edit2 = s.password;
+        stored.hostint = e.host;
+        stored.portaint = QString::number(e.port);
+        stored.bancoint = e.database;
+        stored.usuarioint = e.user;
+        stored.senhaint = e.password;
+        stored.empresa = 1;
+        stored.CheckBox1 = true;
+        stored.setOpenCart(true);
+        ConfigFile::write(configPath(), stored);
+        window.FormCreate();
+        window.show();
+    }
+
+    test::TestDatabase erp{{u"erp.sql"_s}};
+    test::TestDatabase shop{{u"shop.sql"_s}};
+};
+
+} // namespace
+
+TEST_F(MainWindowRunTest, ARunFromTheButtonUpdatesLabelProgressAndLogGrid)
+{
+    erp.exec(u"insert into marca (codigo, descricao, sincronizado) values (1, 'A', 'N'), (2, 'B', 'N'), (3, 'C', 'N')"_s);
+    QTest::mouseClick(child<QPushButton>(u"Button4"_s), Qt::LeftButton);
+    EXPECT_EQ(erp.scalar(u"select count(*) from marca where sincronizado = 'S'"_s), u"3"_s);
+    EXPECT_EQ(child<QLabel>(u"lbtabela"_s)->text(), u"SINCRONIZAÇÃO CONCLUIDA"_s);
+    EXPECT_EQ(window.balloonText(), u"Sincronização de dados concluida!"_s);
+    EXPECT_TRUE(window.timer1().isActive());
+
+    // A failing phase: the label empties, the balloon text carries the prefix, the log keeps the error.
+    shop.exec(u"drop table oc_category_to_layout"_s);
+    erp.exec(u"insert into grupo (codigo, descricao, sincronizado) values (1, 'G', 'N'), (2, 'H', 'N')"_s);
+    QTest::mouseClick(child<QPushButton>(u"Button4"_s), Qt::LeftButton);
+    EXPECT_EQ(child<QLabel>(u"lbtabela"_s)->text(), QString{});
+    EXPECT_TRUE(window.balloonText().startsWith(u"Erro ao enviar grupos. Erro: "_s));
+    auto *progress = child<QProgressBar>(u"ProgressBar1"_s);
+    EXPECT_EQ(progress->maximum(), 2);
+    EXPECT_EQ(progress->value(), 1) << "the progress bar stands at the row that failed";
+
+    auto *grid = child<QTableView>(u"DBGrid1"_s);
+    EXPECT_EQ(grid->model()->rowCount(), 0);
+    QTest::mouseClick(child<QPushButton>(u"Button7"_s), Qt::LeftButton);
+    ASSERT_EQ(grid->model()->rowCount(), 1);
+    EXPECT_EQ(grid->model()->index(0, 2).data().toString(),
+              window.balloonText().mid(QStringLiteral("Erro ao enviar grupos. Erro: ").size()));
+    EXPECT_EQ(grid->model()->index(0, 0).data().toString(), QDate::currentDate().toString(u"dd/MM/yyyy"_s));
+
+    // "Apagar log": No leaves everything, Yes empties the table and the grid.
+    dialogs.answer = false;
+    QTest::mouseClick(child<QPushButton>(u"Button11"_s), Qt::LeftButton);
+    EXPECT_EQ(grid->model()->rowCount(), 1);
+    EXPECT_EQ(dialogs.questions.value(0), u"Excluir logs|Excluir todos os logs?"_s);
+    dialogs.answer = true;
+    QTest::mouseClick(child<QPushButton>(u"Button11"_s), Qt::LeftButton);
+    EXPECT_EQ(grid->model()->rowCount(), 0);
+    EXPECT_EQ(erp.scalar(u"select count(*) from log_monitor"_s), u"0"_s);
+    window.Timer2Timer();
+    EXPECT_EQ(grid->model()->rowCount(), 0) << "stays empty after the next refresh tick";
+}
+
+TEST_F(MainWindowRunTest, ASecondClickDuringARunIsIgnored)
+{
+    erp.exec(u"insert into marca (codigo, descricao, sincronizado) values (1, 'A', 'N')"_s);
+    shop.exec(u"drop table oc_manufacturer"_s); // every run fails once in the brand phase and logs it
+    auto *sincronizar = child<QPushButton>(u"Button4"_s);
+    bool clickedDuringRun = false;
+    QTimer::singleShot(0, &window, [&] {
+        clickedDuringRun = window.synchronizer().isRunning();
+        QTest::mouseClick(sincronizar, Qt::LeftButton);
+    });
+    QTest::mouseClick(sincronizar, Qt::LeftButton);
+    EXPECT_TRUE(clickedDuringRun);
+    EXPECT_EQ(erp.scalar(u"select count(*) from log_monitor"_s), u"1"_s);
+}
