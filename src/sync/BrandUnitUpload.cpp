@@ -1,15 +1,101 @@
 #include "sync/Phases.h"
 
+#include "app/Settings.h"
+#include "data/Cad.h"
+#include "data/KeyedUpsert.h"
+#include "sync/LanguageUpsert.h"
 #include "sync/RunContext.h"
 
 namespace vitrana {
 
-void sendBrands(RunContext &)
+using namespace Qt::StringLiterals;
+
+namespace {
+
+/// The language the unit target's own text selects.
+constexpr int unitLookupLanguage = 2;
+
+Assignment integer(const QString &name, qint64 value)
 {
+    return {name, Value{value}};
 }
 
-void sendUnits(RunContext &)
+Assignment text(const QString &name, const QString &value)
 {
+    return {name, Value{value}};
+}
+
+/// Flags the current list row as sent, through the list itself.
+void markSent(Query &list)
+{
+    list.edit();
+    list.setText(u"sincronizado"_s, u"S"_s);
+    list.post();
+}
+
+} // namespace
+
+void sendBrands(RunContext &run)
+{
+    Cad &cad = run.cad;
+    Query &list = cad.qmarca;
+    run.runListPhase(list, {
+        .message = u"Enviando marcas..."_s,
+        .label = u"MARCA"_s,
+        .assignParams = {},
+        .perRow =
+            [&] {
+                const qint64 codigo = list.asInteger(u"codigo"_s);
+                // image is left alone: the shop may have set one.
+                keyedUpsert(cad.marca_externo, {.keys = {integer(u"marca"_s, codigo)},
+                                                .columns = {integer(u"manufacturer_id"_s, codigo),
+                                                            integer(u"marca"_s, codigo),
+                                                            text(u"name"_s, list.asString(u"descricao"_s)),
+                                                            integer(u"sort_order"_s, 0)},
+                                                .insertOnly = {}});
+                cad.con_externo.close();
+                keyedUpsert(cad.marcavinculo, {.keys = {integer(u"marca"_s, codigo)},
+                                               .columns = {integer(u"manufacturer_id"_s, codigo),
+                                                           integer(u"store_id"_s, 0)},
+                                               .insertOnly = {}});
+                cad.con_externo.close();
+                markSent(list);
+            },
+        .progress = true,
+        .listBeforeMessage = !run.isOpenCart(),
+    });
+}
+
+void sendUnits(RunContext &run)
+{
+    Cad &cad = run.cad;
+    Query &list = cad.qunidade;
+    LanguageUpsert target{cad.unidadeexterno,
+                          u"select * from oc_weight_class_description\n"
+                          "where weight_class_id = :unidade\n"
+                          " and language_id = :linguagem"_s,
+                          unitLookupLanguage};
+    run.runListPhase(list, {
+        .message = u"Enviando unidades..."_s,
+        .label = u"UNIDADE"_s,
+        .assignParams = {},
+        .perRow =
+            [&] {
+                const qint64 codigo = list.asInteger(u"codigo"_s);
+                const QString descricao = list.asString(u"descricao"_s);
+                const int language = run.isOpenCart() ? run.settings.linguagem : 2;
+                target.write({.keys = {integer(u"unidade"_s, codigo)},
+                              .columns = {integer(u"weight_class_id"_s, codigo), text(u"title"_s, descricao),
+                                          text(u"unit"_s, descricao.left(4)), integer(u"language_id"_s, language),
+                                          integer(u"unidade"_s, codigo)},
+                              .insertOnly = {}},
+                             language);
+                cad.con_externo.close();
+                markSent(list);
+            },
+        .progress = true,
+        .listBeforeMessage = false,
+    });
 }
 
 } // namespace vitrana

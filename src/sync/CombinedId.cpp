@@ -1,0 +1,24 @@
+#include "sync/CombinedId.h"
+
+#include "data/Query.h"
+#include "text/Conversions.h"
+
+namespace vitrana {
+
+namespace {
+
+QString digits(const Query &row, const QString &column)
+{
+    return row.isNull(column) ? QString{} : QString::number(row.asInteger(column));
+}
+
+} // namespace
+
+int combinedId(const Query &row, const QString &groupColumn, const QString &subgroupColumn)
+{
+    // Built as text on purpose: the shop ids of existing categories were formed this way, so the
+    // digits must be joined, not added; ids that collide are accepted as they come.
+    return toIntStrict(digits(row, groupColumn) + digits(row, subgroupColumn));
+}
+
+} // namespace vitrana

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace vitrana {
+
+/// The payment comment that the shop writes into an order's history, reduced to the two lines the
+/// order import reads.
+struct PaymentComment
+{
+    /// The last line holding "Forma de pagamento"; empty when none does.
+    QString paymentLine;
+    /// The last line without "Forma de pagamento" holding "Parcelado em"; empty when none does.
+    QString instalmentLine;
+
+    /// Finds both lines (exact, case-sensitive) in @p comment.
+    static PaymentComment parse(const QString &comment);
+};
+
+/// The lines of @p text; a line ends at CR, LF or CR LF. A text ending in a line break has no
+/// empty last line; an empty text has no line.
+QStringList commentLines(const QString &text);
+
+} // namespace vitrana
