@@ -1,0 +1,230 @@
+#include "ImportFixture.h"
+
+#include "sync/Phases.h"
+#include "text/Error.h"
+
+using namespace vitrana;
+using namespace vitrana::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+std::string modeName(const ::testing::TestParamInfo<RunMode> &info)
+{
+    return info.param == RunMode::OpenCart ? "OpenCart" : "WordPress";
+}
+
+class ImportCustomerTest : public ImportFixture
+{
+protected:
+    QString cliente(const QString &columns, int idInternet)
+    {
+        return rowOf(erp, columns, u"from cliente where id_internet = %1"_s.arg(idInternet));
+    }
+    QString shopFlag(int customerId)
+    {
+        return shop.scalar(u"select sincronizado from oc_customer where customer_id = %1"_s.arg(customerId));
+    }
+    /// Names behind the reference codes: bairro, cidade, UF, pais, bairro_e, cidade_e.
+    QString referenceNames(int idInternet)
+    {
+        return erp.scalar(
+            u"select concat_ws('|', ifnull(b.NOME, 'NULL'), ifnull(c.NOME, 'NULL'), ifnull(c.UF, 'NULL'), "
+            "ifnull(p.NOME, 'NULL'), ifnull(b2.NOME, 'NULL'), ifnull(c2.NOME, 'NULL')) from cliente "
+            "left join BAIRRO b on b.codigo = cliente.bairro left join CIDADE c on c.codigo = cliente.cidade "
+            "left join PAIS p on p.codigo = cliente.pais left join BAIRRO b2 on b2.codigo = cliente.bairro_e "
+            "left join CIDADE c2 on c2.codigo = cliente.cidade_e where id_internet = %1"_s.arg(idInternet));
+    }
+};
+
+class ImportCustomerModeTest : public ImportCustomerTest, public ::testing::WithParamInterface<RunMode>
+{
+};
+
+} // namespace
+
+TEST_F(ImportCustomerTest, NewCustomerIsInsertedWithBothAddressesAndFoldedName)
+{
+    addCustomer(7, u"Açaí"_s, u"da serra"_s, uR"({"3":"123.456.789-01","2":"15/04/1990"})"_s);
+    addAddress(7, u"Rua Um"_s, u"Jardim América"_s, u"Ribeirão Preto"_s, u"14020260"_s,
+               uR"({"1":"120","4":"apto 3"})"_s, u"Loja Açaí"_s);
+    addAddress(7, u"Rua Dois"_s, u"Centro"_s, u"São Paulo"_s, u"01001000"_s, uR"({"1":"9"})"_s);
+
+    receiveCustomers(context(RunMode::OpenCart));
+
+    EXPECT_EQ(erp.scalar(u"select count(*) from cliente"_s), u"1"_s);
+    EXPECT_EQ(cliente(u"empresa, data, razao, fantasia, ativo, opcao, nascimento, cpf, fone1, fone2, fax, email, "
+                      "criador, usuario, consum_final, origem_clie, simples, importado, tipo"_s,
+                      7),
+              u"1|2026-11-02|AcAi DA SERRA|AcAi DA SERRA|S|CLIENTE|NULL|123.456.789-01|(16) 3322-1100|NULL|"
+              "(16) 3322-1199|cliente7@example.com|1|1|S|28|0|S|1"_s);
+    EXPECT_EQ(cliente(u"endereco, numero, complemento, cep, observacao"_s, 7),
+              u"Rua Um|120|apto 3|14020-260|Loja Açaí"_s);
+    EXPECT_EQ(cliente(u"endereco_e, numero_e, complemento_e, cep_e"_s, 7), u"Rua Dois|9||01001-000"_s);
+    EXPECT_EQ(referenceNames(7), u"JARDIM AMeRICA|RIBEIRaO PRETO|SP|BRASIL|CENTRO|SaO PAULO"_s);
+    EXPECT_EQ(shopFlag(7), u"S"_s);
+    EXPECT_EQ(view.maximum, 1);
+    EXPECT_EQ(view.position, 1);
+    EXPECT_TRUE(view.messages().contains(u"Recebendo clientes..."_s));
+}
+
+TEST_P(ImportCustomerModeTest, CustomerHoldingTheCpfIsUpdatedKeepingItsIdentity)
+{
+    erp.exec(u"insert into cliente (codigo, empresa, data, razao, fantasia, criador, usuario, opcao, cpf, id_internet, "
+             "fone2, nascimento, email, endereco) values (40, 5, '2020-01-01', 'FULANO ANTIGO', 'FULANO', 9, 9, "
+             "'CLIENTE', '123.456.789-01', 3, '(11) 1111-1111', '01/01/1980', 'antigo@example.com', 'Rua Velha')"_s);
+    addCustomer(8, u"Novo"_s, u"Nome"_s, uR"({"3":"12345678901","2":"15/04/1990"})"_s);
+    addAddress(8, u"Rua Nova"_s, u"Centro"_s, u"Franca"_s, u"14400000"_s, u"{}"_s);
+
+    receiveCustomers(context(GetParam()));
+
+    EXPECT_EQ(erp.scalar(u"select count(*) from cliente"_s), u"1"_s);
+    const QString birth = GetParam() == RunMode::WordPress ? u"15/04/1990"_s : u"NULL"_s;
+    EXPECT_EQ(cliente(u"codigo, empresa, data, razao, fantasia, criador, usuario, cpf, email, endereco, fone2, "
+                      "nascimento"_s,
+                      8),
+              u"40|5|2020-01-01|FULANO ANTIGO|FULANO|9|9|123.456.789-01|cliente8@example.com|Rua Nova|NULL|"_s + birth);
+    EXPECT_EQ(shopFlag(8), u"S"_s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ImportCustomerModeTest, ::testing::Values(RunMode::OpenCart, RunMode::WordPress),
+                         modeName);
+
+// Rows without a value of their own must not show the previous customer's: birth date (no member,
+// or OpenCart mode), fone2, and the address of a customer without addresses, on insert and update.
+TEST_P(ImportCustomerModeTest, NothingCarriesOverFromTheCustomerBefore)
+{
+    addCustomer(1, u"Primeiro"_s, u"Cliente"_s, uR"({"3":"11111111111","2":"15/04/1990"})"_s);
+    addAddress(1, u"Rua Um"_s, u"Centro"_s, u"Franca"_s, u"14400000"_s, uR"({"1":"10","4":"casa"})"_s, u"Firma"_s);
+    addCustomer(2, u"Segundo"_s, u"Cliente"_s, uR"({"3":"22222222222"})"_s);
+    addCustomer(3, u"Terceiro"_s, u"Cliente"_s, uR"({"3":"33333333333","2":""})"_s);
+    erp.exec(u"insert into cliente (opcao, cpf, nascimento, fone2, endereco) "
+             "values ('CLIENTE', '333.333.333-33', '01/01/1980', '(11) 1111-1111', 'Rua Velha')"_s);
+
+    receiveCustomers(context(GetParam()));
+
+    const QString birth = GetParam() == RunMode::WordPress ? u"15/04/1990"_s : u"NULL"_s;
+    const QString columns = u"nascimento, fone2, endereco, numero, complemento, observacao, endereco_e"_s;
+    EXPECT_EQ(cliente(columns, 1), birth + u"|NULL|Rua Um|10|casa|Firma|Rua Um"_s);
+    EXPECT_EQ(cliente(columns, 2), u"NULL|NULL|||||"_s);
+    EXPECT_EQ(cliente(columns, 3), u"NULL|NULL|||||"_s);
+}
+
+TEST_P(ImportCustomerModeTest, OnlyCustomersOfTheConfiguredLanguageAreImported)
+{
+    // A fresh data module: no earlier run has given the list its language.
+    settings.linguagem = 2;
+    addCustomer(1, u"Um"_s, u"Idioma"_s, uR"({"3":"11111111111"})"_s, 1);
+    addCustomer(2, u"Dois"_s, u"Idioma"_s, uR"({"3":"22222222222"})"_s, 2);
+
+    receiveCustomers(context(GetParam()));
+
+    EXPECT_EQ(erp.scalar(u"select group_concat(id_internet) from cliente"_s), u"2"_s);
+    EXPECT_EQ(shopFlag(1), u"N"_s);
+    EXPECT_EQ(shopFlag(2), u"S"_s);
+}
+
+namespace {
+
+struct AddressCase
+{
+    const char *name;
+    int addresses; ///< how many of the two addresses below the customer has
+    const char16_t *main;
+    const char16_t *second;
+    const char16_t *names;
+};
+
+class ImportCustomerAddressTest : public ImportCustomerTest, public ::testing::WithParamInterface<AddressCase>
+{
+};
+
+} // namespace
+
+TEST_P(ImportCustomerAddressTest, AddressColumnsFollowTheAddressRows)
+{
+    addCustomer(9, u"Sem"_s, u"Endereco"_s, uR"({"3":"99999999999"})"_s);
+    if (GetParam().addresses > 0)
+        addAddress(9, u"Rua Um"_s, u"Vila Nova"_s, u"Franca"_s, u"14400000"_s, uR"({"1":"5","4":"fundos"})"_s,
+                   u"Firma"_s);
+
+    receiveCustomers(context());
+
+    EXPECT_EQ(cliente(u"endereco, numero, complemento, cep, observacao"_s, 9), QString::fromUtf16(GetParam().main));
+    EXPECT_EQ(cliente(u"endereco_e, numero_e, complemento_e, cep_e"_s, 9), QString::fromUtf16(GetParam().second));
+    EXPECT_EQ(referenceNames(9), QString::fromUtf16(GetParam().names));
+    // The second lookups of the same names find the rows the first ones created.
+    EXPECT_EQ(erp.scalar(u"select count(*) from BAIRRO"_s), u"1"_s);
+    EXPECT_EQ(erp.scalar(u"select count(*) from CIDADE"_s), u"1"_s);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ImportCustomerAddressTest,
+    ::testing::Values(AddressCase{"OneAddressServesAsBoth", 1, u"Rua Um|5|fundos|14400-000|Firma",
+                                  u"Rua Um|5|fundos|14400-000", u"VILA NOVA|FRANCA|SP|BRASIL|VILA NOVA|FRANCA"},
+                      // Empty names are looked up (and created) as such; no country has one.
+                      AddressCase{"NoAddress", 0, u"|||-|", u"|||-", u"|||NULL||"}),
+    [](const auto &info) { return std::string{info.param.name}; });
+
+// A shop customer without a CPF neither takes over another customer's ERP row nor shares one.
+TEST_F(ImportCustomerTest, CustomersWithoutCpfEachKeepTheirOwnErpCustomer)
+{
+    erp.exec(u"insert into cliente (opcao, cpf, id_internet, razao, email) "
+             "values ('CLIENTE', '..-', 50, 'OUTRO', 'outro@example.com')"_s);
+    addCustomer(51, u"Sem"_s, u"Campo"_s, QString{});
+    addCustomer(52, u"Objeto"_s, u"Vazio"_s, u"{}"_s);
+    addCustomer(53, u"Cpf"_s, u"Vazio"_s, uR"({"3":""})"_s);
+
+    receiveCustomers(context());
+
+    EXPECT_EQ(erp.scalar(u"select count(*) from cliente"_s), u"4"_s);
+    EXPECT_EQ(cliente(u"razao, email"_s, 50), u"OUTRO|outro@example.com"_s);
+    for (int id : {51, 52, 53})
+        EXPECT_EQ(cliente(u"email"_s, id), u"cliente%1@example.com"_s.arg(id)) << id;
+
+    // Handled again (the shop flagged it "N" after a change): its own row is updated.
+    const QString codigo = cliente(u"codigo"_s, 52);
+    shopExec(u"update oc_customer set sincronizado = 'N', email = 'novo@example.com' where customer_id = 52"_s);
+    receiveCustomers(context());
+
+    EXPECT_EQ(erp.scalar(u"select count(*) from cliente"_s), u"4"_s);
+    EXPECT_EQ(cliente(u"codigo, email"_s, 52), codigo + u"|novo@example.com"_s);
+    EXPECT_EQ(cliente(u"email"_s, 51), u"cliente51@example.com"_s);
+    EXPECT_EQ(cliente(u"razao, email"_s, 50), u"OUTRO|outro@example.com"_s);
+}
+
+namespace {
+
+struct BadFieldCase
+{
+    const char *name;
+    const char16_t *customerField;
+    const char16_t *addressField;
+};
+
+class ImportCustomerBadFieldTest : public ImportCustomerTest, public ::testing::WithParamInterface<BadFieldCase>
+{
+};
+
+} // namespace
+
+TEST_P(ImportCustomerBadFieldTest, CustomFieldThatIsNoObjectEndsThePhase)
+{
+    addCustomer(1, u"Bom"_s, u"Cliente"_s, uR"({"3":"11111111111"})"_s);
+    addCustomer(2, u"Mau"_s, u"Cliente"_s, QString::fromUtf16(GetParam().customerField));
+    addAddress(2, u"Rua"_s, u"Centro"_s, u"Franca"_s, u"14400000"_s, QString::fromUtf16(GetParam().addressField));
+    addCustomer(3, u"Depois"_s, u"Cliente"_s, uR"({"3":"33333333333"})"_s);
+
+    EXPECT_THROW(receiveCustomers(context()), ConversionError);
+
+    EXPECT_EQ(erp.scalar(u"select group_concat(id_internet) from cliente"_s), u"1"_s);
+    EXPECT_EQ(shopFlag(1), u"S"_s);
+    EXPECT_EQ(shopFlag(2), u"N"_s);
+    EXPECT_EQ(shopFlag(3), u"N"_s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ImportCustomerBadFieldTest,
+                         ::testing::Values(BadFieldCase{"CustomerFieldIsArray", u"[\"12345678901\"]", u"{}"},
+                                           BadFieldCase{"CustomerFieldIsNoJson", u"cpf 123", u"{}"},
+                                           BadFieldCase{"AddressFieldIsNoJson", uR"({"3":"22222222222"})", u"n. 5"}),
+                         [](const auto &info) { return std::string{info.param.name}; });

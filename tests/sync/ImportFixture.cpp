@@ -1,0 +1,110 @@
+#include "ImportFixture.h"
+
+using namespace Qt::StringLiterals;
+
+namespace vitrana::test {
+
+namespace {
+
+QString quoted(const QString &text)
+{
+    QString out = text;
+    out.replace(u'\\', u"\\\\"_s).replace(u'\'', u"''"_s);
+    return u'\'' + out + u'\'';
+}
+
+} // namespace
+
+ImportFixture::ImportFixture()
+{
+    erp.exec(u"insert into parametros (empresa, boleto, cartao_avista, deposito, condicao, historico_venda) "
+             "values (1, 11, 12, 13, 20, 7);"
+             "insert into parametros_producao (empresa) values (1);"
+             "insert into condicao (codigo, empresa, ativo) values (20, 1, 'S'), (21, 1, 'S'), (22, 1, 'S'), "
+             "(23, 1, 'N'), (24, 1, 'S'), (25, 2, 'S');"
+             "insert into items_condicao (condicao, ordem, periodo) values (20, 1, 10), "
+             "(21, 1, 30), (21, 2, 30), (21, 3, 30), (23, 1, 30), (23, 2, 30), (23, 3, 30), "
+             "(24, 1, 15), (24, 2, 20), (25, 1, 30), (25, 2, 30), (25, 3, 30);"
+             "insert into PAIS (NOME) values ('BRASIL')"_s);
+    shopExec(u"insert into oc_country (country_id, name) values (1, 'Brasil');"
+             "insert into oc_zone (zone_id, country_id, name, code) values (1, 1, 'São Paulo', 'SP')"_s);
+}
+
+void ImportFixture::shopExec(const QString &sql)
+{
+    shop.exec(u"set session sql_mode = 'NO_ENGINE_SUBSTITUTION';"_s + sql);
+}
+
+void ImportFixture::addCustomer(int customerId, const QString &firstname, const QString &lastname,
+                                const QString &customField, int language)
+{
+    shopExec(u"insert into oc_customer (customer_id, language_id, firstname, lastname, email, telephone, fax, "
+             "custom_field, date_added) values (%1, %2, %3, %4, %5, '(16) 3322-1100', '016 3322-1199', %6, "
+             "'2026-11-02 08:15:00')"_s.arg(customerId)
+                 .arg(language)
+                 .arg(quoted(firstname), quoted(lastname), quoted(u"cliente%1@example.com"_s.arg(customerId)),
+                      quoted(customField)));
+}
+
+void ImportFixture::addAddress(int customerId, const QString &street, const QString &district, const QString &city,
+                               const QString &postcode, const QString &customField, const QString &company)
+{
+    shopExec(u"insert into oc_address (customer_id, company, address_1, address_2, city, postcode, country_id, "
+             "zone_id, custom_field) values (%1, %2, %3, %4, %5, %6, 1, 1, %7)"_s.arg(customerId)
+                 .arg(quoted(company), quoted(street), quoted(district), quoted(city), quoted(postcode),
+                      quoted(customField)));
+}
+
+void ImportFixture::addOrder(int orderId, int customerId, const QString &dateAdded, int language)
+{
+    shopExec(u"insert into oc_order (order_id, customer_id, shipping_method, order_status_id, language_id, "
+             "date_added) values (%1, %2, %3, 1, %4, %5)"_s.arg(orderId)
+                 .arg(customerId)
+                 .arg(quoted(u"Entrega %1"_s.arg(orderId)))
+                 .arg(language)
+                 .arg(quoted(dateAdded)));
+}
+
+void ImportFixture::addTotal(int orderId, const QString &code, double value)
+{
+    shopExec(u"insert into oc_order_total (order_id, code, title, value) values (%1, %2, %2, %3)"_s.arg(orderId)
+                 .arg(quoted(code))
+                 .arg(value, 0, 'f', 4));
+}
+
+void ImportFixture::addItem(int orderId, int productId, int quantity, double price, double total)
+{
+    shopExec(u"insert into oc_order_product (order_id, product_id, name, quantity, price, total) "
+             "values (%1, %2, 'item', %3, %4, %5)"_s.arg(orderId)
+                 .arg(productId)
+                 .arg(quantity)
+                 .arg(price, 0, 'f', 4)
+                 .arg(total, 0, 'f', 4));
+}
+
+void ImportFixture::addHistory(int orderId, const QString &comment)
+{
+    shopExec(u"insert into oc_order_history (order_id, order_status_id, comment, date_added) "
+             "values (%1, 1, %2, '2026-11-20 14:05:09')"_s.arg(orderId)
+                 .arg(quoted(comment)));
+}
+
+int ImportFixture::addErpCustomer(int idInternet, const QString &cpf)
+{
+    erp.exec(u"insert into cliente (empresa, opcao, razao, id_internet, cpf) "
+             "values (1, 'CLIENTE', 'CLIENTE %1', %1, %2)"_s.arg(idInternet)
+                 .arg(cpf.isNull() ? u"NULL"_s : quoted(cpf)));
+    return erp.scalar(u"select max(codigo) from cliente"_s).toInt();
+}
+
+QString ImportFixture::rowOf(const TestDatabase &db, const QString &columns, const QString &fromWhere)
+{
+    QStringList parts;
+    for (const QString &column : columns.split(u',')) {
+        const QString c = column.trimmed();
+        parts << u"ifnull(%1, 'NULL')"_s.arg(c);
+    }
+    return db.scalar(u"select concat_ws('|', %1) %2"_s.arg(parts.join(u", "_s), fromWhere));
+}
+
+} // namespace vitrana::test

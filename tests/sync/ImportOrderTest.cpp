@@ -1,0 +1,319 @@
+#include "ImportFixture.h"
+
+#include "data/DbError.h"
+#include "sync/Phases.h"
+#include "text/Error.h"
+
+using namespace vitrana;
+using namespace vitrana::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString cardIn3 = u"Pedido recebido\r\nForma de pagamento: Cartão de Crédito\r\nParcelado em 3 vezes\r\n"_s;
+const QString boleto = u"Forma de pagamento: Boleto Bancário"_s;
+
+class ImportOrderTest : public ImportFixture
+{
+protected:
+    ImportOrderTest() { clienteCodigo = addErpCustomer(5, u"555.555.555-55"_s); }
+
+    /// An order of 100.00 (90 of goods, 10 of shipping) with its payment comment.
+    void addPaidOrder(int orderId, const QString &comment, int customerId = 5)
+    {
+        addOrder(orderId, customerId);
+        addTotal(orderId, u"sub_total"_s, 90);
+        addTotal(orderId, u"shipping"_s, 10);
+        addTotal(orderId, u"total"_s, 100);
+        if (!comment.isEmpty())
+            addHistory(orderId, comment);
+    }
+
+    QString pedido(const QString &columns, int orderId)
+    {
+        return rowOf(erp, columns, u"from pedido where id_integracao = %1"_s.arg(orderId));
+    }
+    /// "parcela:valor:vencimento" of each instalment, in order; valor2 must repeat valor.
+    QString parcelas(int orderId)
+    {
+        EXPECT_EQ(erp.scalar(u"select count(*) from parcelas_pedido where valor2 <> valor or valor2 is null"_s),
+                  u"0"_s);
+        return erp.scalar(u"select group_concat(concat_ws(':', parcela, valor, vencimento) order by parcela "
+                          "separator ';') from parcelas_pedido p join pedido on pedido.codigo = p.pedido "
+                          "where pedido.id_integracao = %1"_s.arg(orderId));
+    }
+    QString items(int orderId)
+    {
+        return erp.scalar(u"select group_concat(concat_ws(',', item, produto, quantidade) order by item "
+                          "separator ';') from items_pedido i join pedido on pedido.codigo = i.pedido "
+                          "where pedido.id_integracao = %1"_s.arg(orderId));
+    }
+    QString shopFlag(int orderId)
+    {
+        return shop.scalar(u"select sincronizado from oc_order where order_id = %1"_s.arg(orderId));
+    }
+    QString count(const QString &table) { return erp.scalar(u"select count(*) from "_s + table); }
+
+    int clienteCodigo{0};
+};
+
+std::string modeName(const ::testing::TestParamInfo<RunMode> &info)
+{
+    return info.param == RunMode::OpenCart ? "OpenCart" : "WordPress";
+}
+
+} // namespace
+
+TEST_F(ImportOrderTest, CardOrderInThreeInstalmentsBecomesOneErpOrder)
+{
+    settings.usuario = 2;
+    settings.setor = 4;
+    settings.tipomovimento = 3;
+    addPaidOrder(100, cardIn3);
+    addItem(100, 301, 2, 20, 40);
+    addItem(100, 302, 1, 50, 50);
+
+    receiveOrders(context());
+
+    EXPECT_EQ(pedido(u"sincronizado, contacontabil, historico, tabela_preco, id_integracao, orcamento, data, hora, "
+                     "usuario, realizado, cliente, status, nota, setor, tipomovimento, empresa, impresso, "
+                     "total_produto, total, subtotal, soma, frete, forma_pagto, condicao, observacao"_s,
+                     100),
+              u"0|0|7|1|100|100|2026-11-20|14:05:09|2|2|%1|A|2|4|3|1|N|90.0000|90.0000|90.0000|100.0000|10.0000|"
+              "12|21|Entrega 100"_s.arg(clienteCodigo));
+    // A / 3 unrounded; the three 30-day periods add up from the order's date.
+    EXPECT_EQ(erp.scalar(u"select count(*) from parcelas_pedido where valor = 100e0 / 3"_s), u"3"_s);
+    EXPECT_EQ(erp.scalar(u"select group_concat(concat_ws(':', parcela, vencimento) order by parcela separator ';') "
+                         "from parcelas_pedido"_s),
+              u"1:2026-12-20;2:2027-01-19;3:2027-02-18"_s);
+    EXPECT_EQ(erp.scalar(u"select group_concat(concat_ws(',', item, produto, tipo, quantidade, valor, total, desconto, "
+                         "data) order by item separator ';') from items_pedido"_s),
+              u"1,301,S,2.0000,20.0000,40.0000,0.0000,2026-12-13 10:30:00;"
+              "2,302,S,1.0000,50.0000,50.0000,0.0000,2026-12-13 10:30:00"_s);
+    EXPECT_EQ(erp.scalar(u"select count(*) from items_pedido i join parcelas_pedido p on p.pedido = i.pedido "
+                         "join pedido on pedido.codigo = i.pedido"_s),
+              u"6"_s);
+    EXPECT_EQ(shopFlag(100), u"S"_s);
+    EXPECT_EQ(view.balloons(), QStringList{u"Recebendo: 1 venda(s)..."_s});
+    ASSERT_FALSE(view.statuses.isEmpty());
+    EXPECT_EQ(view.statuses.last().message, u"Sincronização concluida!"_s);
+    EXPECT_EQ(view.statuses.last().label, u"SINCRONIZAÇÃO DE PEDIDOS CONCLUIDA"_s);
+    EXPECT_EQ(view.position, 1);
+    EXPECT_EQ(view.maximum, 1);
+}
+
+namespace {
+
+struct PaymentCase
+{
+    const char *name;
+    const char16_t *comment;
+    int defaultCondition; ///< condicao of the parameters row
+    const char16_t *expected; ///< forma_pagto|condicao
+    const char16_t *instalments;
+};
+
+class ImportOrderPaymentTest : public ImportOrderTest, public ::testing::WithParamInterface<PaymentCase>
+{
+};
+
+} // namespace
+
+TEST_P(ImportOrderPaymentTest, PaymentCommentSelectsFormAndCondition)
+{
+    const PaymentCase &c = GetParam();
+    erp.exec(u"update parametros set condicao = %1"_s.arg(c.defaultCondition));
+    addPaidOrder(100, QString::fromUtf16(c.comment));
+
+    receiveOrders(context());
+
+    EXPECT_EQ(pedido(u"forma_pagto, condicao"_s, 100), QString::fromUtf16(c.expected));
+    EXPECT_EQ(parcelas(100), QString::fromUtf16(c.instalments));
+    EXPECT_EQ(shopFlag(100), u"S"_s);
+}
+
+// Condition 20 has one line of 10 days, 24 two of 15 and 20 days, 22 none; the order is of
+// 2026-11-20 and amounts to 100.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ImportOrderPaymentTest,
+    ::testing::Values(
+        PaymentCase{"BoletoIgnoresTheInstalmentLine", u"Forma de pagamento: Boleto\nParcelado em 2 vezes", 20,
+                    u"11|20", u"1:100:2026-11-30"},
+        PaymentCase{"CardInTwoLinesSplitAtLf", u"Forma de pagamento: Cartão\nParcelado em 2 vezes", 20, u"12|24",
+                    u"1:50:2026-12-05;2:50:2026-12-25"},
+        PaymentCase{"CardLinesSplitAtCr", u"Forma de pagamento: Cartão\rParcelado em 2 vezes", 20, u"12|24",
+                    u"1:50:2026-12-05;2:50:2026-12-25"},
+        PaymentCase{"CardWithoutInstalmentLineTakesDefault", u"Forma de pagamento: Cartão de Crédito", 20, u"12|20",
+                    u"1:100:2026-11-30"},
+        PaymentCase{"CardInstalmentLineWithoutDigitTakesDefault",
+                    u"Forma de pagamento: Cartão\r\nParcelado em duas vezes", 20, u"12|20", u"1:100:2026-11-30"},
+        PaymentCase{"CardCountNoConditionHasTakesDefault", u"Forma de pagamento: Cartão\r\nParcelado em 5 vezes", 20,
+                    u"12|20", u"1:100:2026-11-30"},
+        // One line holding both phrases is the payment line only: long lines are not broken.
+        PaymentCase{"PhrasesOnOneLine", u"Forma de pagamento: Cartão - Parcelado em 2 vezes", 20, u"12|20",
+                    u"1:100:2026-11-30"},
+        PaymentCase{"BoletoIsTestedBeforeCard", u"Forma de pagamento: Boleto ou Cartão\nParcelado em 2 vezes", 20,
+                    u"11|20", u"1:100:2026-11-30"},
+        PaymentCase{"LastPaymentLineCounts",
+                    u"Forma de pagamento: Cartão\nParcelado em 2 vezes\nForma de pagamento: Boleto", 20, u"11|20",
+                    u"1:100:2026-11-30"},
+        PaymentCase{"ConditionWithoutLinesGivesOneInstalmentOnTheOrderDate", u"Forma de pagamento: Boleto", 22,
+                    u"11|22", u"1:100:2026-11-20"}),
+    [](const auto &info) { return std::string{info.param.name}; });
+
+namespace {
+
+struct BadPaymentCase
+{
+    const char *name;
+    const char16_t *comment; ///< empty: the order has no history entry
+};
+
+class ImportOrderBadPaymentTest : public ImportOrderTest, public ::testing::WithParamInterface<BadPaymentCase>
+{
+};
+
+} // namespace
+
+// The order before has card terms; the failing order must not take them.
+TEST_P(ImportOrderBadPaymentTest, OrderWithoutRecognisedPaymentEndsThePhaseNamingIt)
+{
+    addPaidOrder(200, cardIn3);
+    addPaidOrder(201, QString::fromUtf16(GetParam().comment));
+
+    try {
+        receiveOrders(context());
+        FAIL() << "no error";
+    } catch (const Error &e) {
+        EXPECT_TRUE(e.message().contains(u"201"_s)) << e.message().toStdString();
+    }
+
+    EXPECT_EQ(pedido(u"forma_pagto, condicao"_s, 200), u"12|21"_s);
+    EXPECT_EQ(shopFlag(200), u"S"_s);
+    EXPECT_EQ(erp.scalar(u"select count(*) from pedido where id_integracao = 201"_s), u"0"_s);
+    EXPECT_EQ(shopFlag(201), u"N"_s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ImportOrderBadPaymentTest,
+                         ::testing::Values(BadPaymentCase{"UnknownForm", u"Forma de pagamento: Pix"},
+                                           BadPaymentCase{"NoHistory", u""},
+                                           BadPaymentCase{"PhraseInOtherCase", u"forma de pagamento: Boleto"}),
+                         [](const auto &info) { return std::string{info.param.name}; });
+
+namespace {
+
+class ImportOrderModeTest : public ImportOrderTest, public ::testing::WithParamInterface<RunMode>
+{
+};
+
+} // namespace
+
+// Totals, amount, customer and terms that the first order has and the later ones lack must not
+// carry over to them.
+TEST_P(ImportOrderModeTest, NothingCarriesOverFromTheOrderBefore)
+{
+    const bool openCart = GetParam() == RunMode::OpenCart;
+    addPaidOrder(300, cardIn3);
+    addItem(300, 301, 1, 90, 90);
+    addOrder(301, 999); // no totals, an unknown customer
+    addHistory(301, boleto);
+    addItem(301, 302, 3, 1, 3);
+    addOrder(302, 5); // no shipping
+    addTotal(302, u"sub_total"_s, 40);
+    addTotal(302, u"total"_s, 40);
+    addHistory(302, boleto);
+    addPaidOrder(303, cardIn3, 5);
+    shopExec(u"update oc_order set language_id = 2 where order_id = 303"_s);
+
+    receiveOrders(context(GetParam()));
+
+    const QString cols = u"total_produto, total, subtotal, soma, frete, cliente, forma_pagto, condicao"_s;
+    EXPECT_EQ(pedido(cols, 300), u"90.0000|90.0000|90.0000|100.0000|10.0000|%1|%2"_s.arg(clienteCodigo)
+                                     .arg(openCart ? u"12|21"_s : u"13|20"_s));
+    EXPECT_EQ(pedido(cols, 301), u"NULL|NULL|NULL|NULL|NULL|0|"_s + (openCart ? u"11|20"_s : u"13|20"_s));
+    EXPECT_EQ(pedido(cols, 302), u"40.0000|40.0000|40.0000|40.0000|NULL|%1|%2"_s.arg(clienteCodigo)
+                                     .arg(openCart ? u"11|20"_s : u"13|20"_s));
+    EXPECT_EQ(parcelas(301), openCart ? u"1:0:2026-11-30"_s : u"1:0:2026-11-20"_s);
+    EXPECT_EQ(parcelas(302), openCart ? u"1:40:2026-11-30"_s : u"1:40:2026-11-20"_s);
+    EXPECT_EQ(items(300), u"1,301,1.0000"_s);
+    EXPECT_EQ(items(301), u"1,302,3.0000"_s);
+    EXPECT_EQ(items(302), u"NULL"_s);
+    // Another language is not this shop's: it stays for the run that serves it.
+    EXPECT_EQ(count(u"pedido"_s), u"3"_s);
+    EXPECT_EQ(shopFlag(303), u"N"_s);
+    EXPECT_EQ(view.balloons(), QStringList{u"Recebendo: 3 venda(s)..."_s});
+    EXPECT_EQ(view.statuses.last().label,
+              openCart ? u"SINCRONIZAÇÃO DE PEDIDOS CONCLUIDA"_s : u"SINCRONIZAÇÃO CONCLUIDA"_s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ImportOrderModeTest, ::testing::Values(RunMode::OpenCart, RunMode::WordPress),
+                         modeName);
+
+TEST_F(ImportOrderTest, FailurePartWayThroughAnOrderLeavesNoErpRows)
+{
+    erp.exec(u"create trigger recusa before insert on items_pedido for each row "
+             "if new.produto = 999 then signal sqlstate '45000' set message_text = 'produto recusado'; end if"_s);
+    addPaidOrder(400, cardIn3);
+    addItem(400, 301, 1, 50, 50);
+    addItem(400, 999, 1, 40, 40);
+
+    EXPECT_THROW(receiveOrders(context()), DbError);
+
+    EXPECT_EQ(count(u"pedido"_s), u"0"_s);
+    EXPECT_EQ(count(u"parcelas_pedido"_s), u"0"_s);
+    EXPECT_EQ(count(u"items_pedido"_s), u"0"_s);
+    EXPECT_EQ(shopFlag(400), u"N"_s);
+
+    erp.exec(u"drop trigger recusa"_s);
+    receiveOrders(context());
+
+    EXPECT_EQ(count(u"pedido"_s), u"1"_s);
+    EXPECT_EQ(parcelas(400), u"1:33.333333333333336:2026-12-20;2:33.333333333333336:2027-01-19;"
+                             "3:33.333333333333336:2027-02-18"_s);
+    EXPECT_EQ(items(400), u"1,301,1.0000;2,999,1.0000"_s);
+    EXPECT_EQ(shopFlag(400), u"S"_s);
+}
+
+// The shop flag cannot be written after the ERP order was committed: the next run sets it
+// without writing the order a second time.
+TEST_F(ImportOrderTest, ShopFlagFailureAfterCommitDoesNotDuplicateTheOrder)
+{
+    shopExec(u"create table bloqueio (x int); insert into bloqueio values (1);"
+             "create trigger falha before update on oc_order for each row "
+             "if new.sincronizado = 'S' and exists (select 1 from bloqueio) then "
+             "signal sqlstate '45000' set message_text = 'falha simulada'; end if"_s);
+    addPaidOrder(500, cardIn3);
+    addItem(500, 301, 1, 90, 90);
+
+    EXPECT_THROW(receiveOrders(context()), DbError);
+    EXPECT_EQ(count(u"pedido"_s), u"1"_s);
+    EXPECT_EQ(shopFlag(500), u"N"_s);
+
+    shopExec(u"delete from bloqueio"_s);
+    receiveOrders(context());
+
+    EXPECT_EQ(count(u"pedido"_s), u"1"_s);
+    EXPECT_EQ(count(u"parcelas_pedido"_s), u"3"_s);
+    EXPECT_EQ(count(u"items_pedido"_s), u"1"_s);
+    EXPECT_EQ(shopFlag(500), u"S"_s);
+}
+
+// Only an order of this company and movement type that is not cancelled counts as imported.
+TEST_F(ImportOrderTest, CancelledOrOtherCompanysErpOrderDoesNotBlockTheImport)
+{
+    erp.exec(u"insert into pedido (id_integracao, empresa, tipomovimento, status) values "
+             "(600, 1, 1, 'C'), (600, 2, 1, 'A'), (600, 1, 2, 'A')"_s);
+    addPaidOrder(600, boleto);
+    addItem(600, 301, 1, 90, 90);
+
+    receiveOrders(context());
+
+    const QString codigo = erp.scalar(u"select max(codigo) from pedido"_s);
+    EXPECT_EQ(count(u"pedido"_s), u"4"_s);
+    EXPECT_EQ(erp.scalar(u"select group_concat(status order by codigo) from pedido"_s), u"C,A,A,A"_s);
+    EXPECT_EQ(rowOf(erp, u"status, empresa, tipomovimento, forma_pagto"_s, u"from pedido where codigo = "_s + codigo),
+              u"A|1|1|11"_s);
+    EXPECT_EQ(erp.scalar(u"select group_concat(distinct pedido) from parcelas_pedido"_s), codigo);
+    EXPECT_EQ(erp.scalar(u"select group_concat(distinct pedido) from items_pedido"_s), codigo);
+    EXPECT_EQ(shopFlag(600), u"S"_s);
+}
