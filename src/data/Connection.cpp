@@ -236,7 +236,7 @@ void Connection::open()
         throw error;
     }
     m_mysql = mysql;
-    m_statementCount = 0;
+    ++m_connectCount;
 }
 
 void Connection::close()

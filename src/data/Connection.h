@@ -68,8 +68,10 @@ public:
     /// True when connected to a MariaDB server (as opposed to MySQL).
     bool isMariaDb() const;
 
-    /// How many statements went to the server since the link opened (for benchmarks).
+    /// How many statements went to the server, over the connection's life (for benchmarks).
     quint64 statementCount() const { return m_statementCount; }
+    /// How many times the link was opened, over the connection's life (for benchmarks).
+    quint64 connectCount() const { return m_connectCount; }
 
 private:
     friend class Query;
@@ -88,6 +90,7 @@ private:
     QHash<QByteArray, st_mysql_stmt *> m_statements;
     std::vector<Query *> m_queries;
     quint64 m_statementCount{0};
+    quint64 m_connectCount{0};
 };
 
 /// Rolls back on destruction unless commit() ran (exception-safe multi-statement writes).

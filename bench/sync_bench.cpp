@@ -1,0 +1,198 @@
+// Time and round trips of the run's phases against a local server, in OpenCart mode:
+// a first catalogue upload and a repeat upload of N products (with brands, groups, subgroups
+// and units), then the import of N customers and N orders of three items each.
+//
+//   SYNC_BENCH_ROWS=5000 build/bench/sync_bench      (run it through scripts/bench)
+#include "TestDatabase.h"
+
+#include "app/ActivityLog.h"
+#include "app/Clock.h"
+#include "app/ConnectionSetup.h"
+#include "app/RunView.h"
+#include "app/Settings.h"
+#include "data/Cad.h"
+#include "sync/Phases.h"
+#include "sync/RunContext.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <cstdio>
+#include <functional>
+
+using namespace vitrana;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class SilentView : public RunView
+{
+public:
+    void showStatus(const QString &message, const QString &, bool balloon) override
+    {
+        if (balloon && message.startsWith(u"Erro")) {
+            ++errors;
+            std::fprintf(stderr, "shown: %s\n", qUtf8Printable(message));
+        }
+    }
+    void setLabel(const QString &) override {}
+    void setProgress(int, int) override {}
+    void processPendingEvents() override {}
+    int errors{0};
+};
+
+struct Measure
+{
+    double seconds{0};
+    quint64 erpStatements{0};
+    quint64 shopStatements{0};
+    quint64 shopConnects{0};
+};
+
+Measure measure(Cad &cad, const std::function<void()> &work)
+{
+    const quint64 erp0 = cad.con.statementCount();
+    const quint64 shop0 = cad.con_externo.statementCount();
+    const quint64 connects0 = cad.con_externo.connectCount();
+    QElapsedTimer clock;
+    clock.start();
+    work();
+    return {static_cast<double>(clock.nsecsElapsed()) / 1e9, cad.con.statementCount() - erp0,
+            cad.con_externo.statementCount() - shop0, cad.con_externo.connectCount() - connects0};
+}
+
+void report(const char *what, const Measure &m, int rows)
+{
+    std::printf("%-28s %6d rows %9.3f s %9.3f ms/row %7.2f erp stmts/row %7.2f shop stmts/row %6.2f shop "
+                "connects/row\n",
+                what, rows, m.seconds, m.seconds * 1000.0 / rows, static_cast<double>(m.erpStatements) / rows,
+                static_cast<double>(m.shopStatements) / rows, static_cast<double>(m.shopConnects) / rows);
+    std::fflush(stdout);
+}
+
+void seed(const test::TestDatabase &erp, const test::TestDatabase &shop, int n)
+{
+    const QString rows = QString::number(n);
+    erp.exec(u"insert into parametros (empresa, cidade, uf, boleto, cartao_avista, deposito, condicao, historico_venda) "
+             "values (1, 'Ribeirão Preto', 'SP', 2, 3, 4, 1, 7);"
+             "insert into parametros_producao (empresa) values (1);"
+             "insert into condicao (codigo, empresa, ativo) values (1, 1, 'S'), (2, 1, 'S');"
+             "insert into items_condicao (condicao, ordem, periodo) values (1, 1, 0), (2, 1, 30), (2, 2, 30);"
+             "insert into modelo (codigo, descricao) values (1, 'Modelo padrão');"
+             "insert into marca (codigo, descricao, sincronizado) select seq, concat('Marca ', seq), 'N' from seq_1_to_20;"
+             "insert into unidade (codigo, descricao, sincronizado) select seq, concat('Unidade ', seq), 'N' from seq_1_to_5;"
+             "insert into grupo (codigo, descricao, sincronizado) select seq, concat('Grupo ', seq), 'N' from seq_1_to_10;"
+             "insert into subgrupo (codigo, grupo, descricao, ordenacao, sincronizado) "
+             "select seq, 1 + (seq - 1) div 5, concat('Subgrupo ', seq), seq, 'N' from seq_1_to_50;"_s);
+    erp.exec(u"insert into produto (codigo, data, nome, descricao, marca, grupo, subgrupo, unidade, modelo, cod_barra, "
+             "cod_gtin_ean, peso_bruto, altura, largura, comprimento, qtde_minima_ecomerce, mostrarnainternet, ativo, "
+             "sincronizado) select seq, '2026-01-02', concat('Produto de demonstração ', seq), "
+             "concat('Descrição do produto ', seq), 1 + seq % 20, 1 + (seq % 50) div 5, 1 + seq % 50, 1 + seq % 5, 1, "
+             "lpad(seq, 13, '7'), lpad(seq, 14, '8'), 1.25, 10, 20, 30, 1, if(seq % 10 = 0, 'N', 'S'), 'S', 'N' "
+             "from seq_1_to_%1;"
+             "insert into items_tabela (produto, tabela, valor, sincronizado) select seq, 1, 10 + seq / 100, 'N' "
+             "from seq_1_to_%1;"
+             "insert into est_items (produto, quantidade) select seq, seq % 7 from seq_1_to_%1"_s.arg(rows));
+    shop.exec(u"insert into oc_country (country_id, name, iso_code_2, iso_code_3, address_format, postcode_required) "
+              "values (30, 'Brasil', 'BR', 'BRA', '', 1);"
+              "insert into oc_zone (zone_id, country_id, name, code) values (464, 30, 'São Paulo', 'SP');"_s);
+    shop.exec(u"insert into oc_customer (customer_id, customer_group_id, store_id, language_id, firstname, lastname, "
+              "email, telephone, fax, password, salt, newsletter, address_id, custom_field, ip, status, safe, token, "
+              "code, date_added, sincronizado) select seq, 1, 0, 1, concat('Cliente', seq), 'da Silva', "
+              "concat('c', seq, '@example.com'), '(16) 3333-4444', '', '', '', 0, seq, "
+              "concat('{\"3\":\"', lpad(seq, 11, '0'), '\"}'), '192.0.2.1', 1, 0, '', '', '2026-12-01 10:00:00', 'N' "
+              "from seq_1_to_%1;"
+              "insert into oc_address (address_id, customer_id, firstname, lastname, company, address_1, address_2, "
+              "city, postcode, country_id, zone_id, custom_field) select seq, seq, 'Cliente', 'da Silva', '', "
+              "concat('Rua ', seq), concat('Bairro ', seq % 40), concat('Cidade ', seq % 25), '14000-000', 30, 464, "
+              "'{\"1\":\"100\",\"4\":\"casa\"}' from seq_1_to_%1;"_s.arg(rows));
+    QString orderColumns = u"order_id, invoice_no, invoice_prefix, store_id, store_name, store_url, customer_id, "
+                           "customer_group_id, firstname, lastname, email, telephone, fax, custom_field, "
+                           "payment_firstname, payment_lastname, payment_company, payment_address_1, payment_address_2, "
+                           "payment_city, payment_postcode, payment_country, payment_country_id, payment_zone, "
+                           "payment_zone_id, payment_address_format, payment_custom_field, payment_method, payment_code, "
+                           "shipping_firstname, shipping_lastname, shipping_company, shipping_address_1, "
+                           "shipping_address_2, shipping_city, shipping_postcode, shipping_country, "
+                           "shipping_country_id, shipping_zone, shipping_zone_id, shipping_address_format, "
+                           "shipping_custom_field, shipping_method, shipping_code, comment, total, order_status_id, "
+                           "affiliate_id, commission, marketing_id, tracking, language_id, currency_id, currency_code, "
+                           "currency_value, ip, forwarded_ip, user_agent, accept_language, date_added, date_modified, "
+                           "sincronizado"_s;
+    shop.exec(u"insert into oc_order (%2) select seq, 0, '', 0, 'Loja', 'https://shop.example.com/', seq, 1, 'C', 'S', "
+              "'c@example.com', '', '', '', '', '', '', '', '', '', '', '', 30, '', 464, '', '', 'Boleto', 'boleto', "
+              "'', '', '', '', '', '', '', '', 30, '', 464, '', '', 'Correios - PAC', 'pac', '', 60, 1, 0, 0, 0, '', 1, "
+              "1, 'BRL', 1, '192.0.2.1', '', '', '', '2026-12-10 09:15:00', '2026-12-10 09:15:00', 'N' from seq_1_to_%1;"
+              "insert into oc_order_total (order_id, code, title, value, sort_order) "
+              "select seq, 'sub_total', 'Sub-Total', 50, 1 from seq_1_to_%1 union all "
+              "select seq, 'shipping', 'Frete', 10, 3 from seq_1_to_%1 union all "
+              "select seq, 'total', 'Total', 60, 9 from seq_1_to_%1;"
+              "insert into oc_order_product (order_id, product_id, name, model, quantity, price, total, tax, reward) "
+              "select o.seq, 1 + (o.seq * 3 + i.seq) % %1, 'Produto', 'M', i.seq, 10, 10 * i.seq, 0, 0 "
+              "from seq_1_to_%1 o cross join seq_1_to_3 i;"
+              "insert into oc_order_history (order_id, order_status_id, notify, comment, date_added) "
+              "select seq, 1, 0, if(seq % 2, 'Forma de pagamento: Boleto Bancário', "
+              "'Forma de pagamento: Cartão de Crédito\\nParcelado em 2x'), '2026-12-10 09:15:00' from seq_1_to_%1"_s
+                  .arg(rows, orderColumns));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app{argc, argv};
+    const int n = qEnvironmentVariableIntValue("SYNC_BENCH_ROWS") > 0 ? qEnvironmentVariableIntValue("SYNC_BENCH_ROWS")
+                                                                       : 5000;
+    test::TestDatabase erp{{u"erp.sql"_s}};
+    test::TestDatabase shop{{u"shop.sql"_s}};
+    seed(erp, shop, n);
+
+    Settings settings;
+    const ServerValues e = erp.values();
+    const ServerValues s = shop.values();
+    settings.host = s.host;
+    settings.porta = QString::number(s.port);
+    settings.banco = s.database;
+    settings.Edit1 = s.user;
+    settings.Edit2 = s.password;
+    settings.hostint = e.host;
+    settings.portaint = QString::number(e.port);
+    settings.bancoint = e.database;
+    settings.usuarioint = e.user;
+    settings.senhaint = e.password;
+    settings.empresa = 1;
+    settings.usuario = 1;
+    settings.tabela = 1;
+    settings.tipomovimento = 1;
+    settings.linguagem = 1;
+
+    Cad cad;
+    configureConnections(cad, settings);
+    SilentView view;
+    ActivityLog log{cad, view};
+    Clock clock;
+    cad.qparametros.setParamInt(u"empresa"_s, 1);
+    cad.qparametros.open();
+    RunContext run{cad, settings, log, clock, RunMode::OpenCart};
+
+    auto catalogue = [&] {
+        sendBrands(run);
+        sendGroups(run);
+        sendSubgroups(run);
+        sendUnits(run);
+        sendProducts(run);
+    };
+    std::printf("sync_bench: %d products, %d customers, %d orders of 3 items; local server\n", n, n, n);
+    report("catalogue, first upload", measure(cad, catalogue), n);
+    erp.exec(u"update marca set sincronizado = 'N'; update unidade set sincronizado = 'N';"
+             "update grupo set sincronizado = 'N'; update subgrupo set sincronizado = 'N';"
+             "update produto set sincronizado = 'N'; update items_tabela set sincronizado = 'N'"_s);
+    report("catalogue, repeat upload", measure(cad, catalogue), n);
+    report("customers", measure(cad, [&] { receiveCustomers(run); }), n);
+    report("orders (3 items each)", measure(cad, [&] { receiveOrders(run); }), n);
+
+    const QString check = erp.scalar(u"select concat(count(*), ' orders, ', "
+                                      "(select count(*) from items_pedido), ' items') from pedido"_s);
+    std::printf("written: %s; %s shop products; errors: %d\n", qUtf8Printable(check),
+                qUtf8Printable(shop.scalar(u"select count(*) from oc_product"_s)), view.errors);
+    return view.errors == 0 ? 0 : 1;
+}
