@@ -9,9 +9,13 @@ namespace vitrana {
 
 namespace {
 
-ConnectionTestResult testConnection(Connection &connection, const QString &okMessage)
+/// Closes the link (and its queries), gives it the settings' values and opens it.
+ConnectionTestResult testConnection(Connection &connection, ServerValues (*values)(const Settings &),
+                                    const Settings &settings, const QString &okMessage)
 {
+    connection.close();
     try {
+        connection.setServer(values(settings));
         connection.open();
         return {true, okMessage};
     } catch (const Error &e) {
@@ -58,24 +62,12 @@ void configureConnections(Cad &cad, const Settings &settings)
 
 ConnectionTestResult testShopConnection(Cad &cad, const Settings &settings)
 {
-    cad.con_externo.close();
-    try {
-        cad.con_externo.setServer(shopServer(settings));
-    } catch (const Error &e) {
-        return {false, connectionErrorPrefix() + e.message()};
-    }
-    return testConnection(cad.con_externo, QStringLiteral("Conexão EXTERNA ok!"));
+    return testConnection(cad.con_externo, shopServer, settings, QStringLiteral("Conexão EXTERNA ok!"));
 }
 
 ConnectionTestResult testErpConnection(Cad &cad, const Settings &settings)
 {
-    cad.con.close();
-    try {
-        cad.con.setServer(erpServer(settings));
-    } catch (const Error &e) {
-        return {false, connectionErrorPrefix() + e.message()};
-    }
-    return testConnection(cad.con, QStringLiteral("Conexão INTERNA ok!"));
+    return testConnection(cad.con, erpServer, settings, QStringLiteral("Conexão INTERNA ok!"));
 }
 
 } // namespace vitrana

@@ -3,6 +3,7 @@
 #include "app/Settings.h"
 #include "data/Cad.h"
 #include "data/KeyedUpsert.h"
+#include "sync/Assignments.h"
 #include "sync/LanguageUpsert.h"
 #include "sync/RunContext.h"
 
@@ -14,24 +15,6 @@ namespace {
 
 /// The language the unit target's own text selects.
 constexpr int unitLookupLanguage = 2;
-
-Assignment integer(const QString &name, qint64 value)
-{
-    return {name, Value{value}};
-}
-
-Assignment text(const QString &name, const QString &value)
-{
-    return {name, Value{value}};
-}
-
-/// Flags the current list row as sent, through the list itself.
-void markSent(Query &list)
-{
-    list.edit();
-    list.setText(u"sincronizado"_s, u"S"_s);
-    list.post();
-}
 
 } // namespace
 

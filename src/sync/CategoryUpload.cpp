@@ -4,6 +4,7 @@
 #include "app/Settings.h"
 #include "data/Cad.h"
 #include "data/KeyedUpsert.h"
+#include "sync/Assignments.h"
 #include "sync/CombinedId.h"
 #include "sync/LanguageUpsert.h"
 #include "sync/RunContext.h"
@@ -18,28 +19,6 @@ namespace {
 constexpr int descriptionLookupLanguage = 1;
 /// The language WordPress mode writes.
 constexpr int wordPressLanguage = 2;
-
-Assignment integer(const QString &name, qint64 value)
-{
-    return {name, Value{value}};
-}
-
-Assignment text(const QString &name, const QString &value)
-{
-    return {name, Value{value}};
-}
-
-Assignment dateTime(const QString &name, const QDateTime &value)
-{
-    return {name, Value{value}};
-}
-
-void markSent(Query &list)
-{
-    list.edit();
-    list.setText(u"sincronizado"_s, u"S"_s);
-    list.post();
-}
 
 LanguageUpsert descriptionTarget(Cad &cad)
 {

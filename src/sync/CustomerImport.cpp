@@ -2,6 +2,7 @@
 
 #include "app/Settings.h"
 #include "data/Cad.h"
+#include "sync/Assignments.h"
 #include "sync/RunContext.h"
 #include "text/Conversions.h"
 #include "text/ReferenceLookup.h"
@@ -167,9 +168,7 @@ void receiveCustomers(RunContext &run)
     phase.assignParams = [&] { list.setParamInt(QStringLiteral("linguagem"), run.settings.linguagem); };
     phase.perRow = [&] {
         receiveCustomer(run);
-        list.edit();
-        list.setText(QStringLiteral("sincronizado"), QStringLiteral("S"));
-        list.post();
+        markSent(list);
     };
     phase.progress = run.isOpenCart();
     run.runListPhase(list, phase);

@@ -5,6 +5,7 @@
 #include "app/Settings.h"
 #include "data/Cad.h"
 #include "sync/PaymentComment.h"
+#include "sync/Assignments.h"
 #include "sync/RunContext.h"
 #include "text/Conversions.h"
 #include "text/Error.h"
@@ -289,9 +290,7 @@ void receiveOrder(RunContext &run)
         writeOrder(run, terms, totals, cliente);
     }
 
-    order.edit();
-    order.setText(QStringLiteral("sincronizado"), QStringLiteral("S"));
-    order.post();
+    markSent(order);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "app/Settings.h"
 #include "data/Cad.h"
 #include "data/KeyedUpsert.h"
+#include "sync/Assignments.h"
 #include "sync/CombinedId.h"
 #include "sync/RunContext.h"
 
@@ -24,31 +25,6 @@ constexpr int outOfStock = 5;
 QString placeholderImage()
 {
     return u"catalog/Favicon.png"_s;
-}
-
-Assignment integer(const QString &name, qint64 value)
-{
-    return {name, Value{value}};
-}
-
-Assignment number(const QString &name, double value)
-{
-    return {name, Value{value}};
-}
-
-Assignment text(const QString &name, const QString &value)
-{
-    return {name, Value{value}};
-}
-
-Assignment date(const QString &name, const QDate &value)
-{
-    return {name, Value{value}};
-}
-
-Assignment dateTime(const QString &name, const QDateTime &value)
-{
-    return {name, Value{value}};
 }
 
 /// descricao, else observacao, else nome; blanks count as text.

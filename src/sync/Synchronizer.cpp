@@ -15,17 +15,6 @@
 
 namespace vitrana {
 
-namespace runtext {
-QString connectionError()
-{
-    return QStringLiteral("Erro ao conectar com a base. Erro: ");
-}
-QString parametersError()
-{
-    return QStringLiteral("Erro ao acessar os parametros do sistema. Erro: ");
-}
-} // namespace runtext
-
 namespace {
 
 QString messageOf(const std::exception &e)
@@ -67,6 +56,7 @@ const Step catalogueAndCustomers[] = {
     {sendProducts, "Erro no envio de produtos: "},
     {receiveCustomers, "Erro no recebimento de clientes. Erro: "},
 };
+const char parametersError[] = "Erro ao acessar os parametros do sistema. Erro: ";
 const char ordersError[] = "Erro ao receber dados de pedidos: ";
 const char statusPushError[] = "Erro ao atualizar situação de pedidos: ";
 
@@ -149,12 +139,12 @@ void Synchronizer::sincronizaopencart()
         return;
     m_log.view().setLabel(m_settings.host);
 
-    if (!guarded(runtext::connectionError(), [this] {
+    if (!guarded(connectionErrorPrefix(), [this] {
             connectErp();
             connectShop();
         }))
         return;
-    if (!guarded(runtext::parametersError(), [this] { openParameters(); }))
+    if (!guarded(QString::fromUtf8(parametersError), [this] { openParameters(); }))
         return;
 
     RunContext run{m_cad, m_settings, m_log, m_clock, RunMode::OpenCart};
@@ -181,9 +171,9 @@ void Synchronizer::sincronizawordpress()
         return;
     m_log.view().setLabel(m_settings.hostint);
 
-    if (!guarded(runtext::connectionError(), [this] { connectErp(); }))
+    if (!guarded(connectionErrorPrefix(), [this] { connectErp(); }))
         return;
-    if (!guarded(runtext::parametersError(), [this] { openParameters(); }))
+    if (!guarded(QString::fromUtf8(parametersError), [this] { openParameters(); }))
         return;
 
     RunContext run{m_cad, m_settings, m_log, m_clock, RunMode::WordPress};

@@ -51,10 +51,4 @@ private:
     bool m_failed{false};
 };
 
-/// Phase error prefixes and messages shared by the frame and the tests.
-namespace runtext {
-QString connectionError();
-QString parametersError();
-} // namespace runtext
-
 } // namespace vitrana

@@ -231,19 +231,8 @@ class MainWindowRunTest : public MainWindowTest
 protected:
     void SetUp() override
     {
-        const ServerValues e = erp.values();
-        const ServerValues s = shop.values();
         Settings stored;
-        stored.host = s.host;
-        stored.porta = QString::number(s.port);
-        stored.banco = s.database;
-        stored.Edit1 = s.user;
-        stored.Edit2 = s.password;
-        stored.hostint = e.host;
-        stored.portaint = QString::number(e.port);
-        stored.bancoint = e.database;
-        stored.usuarioint = e.user;
-        stored.senhaint = e.password;
+        test::connectSettings(stored, erp, shop);
         stored.empresa = 1;
         stored.CheckBox1 = true;
         stored.setOpenCart(true);

@@ -6,18 +6,7 @@ namespace vitrana::test {
 
 SyncFixture::SyncFixture()
 {
-    const ServerValues e = erp.values();
-    const ServerValues s = shop.values();
-    settings.host = s.host;
-    settings.porta = QString::number(s.port);
-    settings.banco = s.database;
-    settings.Edit1 = s.user;
-    settings.Edit2 = s.password;
-    settings.hostint = e.host;
-    settings.portaint = QString::number(e.port);
-    settings.bancoint = e.database;
-    settings.usuarioint = e.user;
-    settings.senhaint = e.password;
+    connectSettings(settings, erp, shop);
     settings.empresa = 1;
     settings.usuario = 1;
     settings.tabela = 1;

@@ -1,5 +1,7 @@
 #include "TestDatabase.h"
 
+#include "app/Settings.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QRandomGenerator>
@@ -134,6 +136,22 @@ void TestDatabase::load(const QString &schemaFile) const
     if (!file.open(QIODevice::ReadOnly))
         throw std::runtime_error{"cannot read schema file " + file.fileName().toStdString()};
     exec(QString::fromUtf8(file.readAll()));
+}
+
+void connectSettings(Settings &settings, const TestDatabase &erp, const TestDatabase &shop)
+{
+    const ServerValues e = erp.values();
+    const ServerValues s = shop.values();
+    settings.host = s.host;
+    settings.porta = QString::number(s.port);
+    settings.banco = s.database;
+    settings.Edit1 = s.user;
+    settings.Edit2 = s.password;
+    settings.hostint = e.host;
+    settings.portaint = QString::number(e.port);
+    settings.bancoint = e.database;
+    settings.usuarioint = e.user;
+    settings.senhaint = e.password;
 }
 
 } // namespace vitrana::test

@@ -6,6 +6,10 @@
 #include <QString>
 #include <QStringList>
 
+namespace vitrana {
+struct Settings;
+}
+
 namespace vitrana::test {
 
 /// A database of its own on the throw-away server that scripts/test starts (its address comes in
@@ -37,5 +41,8 @@ public:
 private:
     QString m_name;
 };
+
+/// Points both connections of the settings at the two test databases, with the test login.
+void connectSettings(Settings &settings, const TestDatabase &erp, const TestDatabase &shop);
 
 } // namespace vitrana::test

@@ -1,0 +1,39 @@
+#include "sync/Assignments.h"
+
+#include "data/Query.h"
+
+namespace vitrana {
+
+Assignment integer(const QString &name, qint64 value)
+{
+    return {name, Value{value}};
+}
+
+Assignment number(const QString &name, double value)
+{
+    return {name, Value{value}};
+}
+
+Assignment text(const QString &name, const QString &value)
+{
+    return {name, Value{value}};
+}
+
+Assignment date(const QString &name, const QDate &value)
+{
+    return {name, Value{value}};
+}
+
+Assignment dateTime(const QString &name, const QDateTime &value)
+{
+    return {name, Value{value}};
+}
+
+void markSent(Query &list)
+{
+    list.edit();
+    list.setText(QStringLiteral("sincronizado"), QStringLiteral("S"));
+    list.post();
+}
+
+} // namespace vitrana
