@@ -562,6 +562,11 @@ void MainWindow::Button4Click()
 
 void MainWindow::Button5Click()
 {
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+        // No notification area to come back from: minimise to the taskbar instead of hiding.
+        showMinimized();
+        return;
+    }
     m_tray->setVisible(true);
     setWindowState(windowState() | Qt::WindowMinimized);
     hide();

@@ -19,6 +19,7 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <QTableView>
@@ -200,14 +201,28 @@ TEST_F(MainWindowTest, EscapeClosesFromAnyControl)
     EXPECT_FALSE(window.isVisible());
 }
 
-TEST_F(MainWindowTest, MinimiseHidesIntoTheTrayAndVisualizarBringsItBack)
+TEST_F(MainWindowTest, MinimiseAndBalloonsFollowWhetherThereIsANotificationArea)
 {
     window.show();
     QTest::mouseClick(child<QPushButton>(u"Button5"_s), Qt::LeftButton);
-    EXPECT_FALSE(window.isVisible());
-    EXPECT_TRUE(window.trayIcon()->isVisible());
+    if (QSystemTrayIcon::isSystemTrayAvailable()) {
+        EXPECT_FALSE(window.isVisible());
+        EXPECT_TRUE(window.trayIcon()->isVisible());
+    } else {
+        // Hiding would leave no way back: the window only minimises, and balloons become
+        // status-bar messages.
+        EXPECT_TRUE(window.isVisible());
+        EXPECT_TRUE(window.isMinimized());
+        window.showStatus(u"Erro ao enviar marcas. Erro: x"_s, QString{}, true);
+        EXPECT_EQ(window.statusBar()->currentMessage(), u"Erro ao enviar marcas. Erro: x"_s);
+        window.showStatus(u"Enviando grupos..."_s, u"GRUPO"_s, false);
+        EXPECT_EQ(window.statusBar()->currentMessage(), u"Erro ao enviar marcas. Erro: x"_s)
+            << "a balloon not shown changes only the stored text";
+        EXPECT_EQ(window.balloonText(), u"Enviando grupos..."_s);
+    }
     window.pmnuiOpenClick();
     EXPECT_TRUE(window.isVisible());
+    EXPECT_FALSE(window.isMinimized());
     EXPECT_FALSE(window.trayIcon()->isVisible());
 }
 
