@@ -10,6 +10,11 @@ bool keyedUpsert(Query &target, const RowWrite &row)
     for (const Assignment &key : row.keys)
         target.setParam(key.name, key.value);
     target.open();
+    return upsertOpenRow(target, row);
+}
+
+bool upsertOpenRow(Query &target, const RowWrite &row)
+{
     const bool inserting = target.isEmpty();
     target.edit();
     for (const Assignment &column : row.columns)

@@ -30,4 +30,8 @@ struct RowWrite
 /// (or append one when none is), assign the columns, post. Returns true when a row was appended.
 bool keyedUpsert(Query &target, const RowWrite &row);
 
+/// The second half of the keyed upsert, for a target already opened on its key: edit the first
+/// row (or append one when there is none), assign the columns, post. Returns true when appended.
+bool upsertOpenRow(Query &target, const RowWrite &row);
+
 } // namespace vitrana

@@ -12,14 +12,14 @@ LanguageUpsert::LanguageUpsert(Query &target, const QString &byLanguageSql, int 
 bool LanguageUpsert::write(const RowWrite &row, int language)
 {
     if (language != m_fixedLanguage) {
-        RowWrite byLanguage = row;
-        byLanguage.keys << Assignment{QStringLiteral("linguagem"), Value{qint64{language}}};
         m_byLanguage.close();
-        for (const Assignment &key : std::as_const(byLanguage.keys))
+        for (const Assignment &key : row.keys)
             m_byLanguage.setParam(key.name, key.value);
+        m_byLanguage.setParamInt(QStringLiteral("linguagem"), language);
         m_byLanguage.open();
+        // The row found is updated where it stands, without selecting it a second time.
         if (!m_byLanguage.isEmpty())
-            return keyedUpsert(m_byLanguage, byLanguage);
+            return upsertOpenRow(m_byLanguage, row);
     }
     return keyedUpsert(m_target, row);
 }
