@@ -5,14 +5,14 @@
 //   SYNC_BENCH_ROWS=5000 build/bench/sync_bench      (run it through scripts/bench)
 #include "TestDatabase.h"
 
-#include "app/ActivityLog.h"
-#include "app/Clock.h"
-#include "app/ConnectionSetup.h"
-#include "app/RunView.h"
-#include "app/Settings.h"
+#include "config/Settings.h"
 #include "data/Cad.h"
+#include "sync/ActivityLog.h"
+#include "sync/Clock.h"
+#include "sync/ConnectionSetup.h"
 #include "sync/Phases.h"
 #include "sync/RunContext.h"
+#include "sync/RunView.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

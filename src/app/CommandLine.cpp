@@ -1,6 +1,6 @@
 #include "app/CommandLine.h"
 
-#include "app/ConfigFile.h"
+#include "config/ConfigFile.h"
 
 namespace vitrana {
 

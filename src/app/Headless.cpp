@@ -1,13 +1,13 @@
 #include "app/Headless.h"
 
-#include "app/ActivityLog.h"
-#include "app/Clock.h"
 #include "app/CommandLine.h"
-#include "app/Settings.h"
 #include "app/Startup.h"
 #include "app/TerminalView.h"
+#include "config/Settings.h"
 #include "data/Cad.h"
 #include "rest/CadE.h"
+#include "sync/ActivityLog.h"
+#include "sync/Clock.h"
 #include "sync/Synchronizer.h"
 #include "text/Error.h"
 

@@ -24,10 +24,4 @@ struct StartupOutcome
 /// and the timer interval.
 StartupOutcome readSettingsAndConnect(const QString &path, Settings &settings, Cad &cad, ActivityLog &log);
 
-/// Reports an error the operator must see and the log should keep: shows @p prefix + message in
-/// the balloon with an empty label, then logs the message alone. When the log itself cannot be
-/// written (often because the ERP database is the one that failed), the line goes to standard
-/// error instead of being lost. Returns nothing and never throws.
-void reportAndLog(ActivityLog &log, const QString &prefix, const QString &message);
-
 } // namespace vitrana

@@ -1,13 +1,13 @@
 #include "gui/Desktop.h"
 
-#include "app/Clock.h"
 #include "app/CommandLine.h"
-#include "app/Settings.h"
+#include "config/Settings.h"
 #include "data/Cad.h"
 #include "gui/Dialogs.h"
 #include "gui/MainWindow.h"
+#include "gui/MemTableModel.h"
 #include "rest/CadE.h"
-#include "rest/MemTableModel.h"
+#include "sync/Clock.h"
 
 #include <QApplication>
 #include <QLayout>

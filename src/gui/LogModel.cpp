@@ -1,6 +1,6 @@
 #include "gui/LogModel.h"
 
-#include "app/LogBook.h"
+#include "sync/LogBook.h"
 
 namespace vitrana {
 

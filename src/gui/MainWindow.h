@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/RunView.h"
+#include "sync/RunView.h"
 
 #include <QMainWindow>
 #include <QTimer>

@@ -1,6 +1,6 @@
 #include "rest/RestClient.h"
 
-#include "app/Settings.h"
+#include "config/Settings.h"
 #include "rest/OAuth1Signer.h"
 #include "rest/OAuthStamps.h"
 #include "rest/RestResponse.h"

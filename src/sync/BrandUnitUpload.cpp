@@ -1,6 +1,6 @@
 #include "sync/Phases.h"
 
-#include "app/Settings.h"
+#include "config/Settings.h"
 #include "data/Cad.h"
 #include "data/KeyedUpsert.h"
 #include "sync/Assignments.h"

@@ -1,10 +1,10 @@
 #include "sync/Phases.h"
 
-#include "app/Clock.h"
-#include "app/Settings.h"
+#include "config/Settings.h"
 #include "data/Cad.h"
 #include "data/KeyedUpsert.h"
 #include "sync/Assignments.h"
+#include "sync/Clock.h"
 #include "sync/CombinedId.h"
 #include "sync/LanguageUpsert.h"
 #include "sync/RunContext.h"

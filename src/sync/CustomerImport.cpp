@@ -1,11 +1,11 @@
 #include "sync/Phases.h"
 
-#include "app/Settings.h"
+#include "config/Settings.h"
 #include "data/Cad.h"
 #include "sync/Assignments.h"
+#include "sync/ReferenceLookup.h"
 #include "sync/RunContext.h"
 #include "text/Conversions.h"
-#include "text/ReferenceLookup.h"
 
 namespace vitrana {
 

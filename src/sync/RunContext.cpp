@@ -1,8 +1,8 @@
 #include "sync/RunContext.h"
 
-#include "app/ActivityLog.h"
-#include "app/RunView.h"
 #include "data/Query.h"
+#include "sync/ActivityLog.h"
+#include "sync/RunView.h"
 
 namespace vitrana {
 

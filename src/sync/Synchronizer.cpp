@@ -1,13 +1,12 @@
 #include "sync/Synchronizer.h"
 
-#include "app/ActivityLog.h"
-#include "app/ConnectionSetup.h"
-#include "app/RunView.h"
-#include "app/Settings.h"
-#include "app/Startup.h"
+#include "config/Settings.h"
 #include "data/Cad.h"
+#include "sync/ActivityLog.h"
+#include "sync/ConnectionSetup.h"
 #include "sync/Phases.h"
 #include "sync/RunContext.h"
+#include "sync/RunView.h"
 #include "text/Error.h"
 
 #include <QTimer>

@@ -1,9 +1,9 @@
 #include "SyncFixture.h"
 
-#include "app/ConnectionSetup.h"
-#include "app/LogBook.h"
 #include "data/DbError.h"
-#include "text/ReferenceLookup.h"
+#include "sync/ConnectionSetup.h"
+#include "sync/LogBook.h"
+#include "sync/ReferenceLookup.h"
 
 using namespace vitrana;
 using namespace vitrana::test;

@@ -1,5 +1,5 @@
-#include "app/ConfigFile.h"
-#include "app/Settings.h"
+#include "config/ConfigFile.h"
+#include "config/Settings.h"
 #include "text/Error.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "SyncFixture.h"
 
 #include "app/CommandLine.h"
-#include "app/ConfigFile.h"
+#include "config/ConfigFile.h"
 
 #include <QProcess>
 #include <QTemporaryDir>

@@ -1,14 +1,14 @@
 #include "QtPrinters.h"
 #include "TestDatabase.h"
 
-#include "app/Clock.h"
-#include "app/ConfigFile.h"
-#include "app/Settings.h"
+#include "config/ConfigFile.h"
+#include "config/Settings.h"
 #include "data/Cad.h"
-#include "gui/Dialogs.h"
 #include "gui/Desktop.h"
+#include "gui/Dialogs.h"
 #include "gui/MainWindow.h"
 #include "rest/CadE.h"
+#include "sync/Clock.h"
 #include "sync/Synchronizer.h"
 
 #include <QCheckBox>

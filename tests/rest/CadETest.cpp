@@ -1,6 +1,6 @@
 #include "TestShop.h"
 
-#include "app/Settings.h"
+#include "config/Settings.h"
 #include "rest/CadE.h"
 #include "rest/OAuthStamps.h"
 #include "text/Error.h"

@@ -1,5 +1,5 @@
+#include "gui/MemTableModel.h"
 #include "rest/MemTable.h"
-#include "rest/MemTableModel.h"
 #include "rest/RestAdapter.h"
 #include "rest/RestResponse.h"
 #include "text/Error.h"

@@ -1,6 +1,6 @@
 #include "SyncFixture.h"
 
-#include "app/ConnectionSetup.h"
+#include "sync/ConnectionSetup.h"
 
 namespace vitrana::test {
 

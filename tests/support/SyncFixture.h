@@ -4,10 +4,10 @@
 #include "RecordingView.h"
 #include "TestDatabase.h"
 
-#include "app/ActivityLog.h"
-#include "app/Clock.h"
-#include "app/Settings.h"
+#include "config/Settings.h"
 #include "data/Cad.h"
+#include "sync/ActivityLog.h"
+#include "sync/Clock.h"
 #include "sync/RunContext.h"
 #include "sync/Synchronizer.h"
 

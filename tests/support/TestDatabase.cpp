@@ -1,6 +1,6 @@
 #include "TestDatabase.h"
 
-#include "app/Settings.h"
+#include "config/Settings.h"
 
 #include <QCoreApplication>
 #include <QFile>

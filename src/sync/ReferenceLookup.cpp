@@ -1,6 +1,6 @@
-#include "text/ReferenceLookup.h"
+#include "sync/ReferenceLookup.h"
 
-#include "app/Settings.h"
+#include "config/Settings.h"
 #include "data/Cad.h"
 #include "text/Conversions.h"
 

@@ -1,4 +1,4 @@
-#include "rest/MemTableModel.h"
+#include "gui/MemTableModel.h"
 
 #include "rest/MemTable.h"
 

@@ -1,4 +1,4 @@
-#include "app/LogBook.h"
+#include "sync/LogBook.h"
 
 #include "data/Cad.h"
 

@@ -1,4 +1,4 @@
-#include "app/Clock.h"
+#include "sync/Clock.h"
 
 #include "data/Value.h"
 

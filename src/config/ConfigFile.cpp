@@ -1,4 +1,4 @@
-#include "app/ConfigFile.h"
+#include "config/ConfigFile.h"
 
 #include "text/Conversions.h"
 #include "text/Error.h"

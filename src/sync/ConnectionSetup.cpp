@@ -1,6 +1,6 @@
-#include "app/ConnectionSetup.h"
+#include "sync/ConnectionSetup.h"
 
-#include "app/Settings.h"
+#include "config/Settings.h"
 #include "data/Cad.h"
 #include "text/Conversions.h"
 #include "text/Error.h"

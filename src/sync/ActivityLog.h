@@ -28,4 +28,10 @@ private:
     RunView &m_view;
 };
 
+/// Reports an error the operator must see and the log should keep: shows @p prefix + message in
+/// the balloon with an empty label, then logs the message alone. When the log itself cannot be
+/// written (often because the ERP database is the one that failed), the line goes to standard
+/// error instead of being lost. Returns nothing and never throws.
+void reportAndLog(ActivityLog &log, const QString &prefix, const QString &message);
+
 } // namespace vitrana

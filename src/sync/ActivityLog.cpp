@@ -1,7 +1,10 @@
-#include "app/ActivityLog.h"
+#include "sync/ActivityLog.h"
 
-#include "app/RunView.h"
 #include "data/Cad.h"
+#include "sync/RunView.h"
+#include "text/Error.h"
+
+#include <cstdio>
 
 namespace vitrana {
 
@@ -30,6 +33,19 @@ void ActivityLog::gravalog(const QString &text)
     q.setSql(insertLog);
     q.setParamText(QStringLiteral("descricao"), text);
     q.execute();
+}
+
+void reportAndLog(ActivityLog &log, const QString &prefix, const QString &message)
+{
+    log.mostrastatus(prefix + message, QString{}, true);
+    try {
+        log.gravalog(message);
+    } catch (const std::exception &e) {
+        const auto *error = dynamic_cast<const Error *>(&e);
+        const QString why = error ? error->message() : QString::fromUtf8(e.what());
+        std::fprintf(stderr, "vitrana: activity log not written (%s): %s\n", qUtf8Printable(why),
+                     qUtf8Printable(message));
+    }
 }
 
 } // namespace vitrana
