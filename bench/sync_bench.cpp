@@ -161,7 +161,7 @@ int main(int argc, char **argv)
     Clock clock;
     cad.qparametros.setParamInt(u"empresa"_s, 1);
     cad.qparametros.open();
-    RunContext run{cad, settings, log, clock, RunMode::OpenCart};
+    RunContext run{cad, settings, log, clock, ShopMode::OpenCart};
 
     auto catalogue = [&] {
         sendBrands(run);

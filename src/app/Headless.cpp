@@ -53,16 +53,16 @@ constexpr int exitStopped = 130;
 
 int runSync(Synchronizer &sync, TerminalView &view, const Settings &settings)
 {
-    if (!settings.CheckBox1) {
+    if (!settings.monitoring) {
         view.printLine(QStringLiteral("Monitoring is off (MONITORAECOMERCE): nothing to synchronise."));
         return exitOk;
     }
-    if (!settings.RadioButton1 && !settings.RadioButton2) {
+    if (settings.shopMode == ShopMode::None) {
         view.printLine(QStringLiteral("No run mode is selected (OPENCART or WORDPRESS): nothing to synchronise."));
         return exitOk;
     }
     try {
-        sync.Button4Click();
+        sync.requestRun();
     } catch (const StopRequested &) {
         view.printLine(QStringLiteral("Stopped."));
         return exitStopped;
@@ -83,13 +83,13 @@ int runDisparar(TerminalView &view, const Settings &settings)
     return exitOk;
 }
 
-int runWatch(Synchronizer &sync, TerminalView &view, QTimer &timer1, int interval)
+int runWatch(Synchronizer &sync, TerminalView &view, QTimer &syncTimer, int interval)
 {
     if (interval <= 0)
         view.printLine(QStringLiteral("The synchronisation interval is 0: the timer never ticks."));
-    QObject::connect(&timer1, &QTimer::timeout, &timer1, [&] {
+    QObject::connect(&syncTimer, &QTimer::timeout, &syncTimer, [&] {
         try {
-            sync.Button4Click();
+            sync.requestRun();
         } catch (const StopRequested &) {
             QCoreApplication::quit();
         }
@@ -103,7 +103,7 @@ int runWatch(Synchronizer &sync, TerminalView &view, QTimer &timer1, int interva
             QCoreApplication::quit();
     });
     if (interval > 0) {
-        timer1.start(interval);
+        syncTimer.start(interval);
         view.printLine(QStringLiteral("Watching: a synchronisation every %1 ms.").arg(interval));
     }
     QCoreApplication::exec();
@@ -121,22 +121,22 @@ int runHeadless(const CommandLine &line)
     Settings settings;
     ActivityLog log{cad, view};
     Clock clock;
-    QTimer timer1;
-    timer1.setInterval(300000);
-    Synchronizer sync{cad, settings, log, clock, timer1};
+    QTimer syncTimer;
+    syncTimer.setInterval(300000);
+    Synchronizer sync{cad, settings, log, clock, syncTimer};
 
     const StartupOutcome start = readSettingsAndConnect(line.configPath, settings, cad, log);
     if (!start.ok) {
         std::fprintf(stderr, "vitrana: %s: %s\n", qUtf8Printable(line.configPath), qUtf8Printable(start.error));
         return exitUsage;
     }
-    timer1.setInterval(start.interval > 0 ? start.interval : 0);
+    syncTimer.setInterval(start.interval > 0 ? start.interval : 0);
 
     switch (line.action) {
     case CommandLine::Action::Sync:
         return runSync(sync, view, settings);
     case CommandLine::Action::Watch:
-        return runWatch(sync, view, timer1, start.interval);
+        return runWatch(sync, view, syncTimer, start.interval);
     case CommandLine::Action::Disparar:
         return runDisparar(view, settings);
     default:

@@ -156,16 +156,16 @@ void ConfigFile::read(const QString &path, Settings &settings)
 
     // One field at a time, straight into settings: a conversion error stops the reading with the
     // fields before it already set. The passwords have no built-in default.
-    settings.host = key.text(u"HOST", {});
-    settings.banco = key.text(u"BANCO", QStringLiteral("ERP"));
-    settings.porta = key.text(u"PORTA", QStringLiteral("3306"));
-    settings.Edit1 = key.text(u"USUARIO", QStringLiteral("TAVRO"));
-    settings.Edit2 = key.text(u"SENHA", {});
-    settings.hostint = key.text(u"HOST_I", {});
-    settings.bancoint = key.text(u"BANCO_I", QStringLiteral("ERP"));
-    settings.portaint = key.text(u"PORTA_I", QStringLiteral("3306"));
-    settings.usuarioint = key.text(u"USUARIO_I", QStringLiteral("TAVRO"));
-    settings.senhaint = key.text(u"SENHA_I", {});
+    settings.shop.host = key.text(u"HOST", {});
+    settings.shop.database = key.text(u"BANCO", QStringLiteral("ERP"));
+    settings.shop.port = key.text(u"PORTA", QStringLiteral("3306"));
+    settings.shop.user = key.text(u"USUARIO", QStringLiteral("TAVRO"));
+    settings.shop.password = key.text(u"SENHA", {});
+    settings.erp.host = key.text(u"HOST_I", {});
+    settings.erp.database = key.text(u"BANCO_I", QStringLiteral("ERP"));
+    settings.erp.port = key.text(u"PORTA_I", QStringLiteral("3306"));
+    settings.erp.user = key.text(u"USUARIO_I", QStringLiteral("TAVRO"));
+    settings.erp.password = key.text(u"SENHA_I", {});
     settings.empresa = key.number(u"EMPRESA", QStringLiteral("1"));
     settings.usuario = key.number(u"USUARIO_IMPORTACAO", QStringLiteral("0"));
 
@@ -188,10 +188,11 @@ void ConfigFile::read(const QString &path, Settings &settings)
     settings.tempoecomerce = key.text(u"TEMPOECOMERCE", tenSeconds);
     settings.tempopedidogastronomico = key.text(u"TEMPOPEDIDOGASTRONOMICO", tenSeconds);
 
-    settings.CheckBox1 = key.onOff(u"MONITORAECOMERCE", false);
-    // OpenCart first: with both on, WordPress wins.
-    settings.setOpenCart(key.onOff(u"OPENCART", false));
-    settings.setWordPress(key.onOff(u"WORDPRESS", false));
+    settings.monitoring = key.onOff(u"MONITORAECOMERCE", false);
+    const bool openCart{key.onOff(u"OPENCART", false)};
+    const bool wordPress{key.onOff(u"WORDPRESS", false)};
+    // With both on, WordPress wins.
+    settings.shopMode = wordPress ? ShopMode::WordPress : openCart ? ShopMode::OpenCart : ShopMode::None;
 
     const QString midnight{QStringLiteral("00:00:00")};
     settings.hora_inicial = key.time(u"HORAINICIAL", midnight);
@@ -209,16 +210,16 @@ void ConfigFile::write(const QString &path, const Settings &settings)
     load(ini, path);
 
     const QString values[][2]{
-        {QStringLiteral("HOST"), settings.host},
-        {QStringLiteral("BANCO"), settings.banco},
-        {QStringLiteral("PORTA"), settings.porta},
-        {QStringLiteral("USUARIO"), settings.Edit1},
-        {QStringLiteral("SENHA"), settings.Edit2},
-        {QStringLiteral("HOST_I"), settings.hostint},
-        {QStringLiteral("BANCO_I"), settings.bancoint},
-        {QStringLiteral("PORTA_I"), settings.portaint},
-        {QStringLiteral("USUARIO_I"), settings.usuarioint},
-        {QStringLiteral("SENHA_I"), settings.senhaint},
+        {QStringLiteral("HOST"), settings.shop.host},
+        {QStringLiteral("BANCO"), settings.shop.database},
+        {QStringLiteral("PORTA"), settings.shop.port},
+        {QStringLiteral("USUARIO"), settings.shop.user},
+        {QStringLiteral("SENHA"), settings.shop.password},
+        {QStringLiteral("HOST_I"), settings.erp.host},
+        {QStringLiteral("BANCO_I"), settings.erp.database},
+        {QStringLiteral("PORTA_I"), settings.erp.port},
+        {QStringLiteral("USUARIO_I"), settings.erp.user},
+        {QStringLiteral("SENHA_I"), settings.erp.password},
         {QStringLiteral("EMPRESA"), QString::number(settings.empresa)},
         {QStringLiteral("USUARIO_IMPORTACAO"), QString::number(settings.usuario)},
         {QStringLiteral("TABELA"), QString::number(settings.tabela)},
@@ -235,9 +236,9 @@ void ConfigFile::write(const QString &path, const Settings &settings)
         {QStringLiteral("TEMPOMESA"), settings.tempomesa},
         {QStringLiteral("TEMPOECOMERCE"), settings.tempoecomerce},
         {QStringLiteral("TEMPOPEDIDOGASTRONOMICO"), settings.tempopedidogastronomico},
-        {QStringLiteral("MONITORAECOMERCE"), onOffText(settings.CheckBox1)},
-        {QStringLiteral("OPENCART"), onOffText(settings.RadioButton1)},
-        {QStringLiteral("WORDPRESS"), onOffText(settings.RadioButton2)},
+        {QStringLiteral("MONITORAECOMERCE"), onOffText(settings.monitoring)},
+        {QStringLiteral("OPENCART"), onOffText(settings.shopMode == ShopMode::OpenCart)},
+        {QStringLiteral("WORDPRESS"), onOffText(settings.shopMode == ShopMode::WordPress)},
         {QStringLiteral("TIPOATENDIMENTO"), QString::number(settings.tipoatendimento)},
         {QStringLiteral("HORAINICIAL"), settings.hora_inicial},
         {QStringLiteral("HORAFINAL"), settings.hora_final},

@@ -4,64 +4,67 @@
 
 namespace vitrana {
 
+/// Which shop software the run writes for. None until one is chosen: then no run starts.
+enum class ShopMode { None, OpenCart, WordPress };
+
+/// One database login as the settings hold it.
+struct ServerSettings
+{
+    QString host;
+    QString database;
+    QString port; ///< text holding an integer
+    QString user;
+    QString password;
+
+    bool operator==(const ServerSettings &) const = default;
+};
+
 /// The live settings: what the window shows and the headless command loads, read by every run,
-/// phase and connection test at the moment it needs a value. Members carry the names of the
-/// window's setting fields; the initial values are the window's own, which the configuration
-/// file's values (or its defaults for missing keys) replace at start-up.
+/// phase and connection test at the moment it needs a value. The initial values are the window's
+/// own, which the configuration file's values (or its defaults for missing keys) replace at
+/// start-up. Each member names its key in the settings file and its field in the window.
 struct Settings
 {
-    // Shop database connection.
-    QString host;
-    QString banco;
-    QString porta; ///< text holding an integer
-    QString Edit1; ///< user
-    QString Edit2; ///< password
-
-    // ERP database connection.
-    QString hostint;
-    QString bancoint;
-    QString portaint; ///< text holding an integer
-    QString usuarioint;
-    QString senhaint;
+    /// The shop database: keys HOST, BANCO, PORTA, USUARIO, SENHA; the window's "Conexão Externa"
+    /// fields Host, Banco, Porta, Usuario, Senha.
+    ServerSettings shop;
+    /// The ERP database: keys HOST_I, BANCO_I, PORTA_I, USUARIO_I, SENHA_I; the window's "Conexão
+    /// Interna" fields Host, Banco, Porta, Usuario, Senha.
+    ServerSettings erp;
 
     // ERP codes.
-    int empresa{1};
-    int usuario{1};
-    int tabela{1};
-    int tipomovimento{1};
-    int setor{1};
-    int historico{1};
-    int situacaopago{1};
-    int situacaofinalizado{1};
-    int enviado{1};
-    int enviadoexterno{1};
-    int tipoatendimento{1};
-    int tabela_custo{1};
-    int linguagem{1};
+    int empresa{1};            ///< EMPRESA; field empresa
+    int usuario{1};            ///< USUARIO_IMPORTACAO; field usuario
+    int tabela{1};             ///< TABELA; field tabela
+    int tipomovimento{1};      ///< TIPOMOVIMENTO; field tipomovimento
+    int setor{1};              ///< SETOR; field setor
+    int historico{1};          ///< HISTORICO; field historico
+    int situacaopago{1};       ///< SITUACAOPAGO; field situacaopago
+    int situacaofinalizado{1}; ///< SITUACAOFINALIZADO; field situacaofinalizado
+    int enviado{1};            ///< SITUACAOENVIADO; field enviado
+    int enviadoexterno{1};     ///< SITUACAOENVIADOEXT; field enviadoexterno
+    int tipoatendimento{1};    ///< TIPOATENDIMENTO; field tipoatendimento
+    int tabela_custo{1};       ///< TABELACUSTO; field tabela_custo
+    int linguagem{1};          ///< LINGUAGEM; field linguagem
 
     // Intervals in milliseconds, as typed.
-    QString tempoforcavenda{QStringLiteral("10000")};
-    QString tempomesa{QStringLiteral("10000")};
-    QString tempoecomerce{QStringLiteral("10000")};
-    QString tempopedidogastronomico{QStringLiteral("10000")};
+    QString tempoforcavenda{QStringLiteral("10000")};         ///< TEMPOFORCADEVENDA; field tempoforcavenda
+    QString tempomesa{QStringLiteral("10000")};               ///< TEMPOMESA; field tempomesa
+    QString tempoecomerce{QStringLiteral("10000")};           ///< TEMPOECOMERCE; field tempoecomerce
+    QString tempopedidogastronomico{QStringLiteral("10000")}; ///< TEMPOPEDIDOGASTRONOMICO; field tempopedidogastronomico
 
-    bool CheckBox1{false};    ///< monitoring switch
-    bool RadioButton1{true};  ///< OpenCart mode; excludes RadioButton2
-    bool RadioButton2{false}; ///< WordPress mode; excludes RadioButton1
+    /// MONITORAECOMERCE; the "Monitorar e-comerce" check box. Off: no run starts.
+    bool monitoring{false};
+    /// OPENCART and WORDPRESS; the "Open Cart" and "Wordpress" radio buttons.
+    ShopMode shopMode{ShopMode::OpenCart};
 
-    QString hora_inicial{QStringLiteral("18:00")}; ///< hh:mm
-    QString hora_final{QStringLiteral("23:00")};   ///< hh:mm
+    QString hora_inicial{QStringLiteral("18:00")}; ///< HORAINICIAL; field hora_inicial, hh:mm
+    QString hora_final{QStringLiteral("23:00")};   ///< HORAFINAL; field hora_final, hh:mm
 
-    // WooCommerce REST access.
-    QString wcUrl;
-    QString wcConsumerKey;
-    QString wcConsumerSecret;
-
-    /// Checks or unchecks OpenCart mode the way a radio button does: checking it unchecks
-    /// WordPress mode, unchecking it leaves WordPress mode as it is.
-    void setOpenCart(bool on);
-    /// Checks or unchecks WordPress mode; checking it unchecks OpenCart mode.
-    void setWordPress(bool on);
+    // WooCommerce REST access; the window has no fields for them.
+    QString wcUrl;            ///< WC_URL
+    QString wcConsumerKey;    ///< WC_CONSUMER_KEY
+    QString wcConsumerSecret; ///< WC_CONSUMER_SECRET
 
     bool operator==(const Settings &) const = default;
 };

@@ -91,6 +91,16 @@ void forceLowerCase(QLineEdit *edit)
     edit->setValidator(new LowerCase{edit});
 }
 
+/// A mode's radio button checked selects the mode; unchecked, it clears the mode only when it is
+/// still the selected one (the other button may have taken over already).
+void followRadioButton(ShopMode &mode, ShopMode own, bool checked)
+{
+    if (checked)
+        mode = own;
+    else if (mode == own)
+        mode = ShopMode::None;
+}
+
 } // namespace
 
 MainWindow::MainWindow(Cad &cad, Settings &settings, Clock &clock, Dialogs &dialogs, QString configPath,
@@ -108,7 +118,7 @@ MainWindow::MainWindow(Cad &cad, Settings &settings, Clock &clock, Dialogs &dial
 
     m_log = std::make_unique<ActivityLog>(m_cad, *this);
     m_logBook = std::make_unique<LogBook>(m_cad);
-    m_sync = std::make_unique<Synchronizer>(m_cad, m_settings, *m_log, m_clock, m_timer1);
+    m_sync = std::make_unique<Synchronizer>(m_cad, m_settings, *m_log, m_clock, m_syncTimer);
     m_logModel = new LogModel{*m_logBook, this};
 
     auto *central = new QWidget{this};
@@ -143,41 +153,41 @@ MainWindow::MainWindow(Cad &cad, Settings &settings, Clock &clock, Dialogs &dial
     // from whatever control has the focus.
     qApp->installEventFilter(this);
 
-    m_timer1.setObjectName(QStringLiteral("timer1"));
-    m_timer1.setInterval(ConfigFile::initialTimerInterval);
-    connect(&m_timer1, &QTimer::timeout, this, &MainWindow::Button4Click);
-    m_timer2.setObjectName(QStringLiteral("Timer2"));
-    m_timer2.setInterval(logRefreshMs);
-    connect(&m_timer2, &QTimer::timeout, this, &MainWindow::Timer2Timer);
-    m_timer2.start();
+    m_syncTimer.setObjectName(QStringLiteral("timer1"));
+    m_syncTimer.setInterval(ConfigFile::initialTimerInterval);
+    connect(&m_syncTimer, &QTimer::timeout, this, &MainWindow::Button4Click);
+    m_logRefreshTimer.setObjectName(QStringLiteral("Timer2"));
+    m_logRefreshTimer.setInterval(logRefreshMs);
+    connect(&m_logRefreshTimer, &QTimer::timeout, this, &MainWindow::Timer2Timer);
+    m_logRefreshTimer.start();
 
     showSettings();
 }
 
 MainWindow::~MainWindow() = default;
 
-QLineEdit *MainWindow::textField(const QString &name, QString Settings::*member)
+QLineEdit *MainWindow::textField(const QString &name, QString &setting)
 {
     auto *edit = new QLineEdit;
     edit->setObjectName(name);
-    connect(edit, &QLineEdit::textChanged, this, [this, member](const QString &text) { m_settings.*member = text; });
-    m_showers.push_back([this, edit, member] {
+    connect(edit, &QLineEdit::textChanged, this, [&setting](const QString &text) { setting = text; });
+    m_showers.push_back([edit, &setting] {
         const QSignalBlocker block{edit};
-        edit->setText(m_settings.*member);
+        edit->setText(setting);
     });
     return edit;
 }
 
-QSpinBox *MainWindow::integerField(const QString &name, int Settings::*member)
+QSpinBox *MainWindow::integerField(const QString &name, int &setting)
 {
     auto *spin = new QSpinBox;
     spin->setObjectName(name);
     spin->setRange(INT_MIN, INT_MAX);
     spin->setButtonSymbols(QAbstractSpinBox::NoButtons);
-    connect(spin, &QSpinBox::valueChanged, this, [this, member](int value) { m_settings.*member = value; });
-    m_showers.push_back([this, spin, member] {
+    connect(spin, &QSpinBox::valueChanged, this, [&setting](int value) { setting = value; });
+    m_showers.push_back([spin, &setting] {
         const QSignalBlocker block{spin};
-        spin->setValue(m_settings.*member);
+        spin->setValue(setting);
     });
     return spin;
 }
@@ -198,21 +208,23 @@ void MainWindow::buildPrincipal(QTabWidget *pages)
 
     m_monitor = new QCheckBox{QStringLiteral("Monitorar e-comerce")};
     m_monitor->setObjectName(QStringLiteral("CheckBox1"));
-    connect(m_monitor, &QCheckBox::toggled, this, [this](bool on) { m_settings.CheckBox1 = on; });
+    connect(m_monitor, &QCheckBox::toggled, this, [this](bool on) { m_settings.monitoring = on; });
     m_openCart = new QRadioButton{QStringLiteral("Open Cart")};
     m_openCart->setObjectName(QStringLiteral("RadioButton1"));
     m_wordPress = new QRadioButton{QStringLiteral("Wordpress")};
     m_wordPress->setObjectName(QStringLiteral("RadioButton2"));
-    connect(m_openCart, &QRadioButton::toggled, this, [this](bool on) { m_settings.setOpenCart(on); });
-    connect(m_wordPress, &QRadioButton::toggled, this, [this](bool on) { m_settings.setWordPress(on); });
+    connect(m_openCart, &QRadioButton::toggled, this,
+            [this](bool on) { followRadioButton(m_settings.shopMode, ShopMode::OpenCart, on); });
+    connect(m_wordPress, &QRadioButton::toggled, this,
+            [this](bool on) { followRadioButton(m_settings.shopMode, ShopMode::WordPress, on); });
     m_showers.push_back([this] {
         const QSignalBlocker a{m_monitor}, b{m_openCart}, c{m_wordPress};
-        m_monitor->setChecked(m_settings.CheckBox1);
+        m_monitor->setChecked(m_settings.monitoring);
         // Exclusive buttons cannot both be unchecked by setChecked(false); switch exclusivity off.
         m_openCart->setAutoExclusive(false);
         m_wordPress->setAutoExclusive(false);
-        m_openCart->setChecked(m_settings.RadioButton1);
-        m_wordPress->setChecked(m_settings.RadioButton2);
+        m_openCart->setChecked(m_settings.shopMode == ShopMode::OpenCart);
+        m_wordPress->setChecked(m_settings.shopMode == ShopMode::WordPress);
         m_openCart->setAutoExclusive(true);
         m_wordPress->setAutoExclusive(true);
     });
@@ -274,49 +286,44 @@ void MainWindow::buildConnections(QTabWidget *pages)
     tab->setObjectName(QStringLiteral("TabSheet5"));
     auto *layout = new QHBoxLayout{tab};
 
-    auto connectionGroup = [this](const QString &title, QString Settings::*banco, QString Settings::*host,
-                                  QString Settings::*porta, const QString &userName, QString Settings::*user,
-                                  const QString &passwordName, QString Settings::*password,
-                                  const QStringList &names, const QString &testName,
-                                  void (MainWindow::*test)()) {
+    // names: the fields Banco, Host, Porta, Usuario and Senha.
+    auto connectionGroup = [this](const QString &title, ServerSettings &server, const QStringList &names,
+                                  const QString &testName, void (MainWindow::*test)()) {
         auto *group = new QGroupBox{title};
         auto *form = new QFormLayout{group};
-        form->addRow(QStringLiteral("Banco:"), textField(names[0], banco));
-        form->addRow(QStringLiteral("Host:"), textField(names[1], host));
-        form->addRow(QStringLiteral("Porta"), textField(names[2], porta));
-        QLineEdit *userEdit = textField(userName, user);
+        form->addRow(QStringLiteral("Banco:"), textField(names[0], server.database));
+        form->addRow(QStringLiteral("Host:"), textField(names[1], server.host));
+        form->addRow(QStringLiteral("Porta"), textField(names[2], server.port));
+        QLineEdit *userEdit = textField(names[3], server.user);
         forceLowerCase(userEdit);
         form->addRow(QStringLiteral("Usuario:"), userEdit);
-        QLineEdit *passwordEdit = textField(passwordName, password);
+        QLineEdit *passwordEdit = textField(names[4], server.password);
         passwordEdit->setEchoMode(QLineEdit::Password);
         form->addRow(QStringLiteral("Senha:"), passwordEdit);
         form->addRow(QString{}, button(testName, QStringLiteral("Teste"), test));
         return group;
     };
-    layout->addWidget(connectionGroup(QStringLiteral("Conexão Externa"), &Settings::banco, &Settings::host,
-                                      &Settings::porta, QStringLiteral("Edit1"), &Settings::Edit1,
-                                      QStringLiteral("Edit2"), &Settings::Edit2,
-                                      {QStringLiteral("banco"), QStringLiteral("host"), QStringLiteral("porta")},
+    layout->addWidget(connectionGroup(QStringLiteral("Conexão Externa"), m_settings.shop,
+                                      {QStringLiteral("banco"), QStringLiteral("host"), QStringLiteral("porta"),
+                                       QStringLiteral("Edit1"), QStringLiteral("Edit2")},
                                       QStringLiteral("Button3"), &MainWindow::Button3Click));
-    layout->addWidget(connectionGroup(QStringLiteral("Conexão Interna"), &Settings::bancoint, &Settings::hostint,
-                                      &Settings::portaint, QStringLiteral("usuarioint"), &Settings::usuarioint,
-                                      QStringLiteral("senhaint"), &Settings::senhaint,
-                                      {QStringLiteral("bancoint"), QStringLiteral("hostint"),
-                                       QStringLiteral("portaint")},
+    layout->addWidget(connectionGroup(QStringLiteral("Conexão Interna"), m_settings.erp,
+                                      {QStringLiteral("bancoint"), QStringLiteral("hostint"), QStringLiteral("portaint"),
+                                       QStringLiteral("usuarioint"), QStringLiteral("senhaint")},
                                       QStringLiteral("Button6"), &MainWindow::Button6Click));
 
     auto *codes = new QGroupBox;
     auto *form = new QFormLayout{codes};
-    form->addRow(QStringLiteral("Empresa:"), integerField(QStringLiteral("empresa"), &Settings::empresa));
-    form->addRow(QStringLiteral("Usuário:"), integerField(QStringLiteral("usuario"), &Settings::usuario));
-    form->addRow(QStringLiteral("Tabela:"), integerField(QStringLiteral("tabela"), &Settings::tabela));
+    form->addRow(QStringLiteral("Empresa:"), integerField(QStringLiteral("empresa"), m_settings.empresa));
+    form->addRow(QStringLiteral("Usuário:"), integerField(QStringLiteral("usuario"), m_settings.usuario));
+    form->addRow(QStringLiteral("Tabela:"), integerField(QStringLiteral("tabela"), m_settings.tabela));
     form->addRow(QStringLiteral("Tipo movimento"),
-                 integerField(QStringLiteral("tipomovimento"), &Settings::tipomovimento));
-    form->addRow(QStringLiteral("Setor"), integerField(QStringLiteral("setor"), &Settings::setor));
-    form->addRow(QStringLiteral("Histórico venda"), integerField(QStringLiteral("historico"), &Settings::historico));
+                 integerField(QStringLiteral("tipomovimento"), m_settings.tipomovimento));
+    form->addRow(QStringLiteral("Setor"), integerField(QStringLiteral("setor"), m_settings.setor));
+    form->addRow(QStringLiteral("Histórico venda"), integerField(QStringLiteral("historico"), m_settings.historico));
     form->addRow(QStringLiteral("Tabela de custo"),
-                 integerField(QStringLiteral("tabela_custo"), &Settings::tabela_custo));
-    form->addRow(QStringLiteral("Linguagem"), integerField(QStringLiteral("linguagem"), &Settings::linguagem));
+                 integerField(QStringLiteral("tabela_custo"), m_settings.tabela_custo));
+    form->addRow(QStringLiteral("Linguagem"), integerField(QStringLiteral("linguagem"), m_settings.linguagem));
     layout->addWidget(codes);
     layout->addStretch();
 
@@ -331,16 +338,16 @@ void MainWindow::buildEcommerce(QTabWidget *pages)
     auto *fields = new QHBoxLayout;
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("Situação pago"),
-                 integerField(QStringLiteral("situacaopago"), &Settings::situacaopago));
+                 integerField(QStringLiteral("situacaopago"), m_settings.situacaopago));
     form->addRow(QStringLiteral("Situação finalizado"),
-                 integerField(QStringLiteral("situacaofinalizado"), &Settings::situacaofinalizado));
+                 integerField(QStringLiteral("situacaofinalizado"), m_settings.situacaofinalizado));
     auto *sent = new QHBoxLayout;
-    sent->addWidget(integerField(QStringLiteral("enviado"), &Settings::enviado));
+    sent->addWidget(integerField(QStringLiteral("enviado"), m_settings.enviado));
     sent->addWidget(new QLabel{QStringLiteral("-->")});
-    sent->addWidget(integerField(QStringLiteral("enviadoexterno"), &Settings::enviadoexterno));
+    sent->addWidget(integerField(QStringLiteral("enviadoexterno"), m_settings.enviadoexterno));
     form->addRow(QStringLiteral("Situação enviado"), sent);
     form->addRow(QStringLiteral("Tempo (milesegundos)"),
-                 textField(QStringLiteral("tempoecomerce"), &Settings::tempoecomerce));
+                 textField(QStringLiteral("tempoecomerce"), m_settings.tempoecomerce));
     fields->addLayout(form);
     fields->addStretch();
     layout->addLayout(fields);
@@ -355,7 +362,7 @@ void MainWindow::buildGastronomy(QTabWidget *pages)
     tab->setObjectName(QStringLiteral("TabSheet3"));
     auto *layout = new QVBoxLayout{tab};
     auto *form = new QFormLayout;
-    QSpinBox *kind = integerField(QStringLiteral("tipoatendimento"), &Settings::tipoatendimento);
+    QSpinBox *kind = integerField(QStringLiteral("tipoatendimento"), m_settings.tipoatendimento);
     kind->setEnabled(false);
     form->addRow(QStringLiteral("Tipo atendimento"), kind);
     auto *baseDate = new QDateEdit;
@@ -372,7 +379,7 @@ void MainWindow::buildGastronomy(QTabWidget *pages)
         f->addRow(caption, field);
         return w;
     };
-    inner->addTab(page(textField(QStringLiteral("tempomesa"), &Settings::tempomesa),
+    inner->addTab(page(textField(QStringLiteral("tempomesa"), m_settings.tempomesa),
                        QStringLiteral("Tempo (milesegundos)")),
                   QStringLiteral("Controle de mesas"));
     auto *ifood = new QLineEdit{QStringLiteral("10000")}; // no key: neither read nor written
@@ -382,9 +389,9 @@ void MainWindow::buildGastronomy(QTabWidget *pages)
     auto *orders = new QWidget;
     auto *ordersForm = new QFormLayout{orders};
     auto *hours = new QHBoxLayout;
-    for (auto [name, member] : {std::pair{QStringLiteral("hora_inicial"), &Settings::hora_inicial},
-                                std::pair{QStringLiteral("hora_final"), &Settings::hora_final}}) {
-        QLineEdit *time = textField(name, member);
+    for (auto [name, setting] : {std::pair{QStringLiteral("hora_inicial"), &m_settings.hora_inicial},
+                                 std::pair{QStringLiteral("hora_final"), &m_settings.hora_final}}) {
+        QLineEdit *time = textField(name, *setting);
         const QSignalBlocker quiet{time}; // giving the mask is not an edit of the setting
         time->setInputMask(QStringLiteral("90:00;_"));
         hours->addWidget(time);
@@ -393,7 +400,7 @@ void MainWindow::buildGastronomy(QTabWidget *pages)
     }
     ordersForm->addRow(QStringLiteral("Horário de atendimento"), hours);
     ordersForm->addRow(QStringLiteral("Tempo (milesegundos)"),
-                       textField(QStringLiteral("tempopedidogastronomico"), &Settings::tempopedidogastronomico));
+                       textField(QStringLiteral("tempopedidogastronomico"), m_settings.tempopedidogastronomico));
     inner->addTab(orders, QStringLiteral("Pedido gastronomico"));
     layout->addWidget(inner, 1);
     pages->addTab(tab, QStringLiteral("Gastronomia"));
@@ -405,7 +412,7 @@ void MainWindow::buildSalesApp(QTabWidget *pages)
     tab->setObjectName(QStringLiteral("TabSheet4"));
     auto *form = new QFormLayout{tab};
     form->addRow(QStringLiteral("Tempo (milesegundos)"),
-                 textField(QStringLiteral("tempoforcavenda"), &Settings::tempoforcavenda));
+                 textField(QStringLiteral("tempoforcavenda"), m_settings.tempoforcavenda));
     pages->addTab(tab, QStringLiteral("Aplicativo comercial"));
 }
 
@@ -464,9 +471,9 @@ void MainWindow::FormCreate()
         return;
     }
     // A zero interval means a timer that never ticks (a zero-interval QTimer would spin).
-    m_timer1.setInterval(outcome.interval > 0 ? outcome.interval : 0);
+    m_syncTimer.setInterval(outcome.interval > 0 ? outcome.interval : 0);
     if (outcome.interval > 0)
-        m_timer1.start();
+        m_syncTimer.start();
     m_pages->setCurrentIndex(0);
 }
 
@@ -557,7 +564,7 @@ void MainWindow::Button6Click()
 
 void MainWindow::Button4Click()
 {
-    m_sync->Button4Click();
+    m_sync->requestRun();
 }
 
 void MainWindow::Button5Click()
@@ -594,7 +601,7 @@ void MainWindow::Button8Click()
 
 void MainWindow::Button10Click()
 {
-    m_timer1.stop();
+    m_syncTimer.stop();
 }
 
 void MainWindow::Button11Click()

@@ -72,8 +72,8 @@ public:
     void pmnuiOpenClick();
     void pmnuiExitClick();
 
-    QTimer &timer1() { return m_timer1; }
-    QTimer &timer2() { return m_timer2; }
+    QTimer &syncTimer() { return m_syncTimer; }
+    QTimer &logRefreshTimer() { return m_logRefreshTimer; }
     Synchronizer &synchronizer() { return *m_sync; }
     QSystemTrayIcon *trayIcon() const { return m_tray; }
     /// The balloon text as last set (shown or not).
@@ -98,8 +98,9 @@ private:
     void showSettings();
     void showLogRow();
 
-    QLineEdit *textField(const QString &name, QString Settings::*member);
-    QSpinBox *integerField(const QString &name, int Settings::*member);
+    /// A field bound to one setting both ways; the setting must outlive the window.
+    QLineEdit *textField(const QString &name, QString &setting);
+    QSpinBox *integerField(const QString &name, int &setting);
     QPushButton *button(const QString &name, const QString &caption, void (MainWindow::*handler)());
 
     Cad &m_cad;
@@ -113,8 +114,8 @@ private:
     std::unique_ptr<Synchronizer> m_sync;
     LogModel *m_logModel{nullptr};
 
-    QTimer m_timer1;
-    QTimer m_timer2;
+    QTimer m_syncTimer;
+    QTimer m_logRefreshTimer;
     QSystemTrayIcon *m_tray{nullptr};
     QString m_balloonText;
     std::function<void()> m_disparar;

@@ -43,7 +43,7 @@ const QStringList atributeFields = names({u"id", u"name", u"position", u"visible
 } // namespace
 
 CadE::CadE(const Settings &settings)
-    : m_RESTClient1{settings}
+    : m_client{settings}
     , m_FDMempedido{QStringLiteral("FDMempedido"), pedidoFields}
     , m_FDMematualizapedido{QStringLiteral("FDMematualizapedido"), {QStringLiteral("status")}}
     , m_FDMemproduto{QStringLiteral("FDMemproduto"), produtoFields}
@@ -54,11 +54,11 @@ CadE::CadE(const Settings &settings)
     , m_RESTadapterproduto{m_FDMemproduto}
     , m_RESTResponseatributes{m_FDMematribute, QStringLiteral("attributes")}
     , m_RESTResponsedimensions{m_FDMemdimensions, QStringLiteral("dimensions")}
-    , m_requestpedido{m_RESTClient1, "GET", orderResource, m_RESTResponsepedido}
-    , m_requestatualizaproduto{m_RESTClient1, "PUT", orderResource, m_RESTResponsepedido}
-    , m_requestproduto{m_RESTClient1, "GET", productResource, m_RESTResponseproduto}
-    , m_requestincluirprod{m_RESTClient1, "PUT", productsResource, m_RESTResponseproduto}
-    , m_requestatualizaprod{m_RESTClient1, "POST", productsResource, m_RESTResponseproduto}
+    , m_requestpedido{m_client, "GET", orderResource, m_RESTResponsepedido}
+    , m_requestatualizaproduto{m_client, "PUT", orderResource, m_RESTResponsepedido}
+    , m_requestproduto{m_client, "GET", productResource, m_RESTResponseproduto}
+    , m_requestincluirprod{m_client, "PUT", productsResource, m_RESTResponseproduto}
+    , m_requestatualizaprod{m_client, "POST", productsResource, m_RESTResponseproduto}
 {
     m_RESTResponsepedido.addAdapter(m_RESTRadapterpedido);
     m_RESTResponsepedido.addAdapter(m_RESTAdapteratualizapedido);

@@ -30,7 +30,7 @@ public:
     /// failing step; an error answer to the GET means the PUT is never sent.
     void atualizastatuspedido();
 
-    RestClient &RESTClient1() { return m_RESTClient1; }
+    RestClient &client() { return m_client; }
 
     RestRequest &requestpedido() { return m_requestpedido; }
     RestRequest &requestatualizaproduto() { return m_requestatualizaproduto; }
@@ -54,7 +54,7 @@ public:
     MemTable &FDMemdimensions() { return m_FDMemdimensions; }
 
 private:
-    RestClient m_RESTClient1;
+    RestClient m_client;
 
     MemTable m_FDMempedido;
     MemTable m_FDMematualizapedido;

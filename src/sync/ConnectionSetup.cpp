@@ -10,12 +10,11 @@ namespace vitrana {
 namespace {
 
 /// Closes the link (and its queries), gives it the settings' values and opens it.
-ConnectionTestResult testConnection(Connection &connection, ServerValues (*values)(const Settings &),
-                                    const Settings &settings, const QString &okMessage)
+ConnectionTestResult testConnection(Connection &connection, const ServerSettings &server, const QString &okMessage)
 {
     connection.close();
     try {
-        connection.setServer(values(settings));
+        connection.setServer(serverValues(server));
         connection.open();
         return {true, okMessage};
     } catch (const Error &e) {
@@ -30,44 +29,33 @@ QString connectionErrorPrefix()
     return QStringLiteral("Erro ao conectar com a base. Erro: ");
 }
 
-ServerValues erpServer(const Settings &settings)
+ServerValues serverValues(const ServerSettings &server)
 {
     ServerValues values;
-    values.host = settings.hostint;
-    values.database = settings.bancoint;
-    values.port = toIntStrict(settings.portaint);
-    values.user = settings.usuarioint;
-    values.password = settings.senhaint;
-    return values;
-}
-
-ServerValues shopServer(const Settings &settings)
-{
-    ServerValues values;
-    values.host = settings.host;
-    values.database = settings.banco;
-    values.port = toIntStrict(settings.porta);
-    values.user = settings.Edit1;
-    values.password = settings.Edit2;
+    values.host = server.host;
+    values.database = server.database;
+    values.port = toIntStrict(server.port);
+    values.user = server.user;
+    values.password = server.password;
     return values;
 }
 
 void configureConnections(Cad &cad, const Settings &settings)
 {
     cad.con.close();
-    cad.con.setServer(erpServer(settings));
+    cad.con.setServer(serverValues(settings.erp));
     cad.con_externo.close();
-    cad.con_externo.setServer(shopServer(settings));
+    cad.con_externo.setServer(serverValues(settings.shop));
 }
 
 ConnectionTestResult testShopConnection(Cad &cad, const Settings &settings)
 {
-    return testConnection(cad.con_externo, shopServer, settings, QStringLiteral("Conexão EXTERNA ok!"));
+    return testConnection(cad.con_externo, settings.shop, QStringLiteral("Conexão EXTERNA ok!"));
 }
 
 ConnectionTestResult testErpConnection(Cad &cad, const Settings &settings)
 {
-    return testConnection(cad.con, erpServer, settings, QStringLiteral("Conexão INTERNA ok!"));
+    return testConnection(cad.con, settings.erp, QStringLiteral("Conexão INTERNA ok!"));
 }
 
 } // namespace vitrana

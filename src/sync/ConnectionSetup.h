@@ -7,13 +7,12 @@
 namespace vitrana {
 
 class Cad;
+struct ServerSettings;
 struct Settings;
 
-/// Server values of the ERP link from the live settings. Throws ConversionError for a port that
-/// is not an integer.
-ServerValues erpServer(const Settings &settings);
-/// Server values of the shop link from the live settings. Throws ConversionError likewise.
-ServerValues shopServer(const Settings &settings);
+/// Server values of a link from one login of the live settings. Throws ConversionError for a port
+/// that is not an integer.
+ServerValues serverValues(const ServerSettings &server);
 
 /// Disconnects both links and gives them the settings' server values without opening them.
 /// Throws on a bad port; the links set before the failure keep their new values.

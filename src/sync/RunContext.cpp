@@ -1,12 +1,13 @@
 #include "sync/RunContext.h"
 
+#include "config/Settings.h"
 #include "data/Query.h"
 #include "sync/ActivityLog.h"
 #include "sync/RunView.h"
 
 namespace vitrana {
 
-RunContext::RunContext(Cad &cad, Settings &settings, ActivityLog &log, Clock &clock, RunMode mode)
+RunContext::RunContext(Cad &cad, Settings &settings, ActivityLog &log, Clock &clock, ShopMode mode)
     : cad{cad}
     , settings{settings}
     , log{log}

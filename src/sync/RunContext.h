@@ -1,5 +1,7 @@
 #pragma once
 
+#include "config/Settings.h"
+
 #include <QString>
 
 #include <functional>
@@ -10,24 +12,21 @@ class ActivityLog;
 class Cad;
 class Clock;
 class Query;
-struct Settings;
-
-enum class RunMode { OpenCart, WordPress };
 
 /// What every phase of one run shares: the data module, the live settings, status and log, the
-/// clock and the mode; and the common frame of a list phase.
+/// clock and the shop mode (never None during a run); and the common frame of a list phase.
 class RunContext
 {
 public:
-    RunContext(Cad &cad, Settings &settings, ActivityLog &log, Clock &clock, RunMode mode);
+    RunContext(Cad &cad, Settings &settings, ActivityLog &log, Clock &clock, ShopMode mode);
 
     Cad &cad;
     Settings &settings;
     ActivityLog &log;
     Clock &clock;
-    const RunMode mode;
+    const ShopMode mode;
 
-    bool isOpenCart() const { return mode == RunMode::OpenCart; }
+    bool isOpenCart() const { return mode == ShopMode::OpenCart; }
 
     /// Lets pending window events run once (may throw StopRequested).
     void yield();

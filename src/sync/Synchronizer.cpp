@@ -61,23 +61,29 @@ const char statusPushError[] = "Erro ao atualizar situação de pedidos: ";
 
 } // namespace
 
-Synchronizer::Synchronizer(Cad &cad, Settings &settings, ActivityLog &log, Clock &clock, QTimer &timer1)
+Synchronizer::Synchronizer(Cad &cad, Settings &settings, ActivityLog &log, Clock &clock, QTimer &syncTimer)
     : m_cad{cad}
     , m_settings{settings}
     , m_log{log}
     , m_clock{clock}
-    , m_timer1{timer1}
+    , m_syncTimer{syncTimer}
 {
 }
 
-void Synchronizer::Button4Click()
+void Synchronizer::requestRun()
 {
-    if (m_running || !m_settings.CheckBox1)
+    if (m_running || !m_settings.monitoring)
         return;
-    if (m_settings.RadioButton1)
+    switch (m_settings.shopMode) {
+    case ShopMode::OpenCart:
         sincronizaopencart();
-    else if (m_settings.RadioButton2)
+        break;
+    case ShopMode::WordPress:
         sincronizawordpress();
+        break;
+    case ShopMode::None:
+        break;
+    }
 }
 
 void Synchronizer::reportError(const QString &prefix, const QString &message)
@@ -97,18 +103,11 @@ bool Synchronizer::guarded(const QString &prefix, const std::function<void()> &s
     }
 }
 
-void Synchronizer::connectErp()
+void Synchronizer::reconnect(Connection &connection, const ServerSettings &server)
 {
-    m_cad.con.close();
-    m_cad.con.setServer(erpServer(m_settings));
-    m_cad.con.open();
-}
-
-void Synchronizer::connectShop()
-{
-    m_cad.con_externo.close();
-    m_cad.con_externo.setServer(shopServer(m_settings));
-    m_cad.con_externo.open();
+    connection.close();
+    connection.setServer(serverValues(server));
+    connection.open();
 }
 
 void Synchronizer::openParameters()
@@ -125,28 +124,28 @@ void Synchronizer::sincronizaopencart()
         return;
     m_running = true;
     m_failed = false;
-    m_timer1.stop();
+    m_syncTimer.stop();
     // However the run ends, the timer runs again and the next start request is accepted.
     const Finally done{[this] {
         // A zero interval stands for a timer that never ticks; starting one would make it spin.
-        if (m_timer1.interval() > 0)
-            m_timer1.start();
+        if (m_syncTimer.interval() > 0)
+            m_syncTimer.start();
         m_running = false;
     }};
 
-    if (m_settings.host.isEmpty() || m_settings.banco.isEmpty() || m_settings.bancoint.isEmpty())
+    if (m_settings.shop.host.isEmpty() || m_settings.shop.database.isEmpty() || m_settings.erp.database.isEmpty())
         return;
-    m_log.view().setLabel(m_settings.host);
+    m_log.view().setLabel(m_settings.shop.host);
 
     if (!guarded(connectionErrorPrefix(), [this] {
-            connectErp();
-            connectShop();
+            reconnect(m_cad.con, m_settings.erp);
+            reconnect(m_cad.con_externo, m_settings.shop);
         }))
         return;
     if (!guarded(QString::fromUtf8(parametersError), [this] { openParameters(); }))
         return;
 
-    RunContext run{m_cad, m_settings, m_log, m_clock, RunMode::OpenCart};
+    RunContext run{m_cad, m_settings, m_log, m_clock, ShopMode::OpenCart};
     for (const Step &step : catalogueAndCustomers) {
         if (!guarded(QString::fromUtf8(step.prefix), [&] { step.phase(run); }))
             return;
@@ -166,16 +165,16 @@ void Synchronizer::sincronizawordpress()
     m_failed = false;
     const Finally done{[this] { m_running = false; }};
 
-    if (m_settings.hostint.isEmpty() || m_settings.bancoint.isEmpty())
+    if (m_settings.erp.host.isEmpty() || m_settings.erp.database.isEmpty())
         return;
-    m_log.view().setLabel(m_settings.hostint);
+    m_log.view().setLabel(m_settings.erp.host);
 
-    if (!guarded(connectionErrorPrefix(), [this] { connectErp(); }))
+    if (!guarded(connectionErrorPrefix(), [this] { reconnect(m_cad.con, m_settings.erp); }))
         return;
     if (!guarded(QString::fromUtf8(parametersError), [this] { openParameters(); }))
         return;
 
-    RunContext run{m_cad, m_settings, m_log, m_clock, RunMode::WordPress};
+    RunContext run{m_cad, m_settings, m_log, m_clock, ShopMode::WordPress};
     for (const Step &step : catalogueAndCustomers)
         guarded(QString::fromUtf8(step.prefix), [&] { step.phase(run); });
     guarded(QString::fromUtf8(ordersError), [&] { receiveOrders(run); });

@@ -11,7 +11,9 @@ namespace vitrana {
 class ActivityLog;
 class Cad;
 class Clock;
+class Connection;
 class RunContext;
+struct ServerSettings;
 struct Settings;
 
 /// The synchronisation run: the start request of the "Sincronizar" button and of every tick of the
@@ -20,11 +22,11 @@ struct Settings;
 class Synchronizer
 {
 public:
-    Synchronizer(Cad &cad, Settings &settings, ActivityLog &log, Clock &clock, QTimer &timer1);
+    Synchronizer(Cad &cad, Settings &settings, ActivityLog &log, Clock &clock, QTimer &syncTimer);
 
     /// Start request: nothing unless monitoring is on; then the run of the selected mode. A request
     /// that arrives while a run is in progress (a click or tick during a yield) is ignored.
-    void Button4Click();
+    void requestRun();
 
     void sincronizaopencart();
     void sincronizawordpress();
@@ -38,15 +40,14 @@ private:
     /// returns false (the phase error pattern).
     bool guarded(const QString &prefix, const std::function<void()> &step);
     void reportError(const QString &prefix, const QString &message);
-    void connectErp();
-    void connectShop();
+    void reconnect(Connection &connection, const ServerSettings &server);
     void openParameters();
 
     Cad &m_cad;
     Settings &m_settings;
     ActivityLog &m_log;
     Clock &m_clock;
-    QTimer &m_timer1;
+    QTimer &m_syncTimer;
     bool m_running{false};
     bool m_failed{false};
 };

@@ -111,14 +111,14 @@ TEST_F(ConnectionTestTest, ReportsSuccessRefusalAndBadPortWithTheOperatorsMessag
     result = testShopConnection(cad, settings);
     EXPECT_EQ(result.message, u"Conexão EXTERNA ok!"_s);
 
-    settings.Edit2 = u"wrong"_s;
+    settings.shop.password = u"wrong"_s;
     result = testShopConnection(cad, settings);
     EXPECT_FALSE(result.ok);
     EXPECT_TRUE(result.message.startsWith(u"Erro ao conectar com a base. Erro: Access denied for user"_s))
         << result.message.toStdString();
     EXPECT_FALSE(cad.con_externo.isOpen());
 
-    settings.portaint = u"33O6"_s;
+    settings.erp.port = u"33O6"_s;
     result = testErpConnection(cad, settings);
     EXPECT_EQ(result.message, u"Erro ao conectar com a base. Erro: '33O6' is not a valid integer value"_s);
     EXPECT_FALSE(cad.con.isOpen());

@@ -84,16 +84,16 @@ protected:
 Settings distinctiveSettings()
 {
     Settings s;
-    s.host = u"loja.example"_s;
-    s.banco = u"loja"_s;
-    s.porta = u"3307"_s;
-    s.Edit1 = u"lojista"_s;
-    s.Edit2 = u"sênha;#=x"_s;
-    s.hostint = u"erp.local"_s;
-    s.bancoint = u"erp2"_s;
-    s.portaint = u"3308"_s;
-    s.usuarioint = u"operador"_s;
-    s.senhaint = u"outra senha"_s;
+    s.shop.host = u"loja.example"_s;
+    s.shop.database = u"loja"_s;
+    s.shop.port = u"3307"_s;
+    s.shop.user = u"lojista"_s;
+    s.shop.password = u"sênha;#=x"_s;
+    s.erp.host = u"erp.local"_s;
+    s.erp.database = u"erp2"_s;
+    s.erp.port = u"3308"_s;
+    s.erp.user = u"operador"_s;
+    s.erp.password = u"outra senha"_s;
     s.empresa = 3;
     s.usuario = 4;
     s.tabela = 5;
@@ -111,8 +111,8 @@ Settings distinctiveSettings()
     s.tempomesa = u"30000"_s;
     s.tempoecomerce = u"40000"_s;
     s.tempopedidogastronomico = u"50000"_s;
-    s.CheckBox1 = true;
-    s.setWordPress(true);
+    s.monitoring = true;
+    s.shopMode = ShopMode::WordPress;
     s.hora_inicial = u"07:30"_s;
     s.hora_final = u"22:15"_s;
     s.wcUrl = u"https://loja.example/"_s;
@@ -125,18 +125,17 @@ TEST_F(ConfigFileTest, MonitoringAndOpenCartAloneTakeTheDefaults)
 {
     const Settings s{readFile("[VITRANA]\nMONITORAECOMERCE=1\nOPENCART=1\n")};
 
-    EXPECT_TRUE(s.CheckBox1);
-    EXPECT_TRUE(s.RadioButton1);
-    EXPECT_FALSE(s.RadioButton2);
-    EXPECT_EQ(s.host, QString{});
-    EXPECT_EQ(s.banco, u"ERP"_s);
-    EXPECT_EQ(s.bancoint, u"ERP"_s);
-    EXPECT_EQ(s.porta, u"3306"_s);
-    EXPECT_EQ(s.portaint, u"3306"_s);
-    EXPECT_EQ(s.Edit1, u"TAVRO"_s);
-    EXPECT_EQ(s.usuarioint, u"TAVRO"_s);
-    EXPECT_EQ(s.Edit2, QString{});
-    EXPECT_EQ(s.senhaint, QString{});
+    EXPECT_TRUE(s.monitoring);
+    EXPECT_EQ(s.shopMode, ShopMode::OpenCart);
+    EXPECT_EQ(s.shop.host, QString{});
+    EXPECT_EQ(s.shop.database, u"ERP"_s);
+    EXPECT_EQ(s.erp.database, u"ERP"_s);
+    EXPECT_EQ(s.shop.port, u"3306"_s);
+    EXPECT_EQ(s.erp.port, u"3306"_s);
+    EXPECT_EQ(s.shop.user, u"TAVRO"_s);
+    EXPECT_EQ(s.erp.user, u"TAVRO"_s);
+    EXPECT_EQ(s.shop.password, QString{});
+    EXPECT_EQ(s.erp.password, QString{});
     EXPECT_EQ(s.empresa, 1);
     for (const int code : {s.usuario, s.tabela, s.tipomovimento, s.setor, s.historico,
                            s.situacaopago, s.situacaofinalizado, s.enviado, s.enviadoexterno,
@@ -152,10 +151,9 @@ TEST_F(ConfigFileTest, MissingFileSelectsNothing)
 {
     Settings s;
     ConfigFile::read(m_dir.filePath(u"absent.ini"_s), s);
-    EXPECT_FALSE(s.CheckBox1);
-    EXPECT_FALSE(s.RadioButton1);
-    EXPECT_FALSE(s.RadioButton2);
-    EXPECT_EQ(s.banco, u"ERP"_s);
+    EXPECT_FALSE(s.monitoring);
+    EXPECT_EQ(s.shopMode, ShopMode::None);
+    EXPECT_EQ(s.shop.database, u"ERP"_s);
     EXPECT_EQ(s.tabela, 0);
     EXPECT_FALSE(QFileInfo::exists(m_dir.filePath(u"absent.ini"_s)));
 }
@@ -207,9 +205,9 @@ TEST_F(ConfigFileTest, OnOffValues)
     };
     for (const Case &c : cases) {
         const Settings s{readFile("[VITRANA]\n" + c.lines)};
-        EXPECT_EQ(s.CheckBox1, c.monitoring) << c.lines.toStdString();
-        EXPECT_EQ(s.RadioButton1, c.openCart) << c.lines.toStdString();
-        EXPECT_EQ(s.RadioButton2, c.wordPress) << c.lines.toStdString();
+        EXPECT_EQ(s.monitoring, c.monitoring) << c.lines.toStdString();
+        EXPECT_EQ(s.shopMode == ShopMode::OpenCart, c.openCart) << c.lines.toStdString();
+        EXPECT_EQ(s.shopMode == ShopMode::WordPress, c.wordPress) << c.lines.toStdString();
     }
 }
 
@@ -225,16 +223,16 @@ TEST_F(ConfigFileTest, BadIntegerStopsTheReadingThere)
         EXPECT_EQ(error.message(), u"'abc' is not a valid integer value"_s);
     }
     // Read before the fault.
-    EXPECT_EQ(s.host, u"loja"_s);
-    EXPECT_EQ(s.banco, u"ERP"_s);
+    EXPECT_EQ(s.shop.host, u"loja"_s);
+    EXPECT_EQ(s.shop.database, u"ERP"_s);
     EXPECT_EQ(s.empresa, 7);
     EXPECT_EQ(s.tabela, 5);
     // Initial values from the fault on.
     const Settings initial;
     EXPECT_EQ(s.tipomovimento, initial.tipomovimento);
     EXPECT_EQ(s.setor, initial.setor);
-    EXPECT_EQ(s.CheckBox1, initial.CheckBox1);
-    EXPECT_EQ(s.RadioButton1, initial.RadioButton1);
+    EXPECT_EQ(s.monitoring, initial.monitoring);
+    EXPECT_EQ(s.shopMode, initial.shopMode);
     EXPECT_EQ(s.tempoecomerce, initial.tempoecomerce);
     EXPECT_EQ(s.hora_inicial, initial.hora_inicial);
 }
@@ -247,19 +245,19 @@ TEST_F(ConfigFileTest, NumericFieldsTakeTypedText)
     writeFile("[VITRANA]\nBANCO=loja\nEMPRESA=1a\n");
     Settings s;
     EXPECT_THROW(ConfigFile::read(path(), s), ConversionError);
-    EXPECT_EQ(s.banco, u"loja"_s);
+    EXPECT_EQ(s.shop.database, u"loja"_s);
     EXPECT_EQ(s.usuario, Settings{}.usuario);
 }
 
 TEST_F(ConfigFileTest, ReadsTheFileFormsAnOperatorMayHave)
 {
     // Key case, blanks around "=", a UTF-8 signature, comments, an ANSI (Latin-1) file.
-    EXPECT_EQ(readFile("[vitrana]\nhost = loja\n").host, u"loja"_s);
-    EXPECT_EQ(readFile("\xEF\xBB\xBF[VITRANA]\r\nSENHA=s\xC3\xA3o\r\n").Edit2, u"são"_s);
-    EXPECT_EQ(readFile("; set by hand\n[VITRANA]\nBANCO=loja\n").banco, u"loja"_s);
-    EXPECT_EQ(readFile("[VITRANA]\nSENHA=s\xE3o\n").Edit2, u"são"_s);
+    EXPECT_EQ(readFile("[vitrana]\nhost = loja\n").shop.host, u"loja"_s);
+    EXPECT_EQ(readFile("\xEF\xBB\xBF[VITRANA]\r\nSENHA=s\xC3\xA3o\r\n").shop.password, u"são"_s);
+    EXPECT_EQ(readFile("; set by hand\n[VITRANA]\nBANCO=loja\n").shop.database, u"loja"_s);
+    EXPECT_EQ(readFile("[VITRANA]\nSENHA=s\xE3o\n").shop.password, u"são"_s);
     // Keys of other sections are not settings.
-    EXPECT_EQ(readFile("[OUTRA]\nHOST=x\n").host, QString{});
+    EXPECT_EQ(readFile("[OUTRA]\nHOST=x\n").shop.host, QString{});
 }
 
 TEST_F(ConfigFileTest, TimeFieldsKeepHoursAndMinutes)
@@ -274,13 +272,12 @@ TEST_F(ConfigFileTest, RoundTripKeepsEveryField)
     for (const Settings &original : {distinctiveSettings(), Settings{}}) {
         ConfigFile::write(path(), original);
         Settings back;
-        back.CheckBox1 = !original.CheckBox1;
-        back.RadioButton1 = !original.RadioButton1;
-        back.RadioButton2 = !original.RadioButton2;
+        back.monitoring = !original.monitoring;
+        back.shopMode = original.shopMode == ShopMode::WordPress ? ShopMode::OpenCart : ShopMode::WordPress;
         ConfigFile::read(path(), back);
         EXPECT_TRUE(back == original);
-        EXPECT_EQ(back.Edit2, original.Edit2);
-        EXPECT_EQ(back.RadioButton1, original.RadioButton1);
+        EXPECT_EQ(back.shop.password, original.shop.password);
+        EXPECT_EQ(back.shopMode, original.shopMode);
     }
 }
 
@@ -311,7 +308,7 @@ TEST_F(ConfigFileTest, KeepsOtherKeysAndSections)
 {
     writeFile("; comentario\n[OUTRA]\nX=1\n\n[VITRANA]\nEXTRA=fica\nHOST=antigo\nTABELA=9\n");
     Settings s;
-    s.host = u"novo"_s;
+    s.shop.host = u"novo"_s;
     ConfigFile::write(path(), s);
 
     const QStringList written{lines()};
@@ -348,8 +345,8 @@ TEST_F(ConfigFileTest, WriteFailureIsAnErrorWithoutSecrets)
         FAIL() << "no error";
     } catch (const Error &error) {
         EXPECT_TRUE(error.message().contains(u"MONITOR.INI"_s)) << error.what();
-        EXPECT_FALSE(error.message().contains(s.Edit2)) << error.what();
-        EXPECT_FALSE(error.message().contains(s.senhaint)) << error.what();
+        EXPECT_FALSE(error.message().contains(s.shop.password)) << error.what();
+        EXPECT_FALSE(error.message().contains(s.erp.password)) << error.what();
     }
     EXPECT_FALSE(QFileInfo::exists(unreachable));
 }
@@ -358,7 +355,7 @@ TEST_F(ConfigFileTest, LineBreakInAValueIsRefused)
 {
     writeFile("[VITRANA]\nHOST=antigo\n");
     Settings s;
-    s.Edit2 = u"x\nHOST=outro"_s;
+    s.shop.password = u"x\nHOST=outro"_s;
     try {
         ConfigFile::write(path(), s);
         FAIL() << "no error";

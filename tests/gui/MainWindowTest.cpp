@@ -117,32 +117,32 @@ TEST_F(MainWindowTest, EveryNamedControlExistsWithItsCaptionAndInitialValue)
     EXPECT_FALSE(child<QSpinBox>(u"tipoatendimento"_s)->isEnabled());
     EXPECT_NE(child<QTableView>(u"DBGrid1"_s), nullptr);
     EXPECT_EQ(child<QTableView>(u"DBGrid1"_s)->model()->rowCount(), 0) << "the log grid starts empty";
-    EXPECT_EQ(window.timer2().interval(), 60000);
-    EXPECT_TRUE(window.timer2().isActive());
-    EXPECT_FALSE(window.timer1().isActive()) << "started by the start-up reading";
+    EXPECT_EQ(window.logRefreshTimer().interval(), 60000);
+    EXPECT_TRUE(window.logRefreshTimer().isActive());
+    EXPECT_FALSE(window.syncTimer().isActive()) << "started by the start-up reading";
 
     // The login fields force lower case as the operator types.
     auto *user = child<QLineEdit>(u"Edit1"_s);
     QTest::keyClicks(user, u"TaVrO"_s);
     EXPECT_EQ(user->text(), u"tavro"_s);
-    EXPECT_EQ(settings.Edit1, u"tavro"_s);
+    EXPECT_EQ(settings.shop.user, u"tavro"_s);
 }
 
 TEST_F(MainWindowTest, SettingsReachTheFieldsAndGoBackThroughSave)
 {
     Settings stored;
-    stored.host = u"loja.example.com"_s;
-    stored.banco = u"loja"_s;
-    stored.porta = u"3307"_s;
-    stored.Edit1 = u"shop"_s;
-    stored.Edit2 = u"segredo"_s;
-    stored.hostint = u"erp.local"_s;
+    stored.shop.host = u"loja.example.com"_s;
+    stored.shop.database = u"loja"_s;
+    stored.shop.port = u"3307"_s;
+    stored.shop.user = u"shop"_s;
+    stored.shop.password = u"segredo"_s;
+    stored.erp.host = u"erp.local"_s;
     stored.empresa = 7;
     stored.linguagem = 2;
     stored.enviadoexterno = 15;
     stored.tempoecomerce = u"60000"_s;
-    stored.CheckBox1 = true;
-    stored.setWordPress(true);
+    stored.monitoring = true;
+    stored.shopMode = ShopMode::WordPress;
     ConfigFile::write(configPath(), stored);
 
     window.FormCreate();
@@ -153,25 +153,24 @@ TEST_F(MainWindowTest, SettingsReachTheFieldsAndGoBackThroughSave)
     EXPECT_TRUE(child<QCheckBox>(u"CheckBox1"_s)->isChecked());
     EXPECT_TRUE(child<QRadioButton>(u"RadioButton2"_s)->isChecked());
     EXPECT_FALSE(child<QRadioButton>(u"RadioButton1"_s)->isChecked());
-    EXPECT_EQ(window.timer1().interval(), 60000);
-    EXPECT_TRUE(window.timer1().isActive());
+    EXPECT_EQ(window.syncTimer().interval(), 60000);
+    EXPECT_TRUE(window.syncTimer().isActive());
     EXPECT_EQ(child<QTabWidget>(u"PageControl1"_s)->currentIndex(), 0);
 
     // What the operator types is the live setting at once, saved or not.
     child<QLineEdit>(u"bancoint"_s)->setText(u"erp_novo"_s);
     child<QSpinBox>(u"tabela"_s)->setValue(4);
     child<QRadioButton>(u"RadioButton1"_s)->setChecked(true);
-    EXPECT_EQ(settings.bancoint, u"erp_novo"_s);
+    EXPECT_EQ(settings.erp.database, u"erp_novo"_s);
     EXPECT_EQ(settings.tabela, 4);
-    EXPECT_TRUE(settings.RadioButton1);
-    EXPECT_FALSE(settings.RadioButton2);
+    EXPECT_EQ(settings.shopMode, ShopMode::OpenCart);
 
     QTest::mouseClick(child<QPushButton>(u"Button2"_s), Qt::LeftButton);
     EXPECT_EQ(dialogs.informations, QStringList{u"Configurações salvas com sucesso!"_s});
     Settings reread;
     ConfigFile::read(configPath(), reread);
     EXPECT_EQ(reread, settings);
-    EXPECT_EQ(window.timer1().interval(), 60000) << "a new interval waits for the next start";
+    EXPECT_EQ(window.syncTimer().interval(), 60000) << "a new interval waits for the next start";
 }
 
 TEST_F(MainWindowTest, ABadNumberStopsTheStartUpReadingAndOpensOnTheConnectionsTab)
@@ -183,7 +182,7 @@ TEST_F(MainWindowTest, ABadNumberStopsTheStartUpReadingAndOpensOnTheConnectionsT
     window.FormCreate();
     ASSERT_EQ(dialogs.errors.size(), 1);
     EXPECT_EQ(dialogs.errors[0], u"'dez' is not a valid integer value"_s);
-    EXPECT_FALSE(window.timer1().isActive());
+    EXPECT_FALSE(window.syncTimer().isActive());
     EXPECT_EQ(child<QTabWidget>(u"PageControl1"_s)->currentIndex(), 1);
     EXPECT_EQ(child<QLineEdit>(u"host"_s)->text(), u"loja"_s);
     EXPECT_EQ(child<QSpinBox>(u"linguagem"_s)->value(), 1) << "fields after the bad key keep their initial values";
@@ -249,8 +248,8 @@ protected:
         Settings stored;
         test::connectSettings(stored, erp, shop);
         stored.empresa = 1;
-        stored.CheckBox1 = true;
-        stored.setOpenCart(true);
+        stored.monitoring = true;
+        stored.shopMode = ShopMode::OpenCart;
         ConfigFile::write(configPath(), stored);
         window.FormCreate();
         window.show();
@@ -269,7 +268,7 @@ TEST_F(MainWindowRunTest, ARunFromTheButtonUpdatesLabelProgressAndLogGrid)
     EXPECT_EQ(erp.scalar(u"select count(*) from marca where sincronizado = 'S'"_s), u"3"_s);
     EXPECT_EQ(child<QLabel>(u"lbtabela"_s)->text(), u"SINCRONIZAÇÃO CONCLUIDA"_s);
     EXPECT_EQ(window.balloonText(), u"Sincronização de dados concluida!"_s);
-    EXPECT_TRUE(window.timer1().isActive());
+    EXPECT_TRUE(window.syncTimer().isActive());
 
     // A failing phase: the label empties, the balloon text carries the prefix, the log keeps the error.
     shop.exec(u"drop table oc_category_to_layout"_s);

@@ -60,8 +60,8 @@ protected:
 
     void use(CadE &module)
     {
-        module.RESTClient1().setSslConfiguration(shop->sslConfiguration());
-        module.RESTClient1().setTimeout(10s);
+        module.client().setSslConfiguration(shop->sslConfiguration());
+        module.client().setTimeout(10s);
     }
 
     void access(const QString &url, const QString &key = QString::fromLatin1(TestShop::consumerKey),
@@ -232,7 +232,7 @@ TEST_F(CadETest, NoAnswerIsATransportFailure)
     {
         SCOPED_TRACE("time-out");
         access(shop->httpsBase(QStringLiteral("slow-timeout")));
-        cad.RESTClient1().setTimeout(300ms);
+        cad.client().setTimeout(300ms);
         QElapsedTimer clock;
         clock.start();
         const QString error = errorOf(cad);
@@ -279,7 +279,7 @@ private:
 TEST_F(CadETest, HeaderValuesSurviveTheShopsUrlDecoding)
 {
     access(shop->httpsBase(QStringLiteral("ok-stamps")));
-    cad.RESTClient1().setStamps(std::make_unique<AwkwardStamps>());
+    cad.client().setStamps(std::make_unique<AwkwardStamps>());
     ASSERT_NO_THROW(cad.atualizastatuspedido());
     const auto requests = shop->requests(QStringLiteral("ok-stamps"));
     ASSERT_EQ(requests.size(), 2);

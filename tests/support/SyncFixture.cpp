@@ -13,18 +13,18 @@ SyncFixture::SyncFixture()
     settings.tipomovimento = 1;
     settings.setor = 1;
     settings.linguagem = 1;
-    settings.CheckBox1 = true;
-    settings.setOpenCart(true);
+    settings.monitoring = true;
+    settings.shopMode = ShopMode::OpenCart;
     configureConnections(cad, settings);
-    timer1.setInterval(300000);
+    syncTimer.setInterval(300000);
 }
 
 void SyncFixture::useWordPress()
 {
-    settings.setWordPress(true);
+    settings.shopMode = ShopMode::WordPress;
 }
 
-RunContext &SyncFixture::context(RunMode mode)
+RunContext &SyncFixture::context(ShopMode mode)
 {
     cad.con.open();
     cad.con_externo.open();

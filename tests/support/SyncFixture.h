@@ -37,7 +37,7 @@ protected:
     void useWordPress();
     /// A context for calling one phase directly, with both links connected and the parameters row
     /// open, as the run hands them to its phases.
-    RunContext &context(RunMode mode = RunMode::OpenCart);
+    RunContext &context(ShopMode mode = ShopMode::OpenCart);
 
     TestDatabase erp{{QStringLiteral("erp.sql")}};
     TestDatabase shop{{QStringLiteral("shop.sql")}};
@@ -46,8 +46,8 @@ protected:
     RecordingView view;
     ActivityLog log{cad, view};
     FixedClock clock;
-    QTimer timer1;
-    Synchronizer sync{cad, settings, log, clock, timer1};
+    QTimer syncTimer;
+    Synchronizer sync{cad, settings, log, clock, syncTimer};
 
 private:
     std::unique_ptr<RunContext> m_context;

@@ -142,16 +142,16 @@ void connectSettings(Settings &settings, const TestDatabase &erp, const TestData
 {
     const ServerValues e = erp.values();
     const ServerValues s = shop.values();
-    settings.host = s.host;
-    settings.porta = QString::number(s.port);
-    settings.banco = s.database;
-    settings.Edit1 = s.user;
-    settings.Edit2 = s.password;
-    settings.hostint = e.host;
-    settings.portaint = QString::number(e.port);
-    settings.bancoint = e.database;
-    settings.usuarioint = e.user;
-    settings.senhaint = e.password;
+    settings.shop.host = s.host;
+    settings.shop.port = QString::number(s.port);
+    settings.shop.database = s.database;
+    settings.shop.user = s.user;
+    settings.shop.password = s.password;
+    settings.erp.host = e.host;
+    settings.erp.port = QString::number(e.port);
+    settings.erp.database = e.database;
+    settings.erp.user = e.user;
+    settings.erp.password = e.password;
 }
 
 } // namespace vitrana::test

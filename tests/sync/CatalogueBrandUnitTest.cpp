@@ -12,9 +12,9 @@ namespace {
 using CatalogueBrandTest = SyncFixture;
 using CatalogueUnitTest = SyncFixture;
 
-QString modeName(RunMode mode)
+QString modeName(ShopMode mode)
 {
-    return mode == RunMode::OpenCart ? u"OpenCart"_s : u"WordPress"_s;
+    return mode == ShopMode::OpenCart ? u"OpenCart"_s : u"WordPress"_s;
 }
 
 /// Makes every insert of one row of a shop table fail with the message "recusado".
@@ -28,7 +28,7 @@ void refuseInsert(const TestDatabase &db, const QString &table, const QString &c
 
 TEST_F(CatalogueBrandTest, RepeatedUploadRewritesTheSameRowsAndKeepsTheShopImage)
 {
-    for (const RunMode mode : {RunMode::OpenCart, RunMode::WordPress}) {
+    for (const ShopMode mode : {ShopMode::OpenCart, ShopMode::WordPress}) {
         SCOPED_TRACE(modeName(mode).toStdString());
         shop.exec(u"delete from oc_manufacturer; delete from oc_manufacturer_to_store"_s);
         erp.exec(u"delete from marca; insert into marca (codigo, descricao, sincronizado) values "
@@ -62,29 +62,29 @@ TEST_F(CatalogueBrandTest, RepeatedUploadRewritesTheSameRowsAndKeepsTheShopImage
 TEST_F(CatalogueBrandTest, ErrorOnTheThirdOfFiveBrandsEndsTheOpenCartRunOnly)
 {
     refuseInsert(shop, u"oc_manufacturer"_s, u"new.manufacturer_id = 3"_s);
-    for (const RunMode mode : {RunMode::OpenCart, RunMode::WordPress}) {
+    for (const ShopMode mode : {ShopMode::OpenCart, ShopMode::WordPress}) {
         SCOPED_TRACE(modeName(mode).toStdString());
         shop.exec(u"delete from oc_manufacturer; delete from oc_category"_s);
         erp.exec(u"delete from marca; delete from grupo; delete from log_monitor;"
                  "insert into marca (codigo, descricao) values (1, 'A'), (2, 'B'), (3, 'C'), (4, 'D'), (5, 'E');"
                  "insert into grupo (codigo, descricao) values (9, 'Grupo')"_s);
         view.statuses.clear();
-        timer1.stop();
-        if (mode == RunMode::WordPress)
+        syncTimer.stop();
+        if (mode == ShopMode::WordPress)
             useWordPress();
 
-        sync.Button4Click();
+        sync.requestRun();
         EXPECT_EQ(view.balloons().value(0), u"Erro ao enviar marcas. Erro: recusado"_s);
         EXPECT_EQ(erp.scalar(u"select descricao from log_monitor"_s), u"recusado"_s);
         EXPECT_EQ(erp.scalar(u"select group_concat(sincronizado order by codigo) from marca"_s), u"S,S,N,N,N"_s);
         EXPECT_EQ(shop.scalar(u"select group_concat(manufacturer_id order by manufacturer_id) from oc_manufacturer"_s),
                   u"1,2"_s);
-        if (mode == RunMode::OpenCart) {
+        if (mode == ShopMode::OpenCart) {
             EXPECT_EQ(view.position, 3) << "the progress bar stands at the failing row";
             EXPECT_EQ(view.maximum, 5);
             EXPECT_EQ(erp.scalar(u"select sincronizado from grupo"_s), u"N"_s) << "later phases do not run";
             EXPECT_FALSE(view.messages().contains(u"Enviando grupos..."_s));
-            EXPECT_TRUE(timer1.isActive());
+            EXPECT_TRUE(syncTimer.isActive());
         } else {
             EXPECT_EQ(erp.scalar(u"select sincronizado from grupo"_s), u"S"_s) << "the run goes on";
             EXPECT_EQ(view.statuses.last().message, u"Atualização de situações concluida!"_s);
@@ -97,13 +97,13 @@ TEST_F(CatalogueBrandTest, WordPressOpensTheBrandListBeforeItsStartMessage)
     // Seen through a list that cannot be opened: the start message comes after the list in
     // WordPress mode only.
     erp.exec(u"drop table marca"_s);
-    sync.Button4Click();
+    sync.requestRun();
     EXPECT_TRUE(view.messages().contains(u"Enviando marcas..."_s));
     EXPECT_TRUE(view.balloons().value(0).startsWith(u"Erro ao enviar marcas. Erro: "_s));
 
     view.statuses.clear();
     useWordPress();
-    sync.Button4Click();
+    sync.requestRun();
     EXPECT_FALSE(view.messages().contains(u"Enviando marcas..."_s));
     EXPECT_TRUE(view.balloons().value(0).startsWith(u"Erro ao enviar marcas. Erro: "_s));
     EXPECT_TRUE(view.messages().contains(u"Enviando grupos..."_s));
@@ -111,7 +111,7 @@ TEST_F(CatalogueBrandTest, WordPressOpensTheBrandListBeforeItsStartMessage)
 
 struct UnitCase
 {
-    RunMode mode;
+    ShopMode mode;
     int linguagem;       ///< configured shop language
     int writtenLanguage; ///< what the unit row must carry
 };
@@ -142,8 +142,8 @@ TEST_P(CatalogueUnitLanguageTest, RepeatedUploadUpdatesTheRowItWroteBefore)
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, CatalogueUnitLanguageTest,
-                         ::testing::Values(UnitCase{RunMode::OpenCart, 2, 2}, UnitCase{RunMode::OpenCart, 1, 1},
-                                           UnitCase{RunMode::WordPress, 1, 2}),
+                         ::testing::Values(UnitCase{ShopMode::OpenCart, 2, 2}, UnitCase{ShopMode::OpenCart, 1, 1},
+                                           UnitCase{ShopMode::WordPress, 1, 2}),
                          [](const ::testing::TestParamInfo<UnitCase> &info) {
                              return (modeName(info.param.mode) + u"Configured"_s
                                      + QString::number(info.param.linguagem))
@@ -158,7 +158,7 @@ TEST_F(CatalogueUnitTest, RowsInBothLanguagesUpdateTheConfiguredOneAndKeepTheOth
     shop.exec(u"insert into oc_weight_class_description (weight_class_id, language_id, title, unit) values "
               "(3, 2, 'Kilogram', 'kg'), (3, 1, 'Antigo', 'An')"_s);
     erp.exec(u"insert into unidade (codigo, descricao) values (3, 'Quilograma')"_s);
-    sendUnits(context(RunMode::OpenCart));
+    sendUnits(context(ShopMode::OpenCart));
     EXPECT_EQ(shop.scalar(u"select group_concat(concat_ws('|', language_id, title, unit) order by language_id) "
                           "from oc_weight_class_description"_s),
               u"1|Quilograma|Quil,2|Kilogram|kg"_s);
@@ -170,7 +170,7 @@ TEST_F(CatalogueUnitTest, ARowOnlyInTheLookupLanguageTakesTheConfiguredLanguage)
     shop.exec(u"insert into oc_weight_class_description (weight_class_id, language_id, title, unit) values "
               "(3, 2, 'Kilogram', 'kg')"_s);
     erp.exec(u"insert into unidade (codigo, descricao) values (3, 'Quilograma')"_s);
-    sendUnits(context(RunMode::OpenCart));
+    sendUnits(context(ShopMode::OpenCart));
     EXPECT_EQ(shop.scalar(u"select group_concat(concat_ws('|', language_id, title, unit)) "
                           "from oc_weight_class_description"_s),
               u"1|Quilograma|Quil"_s);
@@ -181,7 +181,7 @@ TEST_F(CatalogueUnitTest, ThirtyCharacterDescriptionGoesWholeToTitle)
     const QString thirty = u"Caixa com doze unidades grande"_s;
     ASSERT_EQ(thirty.size(), 30);
     erp.exec(u"insert into unidade (codigo, descricao) values (8, '%1')"_s.arg(thirty));
-    sendUnits(context(RunMode::OpenCart));
+    sendUnits(context(ShopMode::OpenCart));
     EXPECT_EQ(shop.scalar(u"select concat_ws('|', title, unit) from oc_weight_class_description"_s),
               thirty + u"|Caix"_s);
 }
@@ -200,7 +200,7 @@ TEST_F(CatalogueBrandTest, EmptyListsShowTheStartMessageAndAProgressMaximumOfZer
         {sendUnits, u"Enviando unidades..."_s, u"UNIDADE"_s},
         {sendProducts, u"Enviando produtos..."_s, u"PRODUTO"_s},
     };
-    for (const RunMode mode : {RunMode::OpenCart, RunMode::WordPress}) {
+    for (const ShopMode mode : {ShopMode::OpenCart, ShopMode::WordPress}) {
         for (const auto &p : phases) {
             SCOPED_TRACE((modeName(mode) + u' ' + p.label).toStdString());
             view.statuses.clear();

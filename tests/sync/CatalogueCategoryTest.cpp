@@ -32,7 +32,7 @@ TEST_F(CatalogueCategoryTest, OpenCartGroupsBecomeTopCategories)
 {
     erp.exec(u"insert into grupo (codigo, descricao) values (7, 'Ferramentas'), (8, 'Tintas');"
              "insert into grupo (codigo, descricao, sincronizado) values (9, 'Enviado', 'S')"_s);
-    sendGroups(context(RunMode::OpenCart));
+    sendGroups(context(ShopMode::OpenCart));
 
     EXPECT_EQ(shop.scalar(categoryRow),
               u"7|0|1|1|1|1|2026-12-13 10:30:00|2026-12-13 10:30:00|NULL,"
@@ -55,12 +55,12 @@ TEST_F(CatalogueCategoryTest, RepeatedGroupUploadUpdatesItsRowsInEveryConfigured
         shop.exec(u"delete from oc_category; delete from oc_category_description; delete from oc_category_to_layout;"
                   "delete from oc_category_to_store; delete from oc_category_path"_s);
         erp.exec(u"delete from grupo; insert into grupo (codigo, descricao) values (7, 'Ferramentas'), (8, 'Tintas')"_s);
-        sendGroups(context(RunMode::OpenCart));
+        sendGroups(context(ShopMode::OpenCart));
 
         shop.exec(u"update oc_category set image = 'catalog/ferramentas.png', status = 0, parent_id = 4"_s);
         erp.exec(u"update grupo set descricao = 'Ferramentas e Cia', sincronizado = 'N' where codigo = 7"_s);
         clock.current = naiveDateTime(QDate{2026, 12, 14}, QTime{8, 0});
-        sendGroups(context(RunMode::OpenCart));
+        sendGroups(context(ShopMode::OpenCart));
 
         EXPECT_EQ(shop.scalar(u"select concat_ws('|', count(*), parent_id, status, date_added, date_modified, image) "
                               "from oc_category where category_id = 7"_s),
@@ -79,7 +79,7 @@ TEST_F(CatalogueCategoryTest, OpenCartSubgroupBecomesACategoryUnderItsGroup)
 {
     erp.exec(u"insert into subgrupo (codigo, grupo, descricao) values (5, 12, 'Martelos'), (40, 3, 'Pincéis'),"
              "(6, 12, 'Serras')"_s);
-    sendSubgroups(context(RunMode::OpenCart));
+    sendSubgroups(context(ShopMode::OpenCart));
 
     EXPECT_EQ(shop.scalar(u"select group_concat(concat_ws('|', category_id, parent_id) order by category_id) "
                           "from oc_category"_s),
@@ -96,8 +96,8 @@ TEST_F(CatalogueCategoryTest, OpenCartSubgroupBecomesACategoryUnderItsGroup)
     // Sent again in another configured language: still one row per table and category.
     settings.linguagem = 3;
     erp.exec(u"update subgrupo set sincronizado = 'N'"_s);
-    sendSubgroups(context(RunMode::OpenCart));
-    sendSubgroups(context(RunMode::OpenCart));
+    sendSubgroups(context(ShopMode::OpenCart));
+    sendSubgroups(context(ShopMode::OpenCart));
     EXPECT_EQ(shop.scalar(u"select group_concat(concat(category_id, '/', language_id) order by category_id) "
                           "from oc_category_description"_s),
               u"125/3,126/3,340/3"_s);
@@ -109,8 +109,8 @@ TEST_F(CatalogueCategoryTest, CoincidingCombinedIdsShareOneCategoryAndTheLaterWi
     // Group 1 with subgroup 23 and group 12 with subgroup 3 both give 123, as does group 123.
     erp.exec(u"insert into grupo (codigo, descricao) values (123, 'Grupo 123');"
              "insert into subgrupo (codigo, grupo, descricao) values (23, 1, 'Primeiro'), (3, 12, 'Segundo')"_s);
-    sendGroups(context(RunMode::OpenCart));
-    sendSubgroups(context(RunMode::OpenCart));
+    sendGroups(context(ShopMode::OpenCart));
+    sendSubgroups(context(ShopMode::OpenCart));
 
     EXPECT_EQ(shop.scalar(u"select group_concat(concat_ws('|', category_id, parent_id)) from oc_category"_s),
               u"123|12"_s);
@@ -125,7 +125,7 @@ TEST_F(CatalogueCategoryTest, CombinedIdBeyondThirtyTwoBitsFailsBeforeWritingTha
     erp.exec(u"insert into subgrupo (codigo, grupo, descricao) values (1, 2, 'Cabe'), (99999, 99999, 'Grande'),"
              "(3, 2, 'Depois')"_s);
     try {
-        sendSubgroups(context(RunMode::OpenCart));
+        sendSubgroups(context(ShopMode::OpenCart));
         FAIL() << "no error";
     } catch (const ConversionError &e) {
         EXPECT_EQ(e.message(), u"'9999999999' is not a valid integer value"_s);
@@ -141,9 +141,9 @@ TEST_F(CatalogueCategoryTest, WordPressGroupWritesDescriptionAndLinksOnlyAndKeep
 {
     shop.exec(u"insert into oc_category_path (category_id, path_id, level) values (7, 70, 9)"_s);
     erp.exec(u"insert into grupo (codigo, descricao) values (7, 'Ferramentas')"_s);
-    sendGroups(context(RunMode::WordPress));
+    sendGroups(context(ShopMode::WordPress));
     erp.exec(u"update grupo set descricao = 'Ferramentas e Cia', sincronizado = 'N'"_s);
-    sendGroups(context(RunMode::WordPress));
+    sendGroups(context(ShopMode::WordPress));
 
     EXPECT_EQ(shop.scalar(descriptionRows), u"7|2|Ferramentas e Cia||Ferramentas e Cia|||7|0"_s);
     EXPECT_EQ(shop.scalar(layoutRows), u"7|0|1"_s);
@@ -157,9 +157,9 @@ TEST_F(CatalogueCategoryTest, WordPressGroupWritesDescriptionAndLinksOnlyAndKeep
 TEST_F(CatalogueCategoryTest, WordPressSubgroupBecomesAnAttribute)
 {
     erp.exec(u"insert into subgrupo (codigo, grupo, descricao, ordenacao) values (5, 12, 'Martelos', 3)"_s);
-    sendSubgroups(context(RunMode::WordPress));
+    sendSubgroups(context(ShopMode::WordPress));
     erp.exec(u"update subgrupo set ordenacao = 4, sincronizado = 'N'"_s);
-    sendSubgroups(context(RunMode::WordPress));
+    sendSubgroups(context(ShopMode::WordPress));
 
     EXPECT_EQ(shop.scalar(u"select group_concat(concat_ws('|', attribute_id, attribute_group_id, sort_order, subgrupo)) "
                           "from oc_attribute"_s),

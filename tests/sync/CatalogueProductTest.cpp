@@ -13,9 +13,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString modeName(RunMode mode)
+QString modeName(ShopMode mode)
 {
-    return mode == RunMode::OpenCart ? u"OpenCart"_s : u"WordPress"_s;
+    return mode == ShopMode::OpenCart ? u"OpenCart"_s : u"WordPress"_s;
 }
 
 const QString catalogueColumns =
@@ -92,7 +92,7 @@ TEST_F(CatalogueProductTest, OpenCartNewProductAndItsRepeatedUploadAfterAPriceCh
                     {u"cod_fabrica"_s, u"'F-25'"_s}, {u"peso_bruto"_s, u"1.5"_s}, {u"altura"_s, u"10"_s},
                     {u"largura"_s, u"20"_s}, {u"comprimento"_s, u"30"_s}});
     erp.exec(u"insert into est_items (produto, quantidade) values (25, 10), (25, 2)"_s);
-    sendProducts(context(RunMode::OpenCart));
+    sendProducts(context(ShopMode::OpenCart));
 
     EXPECT_EQ(shopRows(descriptionColumns, u"oc_product_description"_s, 25),
               u"25|1|Martelo|Martelo|Martelo de unha|Martelo|Martelo de unha|Martelo|25"_s);
@@ -111,7 +111,7 @@ TEST_F(CatalogueProductTest, OpenCartNewProductAndItsRepeatedUploadAfterAPriceCh
               "update oc_product_image set image = 'catalog/martelo-2.jpg', sort_order = 5"_s);
     erp.exec(u"update items_tabela set valor = 21.5, sincronizado = 'N'"_s);
     clock.current = naiveDateTime(QDate{2026, 12, 20}, QTime{9, 15});
-    sendProducts(context(RunMode::OpenCart));
+    sendProducts(context(ShopMode::OpenCart));
 
     EXPECT_EQ(shopRows(u"concat_ws('|', price, image, date_available, date_modified)"_s, u"oc_product"_s, 25),
               u"21.5000|catalog/martelo.jpg|2026-12-20|2026-12-20 09:15:00"_s);
@@ -146,7 +146,7 @@ TEST_F(CatalogueProductTest, OpenCartCategoryLinksFollowGroupAndCombinedId)
         addProduct(codigo, {{u"grupo"_s, c.grupo}, {u"subgrupo"_s, c.subgrupo}});
         QString error;
         try {
-            sendProducts(context(RunMode::OpenCart));
+            sendProducts(context(ShopMode::OpenCart));
         } catch (const Error &e) {
             error = e.message();
         }
@@ -167,7 +167,7 @@ TEST_F(CatalogueProductTest, OpenCartHiddenProductIsOnlySwitchedOffWhereTheShopH
 {
     addProduct(30);
     addProduct(31);
-    sendProducts(context(RunMode::OpenCart));
+    sendProducts(context(ShopMode::OpenCart));
 
     // 30 and 31 are in the shop; 32 and 33 never were. Only exactly "S" shows a product.
     erp.exec(u"update produto set mostrarnainternet = 'N', nome = 'Novo nome', sincronizado = 'N' where codigo = 30;"
@@ -175,7 +175,7 @@ TEST_F(CatalogueProductTest, OpenCartHiddenProductIsOnlySwitchedOffWhereTheShopH
              "update items_tabela set valor = 50"_s);
     addProduct(32, {{u"mostrarnainternet"_s, u"''"_s}});
     addProduct(33, {{u"mostrarnainternet"_s, u"null"_s}});
-    sendProducts(context(RunMode::OpenCart));
+    sendProducts(context(ShopMode::OpenCart));
 
     for (const int codigo : {30, 31}) {
         SCOPED_TRACE(codigo);
@@ -211,7 +211,7 @@ TEST_F(CatalogueProductTest, StockQuantityAndStatus)
         {46, u"2.4"_s, u"2.6"_s, u"3|7"_s},   // both rounded before comparing
         {47, u"0.4"_s, u"0"_s, u"0|7"_s},     // status looks at the unrounded stock
     };
-    for (const RunMode mode : {RunMode::OpenCart, RunMode::WordPress}) {
+    for (const ShopMode mode : {ShopMode::OpenCart, ShopMode::WordPress}) {
         SCOPED_TRACE(modeName(mode).toStdString());
         clearShop();
         erp.exec(u"delete from produto; delete from items_tabela; delete from est_items"_s);
@@ -243,14 +243,14 @@ TEST_F(CatalogueProductTest, DescriptionTextFallsBackToObservationThenName)
         {u"'   '"_s, u"'Obs'"_s, u"   "_s, u"   "_s},
         {u"''"_s, u"'%1'"_s.arg(longObservation), longObservation, {}},
     };
-    for (const RunMode mode : {RunMode::OpenCart, RunMode::WordPress}) {
+    for (const ShopMode mode : {ShopMode::OpenCart, ShopMode::WordPress}) {
         for (const auto &c : cases) {
             SCOPED_TRACE((modeName(mode) + u' ' + c.descricao + u' ' + c.observacao.left(10)).toStdString());
             clearShop();
             erp.exec(u"delete from produto; delete from items_tabela"_s);
             addProduct(70, {{u"descricao"_s, c.descricao}, {u"observacao"_s, c.observacao}});
             sendProducts(context(mode));
-            const QString expected = mode == RunMode::OpenCart ? c.openCartDescription : c.wordPressDescription;
+            const QString expected = mode == ShopMode::OpenCart ? c.openCartDescription : c.wordPressDescription;
             EXPECT_EQ(shopRows(u"description"_s, u"oc_product_description"_s, 70), expected);
             EXPECT_EQ(shopRows(u"meta_description"_s, u"oc_product_description"_s, 70), expected.left(255));
         }
@@ -265,7 +265,7 @@ TEST_F(CatalogueProductTest, APriceFlagInTheConfiguredTableListsTheProduct)
     erp.exec(u"update produto set sincronizado = 'S' where codigo in (50, 51);"
              "update items_tabela set sincronizado = 'S' where produto = 51;"
              "insert into items_tabela (produto, tabela, valor, sincronizado) values (51, 2, 30, 'N')"_s);
-    sendProducts(context(RunMode::OpenCart));
+    sendProducts(context(ShopMode::OpenCart));
 
     EXPECT_EQ(shopRows(u"price"_s, u"oc_product"_s, 50), u"19.9000"_s);
     EXPECT_EQ(flags(50), u"S|S"_s);
@@ -281,7 +281,7 @@ TEST_F(CatalogueProductTest, WordPressWritesEveryProductWithItsModelLinkAndThePl
     addProduct(60, {{u"ativo"_s, u"'N'"_s}, {u"mostrarnainternet"_s, u"'N'"_s}, {u"cod_fabrica"_s, u"'F-60'"_s},
                     {u"descricao"_s, u"'Serrote'"_s}, {u"grupo"_s, u"null"_s}, {u"subgrupo"_s, u"null"_s}});
     addProduct(61, {{u"cod_fabrica"_s, u"'F-61'"_s}});
-    sendProducts(context(RunMode::WordPress));
+    sendProducts(context(ShopMode::WordPress));
 
     EXPECT_EQ(shopRows(u"concat_ws('|', model, status, viewed, image, date_modified)"_s, u"oc_product"_s, 60),
               u"F-60|0|1|catalog/Favicon.png|2026-12-13 00:00:00"_s);
@@ -296,7 +296,7 @@ TEST_F(CatalogueProductTest, WordPressWritesEveryProductWithItsModelLinkAndThePl
     shop.exec(u"update oc_product set image = 'catalog/serrote.jpg';"
               "update oc_product_image set image = 'catalog/serrote-2.jpg', sort_order = 5"_s);
     erp.exec(u"update produto set sincronizado = 'N' where codigo = 60"_s);
-    sendProducts(context(RunMode::WordPress));
+    sendProducts(context(ShopMode::WordPress));
     EXPECT_EQ(shopRows(u"image"_s, u"oc_product"_s, 60), u"catalog/Favicon.png"_s);
     EXPECT_EQ(shopRows(u"concat_ws('|', image, sort_order)"_s, u"oc_product_image"_s, 60), u"catalog/Favicon.png|0"_s);
     EXPECT_EQ(shopRows(u"category_id"_s, u"oc_product_to_category"_s, 60), u"6"_s);

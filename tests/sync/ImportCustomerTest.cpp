@@ -9,9 +9,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-std::string modeName(const ::testing::TestParamInfo<RunMode> &info)
+std::string modeName(const ::testing::TestParamInfo<ShopMode> &info)
 {
-    return info.param == RunMode::OpenCart ? "OpenCart" : "WordPress";
+    return info.param == ShopMode::OpenCart ? "OpenCart" : "WordPress";
 }
 
 class ImportCustomerTest : public ImportFixture
@@ -37,7 +37,7 @@ protected:
     }
 };
 
-class ImportCustomerModeTest : public ImportCustomerTest, public ::testing::WithParamInterface<RunMode>
+class ImportCustomerModeTest : public ImportCustomerTest, public ::testing::WithParamInterface<ShopMode>
 {
 };
 
@@ -50,7 +50,7 @@ TEST_F(ImportCustomerTest, NewCustomerIsInsertedWithBothAddressesAndFoldedName)
                uR"({"1":"120","4":"apto 3"})"_s, u"Loja Açaí"_s);
     addAddress(7, u"Rua Dois"_s, u"Centro"_s, u"São Paulo"_s, u"01001000"_s, uR"({"1":"9"})"_s);
 
-    receiveCustomers(context(RunMode::OpenCart));
+    receiveCustomers(context(ShopMode::OpenCart));
 
     EXPECT_EQ(erp.scalar(u"select count(*) from cliente"_s), u"1"_s);
     EXPECT_EQ(cliente(u"empresa, data, razao, fantasia, ativo, opcao, nascimento, cpf, fone1, fone2, fax, email, "
@@ -79,7 +79,7 @@ TEST_P(ImportCustomerModeTest, CustomerHoldingTheCpfIsUpdatedKeepingItsIdentity)
     receiveCustomers(context(GetParam()));
 
     EXPECT_EQ(erp.scalar(u"select count(*) from cliente"_s), u"1"_s);
-    const QString birth = GetParam() == RunMode::WordPress ? u"15/04/1990"_s : u"NULL"_s;
+    const QString birth = GetParam() == ShopMode::WordPress ? u"15/04/1990"_s : u"NULL"_s;
     EXPECT_EQ(cliente(u"codigo, empresa, data, razao, fantasia, criador, usuario, cpf, email, endereco, fone2, "
                       "nascimento"_s,
                       8),
@@ -87,7 +87,7 @@ TEST_P(ImportCustomerModeTest, CustomerHoldingTheCpfIsUpdatedKeepingItsIdentity)
     EXPECT_EQ(shopFlag(8), u"S"_s);
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, ImportCustomerModeTest, ::testing::Values(RunMode::OpenCart, RunMode::WordPress),
+INSTANTIATE_TEST_SUITE_P(Modes, ImportCustomerModeTest, ::testing::Values(ShopMode::OpenCart, ShopMode::WordPress),
                          modeName);
 
 // Rows without a value of their own must not show the previous customer's: birth date (no member,
@@ -103,7 +103,7 @@ TEST_P(ImportCustomerModeTest, NothingCarriesOverFromTheCustomerBefore)
 
     receiveCustomers(context(GetParam()));
 
-    const QString birth = GetParam() == RunMode::WordPress ? u"15/04/1990"_s : u"NULL"_s;
+    const QString birth = GetParam() == ShopMode::WordPress ? u"15/04/1990"_s : u"NULL"_s;
     const QString columns = u"nascimento, fone2, endereco, numero, complemento, observacao, endereco_e"_s;
     EXPECT_EQ(cliente(columns, 1), birth + u"|NULL|Rua Um|10|casa|Firma|Rua Um"_s);
     EXPECT_EQ(cliente(columns, 2), u"NULL|NULL|||||"_s);

@@ -57,9 +57,9 @@ protected:
     int clienteCodigo{0};
 };
 
-std::string modeName(const ::testing::TestParamInfo<RunMode> &info)
+std::string modeName(const ::testing::TestParamInfo<ShopMode> &info)
 {
-    return info.param == RunMode::OpenCart ? "OpenCart" : "WordPress";
+    return info.param == ShopMode::OpenCart ? "OpenCart" : "WordPress";
 }
 
 } // namespace
@@ -202,7 +202,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ImportOrderBadPaymentTest,
 
 namespace {
 
-class ImportOrderModeTest : public ImportOrderTest, public ::testing::WithParamInterface<RunMode>
+class ImportOrderModeTest : public ImportOrderTest, public ::testing::WithParamInterface<ShopMode>
 {
 };
 
@@ -212,7 +212,7 @@ class ImportOrderModeTest : public ImportOrderTest, public ::testing::WithParamI
 // carry over to them.
 TEST_P(ImportOrderModeTest, NothingCarriesOverFromTheOrderBefore)
 {
-    const bool openCart = GetParam() == RunMode::OpenCart;
+    const bool openCart = GetParam() == ShopMode::OpenCart;
     addPaidOrder(300, cardIn3);
     addItem(300, 301, 1, 90, 90);
     addOrder(301, 999); // no totals, an unknown customer
@@ -246,7 +246,7 @@ TEST_P(ImportOrderModeTest, NothingCarriesOverFromTheOrderBefore)
               openCart ? u"SINCRONIZAÇÃO DE PEDIDOS CONCLUIDA"_s : u"SINCRONIZAÇÃO CONCLUIDA"_s);
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, ImportOrderModeTest, ::testing::Values(RunMode::OpenCart, RunMode::WordPress),
+INSTANTIATE_TEST_SUITE_P(Modes, ImportOrderModeTest, ::testing::Values(ShopMode::OpenCart, ShopMode::WordPress),
                          modeName);
 
 TEST_F(ImportOrderTest, FailurePartWayThroughAnOrderLeavesNoErpRows)

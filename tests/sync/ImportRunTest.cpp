@@ -6,12 +6,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class ImportRunTest : public ImportFixture, public ::testing::WithParamInterface<RunMode>
+class ImportRunTest : public ImportFixture, public ::testing::WithParamInterface<ShopMode>
 {
 protected:
     void run()
     {
-        if (GetParam() == RunMode::OpenCart)
+        if (GetParam() == ShopMode::OpenCart)
             sync.sincronizaopencart();
         else
             sync.sincronizawordpress();
@@ -32,7 +32,7 @@ protected:
 // A customer registers and orders in the shop; the ERP finishes the order; the shop learns it once.
 TEST_P(ImportRunTest, ShopOrderTravelsToTheErpAndItsStatusBack)
 {
-    if (GetParam() == RunMode::WordPress)
+    if (GetParam() == ShopMode::WordPress)
         useWordPress();
     settings.situacaofinalizado = 5;
     addCustomer(41, u"Maria"_s, u"Souza"_s, uR"({"3":"41041041041"})"_s);
@@ -64,7 +64,7 @@ TEST_P(ImportRunTest, ShopOrderTravelsToTheErpAndItsStatusBack)
     EXPECT_EQ(erp.scalar(u"select count(*) from cliente"_s), u"1"_s);
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, ImportRunTest, ::testing::Values(RunMode::OpenCart, RunMode::WordPress),
+INSTANTIATE_TEST_SUITE_P(Modes, ImportRunTest, ::testing::Values(ShopMode::OpenCart, ShopMode::WordPress),
                          [](const auto &info) {
-                             return std::string{info.param == RunMode::OpenCart ? "OpenCart" : "WordPress"};
+                             return std::string{info.param == ShopMode::OpenCart ? "OpenCart" : "WordPress"};
                          });

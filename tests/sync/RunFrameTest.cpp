@@ -19,53 +19,52 @@ int logRows(const TestDatabase &db)
 
 TEST_F(RunFrameTest, NothingHappensWithMonitoringOffOrNoModeSelected)
 {
-    settings.CheckBox1 = false;
-    sync.Button4Click();
-    settings.CheckBox1 = true;
-    settings.RadioButton1 = false;
-    settings.RadioButton2 = false;
-    sync.Button4Click();
+    settings.monitoring = false;
+    sync.requestRun();
+    settings.monitoring = true;
+    settings.shopMode = ShopMode::None;
+    sync.requestRun();
     EXPECT_TRUE(view.statuses.isEmpty());
     EXPECT_TRUE(view.labels.isEmpty());
-    EXPECT_FALSE(timer1.isActive());
+    EXPECT_FALSE(syncTimer.isActive());
     EXPECT_FALSE(cad.con.isOpen());
 }
 
 TEST_F(RunFrameTest, OpenCartWithAnEmptyRequiredSettingEndsSilentlyAndRestartsTheTimer)
 {
-    for (QString Settings::*field : {&Settings::host, &Settings::banco, &Settings::bancoint}) {
-        const QString kept = settings.*field;
-        settings.*field = QString{};
-        sync.Button4Click();
+    for (QString *field : {&settings.shop.host, &settings.shop.database, &settings.erp.database}) {
+        const QString kept = *field;
+        *field = QString{};
+        sync.requestRun();
         EXPECT_TRUE(view.statuses.isEmpty());
-        EXPECT_TRUE(timer1.isActive());
+        EXPECT_TRUE(syncTimer.isActive());
         EXPECT_FALSE(cad.con.isOpen()) << "no connection is attempted";
-        timer1.stop();
-        settings.*field = kept;
+        syncTimer.stop();
+        *field = kept;
     }
     EXPECT_EQ(logRows(erp), 0);
 }
 
 TEST_F(RunFrameTest, BadPortIsAConnectionErrorAndNoPhaseRuns)
 {
-    settings.porta = u"33x6"_s;
-    sync.Button4Click();
+    settings.shop.port = u"33x6"_s;
+    sync.requestRun();
     ASSERT_EQ(view.statuses.size(), 1);
     EXPECT_EQ(view.statuses[0].message, u"Erro ao conectar com a base. Erro: '33x6' is not a valid integer value"_s);
     EXPECT_EQ(view.statuses[0].label, QString{});
     EXPECT_TRUE(view.statuses[0].balloon);
     EXPECT_EQ(erp.scalar(u"select descricao from log_monitor"_s), u"'33x6' is not a valid integer value"_s);
-    EXPECT_TRUE(timer1.isActive());
+    EXPECT_TRUE(syncTimer.isActive());
     EXPECT_TRUE(sync.lastRunFailed());
 }
 
 TEST_F(RunFrameTest, ErpDownStillShowsTheErrorWhenTheLogCannotBeWritten)
 {
-    settings.senhaint = u"wrong password"_s;
-    sync.Button4Click(); // must not throw although the log row cannot be written
+    settings.erp.password = u"wrong password"_s;
+    sync.requestRun(); // must not throw although the log row cannot be written
     ASSERT_EQ(view.balloons().size(), 1);
     EXPECT_TRUE(view.balloons()[0].startsWith(u"Erro ao conectar com a base. Erro: Access denied"_s));
-    EXPECT_TRUE(timer1.isActive());
+    EXPECT_TRUE(syncTimer.isActive());
 }
 
 TEST_F(RunFrameTest, OpenCartPhaseErrorEndsTheRunWordPressGoesOn)
@@ -74,7 +73,7 @@ TEST_F(RunFrameTest, OpenCartPhaseErrorEndsTheRunWordPressGoesOn)
              "insert into grupo (codigo, descricao, sincronizado) values (1, 'Grupo A', 'N')"_s);
     shop.exec(u"drop table oc_category_to_layout"_s);
 
-    sync.Button4Click();
+    sync.requestRun();
     const QString groupError = view.balloons().value(0);
     EXPECT_TRUE(groupError.startsWith(u"Erro ao enviar grupos. Erro: "_s)) << groupError.toStdString();
     EXPECT_EQ(erp.scalar(u"select sincronizado from marca"_s), u"S"_s) << "brands went before the error";
@@ -82,34 +81,34 @@ TEST_F(RunFrameTest, OpenCartPhaseErrorEndsTheRunWordPressGoesOn)
               groupError.mid(QStringLiteral("Erro ao enviar grupos. Erro: ").size()));
     EXPECT_FALSE(view.messages().contains(u"Enviando subgrupos..."_s));
     EXPECT_FALSE(view.messages().contains(u"Sincronização de dados concluida!"_s));
-    EXPECT_TRUE(timer1.isActive());
+    EXPECT_TRUE(syncTimer.isActive());
 
     view.statuses.clear();
-    timer1.stop();
+    syncTimer.stop();
     useWordPress();
-    sync.Button4Click();
+    sync.requestRun();
     EXPECT_TRUE(view.balloons().value(0).startsWith(u"Erro ao enviar grupos. Erro: "_s));
     for (const QString &later : {u"Enviando subgrupos..."_s, u"Enviando unidades..."_s, u"Enviando produtos..."_s,
                                  u"Recebendo clientes..."_s, u"Atualizando situações de pedidos"_s})
         EXPECT_TRUE(view.messages().contains(later)) << later.toStdString();
     EXPECT_EQ(view.statuses.last().message, u"Atualização de situações concluida!"_s);
     EXPECT_EQ(view.statuses.last().label, u"ATUALIZAÇÃO DE SITUAÇÃO CONCLUIDA"_s);
-    EXPECT_FALSE(timer1.isActive()) << "WordPress mode leaves the timer alone";
+    EXPECT_FALSE(syncTimer.isActive()) << "WordPress mode leaves the timer alone";
 }
 
 TEST_F(RunFrameTest, CleanOpenCartRunShowsItsMessagesInOrderAndRestartsAStoppedTimer)
 {
-    timer1.stop(); // "Parar timer" before a manual run
-    sync.Button4Click();
+    syncTimer.stop(); // "Parar timer" before a manual run
+    sync.requestRun();
     EXPECT_FALSE(sync.lastRunFailed()) << view.balloons().join(u'\n').toStdString();
-    EXPECT_EQ(view.labels.value(0), settings.host);
+    EXPECT_EQ(view.labels.value(0), settings.shop.host);
     const QStringList expected{u"Enviando marcas..."_s,   u"Enviando grupos..."_s,       u"Enviando subgrupos..."_s,
                                u"Enviando unidades..."_s, u"Enviando produtos..."_s,     u"Recebendo clientes..."_s,
                                u"Sincronização concluida!"_s, u"Sincronização de dados concluida!"_s};
     EXPECT_EQ(view.messages(), expected);
     EXPECT_EQ(view.statuses.last().label, u"SINCRONIZAÇÃO CONCLUIDA"_s);
     EXPECT_EQ(view.maximum, 0) << "empty lists give a progress maximum of 0";
-    EXPECT_TRUE(timer1.isActive());
+    EXPECT_TRUE(syncTimer.isActive());
     EXPECT_EQ(logRows(erp), 0);
 }
 
@@ -119,9 +118,9 @@ TEST_F(RunFrameTest, AStartRequestDuringARunIsIgnored)
     int nested = 0;
     view.onYield = [&] {
         ++nested;
-        sync.Button4Click(); // a click or a timer tick while the run yields
+        sync.requestRun(); // a click or a timer tick while the run yields
     };
-    sync.Button4Click();
+    sync.requestRun();
     view.onYield = nullptr;
     EXPECT_GT(nested, 0);
     EXPECT_EQ(view.messages().count(u"Enviando marcas..."_s), 1);
@@ -137,9 +136,9 @@ TEST_F(RunFrameTest, StopRequestEndsTheRunBetweenRowsWithoutAnErrorReport)
         if (view.statuses.last().message == u"Enviando marcas..."_s && ++rowsStarted == 3)
             throw StopRequested{};
     };
-    EXPECT_THROW(sync.Button4Click(), StopRequested);
+    EXPECT_THROW(sync.requestRun(), StopRequested);
     EXPECT_TRUE(view.balloons().isEmpty());
     EXPECT_EQ(erp.scalar(u"select group_concat(sincronizado order by codigo) from marca"_s), u"S,N"_s);
-    EXPECT_TRUE(timer1.isActive());
+    EXPECT_TRUE(syncTimer.isActive());
     EXPECT_FALSE(sync.isRunning());
 }
