@@ -1,5 +1,7 @@
 #include "data/Cad.h"
 
+#include "data/SentFlag.h"
+
 namespace vitrana {
 
 namespace {
@@ -10,6 +12,13 @@ QString lines(std::initializer_list<const char *> parts)
     for (const char *part : parts)
         out << QString::fromUtf8(part);
     return out.join(u'\n');
+}
+
+/// "select *" of a flagged table with the version its flag update compares (named `versao`).
+QString selectWithVersion(const SentFlag &flag)
+{
+    return QStringLiteral("select *, ") + flag.versionColumn(QStringLiteral("versao"), flag.table())
+           + QStringLiteral(" from ") + flag.table();
 }
 
 QStringList columns(std::initializer_list<const char *> names)
@@ -28,13 +37,14 @@ const QStringList parametrosColumns = columns(
      "databaseatendimento", "modelo_sabor", "modelo_borda", "modelo_tamanho", "utilizaqrcode",
      "utilizapagamentoapp", "tipoatendimento", "modelo_adicional", "empresa"});
 
-const QStringList marcaColumns = columns({"codigo", "descricao", "empresa", "produtofranquia", "sincronizado"});
+const QStringList marcaColumns =
+    columns({"codigo", "descricao", "empresa", "produtofranquia", "sincronizado", "versao"});
 const QStringList unidadeColumns =
-    columns({"codigo", "descricao", "mascara", "casas", "utilizabalanca", "sincronizado"});
+    columns({"codigo", "descricao", "mascara", "casas", "utilizabalanca", "sincronizado", "versao"});
 const QStringList grupoColumns =
-    columns({"codigo", "descricao", "geracomissao", "empresa", "percentual", "id", "sincronizado"});
+    columns({"codigo", "descricao", "geracomissao", "empresa", "percentual", "id", "sincronizado", "versao"});
 const QStringList subgrupoColumns =
-    columns({"codigo", "grupo", "descricao", "empresa", "detalhes", "ordenacao", "id", "sincronizado"});
+    columns({"codigo", "grupo", "descricao", "empresa", "detalhes", "ordenacao", "id", "sincronizado", "versao"});
 
 const QStringList produtoColumns = columns(
     {"codigo", "data", "nome", "fornecedor", "ativo", "marca", "imagem", "subgrupo", "grupo", "cod_fabrica",
@@ -53,14 +63,14 @@ const QStringList produtoColumns = columns(
      "produto_fabrica", "perc_glp", "perc_nat_nacional", "perc_nat_importado", "valor_partida", "custo5",
      "cod_gtin_ean", "qtde_minima", "supervisor", "mostrarnoapp", "sincronizado", "controla_serie", "altura",
      "largura", "comprimento", "multiplo", "km", "horas", "qtde_minima_ecomerce", "preco", "descmodelo",
-     "estoque"});
+     "estoque", "versao", "versao_preco"});
 
 // Shop tables.
 
 const QStringList customerColumns = columns(
     {"customer_id", "customer_group_id", "store_id", "language_id", "firstname", "lastname", "email", "telephone",
      "fax", "password", "salt", "cart", "wishlist", "newsletter", "address_id", "custom_field", "ip", "status",
-     "safe", "token", "code", "date_added", "cliente", "sincronizado"});
+     "safe", "token", "code", "date_added", "cliente", "sincronizado", "versao"});
 
 const QStringList addressColumns =
     columns({"address_id", "customer_id", "firstname", "lastname", "company", "address_1", "address_2", "city",
@@ -77,7 +87,7 @@ const QStringList orderColumns = columns(
      "shipping_address_format", "shipping_custom_field", "shipping_method", "shipping_code", "comment", "total",
      "order_status_id", "affiliate_id", "commission", "marketing_id", "tracking", "language_id", "currency_id",
      "currency_code", "currency_value", "ip", "forwarded_ip", "user_agent", "accept_language", "date_added",
-     "date_modified", "sincronizado"});
+     "date_modified", "sincronizado", "versao"});
 
 const QStringList orderTotalColumns =
     columns({"order_total_id", "order_id", "code", "title", "value", "sort_order"});
@@ -159,15 +169,21 @@ Cad::Cad()
                          " left outer join parametros_producao p on p.empresa = parametros.empresa",
                          "  where parametros.empresa = :empresa"}),
                   parametrosColumns}
-    , qmarca{con, QStringLiteral("qmarca"), lines({"select * from marca", "where sincronizado = 'N'"}), marcaColumns}
-    , qunidade{con, QStringLiteral("qunidade"), lines({"select * from unidade", "where sincronizado = 'N'"}),
-               unidadeColumns}
-    , qgrupo{con, QStringLiteral("qgrupo"), lines({"select * from grupo", "where sincronizado = 'N'"}), grupoColumns}
-    , qsubgrupo{con, QStringLiteral("qsubgrupo"), lines({"select * from subgrupo", "where sincronizado = 'N'"}),
-                subgrupoColumns}
+    , qmarca{con, QStringLiteral("qmarca"), selectWithVersion(marcaSent()) + QStringLiteral("\nwhere sincronizado = 'N'"),
+             marcaColumns}
+    , qunidade{con, QStringLiteral("qunidade"),
+               selectWithVersion(unidadeSent()) + QStringLiteral("\nwhere sincronizado = 'N'"), unidadeColumns}
+    , qgrupo{con, QStringLiteral("qgrupo"), selectWithVersion(grupoSent()) + QStringLiteral("\nwhere sincronizado = 'N'"),
+             grupoColumns}
+    , qsubgrupo{con, QStringLiteral("qsubgrupo"),
+                selectWithVersion(subgrupoSent()) + QStringLiteral("\nwhere sincronizado = 'N'"), subgrupoColumns}
     , qproduto{con, QStringLiteral("qproduto"),
                lines({"select produto.*, i.valor as preco, modelo.descricao as descmodelo ,",
-                      "(select sum(quantidade) from est_items where est_items.produto = produto.codigo) as estoque",
+                      "(select sum(quantidade) from est_items where est_items.produto = produto.codigo) as estoque,"})
+                   + u'\n' + produtoSent().versionColumn(QStringLiteral("versao"), QStringLiteral("produto"))
+                   + QStringLiteral(",\n")
+                   + precoSent().versionColumn(QStringLiteral("versao_preco"), QStringLiteral("i")) + u'\n'
+                   + lines({
                       "from produto",
                       "left outer join items_tabela i on i.produto = produto.codigo and i.tabela = :tabela",
                       "left outer join modelo on modelo.codigo = produto.modelo",
@@ -187,7 +203,8 @@ Cad::Cad()
                         "order by qtde"}),
                  columns({"codigo", "qtde"})}
     , qcliente_externo{con_externo, QStringLiteral("qcliente_externo"),
-                       lines({"select * from oc_customer where sincronizado = 'N'", " and language_id = :linguagem"}),
+                       selectWithVersion(customerSent())
+                           + QStringLiteral(" where sincronizado = 'N'\n and language_id = :linguagem"),
                        customerColumns}
     , qendereco{con_externo, QStringLiteral("qendereco"),
                 lines({"select oc_address.*, oc_zone.code as uf, oc_country.name as pais", "  from oc_address",
@@ -196,7 +213,8 @@ Cad::Cad()
                        " where customer_id = :id"}),
                 addressColumns}
     , qpedidos{con_externo, QStringLiteral("qpedidos"),
-               lines({"select * from oc_order", "where language_id= :linguagem and sincronizado = 'N'"}), orderColumns}
+               selectWithVersion(orderSent()) + QStringLiteral("\nwhere language_id= :linguagem and sincronizado = 'N'"),
+               orderColumns}
     , qtotais{con_externo, QStringLiteral("qtotais"), QStringLiteral("select * from oc_order_total where order_id = :id"),
               orderTotalColumns}
     , qitens{con_externo, QStringLiteral("qitens"),

@@ -1,7 +1,5 @@
 #include "sync/Assignments.h"
 
-#include "data/Query.h"
-
 namespace vitrana {
 
 Assignment integer(const QString &name, qint64 value)
@@ -27,13 +25,6 @@ Assignment date(const QString &name, const QDate &value)
 Assignment dateTime(const QString &name, const QDateTime &value)
 {
     return {name, Value{value}};
-}
-
-void markSent(Query &list)
-{
-    list.edit();
-    list.setText(QStringLiteral("sincronizado"), QStringLiteral("S"));
-    list.post();
 }
 
 } // namespace vitrana

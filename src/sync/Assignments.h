@@ -4,16 +4,11 @@
 
 namespace vitrana {
 
-class Query;
-
 // Short builders for the columns and keys a phase writes.
 Assignment integer(const QString &name, qint64 value);
 Assignment number(const QString &name, double value);
 Assignment text(const QString &name, const QString &value);
 Assignment date(const QString &name, const QDate &value);
 Assignment dateTime(const QString &name, const QDateTime &value);
-
-/// Flags the current row of a list as sent ("S"), through the list itself.
-void markSent(Query &list);
 
 } // namespace vitrana

@@ -3,6 +3,7 @@
 #include "config/Settings.h"
 #include "data/Cad.h"
 #include "data/KeyedUpsert.h"
+#include "data/SentFlag.h"
 #include "sync/Assignments.h"
 #include "sync/LanguageUpsert.h"
 #include "sync/RunContext.h"
@@ -42,7 +43,7 @@ void sendBrands(RunContext &run)
                                                            integer(u"store_id"_s, 0)},
                                                .insertOnly = {}});
                 cad.con_externo.close();
-                markSent(list);
+                marcaSent().markRow(cad.Qaux, list);
             },
         .progress = true,
         .listBeforeMessage = !run.isOpenCart(),
@@ -74,7 +75,7 @@ void sendUnits(RunContext &run)
                               .insertOnly = {}},
                              language);
                 cad.con_externo.close();
-                markSent(list);
+                unidadeSent().markRow(cad.Qaux, list);
             },
         .progress = true,
         .listBeforeMessage = false,

@@ -3,6 +3,7 @@
 #include "config/Settings.h"
 #include "data/Cad.h"
 #include "data/KeyedUpsert.h"
+#include "data/SentFlag.h"
 #include "sync/Assignments.h"
 #include "sync/Clock.h"
 #include "sync/CombinedId.h"
@@ -126,7 +127,7 @@ void sendGroups(RunContext &run)
                 } else {
                     sendGroupToWordPress(run, descriptions, codigo, descricao);
                 }
-                markSent(list);
+                grupoSent().markRow(run.cad.Qaux, list);
             },
         .progress = true,
         .listBeforeMessage = false,
@@ -167,7 +168,7 @@ void sendSubgroups(RunContext &run)
                                  .insertOnly = {}});
                     cad.con_externo.close();
                 }
-                markSent(list);
+                subgrupoSent().markRow(cad.Qaux, list);
             },
         .progress = true,
         .listBeforeMessage = false,

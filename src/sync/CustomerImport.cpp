@@ -2,6 +2,7 @@
 
 #include "config/Settings.h"
 #include "data/Cad.h"
+#include "data/SentFlag.h"
 #include "sync/Assignments.h"
 #include "sync/ReferenceLookup.h"
 #include "sync/RunContext.h"
@@ -168,7 +169,8 @@ void receiveCustomers(RunContext &run)
     phase.assignParams = [&] { list.setParamInt(QStringLiteral("linguagem"), run.settings.linguagem); };
     phase.perRow = [&] {
         receiveCustomer(run);
-        markSent(list);
+        // A customer changed in the shop since the list was read keeps "N" for the next run.
+        customerSent().markRow(run.cad.qauxext, list);
     };
     phase.progress = run.isOpenCart();
     run.runListPhase(list, phase);

@@ -2,6 +2,7 @@
 
 #include "config/Settings.h"
 #include "data/Cad.h"
+#include "data/SentFlag.h"
 #include "sync/ActivityLog.h"
 #include "sync/Assignments.h"
 #include "sync/Clock.h"
@@ -67,8 +68,8 @@ int firstCodigo(Query &q)
     return codigo;
 }
 
-/// The ERP order already written for this shop order, if any (0 when none). A shop flag that
-/// could not be set after the ERP commit leaves the order listed; this keeps the next run from
+/// The ERP order already written for this shop order, if any (0 when none). A commit that went
+/// through although its answer was lost leaves the order listed; this keeps the next run from
 /// importing it twice.
 int importedOrder(RunContext &run, qint64 orderId)
 {
@@ -203,8 +204,6 @@ void writeOrder(RunContext &run, const Terms &terms, const Totals &totals, int c
     const QDateTime added = order.asDateTime(QStringLiteral("date_added"));
     const QList<Instalment> parcels = instalments(cad, terms, totals.amount, added.date());
 
-    // The order, its instalments and its items reach the ERP together or not at all.
-    Transaction transaction{cad.con};
     Query &q = cad.query1;
     q.close();
     q.setSql(insertPedido);
@@ -274,7 +273,26 @@ void writeOrder(RunContext &run, const Terms &terms, const Totals &totals, int c
         q.execute();
     }
     items.close();
-    transaction.commit();
+}
+
+/// Commits the ERP rows of an order whose shop flag is set already. Should the commit fail, the
+/// flag goes back to "N", so that the order is not lost but imported by the next run.
+void commitFlagged(Cad &cad, Transaction &transaction, qint64 orderId)
+{
+    try {
+        transaction.commit();
+    } catch (...) {
+        try {
+            Query &q = cad.qauxext;
+            q.close();
+            q.setSql(QStringLiteral("update oc_order set sincronizado = 'N' where order_id = :order_id"));
+            q.setParamInt(QStringLiteral("order_id"), orderId);
+            q.execute();
+        } catch (...) {
+            // The commit's error is the one to report.
+        }
+        throw;
+    }
 }
 
 void receiveOrder(RunContext &run)
@@ -283,14 +301,22 @@ void receiveOrder(RunContext &run)
     Query &order = cad.qpedidos;
     const qint64 orderId = order.asInteger(QStringLiteral("order_id"));
 
-    if (importedOrder(run, orderId) == 0) {
-        const int cliente = erpCustomer(cad, order.asInteger(QStringLiteral("customer_id")));
-        const Terms terms = run.isOpenCart() ? openCartTerms(run, orderId) : wordPressTerms(run);
-        const Totals totals = readTotals(cad, orderId);
-        writeOrder(run, terms, totals, cliente);
+    if (importedOrder(run, orderId) != 0) {
+        orderSent().markRow(cad.qauxext, order);
+        return;
     }
+    const int cliente = erpCustomer(cad, order.asInteger(QStringLiteral("customer_id")));
+    const Terms terms = run.isOpenCart() ? openCartTerms(run, orderId) : wordPressTerms(run);
+    const Totals totals = readTotals(cad, orderId);
 
-    markSent(order);
+    // The order, its instalments and its items reach the ERP together or not at all, and only
+    // together with the shop flag. The flag goes first and only while the shop order still holds
+    // what the list read: an order changed meanwhile is rolled back here and imported as it is
+    // then by the next run.
+    Transaction transaction{cad.con};
+    writeOrder(run, terms, totals, cliente);
+    if (orderSent().markRow(cad.qauxext, order))
+        commitFlagged(cad, transaction, orderId);
 }
 
 } // namespace

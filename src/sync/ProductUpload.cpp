@@ -3,6 +3,7 @@
 #include "config/Settings.h"
 #include "data/Cad.h"
 #include "data/KeyedUpsert.h"
+#include "data/SentFlag.h"
 #include "sync/Assignments.h"
 #include "sync/Clock.h"
 #include "sync/CombinedId.h"
@@ -118,17 +119,14 @@ void reopen(Query &target, qint64 codigo)
     target.open();
 }
 
-/// Both ERP flags of a product handled: its own row and its price in the configured table.
-void markProductSent(RunContext &run, qint64 codigo)
+/// Both ERP flags of a product handled: its own row and its price in the configured table, each
+/// only while it holds what the list read (a price the product lacks changes nothing).
+void markProductSent(RunContext &run, const Query &p)
 {
-    Query &aux = run.cad.Qaux;
-    aux.setSql(u"update produto set sincronizado = \"S\" where codigo = :codigo"_s);
-    aux.setParamInt(u"codigo"_s, codigo);
-    aux.execute();
-    aux.setSql(u"update items_tabela set sincronizado = \"S\" where tabela = :tabela and produto = :produto"_s);
-    aux.setParamInt(u"tabela"_s, run.settings.tabela);
-    aux.setParamInt(u"produto"_s, codigo);
-    aux.execute();
+    produtoSent().markRow(run.cad.Qaux, p);
+    precoSent().mark(run.cad.Qaux,
+                     {integer(u"tabela"_s, run.settings.tabela), integer(u"produto"_s, p.asInteger(u"codigo"_s))},
+                     p.value(u"versao_preco"_s));
 }
 
 void sendToOpenCart(RunContext &run, const Query &p)
@@ -225,7 +223,7 @@ void sendProducts(RunContext &run)
                     sendToOpenCart(run, list);
                 else
                     sendToWordPress(run, list);
-                markProductSent(run, list.asInteger(u"codigo"_s));
+                markProductSent(run, list);
             },
         .progress = true,
         .listBeforeMessage = false,

@@ -274,9 +274,9 @@ TEST_F(ImportOrderTest, FailurePartWayThroughAnOrderLeavesNoErpRows)
     EXPECT_EQ(shopFlag(400), u"S"_s);
 }
 
-// The shop flag cannot be written after the ERP order was committed: the next run sets it
-// without writing the order a second time.
-TEST_F(ImportOrderTest, ShopFlagFailureAfterCommitDoesNotDuplicateTheOrder)
+// The shop flag is written before the ERP rows are committed: when it cannot be written the
+// ERP keeps nothing of the order, and the next run imports it once.
+TEST_F(ImportOrderTest, ShopFlagFailureLeavesNoErpOrderAndTheNextRunImportsItOnce)
 {
     shopExec(u"create table bloqueio (x int); insert into bloqueio values (1);"
              "create trigger falha before update on oc_order for each row "
@@ -286,7 +286,8 @@ TEST_F(ImportOrderTest, ShopFlagFailureAfterCommitDoesNotDuplicateTheOrder)
     addItem(500, 301, 1, 90, 90);
 
     EXPECT_THROW(receiveOrders(context()), DbError);
-    EXPECT_EQ(count(u"pedido"_s), u"1"_s);
+    EXPECT_EQ(count(u"pedido"_s), u"0"_s);
+    EXPECT_EQ(count(u"items_pedido"_s), u"0"_s);
     EXPECT_EQ(shopFlag(500), u"N"_s);
 
     shopExec(u"delete from bloqueio"_s);
@@ -295,6 +296,21 @@ TEST_F(ImportOrderTest, ShopFlagFailureAfterCommitDoesNotDuplicateTheOrder)
     EXPECT_EQ(count(u"pedido"_s), u"1"_s);
     EXPECT_EQ(count(u"parcelas_pedido"_s), u"3"_s);
     EXPECT_EQ(count(u"items_pedido"_s), u"1"_s);
+    EXPECT_EQ(shopFlag(500), u"S"_s);
+}
+
+// An ERP order already written for a shop order still flagged "N" (a commit whose answer was
+// lost): the run flags the shop order without writing it a second time.
+TEST_F(ImportOrderTest, OrderAlreadyInTheErpIsOnlyFlagged)
+{
+    erp.exec(u"insert into pedido (id_integracao, empresa, tipomovimento, status) values (500, 1, 1, 'A')"_s);
+    addPaidOrder(500, cardIn3);
+    addItem(500, 301, 1, 90, 90);
+
+    receiveOrders(context());
+
+    EXPECT_EQ(count(u"pedido"_s), u"1"_s);
+    EXPECT_EQ(count(u"items_pedido"_s), u"0"_s);
     EXPECT_EQ(shopFlag(500), u"S"_s);
 }
 

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "data/KeyedUpsert.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace vitrana {
+
+class Query;
+
+/// The sync flag of one table, set to "S" only while the row still holds what the run read of it.
+///
+/// The list a phase reads carries a version of each row: a digest that the server computes over
+/// the columns the run reads. The flag update computes the same digest over the row as it stands
+/// then and flags the row only when both agree, so a change made in between (by the ERP operator,
+/// the shop or its customer) leaves "N" for the next run. The server digests the row twice rather
+/// than comparing values sent back by us, so zero dates, decimals and case-insensitive collations
+/// neither hide a change nor invent one.
+class SentFlag
+{
+public:
+    /// @param table the table flagged
+    /// @param keys its key columns, also the names of the update's key parameters
+    /// @param columns the columns the run reads from a row
+    /// @param expressions further SQL over the row (what the run reads of other tables), with %1
+    ///        standing for the table's name or alias
+    SentFlag(QString table, QStringList keys, QStringList columns, QStringList expressions = {});
+
+    QString table() const { return m_table; }
+
+    /// The version as an item of the list's select, "<digest> as <name>", where the list names the
+    /// table @p qualifier.
+    QString versionColumn(const QString &name, const QString &qualifier) const;
+    /// The version of a row of the table, where a statement names it @p qualifier.
+    QString version(const QString &qualifier) const;
+
+    /// The guarded update: parameters are the keys and `versao`.
+    QString updateSql() const;
+
+    /// Flags the row with these keys if it still has @p version; false when it changed (or is
+    /// gone). Runs through @p statement, whose text it replaces. Throws what the database throws.
+    bool mark(Query &statement, const QList<Assignment> &keys, const Value &version) const;
+    /// The same for the current row of @p list: its key columns and its version column @p name.
+    bool markRow(Query &statement, const Query &list, const QString &name = QStringLiteral("versao")) const;
+
+private:
+    QString m_table;
+    QStringList m_keys;
+    QStringList m_columns;
+    QStringList m_expressions;
+};
+
+// The flags the run writes, with what each phase reads of the row.
+const SentFlag &marcaSent();
+const SentFlag &unidadeSent();
+const SentFlag &grupoSent();
+const SentFlag &subgrupoSent();
+const SentFlag &produtoSent();
+/// The product's price in the configured table (keys `tabela`, `produto`).
+const SentFlag &precoSent();
+/// A shop customer, with its address rows.
+const SentFlag &customerSent();
+/// A shop order. Its `date_modified` stands for the totals, items and history, which the shop
+/// rewrites together with it whenever the order is edited.
+const SentFlag &orderSent();
+
+} // namespace vitrana

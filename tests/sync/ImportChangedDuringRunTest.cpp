@@ -1,0 +1,99 @@
+// Shop customers and orders that change while the run imports them: the change keeps the shop
+// row at "N", so the next run imports what the shop holds then. A trigger on the ERP table the
+// import writes plays the shop customer or the shop admin who edits the row at that moment.
+#include "ImportFixture.h"
+
+#include "sync/Phases.h"
+
+using namespace vitrana;
+using namespace vitrana::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class ImportChangedDuringRunTest : public ImportFixture
+{
+protected:
+    /// Runs @p statement on the shop whenever the ERP inserts into @p erpTable.
+    void onErpInsert(const QString &erpTable, const QString &statement)
+    {
+        erp.exec(u"create trigger altera after insert on %1 for each row %2"_s.arg(erpTable,
+                                                                                   statement.arg(shop.name())));
+    }
+    QString customerFlags()
+    {
+        return shop.scalar(u"select group_concat(sincronizado order by customer_id) from oc_customer"_s);
+    }
+    QString orderFlags()
+    {
+        return shop.scalar(u"select group_concat(sincronizado order by order_id) from oc_order"_s);
+    }
+};
+
+} // namespace
+
+TEST_F(ImportChangedDuringRunTest, CustomerEditedWhileImportedIsImportedAgainNextRun)
+{
+    const struct
+    {
+        const char *name;
+        QString edit;
+        QString column;
+        QString before;
+        QString after;
+    } cases[] = {
+        {"customer row", u"update `%1`.oc_customer set telephone = '(11) 4444-5555' where customer_id = 7"_s,
+         u"fone1"_s, u"(16) 3322-1100"_s, u"(11) 4444-5555"_s},
+        {"address row", u"update `%1`.oc_address set address_1 = 'Rua Nova' where customer_id = 7"_s, u"endereco"_s,
+         u"Rua Velha"_s, u"Rua Nova"_s},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        shopExec(u"delete from oc_customer; delete from oc_address"_s);
+        erp.exec(u"delete from cliente"_s);
+        addCustomer(7, u"Ana"_s, u"Lima"_s, uR"({"3":"12345678901"})"_s);
+        addAddress(7, u"Rua Velha"_s, u"Centro"_s, u"Franca"_s, u"14400000"_s, u"{}"_s);
+        addCustomer(8, u"Bruno"_s, u"Reis"_s, uR"({"3":"22222222222"})"_s);
+        onErpInsert(u"cliente"_s, u"if new.id_internet = 7 then "_s + c.edit + u"; end if"_s);
+
+        receiveCustomers(context());
+        EXPECT_EQ(rowOf(erp, c.column, u"from cliente where id_internet = 7"_s), c.before);
+        EXPECT_EQ(customerFlags(), u"N,S"_s);
+
+        erp.exec(u"drop trigger altera"_s);
+        receiveCustomers(context());
+        EXPECT_EQ(rowOf(erp, c.column, u"from cliente where id_internet = 7"_s), c.after);
+        EXPECT_EQ(erp.scalar(u"select count(*) from cliente"_s), u"2"_s);
+        EXPECT_EQ(customerFlags(), u"S,S"_s);
+    }
+}
+
+// The shop admin edits the order (a new total) while its ERP rows are being written: nothing of
+// the old version stays in the ERP, and the next run imports the new one, once.
+TEST_F(ImportChangedDuringRunTest, OrderEditedWhileImportedIsImportedAgainNextRun)
+{
+    addErpCustomer(5, u"555.555.555-55"_s);
+    for (const int orderId : {100, 101}) {
+        addOrder(orderId, 5);
+        addTotal(orderId, u"sub_total"_s, 90);
+        addTotal(orderId, u"total"_s, 90);
+        addHistory(orderId, u"Forma de pagamento: Boleto"_s);
+        addItem(orderId, 301, 1, 90, 90);
+    }
+    onErpInsert(u"items_pedido"_s,
+                u"update `%1`.oc_order set date_modified = '2026-11-20 15:00:00' where order_id = 100; "
+                "update `%1`.oc_order_total set value = 120 where order_id = 100 and code = 'total'"_s);
+
+    receiveOrders(context());
+    EXPECT_EQ(erp.scalar(u"select group_concat(concat(id_integracao, ':', soma)) from pedido"_s), u"101:90.0000"_s);
+    EXPECT_EQ(erp.scalar(u"select count(*) from items_pedido"_s), u"1"_s);
+    EXPECT_EQ(erp.scalar(u"select count(*) from parcelas_pedido"_s), u"1"_s);
+    EXPECT_EQ(orderFlags(), u"N,S"_s);
+
+    erp.exec(u"drop trigger altera"_s);
+    receiveOrders(context());
+    EXPECT_EQ(erp.scalar(u"select group_concat(concat(id_integracao, ':', soma) order by id_integracao) from pedido"_s),
+              u"100:120.0000,101:90.0000"_s);
+    EXPECT_EQ(erp.scalar(u"select count(*) from items_pedido"_s), u"2"_s);
+    EXPECT_EQ(orderFlags(), u"S,S"_s);
+}
