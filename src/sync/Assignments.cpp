@@ -1,5 +1,8 @@
 #include "sync/Assignments.h"
 
+#include "data/Query.h"
+#include "text/Conversions.h"
+
 namespace vitrana {
 
 Assignment integer(const QString &name, qint64 value)
@@ -25,6 +28,11 @@ Assignment date(const QString &name, const QDate &value)
 Assignment dateTime(const QString &name, const QDateTime &value)
 {
     return {name, Value{value}};
+}
+
+void setErpText(Query &statement, const QString &name, const QString &value)
+{
+    statement.setParamText(name, erpText(value));
 }
 
 } // namespace vitrana

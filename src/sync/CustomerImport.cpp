@@ -65,30 +65,31 @@ Address readAddress(RunContext &run, bool withCountry)
     return a;
 }
 
-/// Sets every parameter that insert and update share. Columns without a value for this customer
-/// (fone2 always, nascimento without a birth date) go as NULL, never as an earlier customer's value.
+/// Sets every parameter that insert and update share, shop text folded for the Latin-1 columns.
+/// Columns without a value for this customer (fone2 always, nascimento without a birth date) go
+/// as NULL, never as an earlier customer's value.
 void bindShared(Query &q, const Query &customer, const QString &nascimento, const Address &main, const Address &other)
 {
     q.setParamInt(QStringLiteral("id_internet"), customer.asInteger(QStringLiteral("customer_id")));
-    q.setParamText(QStringLiteral("email"), customer.asString(QStringLiteral("email")));
-    q.setParamText(QStringLiteral("fone1"), formatatelefone(customer.asString(QStringLiteral("telephone"))));
+    setErpText(q, QStringLiteral("email"), customer.asString(QStringLiteral("email")));
+    setErpText(q, QStringLiteral("fone1"), formatatelefone(customer.asString(QStringLiteral("telephone"))));
     q.setParam(QStringLiteral("fone2"), Value{});
-    q.setParamText(QStringLiteral("fax"), formatatelefone(customer.asString(QStringLiteral("fax"))));
-    q.setParam(QStringLiteral("nascimento"), nascimento.isEmpty() ? Value{} : Value{nascimento});
+    setErpText(q, QStringLiteral("fax"), formatatelefone(customer.asString(QStringLiteral("fax"))));
+    q.setParam(QStringLiteral("nascimento"), nascimento.isEmpty() ? Value{} : Value{erpText(nascimento)});
 
-    q.setParamText(QStringLiteral("endereco"), main.endereco);
-    q.setParamText(QStringLiteral("numero"), main.numero);
-    q.setParamText(QStringLiteral("complemento"), main.complemento);
-    q.setParamText(QStringLiteral("cep"), main.cep);
-    q.setParamText(QStringLiteral("observacao"), main.observacao);
+    setErpText(q, QStringLiteral("endereco"), main.endereco);
+    setErpText(q, QStringLiteral("numero"), main.numero);
+    setErpText(q, QStringLiteral("complemento"), main.complemento);
+    setErpText(q, QStringLiteral("cep"), main.cep);
+    setErpText(q, QStringLiteral("observacao"), main.observacao);
     q.setParamInt(QStringLiteral("bairro"), main.bairro);
     q.setParamInt(QStringLiteral("cidade"), main.cidade);
     q.setParamInt(QStringLiteral("pais"), main.pais);
 
-    q.setParamText(QStringLiteral("endereco_e"), other.endereco);
-    q.setParamText(QStringLiteral("numero_e"), other.numero);
-    q.setParamText(QStringLiteral("complemento_e"), other.complemento);
-    q.setParamText(QStringLiteral("cep_e"), other.cep);
+    setErpText(q, QStringLiteral("endereco_e"), other.endereco);
+    setErpText(q, QStringLiteral("numero_e"), other.numero);
+    setErpText(q, QStringLiteral("complemento_e"), other.complemento);
+    setErpText(q, QStringLiteral("cep_e"), other.cep);
     q.setParamInt(QStringLiteral("bairro_e"), other.bairro);
     q.setParamInt(QStringLiteral("cidade_e"), other.cidade);
 }
@@ -143,9 +144,9 @@ void receiveCustomer(RunContext &run)
         q.setParamInt(QStringLiteral("criador"), run.settings.usuario);
         q.setParamInt(QStringLiteral("usuario"), run.settings.usuario);
         q.setParamDate(QStringLiteral("data"), customer.asDate(QStringLiteral("date_added")));
-        q.setParamText(QStringLiteral("razao"), name);
-        q.setParamText(QStringLiteral("fantasia"), name);
-        q.setParamText(QStringLiteral("cpf"), cpf);
+        setErpText(q, QStringLiteral("razao"), name);
+        setErpText(q, QStringLiteral("fantasia"), name);
+        setErpText(q, QStringLiteral("cpf"), cpf);
     } else if (hasCpf) {
         q.setSql(updateCliente + QStringLiteral(" where cpf = :cpf"));
         q.setParamText(QStringLiteral("cpf"), cpf);

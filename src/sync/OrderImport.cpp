@@ -213,7 +213,7 @@ void writeOrder(RunContext &run, const Terms &terms, const Totals &totals, int c
     q.setParamInt(QStringLiteral("id_integracao"), orderId);
     q.setParamInt(QStringLiteral("orcamento"), orderId);
     q.setParamDate(QStringLiteral("data"), added.date());
-    q.setParamText(QStringLiteral("hora"), added.time().toString(QStringLiteral("hh:mm:ss")));
+    setErpText(q, QStringLiteral("hora"), added.time().toString(QStringLiteral("hh:mm:ss")));
     q.setParamInt(QStringLiteral("usuario"), s.usuario);
     q.setParamInt(QStringLiteral("realizado"), s.usuario);
     q.setParamInt(QStringLiteral("cliente"), cliente);
@@ -230,7 +230,7 @@ void writeOrder(RunContext &run, const Terms &terms, const Totals &totals, int c
     q.setParam(QStringLiteral("frete"), totals.frete);
     q.setParamInt(QStringLiteral("forma_pagto"), terms.forma);
     q.setParamInt(QStringLiteral("condicao"), terms.condicao);
-    q.setParamText(QStringLiteral("observacao"), order.asString(QStringLiteral("shipping_method")));
+    setErpText(q, QStringLiteral("observacao"), order.asString(QStringLiteral("shipping_method")));
     q.execute();
 
     Query &code = cad.qauxbusca;

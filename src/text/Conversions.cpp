@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <limits>
+#include <utility>
 
 namespace vitrana {
 
@@ -44,6 +45,54 @@ Byte toCp1252(char16_t unit)
     }
     // No best-fit letters: anything else, a lone surrogate included, is the substitute.
     return kSubstitute;
+}
+
+/// Whether the ERP's single-byte character set (Windows-1252, which MySQL calls latin1) holds the
+/// character.
+bool inCp1252(char32_t codePoint)
+{
+    return codePoint <= 0xFFFF && (codePoint == kSubstitute || toCp1252(static_cast<char16_t>(codePoint)) != kSubstitute);
+}
+
+// Letters and signs without a decomposition that have an obvious plain form.
+constexpr std::array<std::pair<char16_t, char16_t>, 16> kLookAlikes{{
+    {0x0110, u'D'}, {0x0111, u'd'}, {0x0126, u'H'}, {0x0127, u'h'}, {0x0131, u'i'}, {0x0141, u'L'},
+    {0x0142, u'l'}, {0x0166, u'T'}, {0x0167, u't'}, {0x2010, u'-'}, {0x2011, u'-'}, {0x2012, u'-'},
+    {0x2015, u'-'}, {0x2212, u'-'}, {0x2032, u'\''}, {0x2033, u'"'},
+}};
+
+/// The closest Windows-1252 form of a character the code page lacks: the letter with as many of
+/// its accents as the code page has (ễ, e with circumflex and tilde, gives ê; ā gives a), a
+/// compatibility character by its plain form (ﬁ gives fi, a full-width Ａ gives A), a few
+/// look-alikes (ł gives l, − gives -). Empty when there is none.
+QString closestCp1252(char32_t codePoint)
+{
+    for (const auto &[from, to] : kLookAlikes) {
+        if (from == codePoint)
+            return QString{QChar{to}};
+    }
+    const QString character{QString::fromUcs4(&codePoint, 1)};
+    const QString decomposed{character.normalized(QString::NormalizationForm_D)};
+    if (decomposed.size() > 1 && decomposed != character) {
+        // Base letter and combining marks: keep the longest run of marks the code page composes.
+        for (qsizetype marks{decomposed.size() - 1}; marks >= 0; --marks) {
+            const QString candidate{decomposed.left(marks + 1).normalized(QString::NormalizationForm_C)};
+            if (candidate.size() == 1 && inCp1252(candidate[0].unicode()))
+                return candidate;
+        }
+    }
+    const QString compatible{character.normalized(QString::NormalizationForm_KC)};
+    if (compatible != character) {
+        QString plain;
+        for (const char32_t part : compatible.toUcs4()) {
+            const QString closest{inCp1252(part) ? QString::fromUcs4(&part, 1) : closestCp1252(part)};
+            if (closest.isEmpty())
+                return {};
+            plain += closest;
+        }
+        return plain;
+    }
+    return {};
 }
 
 char16_t fromCp1252(Byte byte)
@@ -123,9 +172,32 @@ QString tiraacentos(const QString &text)
 {
     QString folded;
     folded.reserve(text.size());
-    for (const QChar c : text)
-        folded.append(QChar{fromCp1252(kFoldTable[toCp1252(c.unicode())])});
+    for (const QChar c : text) {
+        char16_t unit{c.unicode()};
+        // One character per code unit: a closest form of more than one character, or a half of a
+        // surrogate pair, becomes the substitute.
+        if (!c.isSurrogate() && !inCp1252(unit)) {
+            const QString closest{closestCp1252(unit)};
+            unit = closest.size() == 1 ? closest[0].unicode() : char16_t{kSubstitute};
+        }
+        folded.append(QChar{fromCp1252(kFoldTable[toCp1252(unit)])});
+    }
     return folded;
+}
+
+QString erpText(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const char32_t codePoint : text.toUcs4()) {
+        if (inCp1252(codePoint)) {
+            out.append(QChar{static_cast<char16_t>(codePoint)});
+            continue;
+        }
+        const QString closest{closestCp1252(codePoint)};
+        out.append(closest.isEmpty() ? QString{QChar{char16_t{kSubstitute}}} : closest);
+    }
+    return out;
 }
 
 QString foldedName(const QString &text)

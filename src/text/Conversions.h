@@ -11,8 +11,15 @@ QString somentenumeros(const QString &text);
 
 /// Folds accented letters, ordinal indicators and ASCII quotes to plain ASCII through the
 /// Windows-1252 code page, one output character per UTF-16 code unit of text (the length is
-/// kept). Case is kept. Characters that Windows-1252 lacks, surrogates included, become "?".
+/// kept). Case is kept. A character that Windows-1252 lacks is first taken to its closest
+/// character there (ā to a, Ł to L) and to "?" where there is none (surrogates included).
 QString tiraacentos(const QString &text);
+
+/// Text as a Latin-1 column of the ERP can hold it: characters of the ERP's character set
+/// (Windows-1252, latin1 to MySQL), accented ones included, stay as they are, in their case;
+/// every other character becomes its closest form there (ā to a, ễ to ê, ﬁ to fi) or "?" where
+/// there is none (one per character, also outside the BMP). Never fails.
+QString erpText(const QString &text);
 
 /// The folded form of a name: the ASCII letters a to z upper-cased (nothing else), then
 /// tiraacentos. An accented lower-case letter therefore folds to a lower-case plain letter.

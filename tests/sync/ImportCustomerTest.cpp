@@ -228,3 +228,30 @@ INSTANTIATE_TEST_SUITE_P(Cases, ImportCustomerBadFieldTest,
                                            BadFieldCase{"CustomerFieldIsNoJson", u"cpf 123", u"{}"},
                                            BadFieldCase{"AddressFieldIsNoJson", uR"({"3":"22222222222"})", u"n. 5"}),
                          [](const auto &info) { return std::string{info.param.name}; });
+
+// Shop text is Unicode, the ERP columns are Latin-1: what a column cannot hold is folded to the
+// closest character it can, or "?", and the customer goes in like any other.
+TEST_P(ImportCustomerModeTest, TextTheErpCannotHoldIsFoldedNotRefused)
+{
+    addCustomer(7, u"Ōno"_s, u"Trần ☕"_s, uR"({"3":"12345678901","2":"15/04/1990 ☕"})"_s);
+    shopExec(u"update oc_customer set email = 'nguyễn☕@example.com' where customer_id = 7"_s);
+    addAddress(7, u"Rua ā ễ ☕ 😀"_s, u"Vila Ōsaka"_s, u"Łódź"_s, u"14020260"_s, uR"({"1":"12☕","4":"apto ā"})"_s,
+               u"Café ☕ Ltda"_s);
+    addCustomer(8, u"Depois"_s, u"Cliente"_s, uR"({"3":"22222222222"})"_s);
+
+    receiveCustomers(context(GetParam()));
+
+    const QString birth = GetParam() == ShopMode::WordPress ? u"15/04/1990 ?"_s : u"NULL"_s;
+    EXPECT_EQ(cliente(u"razao, email, nascimento"_s, 7), u"ONO TRaN ?|nguyên?@example.com|"_s + birth);
+    EXPECT_EQ(cliente(u"endereco, numero, complemento, observacao, endereco_e"_s, 7),
+              u"Rua a ê ? ?|12?|apto a|Café ? Ltda|Rua a ê ? ?"_s);
+    EXPECT_EQ(referenceNames(7), u"VILA OSAKA|LoDz|SP|BRASIL|VILA OSAKA|LoDz"_s);
+    EXPECT_EQ(erp.scalar(u"select group_concat(id_internet order by id_internet) from cliente"_s), u"7,8"_s);
+    EXPECT_EQ(shop.scalar(u"select group_concat(sincronizado) from oc_customer"_s), u"S,S"_s);
+
+    // Updated the same way.
+    shopExec(u"update oc_address set address_1 = 'Praça ō' where customer_id = 7;"
+             "update oc_customer set sincronizado = 'N' where customer_id = 7"_s);
+    receiveCustomers(context(GetParam()));
+    EXPECT_EQ(cliente(u"endereco"_s, 7), u"Praça o"_s);
+}

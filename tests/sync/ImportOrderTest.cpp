@@ -102,6 +102,20 @@ TEST_F(ImportOrderTest, CardOrderInThreeInstalmentsBecomesOneErpOrder)
     EXPECT_EQ(view.maximum, 1);
 }
 
+// The order's own text goes to Latin-1 columns: what they cannot hold is folded, not refused.
+TEST_F(ImportOrderTest, TextTheErpCannotHoldIsFoldedNotRefused)
+{
+    addPaidOrder(100, boleto);
+    shopExec(u"update oc_order set shipping_method = 'Entrega ☕ expressa – já ā' where order_id = 100"_s);
+    addPaidOrder(101, boleto);
+
+    receiveOrders(context());
+
+    EXPECT_EQ(pedido(u"observacao"_s, 100), u"Entrega ? expressa – já a"_s);
+    EXPECT_EQ(shopFlag(100), u"S"_s);
+    EXPECT_EQ(shopFlag(101), u"S"_s);
+}
+
 namespace {
 
 struct PaymentCase

@@ -73,10 +73,12 @@ TEST(Tiraacentos, LeavesOtherWindows1252CharactersAlone)
     EXPECT_EQ(tiraacentos(kept), kept);
 }
 
-TEST(Tiraacentos, ReplacesEachCodeUnitOutsideWindows1252)
+TEST(Tiraacentos, TakesTheClosestWindows1252CharacterElseASubstitute)
 {
     expectCases(tiraacentos, {
-        {u"āŁ中"_s, u"???"_s},
+        {u"āŁ中"_s, u"aL?"_s},
+        // The closest character can itself be a table entry: ầ is â with a grave, â folds to a.
+        {u"Ōsaka Trần"_s, u"Osaka Tran"_s},
         // A character outside the BMP is two code units, so two substitutes.
         {u"ok😀"_s, u"ok??"_s},
         {QString{QChar{0xD800}}, u"?"_s},
@@ -92,6 +94,31 @@ TEST(Tiraacentos, KeepsTheLength)
         EXPECT_EQ(folded.size(), text.size()) << text.toStdString();
         EXPECT_FALSE(folded.contains(u'\'') || folded.contains(u'"')) << text.toStdString();
     }
+}
+
+TEST(ErpText, KeepsWhatTheErpCharacterSetHolds)
+{
+    // Accented letters, case, typographic signs and the euro sign of Windows-1252 stay.
+    const QString kept{u"Conceição d'Oeste, Nº 5 – “ÁGUA” ñ ß € …"_s};
+    EXPECT_EQ(erpText(kept), kept);
+}
+
+TEST(ErpText, TakesTheClosestCharacterElseASubstitute)
+{
+    expectCases(erpText, {
+        {u"Rua ā, nº 5"_s, u"Rua a, nº 5"_s},
+        // The accents the set has stay: ễ is ê with a tilde.
+        {u"Nguyễn"_s, u"Nguyên"_s},
+        {u"Łódź"_s, u"Lódz"_s},
+        {u"café ☕"_s, u"café ?"_s},
+        // One substitute per character, also outside the BMP.
+        {u"ok 😀!"_s, u"ok ?!"_s},
+        {QString{QChar{0xD800}}, u"?"_s},
+        // Compatibility forms by their plain letters.
+        {u"ﬁm Ａ1"_s, u"fim A1"_s},
+        {u"1−2‐3"_s, u"1-2-3"_s},
+        {u""_s, u""_s},
+    });
 }
 
 TEST(FoldedName, UpperCasesAsciiOnlyThenFolds)
