@@ -67,13 +67,6 @@ QIcon trayPicture()
     return QIcon{pixmap};
 }
 
-QString errorText(const std::exception &e)
-{
-    if (const auto *error = dynamic_cast<const Error *>(&e))
-        return error->message();
-    return QString::fromUtf8(e.what());
-}
-
 /// Turns what the operator types into lower case, as the login fields do.
 class LowerCase : public QValidator
 {

@@ -16,13 +16,6 @@ namespace vitrana {
 
 namespace {
 
-QString messageOf(const std::exception &e)
-{
-    if (const auto *error = dynamic_cast<const Error *>(&e))
-        return error->message();
-    return QString::fromUtf8(e.what());
-}
-
 /// Runs a callable when the scope ends, however it ends.
 template<typename F>
 class Finally
@@ -98,7 +91,7 @@ bool Synchronizer::guarded(const QString &prefix, const std::function<void()> &s
         step();
         return true;
     } catch (const std::exception &e) {
-        reportError(prefix, messageOf(e));
+        reportError(prefix, errorText(e));
         return false;
     }
 }
