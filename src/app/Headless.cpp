@@ -1,14 +1,10 @@
 #include "app/Headless.h"
 
 #include "app/CommandLine.h"
-#include "app/Startup.h"
+#include "app/Core.h"
 #include "app/TerminalView.h"
-#include "config/Settings.h"
-#include "data/Cad.h"
 #include "rest/CadE.h"
-#include "sync/ActivityLog.h"
 #include "sync/Clock.h"
-#include "sync/Synchronizer.h"
 #include "text/Error.h"
 
 #include <QCoreApplication>
@@ -117,28 +113,22 @@ int runHeadless(const CommandLine &line)
 {
     installStopHandlers();
     TerminalView view{stopRequested};
-    Cad cad;
-    Settings settings;
-    ActivityLog log{cad, view};
     Clock clock;
-    QTimer syncTimer;
-    syncTimer.setInterval(300000);
-    Synchronizer sync{cad, settings, log, clock, syncTimer};
+    Core core{view, clock};
 
-    const StartupOutcome start = readSettingsAndConnect(line.configPath, settings, cad, log);
+    const StartupOutcome start = core.start(line.configPath);
     if (!start.ok) {
         std::fprintf(stderr, "vitrana: %s: %s\n", qUtf8Printable(line.configPath), qUtf8Printable(start.error));
         return exitUsage;
     }
-    syncTimer.setInterval(start.interval > 0 ? start.interval : 0);
 
     switch (line.action) {
     case CommandLine::Action::Sync:
-        return runSync(sync, view, settings);
+        return runSync(core.synchronizer, view, core.settings);
     case CommandLine::Action::Watch:
-        return runWatch(sync, view, syncTimer, start.interval);
+        return runWatch(core.synchronizer, view, core.syncTimer, start.interval);
     case CommandLine::Action::Disparar:
-        return runDisparar(view, settings);
+        return runDisparar(view, core.settings);
     default:
         return exitUsage;
     }

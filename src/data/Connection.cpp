@@ -90,6 +90,11 @@ void bindParam(const Value &value, ParamSlot &slot, MYSQL_BIND &bind)
     }
 }
 
+DbError statementError(MYSQL_STMT *stmt)
+{
+    return DbError{fromC(mysql_stmt_error(stmt)), mysql_stmt_errno(stmt), fromC(mysql_stmt_sqlstate(stmt))};
+}
+
 Field describe(const MYSQL_FIELD &f)
 {
     Field field;
@@ -157,6 +162,42 @@ struct ColumnSlot
     my_bool error{0};
 };
 
+/// Points @p bind at @p cell in the buffer type that suits the column.
+void bindColumn(const MYSQL_FIELD &f, const Field &field, ColumnSlot &cell, MYSQL_BIND &bind)
+{
+    std::memset(&bind, 0, sizeof bind);
+    bind.is_null = &cell.isNull;
+    bind.error = &cell.error;
+    bind.length = &cell.length;
+    switch (field.kind) {
+    case Field::Kind::Integer:
+        bind.buffer_type = MYSQL_TYPE_LONGLONG;
+        bind.buffer = &cell.integer;
+        bind.is_unsigned = (f.flags & UNSIGNED_FLAG) != 0;
+        break;
+    case Field::Kind::Number:
+        bind.buffer_type = MYSQL_TYPE_DOUBLE;
+        bind.buffer = &cell.number;
+        break;
+    case Field::Kind::Date:
+    case Field::Kind::DateTime:
+    case Field::Kind::Time:
+        bind.buffer_type = f.type == MYSQL_TYPE_TIME ? MYSQL_TYPE_TIME
+                           : f.type == MYSQL_TYPE_DATE || f.type == MYSQL_TYPE_NEWDATE
+                               ? MYSQL_TYPE_DATE
+                               : MYSQL_TYPE_DATETIME;
+        bind.buffer = &cell.time;
+        bind.buffer_length = sizeof cell.time;
+        break;
+    default:
+        cell.bytes.resize(static_cast<qsizetype>(std::max<unsigned long>(f.max_length, 1)));
+        bind.buffer_type = MYSQL_TYPE_STRING;
+        bind.buffer = cell.bytes.data();
+        bind.buffer_length = static_cast<unsigned long>(cell.bytes.size());
+        break;
+    }
+}
+
 Value readColumn(const Field &field, const ColumnSlot &slot)
 {
     if (slot.isNull)
@@ -193,7 +234,69 @@ Value readColumn(const Field &field, const ColumnSlot &slot)
     return {};
 }
 
+/// Throws the statement's error after closing a fresh statement or resetting a cached one.
+[[noreturn]] void failStatement(MYSQL_STMT *stmt, bool fresh)
+{
+    const DbError error{statementError(stmt)};
+    if (fresh)
+        mysql_stmt_close(stmt);
+    else
+        mysql_stmt_reset(stmt);
+    throw error;
+}
+
+/// Reads the whole result of the statement just run into @p out.
+void fetchRows(MYSQL_STMT *stmt, bool fresh, ResultSet &out)
+{
+    if (mysql_stmt_store_result(stmt))
+        failStatement(stmt, fresh);
+    const unsigned columns = mysql_stmt_field_count(stmt);
+    out.fields.clear();
+    out.rows.clear();
+    std::vector<ColumnSlot> cells(columns);
+    std::vector<MYSQL_BIND> resultBinds(columns);
+    for (unsigned c = 0; c < columns; ++c) {
+        const MYSQL_FIELD &f = stmt->fields[c];
+        out.fields << describe(f);
+        bindColumn(f, out.fields.back(), cells[c], resultBinds[c]);
+    }
+    if (mysql_stmt_bind_result(stmt, resultBinds.data()))
+        failStatement(stmt, fresh);
+    out.rows.reserve(static_cast<qsizetype>(mysql_stmt_num_rows(stmt)));
+    for (;;) {
+        const int rc = mysql_stmt_fetch(stmt);
+        if (rc == MYSQL_NO_DATA)
+            break;
+        if (rc == 1) {
+            const DbError error{statementError(stmt)};
+            mysql_stmt_free_result(stmt);
+            throw error;
+        }
+        QList<Value> row;
+        row.reserve(columns);
+        for (unsigned c = 0; c < columns; ++c)
+            row << readColumn(out.fields[c], cells[c]);
+        out.rows << std::move(row);
+    }
+    mysql_stmt_free_result(stmt);
+}
+
 } // namespace
+
+/// The parameter values of one execution, bound; the binds point into the slots.
+struct Connection::BoundParams
+{
+    explicit BoundParams(const QList<Value> &params)
+        : slots(static_cast<size_t>(params.size()))
+        , binds(static_cast<size_t>(params.size()))
+    {
+        for (size_t i = 0; i < slots.size(); ++i)
+            bindParam(params[static_cast<qsizetype>(i)], slots[i], binds[i]);
+    }
+
+    std::vector<ParamSlot> slots;
+    std::vector<MYSQL_BIND> binds;
+};
 
 Connection::Connection(QString name, QString sessionInit)
     : m_name{std::move(name)}
@@ -281,128 +384,53 @@ MYSQL_STMT *Connection::prepared(const QByteArray &sql)
     return stmt;
 }
 
+void Connection::execute(MYSQL_STMT *stmt, const QByteArray &sql, BoundParams &bound, bool fresh)
+{
+    const auto count = static_cast<unsigned long>(bound.binds.size());
+    if (fresh && isMariaDb()) {
+        // Prepare and execute in one round trip; the statement stays prepared for the next time.
+        unsigned int prebound = static_cast<unsigned int>(count);
+        mysql_stmt_attr_set(stmt, STMT_ATTR_PREBIND_PARAMS, &prebound);
+        if (prebound && mysql_stmt_bind_param(stmt, bound.binds.data()))
+            failStatement(stmt, fresh);
+        if (mariadb_stmt_execute_direct(stmt, sql.constData(), static_cast<size_t>(sql.size())))
+            failStatement(stmt, fresh);
+        return;
+    }
+    if (fresh && mysql_stmt_prepare(stmt, sql.constData(), static_cast<unsigned long>(sql.size())))
+        failStatement(stmt, fresh);
+    if (mysql_stmt_param_count(stmt) != count) {
+        const unsigned long expected = mysql_stmt_param_count(stmt);
+        if (fresh)
+            mysql_stmt_close(stmt);
+        throw DbError{QStringLiteral("Statement expects %1 parameters, %2 given").arg(expected).arg(count)};
+    }
+    if (count && mysql_stmt_bind_param(stmt, bound.binds.data()))
+        failStatement(stmt, fresh);
+    if (mysql_stmt_execute(stmt))
+        failStatement(stmt, fresh);
+}
+
 ExecResult Connection::run(const QByteArray &sql, const QList<Value> &params, ResultSet *rows)
 {
     open();
     MYSQL_STMT *stmt = prepared(sql);
     const bool fresh = !m_statements.contains(sql);
-
-    std::vector<ParamSlot> slots(static_cast<size_t>(params.size()));
-    std::vector<MYSQL_BIND> binds(static_cast<size_t>(params.size()));
-    for (qsizetype i = 0; i < params.size(); ++i)
-        bindParam(params[i], slots[static_cast<size_t>(i)], binds[static_cast<size_t>(i)]);
-
-    auto fail = [&]() {
-        const DbError error{fromC(mysql_stmt_error(stmt)), mysql_stmt_errno(stmt),
-                            fromC(mysql_stmt_sqlstate(stmt))};
-        if (fresh)
-            mysql_stmt_close(stmt);
-        else
-            mysql_stmt_reset(stmt);
-        throw error;
-    };
+    BoundParams bound{params};
 
     ++m_statementCount;
-    if (fresh && isMariaDb()) {
-        // Prepare and execute in one round trip; the statement stays prepared for the next time.
-        unsigned int count = static_cast<unsigned int>(params.size());
-        mysql_stmt_attr_set(stmt, STMT_ATTR_PREBIND_PARAMS, &count);
-        if (count && mysql_stmt_bind_param(stmt, binds.data()))
-            fail();
-        if (mariadb_stmt_execute_direct(stmt, sql.constData(), static_cast<size_t>(sql.size())))
-            fail();
-    } else {
-        if (fresh && mysql_stmt_prepare(stmt, sql.constData(), static_cast<unsigned long>(sql.size())))
-            fail();
-        if (mysql_stmt_param_count(stmt) != static_cast<unsigned long>(params.size())) {
-            if (fresh)
-                mysql_stmt_close(stmt);
-            throw DbError{QStringLiteral("Statement expects %1 parameters, %2 given")
-                              .arg(mysql_stmt_param_count(stmt))
-                              .arg(params.size())};
-        }
-        if (!params.isEmpty() && mysql_stmt_bind_param(stmt, binds.data()))
-            fail();
-        if (mysql_stmt_execute(stmt))
-            fail();
-    }
+    execute(stmt, sql, bound, fresh);
     if (fresh)
         m_statements.insert(sql, stmt);
 
     ExecResult result;
-    const unsigned columns = mysql_stmt_field_count(stmt);
-    if (columns == 0) {
+    if (mysql_stmt_field_count(stmt) == 0) {
         result.affectedRows = static_cast<qint64>(mysql_stmt_affected_rows(stmt));
         result.insertId = static_cast<qint64>(mysql_stmt_insert_id(stmt));
         return result;
     }
-
-    if (mysql_stmt_store_result(stmt))
-        fail();
     ResultSet local;
-    ResultSet &out = rows ? *rows : local;
-    out.fields.clear();
-    out.rows.clear();
-    std::vector<ColumnSlot> cells(columns);
-    std::vector<MYSQL_BIND> resultBinds(columns);
-    for (unsigned c = 0; c < columns; ++c) {
-        const MYSQL_FIELD &f = stmt->fields[c];
-        out.fields << describe(f);
-        ColumnSlot &cell = cells[c];
-        MYSQL_BIND &bind = resultBinds[c];
-        std::memset(&bind, 0, sizeof bind);
-        bind.is_null = &cell.isNull;
-        bind.error = &cell.error;
-        bind.length = &cell.length;
-        switch (out.fields.back().kind) {
-        case Field::Kind::Integer:
-            bind.buffer_type = MYSQL_TYPE_LONGLONG;
-            bind.buffer = &cell.integer;
-            bind.is_unsigned = (f.flags & UNSIGNED_FLAG) != 0;
-            break;
-        case Field::Kind::Number:
-            bind.buffer_type = MYSQL_TYPE_DOUBLE;
-            bind.buffer = &cell.number;
-            break;
-        case Field::Kind::Date:
-        case Field::Kind::DateTime:
-        case Field::Kind::Time:
-            bind.buffer_type = f.type == MYSQL_TYPE_TIME ? MYSQL_TYPE_TIME
-                               : f.type == MYSQL_TYPE_DATE || f.type == MYSQL_TYPE_NEWDATE
-                                   ? MYSQL_TYPE_DATE
-                                   : MYSQL_TYPE_DATETIME;
-            bind.buffer = &cell.time;
-            bind.buffer_length = sizeof cell.time;
-            break;
-        default:
-            cell.bytes.resize(static_cast<qsizetype>(std::max<unsigned long>(f.max_length, 1)));
-            bind.buffer_type = MYSQL_TYPE_STRING;
-            bind.buffer = cell.bytes.data();
-            bind.buffer_length = static_cast<unsigned long>(cell.bytes.size());
-            break;
-        }
-    }
-    if (mysql_stmt_bind_result(stmt, resultBinds.data()))
-        fail();
-    const auto rowCount = static_cast<qsizetype>(mysql_stmt_num_rows(stmt));
-    out.rows.reserve(rowCount);
-    for (;;) {
-        const int rc = mysql_stmt_fetch(stmt);
-        if (rc == MYSQL_NO_DATA)
-            break;
-        if (rc == 1) {
-            const DbError error{fromC(mysql_stmt_error(stmt)), mysql_stmt_errno(stmt),
-                                fromC(mysql_stmt_sqlstate(stmt))};
-            mysql_stmt_free_result(stmt);
-            throw error;
-        }
-        QList<Value> row;
-        row.reserve(columns);
-        for (unsigned c = 0; c < columns; ++c)
-            row << readColumn(out.fields[c], cells[c]);
-        out.rows << std::move(row);
-    }
-    mysql_stmt_free_result(stmt);
+    fetchRows(stmt, fresh, rows ? *rows : local);
     return result;
 }
 

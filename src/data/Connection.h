@@ -78,7 +78,12 @@ private:
     void attach(Query *query);
     void detach(Query *query);
 
+    struct BoundParams;
+
     st_mysql_stmt *prepared(const QByteArray &sql);
+    /// Runs a statement: prepares it first when @p fresh (on MariaDB in the same round trip).
+    void execute(st_mysql_stmt *stmt, const QByteArray &sql, BoundParams &bound, bool fresh);
+
     [[noreturn]] void throwError() const;
     void dropStatements();
     void simple(const char *sql);

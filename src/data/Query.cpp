@@ -371,86 +371,109 @@ QString Query::tableName() const
     fail(QStringLiteral("The result has no table to write to"));
 }
 
+QString Query::ownTable() const
+{
+    for (const Field &f : m_result.fields)
+        if (!f.orgTable.isEmpty())
+            return f.orgTable;
+    return {};
+}
+
+bool Query::isOwnColumn(int column, const QString &table) const
+{
+    const Field &f = m_result.fields[column];
+    return !f.orgName.isEmpty() && f.orgTable == table;
+}
+
 void Query::post()
 {
     if (m_state == State::Browse)
         return;
-    const QString table = tableName();
-    const QString tableOnly = [&] {
-        for (const Field &f : m_result.fields)
-            if (!f.orgTable.isEmpty())
-                return f.orgTable;
-        return QString{};
-    }();
-    auto ownColumn = [&](int c) {
-        const Field &f = m_result.fields[c];
-        return !f.orgName.isEmpty() && f.orgTable == tableOnly;
-    };
+    if (m_state == State::Insert)
+        postInsert();
+    else
+        postUpdate();
+    dropEditBuffer();
+}
 
+void Query::postInsert()
+{
+    const QString table = tableName();
+    const QString own = ownTable();
     QStringList names;
     QList<Value> values;
-    if (m_state == State::Insert) {
-        for (int c = 0; c < m_result.fields.size(); ++c) {
-            if (m_assigned[c] && ownColumn(c)) {
-                names << quoteIdentifier(m_result.fields[c].orgName);
-                values << m_edited[c];
-            }
+    for (int c = 0; c < m_result.fields.size(); ++c) {
+        if (m_assigned[c] && isOwnColumn(c, own)) {
+            names << quoteIdentifier(m_result.fields[c].orgName);
+            values << m_edited[c];
         }
-        QString placeholders = QStringLiteral("?,").repeated(names.size());
-        placeholders.chop(1);
-        const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                .arg(table, names.join(u','), placeholders);
-        const ExecResult result = m_connection.run(sql.toUtf8(), values);
-        m_lastInsertId = result.insertId;
-        for (int c = 0; c < m_result.fields.size(); ++c) {
-            const Field &f = m_result.fields[c];
-            if (f.autoIncrement && !m_assigned[c] && ownColumn(c) && result.insertId)
-                m_edited[c] = result.insertId;
-        }
-        m_result.rows << m_edited;
-        m_row = static_cast<int>(m_result.rows.size()) - 1;
-        m_eof = false;
-    } else {
-        for (int c = 0; c < m_result.fields.size(); ++c) {
-            if (m_assigned[c] && ownColumn(c) && !sameValue(m_edited[c], m_original[c])) {
-                names << quoteIdentifier(m_result.fields[c].orgName) + QLatin1String(" = ?");
-                values << m_edited[c];
-            }
-        }
-        if (!names.isEmpty()) {
-            QStringList where;
-            bool hasKey = false;
-            for (int c = 0; c < m_result.fields.size(); ++c) {
-                if (m_result.fields[c].primaryKey && ownColumn(c)) {
-                    hasKey = true;
-                    where << quoteIdentifier(m_result.fields[c].orgName) + QLatin1String(" = ?");
-                    values << m_original[c];
-                }
-            }
-            if (!hasKey) {
-                // No key: the row is the one that still holds every original value.
-                for (int c = 0; c < m_result.fields.size(); ++c) {
-                    if (ownColumn(c)) {
-                        where << quoteIdentifier(m_result.fields[c].orgName) + QLatin1String(" <=> ?");
-                        values << m_original[c];
-                    }
-                }
-            }
-            const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3%4")
-                                    .arg(table, names.join(QLatin1String(", ")),
-                                         where.join(QLatin1String(" AND ")),
-                                         hasKey ? QString{} : QStringLiteral(" LIMIT 1"));
-            m_connection.run(sql.toUtf8(), values);
-        }
-        m_result.rows[m_row] = m_edited;
     }
-    m_state = State::Browse;
-    m_original.clear();
-    m_edited.clear();
-    m_assigned.clear();
+    QString placeholders = QStringLiteral("?,").repeated(names.size());
+    placeholders.chop(1);
+    const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, names.join(u','), placeholders);
+    const ExecResult result = m_connection.run(sql.toUtf8(), values);
+    m_lastInsertId = result.insertId;
+    for (int c = 0; c < m_result.fields.size(); ++c) {
+        const Field &f = m_result.fields[c];
+        if (f.autoIncrement && !m_assigned[c] && isOwnColumn(c, own) && result.insertId)
+            m_edited[c] = result.insertId;
+    }
+    m_result.rows << m_edited;
+    m_row = static_cast<int>(m_result.rows.size()) - 1;
+    m_eof = false;
+}
+
+void Query::postUpdate()
+{
+    const QString table = tableName();
+    const QString own = ownTable();
+    QStringList names;
+    QList<Value> values;
+    for (int c = 0; c < m_result.fields.size(); ++c) {
+        if (m_assigned[c] && isOwnColumn(c, own) && !sameValue(m_edited[c], m_original[c])) {
+            names << quoteIdentifier(m_result.fields[c].orgName) + QLatin1String(" = ?");
+            values << m_edited[c];
+        }
+    }
+    if (!names.isEmpty()) {
+        const RowCondition where = originalRow(own);
+        values << where.values;
+        const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3%4")
+                                .arg(table, names.join(QLatin1String(", ")), where.terms.join(QLatin1String(" AND ")),
+                                     where.byKey ? QString{} : QStringLiteral(" LIMIT 1"));
+        m_connection.run(sql.toUtf8(), values);
+    }
+    m_result.rows[m_row] = m_edited;
+}
+
+Query::RowCondition Query::originalRow(const QString &table) const
+{
+    RowCondition where;
+    for (int c = 0; c < m_result.fields.size(); ++c) {
+        if (m_result.fields[c].primaryKey && isOwnColumn(c, table)) {
+            where.terms << quoteIdentifier(m_result.fields[c].orgName) + QLatin1String(" = ?");
+            where.values << m_original[c];
+        }
+    }
+    where.byKey = !where.terms.isEmpty();
+    if (where.byKey)
+        return where;
+    // No key: the row is the one that still holds every original value.
+    for (int c = 0; c < m_result.fields.size(); ++c) {
+        if (isOwnColumn(c, table)) {
+            where.terms << quoteIdentifier(m_result.fields[c].orgName) + QLatin1String(" <=> ?");
+            where.values << m_original[c];
+        }
+    }
+    return where;
 }
 
 void Query::cancel()
+{
+    dropEditBuffer();
+}
+
+void Query::dropEditBuffer()
 {
     m_state = State::Browse;
     m_original.clear();

@@ -96,6 +96,22 @@ public:
 private:
     enum class State { Browse, Edit, Insert };
 
+    /// The WHERE terms and values that find the edited row as it was read.
+    struct RowCondition
+    {
+        QStringList terms;
+        QList<Value> values;
+        bool byKey{false}; ///< by its primary key; otherwise by all its original values
+    };
+
+    void postInsert();
+    void postUpdate();
+    void dropEditBuffer();
+    /// The table the rows are written to (the first column's own table), without quoting.
+    QString ownTable() const;
+    /// Whether @p column is a column of @p table itself (not computed, not joined).
+    bool isOwnColumn(int column, const QString &table) const;
+    RowCondition originalRow(const QString &table) const;
     int columnIndex(const QString &column) const;
     const Value &cell(const QString &column) const;
     QList<Value> boundParams() const;

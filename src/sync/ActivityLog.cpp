@@ -41,9 +41,7 @@ void reportAndLog(ActivityLog &log, const QString &prefix, const QString &messag
     try {
         log.gravalog(message);
     } catch (const std::exception &e) {
-        const auto *error = dynamic_cast<const Error *>(&e);
-        const QString why = error ? error->message() : QString::fromUtf8(e.what());
-        std::fprintf(stderr, "vitrana: activity log not written (%s): %s\n", qUtf8Printable(why),
+        std::fprintf(stderr, "vitrana: activity log not written (%s): %s\n", qUtf8Printable(errorText(e)),
                      qUtf8Printable(message));
     }
 }

@@ -1,5 +1,6 @@
 #include "sync/Assignments.h"
 
+#include "data/Cad.h"
 #include "data/Query.h"
 #include "text/Conversions.h"
 
@@ -33,6 +34,11 @@ Assignment dateTime(const QString &name, const QDateTime &value)
 void setErpText(Query &statement, const QString &name, const QString &value)
 {
     statement.setParamText(name, erpText(value));
+}
+
+void closeShopLink(Cad &cad)
+{
+    cad.con_externo.close();
 }
 
 } // namespace vitrana

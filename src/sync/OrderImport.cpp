@@ -195,14 +195,14 @@ QList<Instalment> instalments(Cad &cad, const Terms &terms, double amount, const
     return out;
 }
 
-void writeOrder(RunContext &run, const Terms &terms, const Totals &totals, int cliente)
+/// The order row of the ERP, from the current shop order.
+void insertOrder(RunContext &run, const Terms &terms, const Totals &totals, int cliente)
 {
     Cad &cad = run.cad;
     const Settings &s = run.settings;
     const Query &order = cad.qpedidos;
     const qint64 orderId = order.asInteger(QStringLiteral("order_id"));
     const QDateTime added = order.asDateTime(QStringLiteral("date_added"));
-    const QList<Instalment> parcels = instalments(cad, terms, totals.amount, added.date());
 
     Query &q = cad.query1;
     q.close();
@@ -232,14 +232,22 @@ void writeOrder(RunContext &run, const Terms &terms, const Totals &totals, int c
     q.setParamInt(QStringLiteral("condicao"), terms.condicao);
     setErpText(q, QStringLiteral("observacao"), order.asString(QStringLiteral("shipping_method")));
     q.execute();
+}
 
+/// The code the ERP gave the order just written for @p orderId.
+int writtenOrderCode(Cad &cad, qint64 orderId)
+{
     Query &code = cad.qauxbusca;
     code.close();
     code.setSql(QStringLiteral("select max(codigo) as codigo from pedido where status <> \"C\" and id_integracao = "
                                ":id_integracao limit 1"));
     code.setParamInt(QStringLiteral("id_integracao"), orderId);
-    const int pedido = firstCodigo(code);
+    return firstCodigo(code);
+}
 
+void insertInstalments(Cad &cad, int pedido, const QList<Instalment> &parcels)
+{
+    Query &q = cad.query1;
     q.close();
     q.setSql(insertParcela);
     int parcela = 0;
@@ -251,11 +259,17 @@ void writeOrder(RunContext &run, const Terms &terms, const Totals &totals, int c
         q.setParamFloat(QStringLiteral("valor2"), i.valor);
         q.execute();
     }
+}
 
+/// One ERP item per product line of the shop order, yielding before each.
+void insertItems(RunContext &run, int pedido, qint64 orderId)
+{
+    Cad &cad = run.cad;
     Query &items = cad.qitens;
     items.close();
     items.setParamInt(QStringLiteral("id"), orderId);
     items.open();
+    Query &q = cad.query1;
     q.close();
     q.setSql(insertItem);
     int item = 0;
@@ -273,6 +287,20 @@ void writeOrder(RunContext &run, const Terms &terms, const Totals &totals, int c
         q.execute();
     }
     items.close();
+}
+
+/// The order's ERP rows, inside the caller's transaction.
+void writeOrder(RunContext &run, const Terms &terms, const Totals &totals, int cliente)
+{
+    Cad &cad = run.cad;
+    const qint64 orderId = cad.qpedidos.asInteger(QStringLiteral("order_id"));
+    const QDate orderDate = cad.qpedidos.asDateTime(QStringLiteral("date_added")).date();
+    const QList<Instalment> parcels = instalments(cad, terms, totals.amount, orderDate);
+
+    insertOrder(run, terms, totals, cliente);
+    const int pedido = writtenOrderCode(cad, orderId);
+    insertInstalments(cad, pedido, parcels);
+    insertItems(run, pedido, orderId);
 }
 
 /// Commits the ERP rows of an order whose shop flag is set already. Should the commit fail, the

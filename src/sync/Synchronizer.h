@@ -12,13 +12,14 @@ class ActivityLog;
 class Cad;
 class Clock;
 class Connection;
-class RunContext;
+struct ModeFrame;
 struct ServerSettings;
 struct Settings;
 
 /// The synchronisation run: the start request of the "Sincronizar" button and of every tick of the
-/// synchronisation timer, and the two run modes with their frame (settings check, reconnection,
-/// parameters row, phases in order, error reporting, end messages).
+/// synchronisation timer, and the one frame both modes run in (settings check, reconnection,
+/// parameters row, phases in order, error reporting, end messages), which a small table per mode
+/// adjusts.
 class Synchronizer
 {
 public:
@@ -28,7 +29,9 @@ public:
     /// that arrives while a run is in progress (a click or tick during a yield) is ignored.
     void requestRun();
 
+    /// The OpenCart run: holds the sync timer, reconnects both links, ends at the first error.
     void sincronizaopencart();
+    /// The WordPress run: reconnects the ERP link only and goes on after a phase error.
     void sincronizawordpress();
 
     bool isRunning() const { return m_running; }
@@ -36,10 +39,10 @@ public:
     bool lastRunFailed() const { return m_failed; }
 
 private:
+    void run(const ModeFrame &frame);
     /// Runs one step; on error shows the prefixed message, logs the error's own message and
     /// returns false (the phase error pattern).
     bool guarded(const QString &prefix, const std::function<void()> &step);
-    void reportError(const QString &prefix, const QString &message);
     void reconnect(Connection &connection, const ServerSettings &server);
     void openParameters();
 

@@ -3,13 +3,12 @@
 
 #include "config/ConfigFile.h"
 #include "config/Settings.h"
-#include "data/Cad.h"
 #include "gui/Desktop.h"
 #include "gui/Dialogs.h"
 #include "gui/MainWindow.h"
+#include "gui/TrayIcon.h"
 #include "rest/CadE.h"
 #include "sync/Clock.h"
-#include "sync/Synchronizer.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -62,11 +61,10 @@ protected:
     }
 
     QTemporaryDir dir;
-    Settings settings;
-    Cad cad;
     Clock clock;
     ScriptedDialogs dialogs;
-    MainWindow window{cad, settings, clock, dialogs, configPath()};
+    MainWindow window{clock, dialogs, configPath()};
+    Settings &settings{window.core().settings};
 };
 
 } // namespace
@@ -119,7 +117,7 @@ TEST_F(MainWindowTest, EveryNamedControlExistsWithItsCaptionAndInitialValue)
     EXPECT_EQ(child<QTableView>(u"DBGrid1"_s)->model()->rowCount(), 0) << "the log grid starts empty";
     EXPECT_EQ(window.logRefreshTimer().interval(), 60000);
     EXPECT_TRUE(window.logRefreshTimer().isActive());
-    EXPECT_FALSE(window.syncTimer().isActive()) << "started by the start-up reading";
+    EXPECT_FALSE(window.core().syncTimer.isActive()) << "started by the start-up reading";
 
     // The login fields force lower case as the operator types.
     auto *user = child<QLineEdit>(u"Edit1"_s);
@@ -153,8 +151,8 @@ TEST_F(MainWindowTest, SettingsReachTheFieldsAndGoBackThroughSave)
     EXPECT_TRUE(child<QCheckBox>(u"CheckBox1"_s)->isChecked());
     EXPECT_TRUE(child<QRadioButton>(u"RadioButton2"_s)->isChecked());
     EXPECT_FALSE(child<QRadioButton>(u"RadioButton1"_s)->isChecked());
-    EXPECT_EQ(window.syncTimer().interval(), 60000);
-    EXPECT_TRUE(window.syncTimer().isActive());
+    EXPECT_EQ(window.core().syncTimer.interval(), 60000);
+    EXPECT_TRUE(window.core().syncTimer.isActive());
     EXPECT_EQ(child<QTabWidget>(u"PageControl1"_s)->currentIndex(), 0);
 
     // What the operator types is the live setting at once, saved or not.
@@ -170,7 +168,7 @@ TEST_F(MainWindowTest, SettingsReachTheFieldsAndGoBackThroughSave)
     Settings reread;
     ConfigFile::read(configPath(), reread);
     EXPECT_EQ(reread, settings);
-    EXPECT_EQ(window.syncTimer().interval(), 60000) << "a new interval waits for the next start";
+    EXPECT_EQ(window.core().syncTimer.interval(), 60000) << "a new interval waits for the next start";
 }
 
 TEST_F(MainWindowTest, ABadNumberStopsTheStartUpReadingAndOpensOnTheConnectionsTab)
@@ -182,7 +180,7 @@ TEST_F(MainWindowTest, ABadNumberStopsTheStartUpReadingAndOpensOnTheConnectionsT
     window.FormCreate();
     ASSERT_EQ(dialogs.errors.size(), 1);
     EXPECT_EQ(dialogs.errors[0], u"'dez' is not a valid integer value"_s);
-    EXPECT_FALSE(window.syncTimer().isActive());
+    EXPECT_FALSE(window.core().syncTimer.isActive());
     EXPECT_EQ(child<QTabWidget>(u"PageControl1"_s)->currentIndex(), 1);
     EXPECT_EQ(child<QLineEdit>(u"host"_s)->text(), u"loja"_s);
     EXPECT_EQ(child<QSpinBox>(u"linguagem"_s)->value(), 1) << "fields after the bad key keep their initial values";
@@ -268,7 +266,7 @@ TEST_F(MainWindowRunTest, ARunFromTheButtonUpdatesLabelProgressAndLogGrid)
     EXPECT_EQ(erp.scalar(u"select count(*) from marca where sincronizado = 'S'"_s), u"3"_s);
     EXPECT_EQ(child<QLabel>(u"lbtabela"_s)->text(), u"SINCRONIZAÇÃO CONCLUIDA"_s);
     EXPECT_EQ(window.balloonText(), u"Sincronização de dados concluida!"_s);
-    EXPECT_TRUE(window.syncTimer().isActive());
+    EXPECT_TRUE(window.core().syncTimer.isActive());
 
     // A failing phase: the label empties, the balloon text carries the prefix, the log keeps the error.
     shop.exec(u"drop table oc_category_to_layout"_s);
@@ -308,7 +306,7 @@ TEST_F(MainWindowRunTest, ASecondClickDuringARunIsIgnored)
     auto *sincronizar = child<QPushButton>(u"Button4"_s);
     bool clickedDuringRun = false;
     QTimer::singleShot(0, &window, [&] {
-        clickedDuringRun = window.synchronizer().isRunning();
+        clickedDuringRun = window.core().synchronizer.isRunning();
         QTest::mouseClick(sincronizar, Qt::LeftButton);
     });
     QTest::mouseClick(sincronizar, Qt::LeftButton);

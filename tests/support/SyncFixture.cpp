@@ -16,7 +16,6 @@ SyncFixture::SyncFixture()
     settings.monitoring = true;
     settings.shopMode = ShopMode::OpenCart;
     configureConnections(cad, settings);
-    syncTimer.setInterval(300000);
 }
 
 void SyncFixture::useWordPress()

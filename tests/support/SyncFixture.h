@@ -4,14 +4,9 @@
 #include "RecordingView.h"
 #include "TestDatabase.h"
 
-#include "config/Settings.h"
-#include "data/Cad.h"
-#include "sync/ActivityLog.h"
+#include "app/Core.h"
 #include "sync/Clock.h"
 #include "sync/RunContext.h"
-#include "sync/Synchronizer.h"
-
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -25,9 +20,9 @@ public:
     QDateTime current{naiveDateTime(QDate{2026, 12, 13}, QTime{10, 30, 0})};
 };
 
-/// An ERP database and a shop database of their own (schemas from db/), the data module pointed at
-/// them, settings for a monitored OpenCart run (company 1, price table 1, language 1), a recording
-/// view, a fixed clock and the run itself.
+/// An ERP database and a shop database of their own (schemas from db/), the core as the front ends
+/// make it, pointed at them with settings for a monitored OpenCart run (company 1, price table 1,
+/// language 1), a recording view and a fixed clock.
 class SyncFixture : public ::testing::Test
 {
 protected:
@@ -41,13 +36,14 @@ protected:
 
     TestDatabase erp{{QStringLiteral("erp.sql")}};
     TestDatabase shop{{QStringLiteral("shop.sql")}};
-    Settings settings;
-    Cad cad;
     RecordingView view;
-    ActivityLog log{cad, view};
     FixedClock clock;
-    QTimer syncTimer;
-    Synchronizer sync{cad, settings, log, clock, syncTimer};
+    Core core{view, clock};
+    Settings &settings{core.settings};
+    Cad &cad{core.cad};
+    ActivityLog &log{core.log};
+    QTimer &syncTimer{core.syncTimer};
+    Synchronizer &sync{core.synchronizer};
 
 private:
     std::unique_ptr<RunContext> m_context;
