@@ -4,6 +4,7 @@
 #include "data/Cad.h"
 #include "data/SentFlag.h"
 #include "sync/Assignments.h"
+#include "sync/OrderCustomer.h"
 #include "sync/ReferenceLookup.h"
 #include "sync/RunContext.h"
 #include "text/Conversions.h"
@@ -193,7 +194,95 @@ void receiveCustomer(RunContext &run)
     q.execute();
 }
 
+/// The shop's code of a zone (the state of a Brazilian address); empty for an unknown zone.
+QString zoneCode(Cad &cad, qint64 zoneId)
+{
+    Query &q = cad.qauxext;
+    q.close();
+    q.setSql(QStringLiteral("select code from oc_zone where zone_id = :zone_id"));
+    q.setParamInt(QStringLiteral("zone_id"), zoneId);
+    q.open();
+    const QString code = q.isEmpty() ? QString{} : q.asString(QStringLiteral("code"));
+    q.close();
+    return code;
+}
+
+/// The payment address of a shop order, as the ERP customer stores it; the reference lookups run
+/// in the order the customer import runs them.
+Address readPaymentAddress(RunContext &run, const Query &order)
+{
+    Address a;
+    const QString custom = order.asString(QStringLiteral("payment_custom_field"));
+    a.endereco = order.asString(QStringLiteral("payment_address_1"));
+    a.numero = valorjson(QStringLiteral("1"), custom);
+    a.complemento = valorjson(QStringLiteral("4"), custom);
+    a.cep = formatacep(order.asString(QStringLiteral("payment_postcode")));
+    a.observacao = order.asString(QStringLiteral("payment_company"));
+    a.bairro = buscacodigo(run.cad, run.settings, QStringLiteral("BAIRRO"), QStringLiteral("NOME"),
+                           order.asString(QStringLiteral("payment_address_2")));
+    a.cidade = buscacodigo(run.cad, run.settings, QStringLiteral("CIDADE"), QStringLiteral("NOME"),
+                           order.asString(QStringLiteral("payment_city")), QStringLiteral("UF"),
+                           zoneCode(run.cad, order.asInteger(QStringLiteral("payment_zone_id"))));
+    a.pais = buscacodigo(run.cad, run.settings, QStringLiteral("PAIS"), QStringLiteral("NOME"),
+                         order.asString(QStringLiteral("payment_country")));
+    return a;
+}
+
+/// The first ERP customer whose @p column (a name from this file, never from outside) holds
+/// @p value; 0 when none does.
+int customerWith(Cad &cad, const QString &column, const Value &value)
+{
+    Query &q = cad.Qaux;
+    q.close();
+    q.setSql(QStringLiteral("select codigo from cliente where %1 = :valor and opcao = \"CLIENTE\" order by codigo limit 1")
+                 .arg(column));
+    q.setParam(QStringLiteral("valor"), value);
+    q.open();
+    const int codigo = q.isEmpty() ? 0 : static_cast<int>(q.asInteger(QStringLiteral("codigo")));
+    q.close();
+    return codigo;
+}
+
 } // namespace
+
+int orderCustomer(RunContext &run)
+{
+    Cad &cad = run.cad;
+    const Query &order = cad.qpedidos;
+    const qint64 customerId = order.asInteger(QStringLiteral("customer_id"));
+    if (customerId > 0) {
+        // The first the database returns, as for every linked customer.
+        Query &q = cad.Qaux;
+        q.close();
+        q.setSql(QStringLiteral("select codigo from cliente where opcao = \"CLIENTE\" and id_internet = :id_internet"));
+        q.setParamInt(QStringLiteral("id_internet"), customerId);
+        q.open();
+        const int linked = q.isEmpty() ? 0 : static_cast<int>(q.asInteger(QStringLiteral("codigo")));
+        q.close();
+        if (linked > 0)
+            return linked;
+    }
+
+    const QString cpfMember = valorjson(QStringLiteral("3"), order.asString(QStringLiteral("custom_field")));
+    const QString cpf = formatacpf(cpfMember);
+    // Stored e-mails are folded, so the one looked up is folded as well.
+    const QString email = erpText(order.asString(QStringLiteral("email")));
+    const int known = !somentenumeros(cpfMember).isEmpty() ? customerWith(cad, QStringLiteral("cpf"), Value{cpf})
+                      : !email.isEmpty()                      ? customerWith(cad, QStringLiteral("email"), Value{email})
+                                                              : 0;
+    if (known > 0)
+        return known;
+
+    // The order has the customer columns the insert reads (names, e-mail, phones, date_added,
+    // customer_id), and one address that serves as both, as a single shop address does.
+    const Address payment = readPaymentAddress(run, order);
+    Query &q = cad.query1;
+    q.close();
+    prepareInsert(run, q, order, cpf);
+    bindShared(q, order, QString{}, payment, payment);
+    q.execute();
+    return static_cast<int>(q.lastInsertId());
+}
 
 void receiveCustomers(RunContext &run)
 {

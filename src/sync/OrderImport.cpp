@@ -6,6 +6,7 @@
 #include "sync/ActivityLog.h"
 #include "sync/Assignments.h"
 #include "sync/Clock.h"
+#include "sync/OrderCustomer.h"
 #include "sync/PaymentComment.h"
 #include "sync/RunContext.h"
 #include "text/Conversions.h"
@@ -80,15 +81,6 @@ int importedOrder(RunContext &run, qint64 orderId)
     q.setParamInt(QStringLiteral("id_integracao"), orderId);
     q.setParamInt(QStringLiteral("empresa"), run.settings.empresa);
     q.setParamInt(QStringLiteral("tipomovimento"), run.settings.tipomovimento);
-    return firstCodigo(q);
-}
-
-int erpCustomer(Cad &cad, qint64 customerId)
-{
-    Query &q = cad.qauxbusca;
-    q.close();
-    q.setSql(QStringLiteral("select codigo from cliente where opcao = \"CLIENTE\" and id_internet = :id_internet"));
-    q.setParamInt(QStringLiteral("id_internet"), customerId);
     return firstCodigo(q);
 }
 
@@ -333,16 +325,15 @@ void receiveOrder(RunContext &run)
         orderSent().markRow(cad.qauxext, order);
         return;
     }
-    const int cliente = erpCustomer(cad, order.asInteger(QStringLiteral("customer_id")));
     const Terms terms = run.isOpenCart() ? openCartTerms(run, orderId) : wordPressTerms(run);
     const Totals totals = readTotals(cad, orderId);
 
-    // The order, its instalments and its items reach the ERP together or not at all, and only
-    // together with the shop flag. The flag goes first and only while the shop order still holds
-    // what the list read: an order changed meanwhile is rolled back here and imported as it is
-    // then by the next run.
+    // The order, its instalments, its items and a customer made for it reach the ERP together or
+    // not at all, and only together with the shop flag. The flag goes first and only while the
+    // shop order still holds what the list read: an order changed meanwhile is rolled back here
+    // and imported as it is then by the next run.
     Transaction transaction{cad.con};
-    writeOrder(run, terms, totals, cliente);
+    writeOrder(run, terms, totals, orderCustomer(run));
     if (orderSent().markRow(cad.qauxext, order))
         commitFlagged(cad, transaction, orderId);
 }

@@ -244,7 +244,10 @@ TEST_P(ImportOrderModeTest, NothingCarriesOverFromTheOrderBefore)
     const QString cols = u"total_produto, total, subtotal, soma, frete, cliente, forma_pagto, condicao"_s;
     EXPECT_EQ(pedido(cols, 300), u"90.0000|90.0000|90.0000|100.0000|10.0000|%1|%2"_s.arg(clienteCodigo)
                                      .arg(openCart ? u"12|21"_s : u"13|20"_s));
-    EXPECT_EQ(pedido(cols, 301), u"NULL|NULL|NULL|NULL|NULL|0|"_s + (openCart ? u"11|20"_s : u"13|20"_s));
+    // The unknown shop customer gets an ERP customer of its own, never the one of the order before.
+    const QString own = erp.scalar(u"select codigo from cliente where id_internet = 999"_s);
+    EXPECT_NE(own, QString::number(clienteCodigo));
+    EXPECT_EQ(pedido(cols, 301), u"NULL|NULL|NULL|NULL|NULL|%1|"_s.arg(own) + (openCart ? u"11|20"_s : u"13|20"_s));
     EXPECT_EQ(pedido(cols, 302), u"40.0000|40.0000|40.0000|40.0000|NULL|%1|%2"_s.arg(clienteCodigo)
                                      .arg(openCart ? u"11|20"_s : u"13|20"_s));
     EXPECT_EQ(parcelas(301), openCart ? u"1:0:2026-11-30"_s : u"1:0:2026-11-20"_s);
