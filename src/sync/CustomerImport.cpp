@@ -111,7 +111,8 @@ ExistingCustomer findCustomer(Cad &cad, bool hasCpf, const QString &cpf, qint64 
     Query &lookup = cad.Qaux;
     lookup.close();
     if (hasCpf) {
-        lookup.setSql(QStringLiteral("select codigo from cliente where cpf = :cpf and opcao = \"CLIENTE\""));
+        lookup.setSql(
+            QStringLiteral("select codigo from cliente where cpf = :cpf and opcao = \"CLIENTE\" order by codigo"));
         lookup.setParamText(QStringLiteral("cpf"), cpf);
     } else {
         lookup.setSql(
@@ -157,16 +158,12 @@ void prepareInsert(RunContext &run, Query &q, const Query &customer, const QStri
     setErpText(q, QStringLiteral("cpf"), cpf);
 }
 
-/// The update of an existing ERP customer, by CPF or, without one, by its code.
-void prepareUpdate(Query &q, bool hasCpf, const QString &cpf, qint64 codigo)
+/// The update of the one ERP customer the lookup chose: other rows holding the same CPF (a
+/// supplier, a second customer) are not this shop customer's to change.
+void prepareUpdate(Query &q, qint64 codigo)
 {
-    if (hasCpf) {
-        q.setSql(updateCliente + QStringLiteral(" where cpf = :cpf"));
-        q.setParamText(QStringLiteral("cpf"), cpf);
-    } else {
-        q.setSql(updateCliente + QStringLiteral(" where codigo = :codigo"));
-        q.setParamInt(QStringLiteral("codigo"), codigo);
-    }
+    q.setSql(updateCliente + QStringLiteral(" where codigo = :codigo"));
+    q.setParamInt(QStringLiteral("codigo"), codigo);
 }
 
 void receiveCustomer(RunContext &run)
@@ -187,7 +184,7 @@ void receiveCustomer(RunContext &run)
     Query &q = cad.query1;
     q.close();
     if (existing.found)
-        prepareUpdate(q, hasCpf, cpf, existing.codigo);
+        prepareUpdate(q, existing.codigo);
     else
         prepareInsert(run, q, customer, cpf);
     bindShared(q, customer, nascimento, main, other);

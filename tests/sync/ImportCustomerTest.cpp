@@ -87,6 +87,25 @@ TEST_P(ImportCustomerModeTest, CustomerHoldingTheCpfIsUpdatedKeepingItsIdentity)
     EXPECT_EQ(shopFlag(8), u"S"_s);
 }
 
+// The CPF chooses one ERP customer; its update leaves every other row holding that CPF alone,
+// suppliers and a second customer included.
+TEST_P(ImportCustomerModeTest, CpfUpdateChangesOnlyTheCustomerItChose)
+{
+    erp.exec(u"insert into cliente (codigo, opcao, cpf, email, id_internet, endereco) values "
+             "(30, 'FORNECEDOR', '123.456.789-01', 'fornecedor@example.com', NULL, 'Rua do Fornecedor'), "
+             "(40, 'CLIENTE', '123.456.789-01', 'antigo@example.com', 3, 'Rua Velha'), "
+             "(41, 'CLIENTE', '123.456.789-01', 'outro@example.com', 4, 'Rua Outra')"_s);
+    addCustomer(8, u"Novo"_s, u"Nome"_s, uR"({"3":"12345678901"})"_s);
+    addAddress(8, u"Rua Nova"_s, u"Centro"_s, u"Franca"_s, u"14400000"_s, u"{}"_s);
+
+    receiveCustomers(context(GetParam()));
+
+    EXPECT_EQ(erp.scalar(u"select group_concat(concat_ws('|', codigo, ifnull(id_internet, 'NULL'), email, endereco) "
+                         "order by codigo separator ';') from cliente"_s),
+              u"30|NULL|fornecedor@example.com|Rua do Fornecedor;40|8|cliente8@example.com|Rua Nova;"
+              "41|4|outro@example.com|Rua Outra"_s);
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, ImportCustomerModeTest, ::testing::Values(ShopMode::OpenCart, ShopMode::WordPress),
                          modeName);
 
