@@ -24,10 +24,12 @@ const QString insertCliente = QStringLiteral(
     ":cidade_e, :complemento_e, :fone1, :fone2, :fax, :email, :criador, :usuario, \"S\", 28, \"0\", \"S\", 1, "
     ":observacao);");
 
-// The columns an update rewrites; what follows selects the rows.
+// The columns an update rewrites; what follows selects the row. The shop has no second phone and
+// often no birth date: the stored ones stay (a NULL birth date keeps the column's value).
 const QString updateCliente = QStringLiteral(
-    "update cliente set id_internet = :id_internet, fone1 = :fone1, fone2 = :fone2, fax = :fax, email = :email, "
-    "nascimento = :nascimento, endereco = :endereco,cep = :cep, bairro = :bairro,complemento = :complemento,"
+    "update cliente set id_internet = :id_internet, fone1 = :fone1, fax = :fax, email = :email, "
+    "nascimento = coalesce(:nascimento, nascimento), endereco = :endereco,cep = :cep, bairro = :bairro,"
+    "complemento = :complemento,"
     "observacao = :observacao, cidade = :cidade,numero = :numero, pais = :pais, endereco_e = :endereco_e, "
     "numero_e = :numero_e, cep_e = :cep_e, bairro_e = :bairro_e, complemento_e = :complemento_e,"
     "cidade_e = :cidade_e ");
@@ -69,14 +71,12 @@ Address readAddress(RunContext &run, bool withCountry)
 }
 
 /// Sets every parameter that insert and update share, shop text folded for the Latin-1 columns.
-/// Columns without a value for this customer (fone2 always, nascimento without a birth date) go
-/// as NULL, never as an earlier customer's value.
+/// A birth date the customer lacks goes as NULL, never as an earlier customer's value.
 void bindShared(Query &q, const Query &customer, const QString &nascimento, const Address &main, const Address &other)
 {
     q.setParamInt(QStringLiteral("id_internet"), customer.asInteger(QStringLiteral("customer_id")));
     setErpText(q, QStringLiteral("email"), customer.asString(QStringLiteral("email")));
     setErpText(q, QStringLiteral("fone1"), formatatelefone(customer.asString(QStringLiteral("telephone"))));
-    q.setParam(QStringLiteral("fone2"), Value{});
     setErpText(q, QStringLiteral("fax"), formatatelefone(customer.asString(QStringLiteral("fax"))));
     q.setParam(QStringLiteral("nascimento"), nascimento.isEmpty() ? Value{} : Value{erpText(nascimento)});
 
@@ -156,6 +156,8 @@ void prepareInsert(RunContext &run, Query &q, const Query &customer, const QStri
     setErpText(q, QStringLiteral("razao"), name);
     setErpText(q, QStringLiteral("fantasia"), name);
     setErpText(q, QStringLiteral("cpf"), cpf);
+    // The shop has no second phone.
+    q.setParam(QStringLiteral("fone2"), Value{});
 }
 
 /// The update of the one ERP customer the lookup chose: other rows holding the same CPF (a

@@ -79,11 +79,13 @@ TEST_P(ImportCustomerModeTest, CustomerHoldingTheCpfIsUpdatedKeepingItsIdentity)
     receiveCustomers(context(GetParam()));
 
     EXPECT_EQ(erp.scalar(u"select count(*) from cliente"_s), u"1"_s);
-    const QString birth = GetParam() == ShopMode::WordPress ? u"15/04/1990"_s : u"NULL"_s;
+    // What the shop does not send stays: fone2 always, the birth date unless WordPress mode reads one.
+    const QString birth = GetParam() == ShopMode::WordPress ? u"15/04/1990"_s : u"01/01/1980"_s;
     EXPECT_EQ(cliente(u"codigo, empresa, data, razao, fantasia, criador, usuario, cpf, email, endereco, fone2, "
                       "nascimento"_s,
                       8),
-              u"40|5|2020-01-01|FULANO ANTIGO|FULANO|9|9|123.456.789-01|cliente8@example.com|Rua Nova|NULL|"_s + birth);
+              u"40|5|2020-01-01|FULANO ANTIGO|FULANO|9|9|123.456.789-01|cliente8@example.com|Rua Nova|"
+              "(11) 1111-1111|"_s + birth);
     EXPECT_EQ(shopFlag(8), u"S"_s);
 }
 
@@ -126,7 +128,8 @@ TEST_P(ImportCustomerModeTest, NothingCarriesOverFromTheCustomerBefore)
     const QString columns = u"nascimento, fone2, endereco, numero, complemento, observacao, endereco_e"_s;
     EXPECT_EQ(cliente(columns, 1), birth + u"|NULL|Rua Um|10|casa|Firma|Rua Um"_s);
     EXPECT_EQ(cliente(columns, 2), u"NULL|NULL|||||"_s);
-    EXPECT_EQ(cliente(columns, 3), u"NULL|NULL|||||"_s);
+    // An update keeps the stored values the shop has none for.
+    EXPECT_EQ(cliente(columns, 3), u"01/01/1980|(11) 1111-1111|||||"_s);
 }
 
 TEST_P(ImportCustomerModeTest, OnlyCustomersOfTheConfiguredLanguageAreImported)
