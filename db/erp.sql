@@ -336,8 +336,8 @@ CREATE TABLE pedido (
   KEY pedido_id_integracao (id_integracao)
 ) ENGINE=InnoDB DEFAULT CHARSET=latin1;
 
--- Instalment amounts are stored as computed (the order total divided by the
--- number of instalments, not rounded), hence a floating-point column.
+-- Instalment amounts are a floating-point column in the ERP; the order import
+-- writes them in cents, the last instalment taking the remainder.
 CREATE TABLE parcelas_pedido (
   codigo int NOT NULL AUTO_INCREMENT,
   pedido int NOT NULL,

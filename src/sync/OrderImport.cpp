@@ -14,6 +14,7 @@
 
 #include <QList>
 
+#include <cmath>
 #include <optional>
 
 namespace vitrana {
@@ -163,6 +164,22 @@ Totals readTotals(Cad &cad, qint64 orderId)
     return totals;
 }
 
+/// The shares of @p amount for @p count instalments, as money: each share is the amount divided,
+/// rounded to cents half away from zero, and the last one takes what is left, so that the shares
+/// add up to the amount exactly. Worked in ten-thousandths, the shop's precision of a total.
+QList<double> shares(double amount, int count)
+{
+    const qint64 whole = std::llround(amount * 10000);
+    const qint64 magnitude = whole < 0 ? -whole : whole;
+    // floor(|whole| / (100 n) + 1/2) cents: half a cent goes away from zero.
+    const qint64 centsEach = (2 * magnitude + 100 * count) / (200 * count) * (whole < 0 ? -1 : 1);
+    QList<double> out;
+    for (int i = 1; i < count; ++i)
+        out << static_cast<double>(centsEach) / 100;
+    out << static_cast<double>(whole - (count - 1) * centsEach * 100) / 10000;
+    return out;
+}
+
 /// The instalments of the amount: one per line of the condition, the due dates adding up the
 /// lines' periods from the order's date; a single one due on the order's date otherwise.
 QList<Instalment> instalments(Cad &cad, const Terms &terms, double amount, const QDate &orderDate)
@@ -174,11 +191,11 @@ QList<Instalment> instalments(Cad &cad, const Terms &terms, double amount, const
         q.setSql(QStringLiteral("select * from items_condicao where condicao= :condicao order by ordem"));
         q.setParamInt(QStringLiteral("condicao"), terms.condicao);
         q.open();
-        const int n = q.rowCount();
+        const QList<double> amounts = q.isEmpty() ? QList<double>{} : shares(amount, q.rowCount());
         QDate due = orderDate;
         for (q.first(); !q.eof(); q.next()) {
             due = due.addDays(q.asInteger(QStringLiteral("periodo")));
-            out << Instalment{amount / n, due};
+            out << Instalment{amounts[out.size()], due};
         }
         q.close();
     }

@@ -81,11 +81,9 @@ TEST_F(ImportOrderTest, CardOrderInThreeInstalmentsBecomesOneErpOrder)
                      100),
               u"0|0|7|1|100|100|2026-11-20|14:05:09|2|2|%1|A|2|4|3|1|N|90.0000|90.0000|90.0000|100.0000|10.0000|"
               "12|21|Entrega 100"_s.arg(clienteCodigo));
-    // A / 3 unrounded; the three 30-day periods add up from the order's date.
-    EXPECT_EQ(erp.scalar(u"select count(*) from parcelas_pedido where valor = 100e0 / 3"_s), u"3"_s);
-    EXPECT_EQ(erp.scalar(u"select group_concat(concat_ws(':', parcela, vencimento) order by parcela separator ';') "
-                         "from parcelas_pedido"_s),
-              u"1:2026-12-20;2:2027-01-19;3:2027-02-18"_s);
+    // A / 3 in cents, the last one taking the remainder; the three 30-day periods add up from the
+    // order's date.
+    EXPECT_EQ(parcelas(100), u"1:33.33:2026-12-20;2:33.33:2027-01-19;3:33.34:2027-02-18"_s);
     EXPECT_EQ(erp.scalar(u"select group_concat(concat_ws(',', item, produto, tipo, quantidade, valor, total, desconto, "
                          "data) order by item separator ';') from items_pedido"_s),
               u"1,301,S,2.0000,20.0000,40.0000,0.0000,2026-12-13 10:30:00;"
@@ -285,8 +283,7 @@ TEST_F(ImportOrderTest, FailurePartWayThroughAnOrderLeavesNoErpRows)
     receiveOrders(context());
 
     EXPECT_EQ(count(u"pedido"_s), u"1"_s);
-    EXPECT_EQ(parcelas(400), u"1:33.333333333333336:2026-12-20;2:33.333333333333336:2027-01-19;"
-                             "3:33.333333333333336:2027-02-18"_s);
+    EXPECT_EQ(parcelas(400), u"1:33.33:2026-12-20;2:33.33:2027-01-19;3:33.34:2027-02-18"_s);
     EXPECT_EQ(items(400), u"1,301,1.0000;2,999,1.0000"_s);
     EXPECT_EQ(shopFlag(400), u"S"_s);
 }
@@ -350,3 +347,46 @@ TEST_F(ImportOrderTest, CancelledOrOtherCompanysErpOrderDoesNotBlockTheImport)
     EXPECT_EQ(erp.scalar(u"select group_concat(distinct pedido) from items_pedido"_s), codigo);
     EXPECT_EQ(shopFlag(600), u"S"_s);
 }
+
+namespace {
+
+struct InstalmentCase
+{
+    const char *name;
+    double amount;
+    int condition; ///< 20: one line, 24: two, 21: three
+    const char16_t *values;
+};
+
+class ImportOrderInstalmentTest : public ImportOrderTest, public ::testing::WithParamInterface<InstalmentCase>
+{
+};
+
+} // namespace
+
+// Instalments are money: each is the amount divided, in cents rounded half away from zero, and the
+// last takes what is left, so that they add up to the order amount to the cent.
+TEST_P(ImportOrderInstalmentTest, InstalmentsAreCentsAddingUpToTheAmount)
+{
+    const InstalmentCase &c = GetParam();
+    erp.exec(u"update parametros set condicao = %1"_s.arg(c.condition));
+    addOrder(100, 5);
+    addTotal(100, u"total"_s, c.amount);
+    addHistory(100, boleto);
+
+    receiveOrders(context());
+
+    EXPECT_EQ(erp.scalar(u"select group_concat(valor order by parcela separator ';') from parcelas_pedido"_s),
+              QString::fromUtf16(c.values));
+    EXPECT_EQ(erp.scalar(u"select sum(round(valor * 100)) - round(soma * 100) from parcelas_pedido "
+                         "join pedido on pedido.codigo = parcelas_pedido.pedido"_s),
+              u"0"_s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ImportOrderInstalmentTest,
+                         ::testing::Values(InstalmentCase{"HundredInThree", 100, 21, u"33.33;33.33;33.34"},
+                                           InstalmentCase{"LastIsSmaller", 200, 21, u"66.67;66.67;66.66"},
+                                           InstalmentCase{"HalfCentRoundsUp", 0.05, 24, u"0.03;0.02"},
+                                           InstalmentCase{"OddCentGoesFirst", 100.01, 24, u"50.01;50"},
+                                           InstalmentCase{"SingleIsTheAmount", 10.07, 20, u"10.07"}),
+                         [](const auto &info) { return std::string{info.param.name}; });
