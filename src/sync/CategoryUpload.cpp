@@ -10,6 +10,8 @@
 #include "sync/LanguageUpsert.h"
 #include "sync/RunContext.h"
 
+#include <utility>
+
 namespace vitrana {
 
 using namespace Qt::StringLiterals;
@@ -36,10 +38,52 @@ struct Category
     QString text;    ///< name and every description text
     qint64 grupo;    ///< ERP group code
     qint64 subgrupo; ///< ERP subgroup code, 0 for a group
-    qint64 parent;   ///< parent category id
-    qint64 pathId;
-    qint64 level;
+    qint64 parent;   ///< parent category id, 0 for a top category
 };
+
+/// The path rows of a category as the shop itself writes them: the parent at level 0 and the
+/// category itself at the next level (a top category is its own path, at level 0). Rows of the
+/// category that say anything else, such as those of an earlier upload, are removed.
+void writePaths(Cad &cad, qint64 id, qint64 parent)
+{
+    QList<std::pair<qint64, qint64>> wanted; // path_id, level
+    if (parent > 0)
+        wanted << std::pair{parent, qint64{0}};
+    wanted << std::pair{id, qint64{wanted.size()}};
+
+    Query &paths = cad.grupo_path;
+    paths.close();
+    paths.setParamInt(u"grupo"_s, id);
+    paths.open();
+    QList<qint64> present;
+    QList<qint64> wrong;
+    for (paths.first(); !paths.eof(); paths.next()) {
+        const std::pair row{paths.asInteger(u"path_id"_s), paths.asInteger(u"level"_s)};
+        if (wanted.contains(row))
+            present << row.first;
+        else
+            wrong << row.first;
+    }
+    paths.close();
+
+    Query &q = cad.qauxext;
+    q.close();
+    q.setSql(u"delete from oc_category_path where category_id = :category_id and path_id = :path_id"_s);
+    for (const qint64 pathId : std::as_const(wrong)) {
+        q.setParamInt(u"category_id"_s, id);
+        q.setParamInt(u"path_id"_s, pathId);
+        q.execute();
+    }
+    q.setSql(u"insert into oc_category_path (category_id, path_id, level) values (:category_id, :path_id, :level)"_s);
+    for (const auto &[pathId, level] : std::as_const(wanted)) {
+        if (present.contains(pathId))
+            continue;
+        q.setParamInt(u"category_id"_s, id);
+        q.setParamInt(u"path_id"_s, pathId);
+        q.setParamInt(u"level"_s, level);
+        q.execute();
+    }
+}
 
 void writeCategory(RunContext &run, LanguageUpsert &descriptions, const Category &c)
 {
@@ -62,10 +106,7 @@ void writeCategory(RunContext &run, LanguageUpsert &descriptions, const Category
                                    .insertOnly = {}});
     keyedUpsert(cad.grupo_store,
                 {.keys = key, .columns = {integer(u"category_id"_s, c.id), integer(u"store_id"_s, 0)}, .insertOnly = {}});
-    keyedUpsert(cad.grupo_path, {.keys = key,
-                                 .columns = {integer(u"category_id"_s, c.id), integer(u"path_id"_s, c.pathId),
-                                             integer(u"level"_s, c.level)},
-                                 .insertOnly = {}});
+    writePaths(cad, c.id, c.parent);
     // Both dates tell when the category was last sent; image is the shop's.
     const QDateTime now = run.clock.now();
     keyedUpsert(cad.grupovinculo, {.keys = key,
@@ -121,9 +162,7 @@ void sendGroups(RunContext &run)
                                    .text = descricao,
                                    .grupo = codigo,
                                    .subgrupo = 0,
-                                   .parent = 0,
-                                   .pathId = codigo,
-                                   .level = list.rowCount()});
+                                   .parent = 0});
                 } else {
                     sendGroupToWordPress(run, descriptions, codigo, descricao);
                 }
@@ -155,9 +194,7 @@ void sendSubgroups(RunContext &run)
                                    .text = list.asString(u"descricao"_s),
                                    .grupo = grupo,
                                    .subgrupo = codigo,
-                                   .parent = grupo,
-                                   .pathId = codigo,
-                                   .level = list.rowCount()});
+                                   .parent = grupo});
                 } else {
                     // Before as well: the attribute is looked up on a fresh link, whatever the
                     // group phase or an earlier row left open.

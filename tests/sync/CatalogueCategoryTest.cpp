@@ -23,7 +23,7 @@ const QString layoutRows = u"select group_concat(concat_ws('|', category_id, sto
                            "order by category_id) from oc_category_to_layout"_s;
 const QString storeRows =
     u"select group_concat(concat_ws('|', category_id, store_id) order by category_id) from oc_category_to_store"_s;
-const QString pathRows = u"select group_concat(concat_ws('|', category_id, path_id, level) order by category_id) "
+const QString pathRows = u"select group_concat(concat_ws('|', category_id, path_id, level) order by category_id, level) "
                          "from oc_category_path"_s;
 
 } // namespace
@@ -42,7 +42,7 @@ TEST_F(CatalogueCategoryTest, OpenCartGroupsBecomeTopCategories)
               "8|1|Tintas|Tintas|Tintas|Tintas|Tintas|8|0"_s);
     EXPECT_EQ(shop.scalar(layoutRows), u"7|0|3,8|0|3"_s);
     EXPECT_EQ(shop.scalar(storeRows), u"7|0,8|0"_s);
-    EXPECT_EQ(shop.scalar(pathRows), u"7|7|2,8|8|2"_s) << "level is the number of groups sent";
+    EXPECT_EQ(shop.scalar(pathRows), u"7|7|0,8|8|0"_s) << "a top category is its own path, at level 0";
     EXPECT_EQ(erp.scalar(u"select group_concat(sincronizado order by codigo) from grupo"_s), u"S,S,S"_s);
     EXPECT_FALSE(cad.con_externo.isOpen());
 }
@@ -70,7 +70,7 @@ TEST_F(CatalogueCategoryTest, RepeatedGroupUploadUpdatesItsRowsInEveryConfigured
                   "8|%1|Tintas|Tintas|Tintas|Tintas|Tintas|8|0"_s.arg(linguagem));
         EXPECT_EQ(shop.scalar(layoutRows), u"7|0|3,8|0|3"_s);
         EXPECT_EQ(shop.scalar(storeRows), u"7|0,8|0"_s);
-        EXPECT_EQ(shop.scalar(pathRows), u"7|7|1,8|8|2"_s);
+        EXPECT_EQ(shop.scalar(pathRows), u"7|7|0,8|8|0"_s);
         clock.current = naiveDateTime(QDate{2026, 12, 13}, QTime{10, 30});
     }
 }
@@ -88,7 +88,8 @@ TEST_F(CatalogueCategoryTest, OpenCartSubgroupBecomesACategoryUnderItsGroup)
               u"125|1|Martelos|Martelos|Martelos|Martelos|Martelos|12|5,"
               "126|1|Serras|Serras|Serras|Serras|Serras|12|6,"
               "340|1|Pincéis|Pincéis|Pincéis|Pincéis|Pincéis|3|40"_s);
-    EXPECT_EQ(shop.scalar(pathRows), u"125|5|3,126|6|3,340|40|3"_s) << "path id is the subgroup's own code";
+    EXPECT_EQ(shop.scalar(pathRows), u"125|12|0,125|125|1,126|12|0,126|126|1,340|3|0,340|340|1"_s)
+        << "the group at level 0, the subgroup itself at level 1";
     EXPECT_EQ(shop.scalar(layoutRows), u"125|0|3,126|0|3,340|0|3"_s);
     EXPECT_EQ(shop.scalar(storeRows), u"125|0,126|0,340|0"_s);
     EXPECT_EQ(erp.scalar(u"select group_concat(sincronizado) from subgrupo"_s), u"S,S,S"_s);
@@ -115,7 +116,7 @@ TEST_F(CatalogueCategoryTest, CoincidingCombinedIdsShareOneCategoryAndTheLaterWi
     EXPECT_EQ(shop.scalar(u"select group_concat(concat_ws('|', category_id, parent_id)) from oc_category"_s),
               u"123|12"_s);
     EXPECT_EQ(shop.scalar(descriptionRows), u"123|1|Segundo|Segundo|Segundo|Segundo|Segundo|12|3"_s);
-    EXPECT_EQ(shop.scalar(pathRows), u"123|3|2"_s);
+    EXPECT_EQ(shop.scalar(pathRows), u"123|12|0,123|123|1"_s);
     EXPECT_EQ(shop.scalar(layoutRows), u"123|0|3"_s);
     EXPECT_EQ(shop.scalar(storeRows), u"123|0"_s);
 }
@@ -134,7 +135,8 @@ TEST_F(CatalogueCategoryTest, CombinedIdBeyondThirtyTwoBitsFailsBeforeWritingTha
               u"S,N,N"_s);
     for (const QString &table : {u"oc_category"_s, u"oc_category_description"_s, u"oc_category_to_layout"_s,
                                 u"oc_category_to_store"_s, u"oc_category_path"_s})
-        EXPECT_EQ(shop.scalar(u"select group_concat(category_id) from "_s + table), u"21"_s) << table.toStdString();
+        EXPECT_EQ(shop.scalar(u"select group_concat(distinct category_id) from "_s + table), u"21"_s)
+            << table.toStdString();
 }
 
 TEST_F(CatalogueCategoryTest, WordPressGroupWritesDescriptionAndLinksOnlyAndKeepsItsRowOnRepeat)
@@ -169,4 +171,20 @@ TEST_F(CatalogueCategoryTest, WordPressSubgroupBecomesAnAttribute)
         EXPECT_EQ(shop.scalar(u"select count(*) from "_s + table), u"0"_s) << table.toStdString();
     EXPECT_EQ(erp.scalar(u"select sincronizado from subgrupo"_s), u"S"_s);
     EXPECT_FALSE(cad.con_externo.isOpen());
+}
+
+// Path rows as an earlier upload wrote them (level = list size, a subgroup's own code as path) or
+// as anything else left them: uploading the category again leaves exactly the shop's own rows.
+// Categories the run does not send keep theirs.
+TEST_F(CatalogueCategoryTest, UploadAgainRepairsThePathRowsOfItsCategories)
+{
+    shop.exec(u"insert into oc_category_path (category_id, path_id, level) values "
+              "(7, 7, 2), (125, 5, 3), (125, 99, 7), (900, 900, 0), (901, 900, 0), (901, 901, 1), (902, 3, 4)"_s);
+    erp.exec(u"insert into grupo (codigo, descricao) values (7, 'Ferramentas');"
+             "insert into subgrupo (codigo, grupo, descricao) values (5, 12, 'Martelos')"_s);
+
+    sendGroups(context(ShopMode::OpenCart));
+    sendSubgroups(context(ShopMode::OpenCart));
+
+    EXPECT_EQ(shop.scalar(pathRows), u"7|7|0,125|12|0,125|125|1,900|900|0,901|900|0,901|901|1,902|3|4"_s);
 }
