@@ -11,17 +11,16 @@ LanguageUpsert::LanguageUpsert(Query &target, const QString &byLanguageSql, int 
 
 bool LanguageUpsert::write(const RowWrite &row, int language)
 {
-    if (language != m_fixedLanguage) {
-        m_byLanguage.close();
-        for (const Assignment &key : row.keys)
-            m_byLanguage.setParam(key.name, key.value);
-        m_byLanguage.setParamInt(QStringLiteral("linguagem"), language);
-        m_byLanguage.open();
-        // The row found is updated where it stands, without selecting it a second time.
-        if (!m_byLanguage.isEmpty())
-            return upsertOpenRow(m_byLanguage, row);
-    }
-    return keyedUpsert(m_target, row);
+    if (language == m_fixedLanguage)
+        return keyedUpsert(m_target, row);
+    m_byLanguage.close();
+    for (const Assignment &key : row.keys)
+        m_byLanguage.setParam(key.name, key.value);
+    m_byLanguage.setParamInt(QStringLiteral("linguagem"), language);
+    m_byLanguage.open();
+    // The row of this language is updated where it stands, or added; a row of the fixed language
+    // belongs to that language and is never taken over.
+    return upsertOpenRow(m_byLanguage, row);
 }
 
 } // namespace vitrana

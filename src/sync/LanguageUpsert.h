@@ -9,10 +9,11 @@ namespace vitrana {
 
 /// A shop description table whose fixed lookup names one language while the phase may write
 /// another (the configured one). The fixed lookup alone never finds a row written in another
-/// language again, so a repeated upload would insert it a second time: a duplicate row or a key
-/// violation. This target looks the row up by the language written first and updates it when
-/// found; otherwise it goes through the fixed lookup unchanged (which updates a row of the fixed
-/// language or inserts a new one).
+/// language again, so a repeated upload would insert it a second time (a duplicate row or a key
+/// violation), and it would relabel the fixed language's row, which that language then lacks.
+/// This target writes the row of the language written: through the fixed lookup when the two
+/// are the same, otherwise by looking the row up in that language, updating it when found and
+/// adding it when not. Rows of other languages are left alone.
 ///
 /// Lives for one phase: it holds a second statement on the target's connection, which closing
 /// that connection closes as well.

@@ -164,16 +164,16 @@ TEST_F(CatalogueUnitTest, RowsInBothLanguagesUpdateTheConfiguredOneAndKeepTheOth
               u"1|Quilograma|Quil,2|Kilogram|kg"_s);
 }
 
-TEST_F(CatalogueUnitTest, ARowOnlyInTheLookupLanguageTakesTheConfiguredLanguage)
+TEST_F(CatalogueUnitTest, ARowOnlyInTheLookupLanguageIsKeptAndTheConfiguredLanguageAdded)
 {
     settings.linguagem = 1;
     shop.exec(u"insert into oc_weight_class_description (weight_class_id, language_id, title, unit) values "
               "(3, 2, 'Kilogram', 'kg')"_s);
     erp.exec(u"insert into unidade (codigo, descricao) values (3, 'Quilograma')"_s);
     sendUnits(context(ShopMode::OpenCart));
-    EXPECT_EQ(shop.scalar(u"select group_concat(concat_ws('|', language_id, title, unit)) "
+    EXPECT_EQ(shop.scalar(u"select group_concat(concat_ws('|', language_id, title, unit) order by language_id) "
                           "from oc_weight_class_description"_s),
-              u"1|Quilograma|Quil"_s);
+              u"1|Quilograma|Quil,2|Kilogram|kg"_s);
 }
 
 TEST_F(CatalogueUnitTest, ThirtyCharacterDescriptionGoesWholeToTitle)

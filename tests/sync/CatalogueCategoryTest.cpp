@@ -94,15 +94,18 @@ TEST_F(CatalogueCategoryTest, OpenCartSubgroupBecomesACategoryUnderItsGroup)
     EXPECT_EQ(shop.scalar(storeRows), u"125|0,126|0,340|0"_s);
     EXPECT_EQ(erp.scalar(u"select group_concat(sincronizado) from subgrupo"_s), u"S,S,S"_s);
 
-    // Sent again in another configured language: still one row per table and category.
+    // Sent again in another configured language: a row of that language is added and updated
+    // after, the first language keeps its row; still one category row each.
     settings.linguagem = 3;
     erp.exec(u"update subgrupo set sincronizado = 'N'"_s);
     sendSubgroups(context(ShopMode::OpenCart));
+    erp.exec(u"update subgrupo set sincronizado = 'N'"_s);
     sendSubgroups(context(ShopMode::OpenCart));
-    EXPECT_EQ(shop.scalar(u"select group_concat(concat(category_id, '/', language_id) order by category_id) "
-                          "from oc_category_description"_s),
-              u"125/3,126/3,340/3"_s);
+    EXPECT_EQ(shop.scalar(u"select group_concat(concat(category_id, '/', language_id) order by category_id, "
+                          "language_id) from oc_category_description"_s),
+              u"125/1,125/3,126/1,126/3,340/1,340/3"_s);
     EXPECT_EQ(shop.scalar(u"select count(*) from oc_category"_s), u"3"_s);
+    EXPECT_EQ(shop.scalar(pathRows), u"125|12|0,125|125|1,126|12|0,126|126|1,340|3|0,340|340|1"_s);
 }
 
 TEST_F(CatalogueCategoryTest, CoincidingCombinedIdsShareOneCategoryAndTheLaterWins)
@@ -154,6 +157,25 @@ TEST_F(CatalogueCategoryTest, WordPressGroupWritesDescriptionAndLinksOnlyAndKeep
     EXPECT_EQ(shop.scalar(u"select count(*) from oc_category"_s), u"0"_s);
     EXPECT_EQ(erp.scalar(u"select sincronizado from grupo"_s), u"S"_s);
     EXPECT_FALSE(cad.con_externo.isOpen());
+}
+
+// A category description that exists only in another language than the run's keeps that row;
+// the run's language gets a row of its own.
+TEST_F(CatalogueCategoryTest, DescriptionOfAnotherLanguageIsLeftAlone)
+{
+    for (const ShopMode mode : {ShopMode::OpenCart, ShopMode::WordPress}) {
+        SCOPED_TRACE(mode == ShopMode::OpenCart ? "OpenCart" : "WordPress");
+        settings.linguagem = 3;
+        shop.exec(u"delete from oc_category_description;"
+                  "insert into oc_category_description (category_id, language_id, name, description, meta_title, "
+                  "meta_description, meta_keyword) values (7, 1, 'Tools', '', 'Tools', '', '')"_s);
+        erp.exec(u"delete from grupo; insert into grupo (codigo, descricao) values (7, 'Ferramentas')"_s);
+        sendGroups(context(mode));
+        const int written = mode == ShopMode::OpenCart ? 3 : 2;
+        EXPECT_EQ(shop.scalar(u"select group_concat(concat_ws('|', language_id, name) order by language_id) "
+                              "from oc_category_description"_s),
+                  u"1|Tools,%1|Ferramentas"_s.arg(written));
+    }
 }
 
 TEST_F(CatalogueCategoryTest, WordPressSubgroupBecomesAnAttribute)
