@@ -1,22 +1,15 @@
+#include "MemTableHelpers.h"
+
 #include "gui/MemTableModel.h"
 #include "rest/MemTable.h"
-
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 
 #include <gtest/gtest.h>
 
 using vitrana::MemTable;
 using vitrana::MemTableModel;
+using vitrana::test::json;
 
 namespace {
-
-QJsonValue json(const char *text)
-{
-    const QJsonDocument document = QJsonDocument::fromJson(QByteArray{text});
-    return document.isArray() ? QJsonValue{document.array()} : QJsonValue{document.object()};
-}
 
 TEST(MemTableModel, ShowsFieldsAndRecordsAndFollowsReloads)
 {

@@ -1,29 +1,15 @@
+#include "MemTableHelpers.h"
+
 #include "rest/MemTable.h"
 #include "text/Error.h"
-
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 
 #include <gtest/gtest.h>
 
 using vitrana::MemTable;
+using vitrana::test::column;
+using vitrana::test::json;
 
 namespace {
-
-QJsonValue json(const char *text)
-{
-    const QJsonDocument document = QJsonDocument::fromJson(QByteArray{text});
-    return document.isArray() ? QJsonValue{document.array()} : QJsonValue{document.object()};
-}
-
-QStringList column(const MemTable &table, const QString &field)
-{
-    QStringList values;
-    for (int row = 0; row < table.recordCount(); ++row)
-        values << table.value(row, table.fieldIndex(field));
-    return values;
-}
 
 TEST(MemTable, ObjectFillsOneRecordWithEveryKindOfMemberAsText)
 {

@@ -1,3 +1,5 @@
+#include "MemTableHelpers.h"
+
 #include "rest/MemTable.h"
 #include "rest/RestAdapter.h"
 #include "rest/RestResponse.h"
@@ -7,16 +9,9 @@
 using vitrana::MemTable;
 using vitrana::RestAdapter;
 using vitrana::RestResponse;
+using vitrana::test::column;
 
 namespace {
-
-QStringList column(const MemTable &table, const QString &field)
-{
-    QStringList values;
-    for (int row = 0; row < table.recordCount(); ++row)
-        values << table.value(row, table.fieldIndex(field));
-    return values;
-}
 
 TEST(RestAdapter, RootElementAndActivation)
 {
