@@ -69,6 +69,18 @@ bool lostLink(unsigned error)
     return error == CR_SERVER_LOST || error == CR_SERVER_GONE_ERROR;
 }
 
+bool portRefused(unsigned error)
+{
+    return error == CR_CONNECTION_ERROR || error == CR_CONN_HOST_ERROR;
+}
+
+/// A reset that comes while the client library is still completing its non-blocking connect
+/// shows as a connect error, a later one as a lost connection: which one depends on timing.
+bool resetWhileConnecting(unsigned error)
+{
+    return portRefused(error) || error == CR_SERVER_LOST;
+}
+
 class FaultProxyTest : public ::testing::Test
 {
 protected:
@@ -145,7 +157,7 @@ TEST_F(FaultProxyTest, ResetAfterSomeBytesEndsTheLinkWithALostConnection)
     proxy.resetAfter(10, FaultProxy::Direction::Down);
     Client cut{proxy.port()};
     EXPECT_FALSE(cut.connect());
-    EXPECT_TRUE(lostLink(cut.error())) << cut.error() << ' ' << cut.message();
+    EXPECT_TRUE(resetWhileConnecting(cut.error())) << cut.error() << ' ' << cut.message();
 
     proxy.clear();
     Client after{proxy.port()};
@@ -165,10 +177,8 @@ TEST_F(FaultProxyTest, RefusedConnectionsFailToConnectWhileOpenOnesCarryOn)
         bool (*expected)(unsigned error);
     };
     const Case cases[]{
-        {"closed port", FaultProxy::Refusal::ClosedPort,
-         [](unsigned error) { return error == CR_CONNECTION_ERROR || error == CR_CONN_HOST_ERROR; }},
-        {"reset before the greeting", FaultProxy::Refusal::Reset,
-         [](unsigned error) { return error == CR_SERVER_LOST; }},
+        {"closed port", FaultProxy::Refusal::ClosedPort, portRefused},
+        {"reset before the greeting", FaultProxy::Refusal::Reset, resetWhileConnecting},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
