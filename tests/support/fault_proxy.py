@@ -160,7 +160,7 @@ class Link:
                     if writer.can_write_eof():
                         writer.write_eof()
                     return
-                cut = None
+                cut = False
                 if self.counts(direction):
                     left = max(faults.reset_budget - self.counted, 0)
                     if len(data) >= left:
