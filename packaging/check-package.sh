@@ -190,10 +190,17 @@ if [[ -z "$secrets" ]]; then
 else
     fail "the example settings hold secrets: $secrets"
 fi
-# The program must accept the example as it stands. Monitoring off keeps it from connecting.
-sed 's/^MONITORAECOMERCE=.*/MONITORAECOMERCE=0/' "$example" >"$work/MONITOR.INI"
-check "the program reads the example settings" \
-    env QT_QPA_PLATFORM=offscreen "$root/usr/bin/vitrana" --sync --config "$work/MONITOR.INI"
+# The program must accept the example as it stands: a bad value ends with status 2 or, for a
+# connection setting, a message on stderr. Monitoring off keeps it from connecting; the local
+# host keeps even a faulty example off the network.
+sed -e 's/^MONITORAECOMERCE=.*/MONITORAECOMERCE=0/' -e 's/^\(HOST\|HOST_I\)=.*/\1=127.0.0.1/' \
+    "$example" >"$work/MONITOR.INI"
+if QT_QPA_PLATFORM=offscreen "$root/usr/bin/vitrana" --sync --config "$work/MONITOR.INI" \
+    >"$work/sync.out" 2>"$work/sync.err" </dev/null && [[ ! -s "$work/sync.err" ]]; then
+    ok "the program reads the example settings"
+else
+    fail "the program does not take the example settings: $(cat "$work/sync.err")"
+fi
 
 if ((failures > 0)); then
     echo "check-package: $failures check(s) failed" >&2
