@@ -203,11 +203,6 @@ int Query::columnIndex(const QString &column) const
     return it.value();
 }
 
-bool Query::hasColumn(const QString &column) const
-{
-    return m_columns.contains(column.toLower());
-}
-
 const Value &Query::cell(const QString &column) const
 {
     static const Value null;

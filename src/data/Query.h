@@ -66,7 +66,6 @@ public:
     /// The value of a column in any row (0-based), for views that show the whole list.
     Value valueAt(int row, const QString &column) const;
 
-    bool hasColumn(const QString &column) const;
     bool isNull(const QString &column) const;
     Value value(const QString &column) const;
     qint64 asInteger(const QString &column) const;
@@ -89,7 +88,6 @@ public:
     void setDateTime(const QString &column, const QDateTime &value) { setValue(column, Value{value}); }
     void post();
     void cancel();
-    bool isEditing() const { return m_state != State::Browse; }
 
     const QList<Field> &fields() const { return m_result.fields; }
 

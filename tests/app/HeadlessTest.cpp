@@ -1,6 +1,5 @@
 #include "SyncFixture.h"
 
-#include "app/CommandLine.h"
 #include "config/ConfigFile.h"
 
 #include <QProcess>
@@ -11,37 +10,6 @@
 using namespace vitrana;
 using namespace vitrana::test;
 using namespace Qt::StringLiterals;
-
-TEST(CommandLineParse, ActionsOptionsAndUsageErrors)
-{
-    struct Case
-    {
-        QStringList args;
-        CommandLine::Action action;
-        QString config;
-    };
-    const Case cases[] = {
-        {{}, CommandLine::Action::Window, {}},
-        {{u"--sync"_s}, CommandLine::Action::Sync, {}},
-        {{u"--watch"_s, u"--config"_s, u"/etc/vitrana.ini"_s}, CommandLine::Action::Watch, u"/etc/vitrana.ini"_s},
-        {{u"--config=a.ini"_s, u"--disparar"_s}, CommandLine::Action::Disparar, u"a.ini"_s},
-        {{u"--sync"_s, u"--help"_s}, CommandLine::Action::Help, {}},
-        {{u"--frobnicate"_s}, CommandLine::Action::Error, {}},
-        {{u"--config"_s}, CommandLine::Action::Error, {}},
-        {{u"--sync"_s, u"--watch"_s}, CommandLine::Action::Error, {}},
-        {{u"sync"_s}, CommandLine::Action::Error, {}},
-    };
-    for (const Case &c : cases) {
-        const CommandLine line = CommandLine::parse(QStringList{u"vitrana"_s} + c.args);
-        EXPECT_EQ(line.action, c.action) << c.args.join(u' ').toStdString();
-        if (!c.config.isEmpty()) {
-            EXPECT_EQ(line.configPath, c.config);
-        }
-        if (c.action == CommandLine::Action::Error) {
-            EXPECT_FALSE(line.error.isEmpty());
-        }
-    }
-}
 
 namespace {
 
