@@ -32,10 +32,10 @@ void PrintTo(const ChangeCase &c, std::ostream *out)
     *out << c.name;
 }
 
-class CatalogueChangedDuringRunTest : public SyncFixture, public ::testing::WithParamInterface<ChangeCase>
+class SentFlagUploadTest : public SyncFixture, public ::testing::WithParamInterface<ChangeCase>
 {
 protected:
-    CatalogueChangedDuringRunTest()
+    SentFlagUploadTest()
     {
         erp.exec(u"insert into parametros (empresa, cidade) values (1, 'Curitiba')"_s);
     }
@@ -43,7 +43,7 @@ protected:
 
 } // namespace
 
-TEST_P(CatalogueChangedDuringRunTest, RowChangedWhileBeingSentKeepsItsFlagAndGoesOutNextRun)
+TEST_P(SentFlagUploadTest, RowChangedWhileBeingSentKeepsItsFlagAndGoesOutNextRun)
 {
     const ChangeCase &c = GetParam();
     erp.exec(QString::fromUtf16(c.erpRows));
@@ -63,7 +63,7 @@ TEST_P(CatalogueChangedDuringRunTest, RowChangedWhileBeingSentKeepsItsFlagAndGoe
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Phases, CatalogueChangedDuringRunTest,
+    Phases, SentFlagUploadTest,
     ::testing::Values(
         // Two rows: the one not touched is flagged as usual.
         ChangeCase{"Brand", sendBrands, u"insert into marca (codigo, descricao) values (5, 'Acme'), (6, 'Outra')",

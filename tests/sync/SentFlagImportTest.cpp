@@ -11,7 +11,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class ImportChangedDuringRunTest : public ImportFixture
+class SentFlagImportTest : public ImportFixture
 {
 protected:
     /// Runs @p statement on the shop whenever the ERP inserts into @p erpTable.
@@ -32,7 +32,7 @@ protected:
 
 } // namespace
 
-TEST_F(ImportChangedDuringRunTest, CustomerEditedWhileImportedIsImportedAgainNextRun)
+TEST_F(SentFlagImportTest, CustomerEditedWhileImportedIsImportedAgainNextRun)
 {
     const struct
     {
@@ -70,7 +70,7 @@ TEST_F(ImportChangedDuringRunTest, CustomerEditedWhileImportedIsImportedAgainNex
 
 // The shop admin edits the order (a new total) while its ERP rows are being written: nothing of
 // the old version stays in the ERP, and the next run imports the new one, once.
-TEST_F(ImportChangedDuringRunTest, OrderEditedWhileImportedIsImportedAgainNextRun)
+TEST_F(SentFlagImportTest, OrderEditedWhileImportedIsImportedAgainNextRun)
 {
     addErpCustomer(5, u"555.555.555-55"_s);
     for (const int orderId : {100, 101}) {

@@ -10,10 +10,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class ImportGuestOrderTest : public ImportFixture
+class OrderCustomerTest : public ImportFixture
 {
 protected:
-    ImportGuestOrderTest()
+    OrderCustomerTest()
     {
         // An unrelated ERP customer that holds the id_internet of a guest, and a supplier with the
         // e-mail the guests use: neither may take a guest's order.
@@ -45,7 +45,7 @@ protected:
 
 } // namespace
 
-TEST_F(ImportGuestOrderTest, GuestOrderGetsACustomerMadeFromItsOwnFields)
+TEST_F(OrderCustomerTest, GuestOrderGetsACustomerMadeFromItsOwnFields)
 {
     addGuestOrder(700, 0, u"maria@example.com"_s, uR"({"3":"98765432100"})"_s);
 
@@ -78,7 +78,7 @@ TEST_F(ImportGuestOrderTest, GuestOrderGetsACustomerMadeFromItsOwnFields)
 // without one the e-mail decides; with neither the order gets a customer of its own. Only ERP
 // customers (opcao "CLIENTE") are reused. A shop customer the ERP does not know yet gets its
 // shop id in id_internet, so its later orders find the same customer.
-TEST_F(ImportGuestOrderTest, LaterOrdersOfTheSamePersonReuseItsCustomer)
+TEST_F(OrderCustomerTest, LaterOrdersOfTheSamePersonReuseItsCustomer)
 {
     addGuestOrder(700, 0, u"maria@example.com"_s, uR"({"3":"98765432100"})"_s);
     addGuestOrder(701, 0, u"outro@example.com"_s, uR"({"3":"987.654.321-00"})"_s);
