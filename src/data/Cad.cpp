@@ -169,12 +169,12 @@ Cad::Cad()
                          " left outer join parametros_producao p on p.empresa = parametros.empresa",
                          "  where parametros.empresa = :empresa"}),
                   parametrosColumns}
-    , qmarca{con, QStringLiteral("qmarca"), selectWithVersion(marcaSent()) + QStringLiteral("\nwhere sincronizado = 'N'"),
-             marcaColumns}
+    , qmarca{con, QStringLiteral("qmarca"),
+             selectWithVersion(marcaSent()) + QStringLiteral("\nwhere sincronizado = 'N'"), marcaColumns}
     , qunidade{con, QStringLiteral("qunidade"),
                selectWithVersion(unidadeSent()) + QStringLiteral("\nwhere sincronizado = 'N'"), unidadeColumns}
-    , qgrupo{con, QStringLiteral("qgrupo"), selectWithVersion(grupoSent()) + QStringLiteral("\nwhere sincronizado = 'N'"),
-             grupoColumns}
+    , qgrupo{con, QStringLiteral("qgrupo"),
+             selectWithVersion(grupoSent()) + QStringLiteral("\nwhere sincronizado = 'N'"), grupoColumns}
     , qsubgrupo{con, QStringLiteral("qsubgrupo"),
                 selectWithVersion(subgrupoSent()) + QStringLiteral("\nwhere sincronizado = 'N'"), subgrupoColumns}
     , qproduto{con, QStringLiteral("qproduto"),
@@ -213,7 +213,8 @@ Cad::Cad()
                        " where customer_id = :id"}),
                 addressColumns}
     , qpedidos{con_externo, QStringLiteral("qpedidos"),
-               selectWithVersion(orderSent()) + QStringLiteral("\nwhere language_id= :linguagem and sincronizado = 'N'"),
+               selectWithVersion(orderSent())
+                   + QStringLiteral("\nwhere language_id= :linguagem and sincronizado = 'N'"),
                orderColumns}
     , qtotais{con_externo, QStringLiteral("qtotais"), QStringLiteral("select * from oc_order_total where order_id = :id"),
               orderTotalColumns}

@@ -4,17 +4,7 @@
 
 namespace vitrana {
 
-namespace {
-
-QStringList names(std::initializer_list<const char *> list)
-{
-    QStringList out;
-    for (const char *name : list)
-        out << QString::fromLatin1(name);
-    return out;
-}
-
-} // namespace
+using namespace Qt::StringLiterals;
 
 SentFlag::SentFlag(QString table, QStringList keys, QStringList columns, QStringList expressions)
     : m_table{std::move(table)}
@@ -70,66 +60,68 @@ bool SentFlag::markRow(Query &statement, const Query &list, const QString &name)
 
 const SentFlag &marcaSent()
 {
-    static const SentFlag flag{QStringLiteral("marca"), names({"codigo"}), names({"codigo", "descricao"})};
+    static const SentFlag flag{u"marca"_s, {u"codigo"_s}, {u"codigo"_s, u"descricao"_s}};
     return flag;
 }
 
 const SentFlag &unidadeSent()
 {
-    static const SentFlag flag{QStringLiteral("unidade"), names({"codigo"}), names({"codigo", "descricao"})};
+    static const SentFlag flag{u"unidade"_s, {u"codigo"_s}, {u"codigo"_s, u"descricao"_s}};
     return flag;
 }
 
 const SentFlag &grupoSent()
 {
-    static const SentFlag flag{QStringLiteral("grupo"), names({"codigo"}), names({"codigo", "descricao"})};
+    static const SentFlag flag{u"grupo"_s, {u"codigo"_s}, {u"codigo"_s, u"descricao"_s}};
     return flag;
 }
 
 const SentFlag &subgrupoSent()
 {
-    static const SentFlag flag{QStringLiteral("subgrupo"), names({"codigo"}),
-                               names({"codigo", "grupo", "descricao", "ordenacao"})};
+    static const SentFlag flag{u"subgrupo"_s, {u"codigo"_s}, {u"codigo"_s, u"grupo"_s, u"descricao"_s, u"ordenacao"_s}};
     return flag;
 }
 
 const SentFlag &produtoSent()
 {
-    static const SentFlag flag{
-        QStringLiteral("produto"), names({"codigo"}),
-        names({"codigo", "data", "nome", "descricao", "observacao", "marca", "grupo", "subgrupo", "modelo", "unidade",
-               "cod_barra", "cod_gtin_ean", "cod_fabrica", "peso_bruto", "altura", "largura", "comprimento",
-               "qtde_minima_ecomerce", "mostrarnainternet", "ativo"})};
+    static const SentFlag flag{u"produto"_s,
+                               {u"codigo"_s},
+                               {u"codigo"_s, u"data"_s, u"nome"_s, u"descricao"_s, u"observacao"_s, u"marca"_s,
+                                u"grupo"_s, u"subgrupo"_s, u"modelo"_s, u"unidade"_s, u"cod_barra"_s,
+                                u"cod_gtin_ean"_s, u"cod_fabrica"_s, u"peso_bruto"_s, u"altura"_s, u"largura"_s,
+                                u"comprimento"_s, u"qtde_minima_ecomerce"_s, u"mostrarnainternet"_s, u"ativo"_s}};
     return flag;
 }
 
 const SentFlag &precoSent()
 {
-    static const SentFlag flag{QStringLiteral("items_tabela"), names({"tabela", "produto"}), names({"valor"})};
+    static const SentFlag flag{u"items_tabela"_s, {u"tabela"_s, u"produto"_s}, {u"valor"_s}};
     return flag;
 }
 
 const SentFlag &customerSent()
 {
     static const SentFlag flag{
-        QStringLiteral("oc_customer"), names({"customer_id"}),
-        names({"customer_id", "language_id", "firstname", "lastname", "email", "telephone", "fax", "custom_field",
-               "date_added"}),
-        {QStringLiteral("(select group_concat(md5(concat(quote(a.address_id), quote(a.company), quote(a.address_1), "
-                        "quote(a.address_2), quote(a.city), quote(a.postcode), quote(a.country_id), quote(a.zone_id), "
-                        "quote(a.custom_field))) order by a.address_id) from oc_address a "
-                        "where a.customer_id = %1.customer_id)")}};
+        u"oc_customer"_s,
+        {u"customer_id"_s},
+        {u"customer_id"_s, u"language_id"_s, u"firstname"_s, u"lastname"_s, u"email"_s, u"telephone"_s, u"fax"_s,
+         u"custom_field"_s, u"date_added"_s},
+        {u"(select group_concat(md5(concat(quote(a.address_id), quote(a.company), quote(a.address_1), "
+         "quote(a.address_2), quote(a.city), quote(a.postcode), quote(a.country_id), quote(a.zone_id), "
+         "quote(a.custom_field))) order by a.address_id) from oc_address a where a.customer_id = %1.customer_id)"_s}};
     return flag;
 }
 
 const SentFlag &orderSent()
 {
     static const SentFlag flag{
-        QStringLiteral("oc_order"), names({"order_id"}),
-        names({"order_id", "customer_id", "language_id", "date_added", "date_modified", "shipping_method", "firstname",
-               "lastname", "email", "telephone", "fax", "custom_field", "payment_company", "payment_address_1",
-               "payment_address_2", "payment_city", "payment_postcode", "payment_country", "payment_country_id",
-               "payment_zone_id", "payment_custom_field"})};
+        u"oc_order"_s,
+        {u"order_id"_s},
+        {u"order_id"_s, u"customer_id"_s, u"language_id"_s, u"date_added"_s, u"date_modified"_s,
+         u"shipping_method"_s, u"firstname"_s, u"lastname"_s, u"email"_s, u"telephone"_s, u"fax"_s, u"custom_field"_s,
+         u"payment_company"_s, u"payment_address_1"_s, u"payment_address_2"_s, u"payment_city"_s,
+         u"payment_postcode"_s, u"payment_country"_s, u"payment_country_id"_s, u"payment_zone_id"_s,
+         u"payment_custom_field"_s}};
     return flag;
 }
 

@@ -47,26 +47,48 @@ struct Address
     int pais{0};
 };
 
-/// Reads the current row of qendereco (empty texts when it has none). The reference lookups run
-/// neighbourhood, city and, for the main address only, country, so new reference rows are created
-/// in that order.
-Address readAddress(RunContext &run, bool withCountry)
+/// Where a row holds an address: a row of the shop's address list, or a shop order's payment
+/// columns.
+struct AddressColumns
 {
-    const Query &q = run.cad.qendereco;
+    QString street;
+    QString district;
+    QString city;
+    QString postcode;
+    QString company;
+    QString customField;
+    QString country;
+};
+
+const AddressColumns shopAddress{QStringLiteral("address_1"), QStringLiteral("address_2"),
+                                 QStringLiteral("city"),      QStringLiteral("postcode"),
+                                 QStringLiteral("company"),   QStringLiteral("custom_field"),
+                                 QStringLiteral("pais")};
+
+const AddressColumns paymentAddress{QStringLiteral("payment_address_1"), QStringLiteral("payment_address_2"),
+                                    QStringLiteral("payment_city"),      QStringLiteral("payment_postcode"),
+                                    QStringLiteral("payment_company"),   QStringLiteral("payment_custom_field"),
+                                    QStringLiteral("payment_country")};
+
+/// Reads the address of the current row of @p q (empty texts when it has none), @p uf being the
+/// code of its state. The reference lookups run neighbourhood, city and, for a main address only,
+/// country, so new reference rows are created in that order.
+Address readAddress(RunContext &run, const Query &q, const AddressColumns &c, const QString &uf, bool withCountry)
+{
     Address a;
-    const QString custom = q.asString(QStringLiteral("custom_field"));
-    a.endereco = q.asString(QStringLiteral("address_1"));
+    const QString custom = q.asString(c.customField);
+    a.endereco = q.asString(c.street);
     a.numero = valorjson(QStringLiteral("1"), custom);
     a.complemento = valorjson(QStringLiteral("4"), custom);
-    a.cep = formatacep(q.asString(QStringLiteral("postcode")));
-    a.observacao = q.asString(QStringLiteral("company"));
+    a.cep = formatacep(q.asString(c.postcode));
+    a.observacao = q.asString(c.company);
     a.bairro = buscacodigo(run.cad, run.settings, QStringLiteral("BAIRRO"), QStringLiteral("NOME"),
-                           q.asString(QStringLiteral("address_2")));
+                           q.asString(c.district));
     a.cidade = buscacodigo(run.cad, run.settings, QStringLiteral("CIDADE"), QStringLiteral("NOME"),
-                           q.asString(QStringLiteral("city")), QStringLiteral("UF"), q.asString(QStringLiteral("uf")));
+                           q.asString(c.city), QStringLiteral("UF"), uf);
     if (withCountry)
         a.pais = buscacodigo(run.cad, run.settings, QStringLiteral("PAIS"), QStringLiteral("NOME"),
-                             q.asString(QStringLiteral("pais")));
+                             q.asString(c.country));
     return a;
 }
 
@@ -135,10 +157,10 @@ std::pair<Address, Address> readAddresses(RunContext &run, qint64 customerId)
     addresses.setParamInt(QStringLiteral("id"), customerId);
     addresses.open();
     addresses.first();
-    const Address main = readAddress(run, true);
+    const Address main = readAddress(run, addresses, shopAddress, addresses.asString(QStringLiteral("uf")), true);
     // A single address serves as both: moving past the last row stays on it.
     addresses.next();
-    const Address other = readAddress(run, false);
+    const Address other = readAddress(run, addresses, shopAddress, addresses.asString(QStringLiteral("uf")), false);
     addresses.close();
     return {main, other};
 }
@@ -206,34 +228,14 @@ QString zoneCode(Cad &cad, qint64 zoneId)
     return code;
 }
 
-/// The payment address of a shop order, as the ERP customer stores it; the reference lookups run
-/// in the order the customer import runs them.
-Address readPaymentAddress(RunContext &run, const Query &order)
-{
-    Address a;
-    const QString custom = order.asString(QStringLiteral("payment_custom_field"));
-    a.endereco = order.asString(QStringLiteral("payment_address_1"));
-    a.numero = valorjson(QStringLiteral("1"), custom);
-    a.complemento = valorjson(QStringLiteral("4"), custom);
-    a.cep = formatacep(order.asString(QStringLiteral("payment_postcode")));
-    a.observacao = order.asString(QStringLiteral("payment_company"));
-    a.bairro = buscacodigo(run.cad, run.settings, QStringLiteral("BAIRRO"), QStringLiteral("NOME"),
-                           order.asString(QStringLiteral("payment_address_2")));
-    a.cidade = buscacodigo(run.cad, run.settings, QStringLiteral("CIDADE"), QStringLiteral("NOME"),
-                           order.asString(QStringLiteral("payment_city")), QStringLiteral("UF"),
-                           zoneCode(run.cad, order.asInteger(QStringLiteral("payment_zone_id"))));
-    a.pais = buscacodigo(run.cad, run.settings, QStringLiteral("PAIS"), QStringLiteral("NOME"),
-                         order.asString(QStringLiteral("payment_country")));
-    return a;
-}
-
 /// The first ERP customer whose @p column (a name from this file, never from outside) holds
 /// @p value; 0 when none does.
 int customerWith(Cad &cad, const QString &column, const Value &value)
 {
     Query &q = cad.Qaux;
     q.close();
-    q.setSql(QStringLiteral("select codigo from cliente where %1 = :valor and opcao = \"CLIENTE\" order by codigo limit 1")
+    q.setSql(QStringLiteral("select codigo from cliente where %1 = :valor and opcao = \"CLIENTE\" "
+                            "order by codigo limit 1")
                  .arg(column));
     q.setParam(QStringLiteral("valor"), value);
     q.open();
@@ -274,7 +276,8 @@ int orderCustomer(RunContext &run)
 
     // The order has the customer columns the insert reads (names, e-mail, phones, date_added,
     // customer_id), and one address that serves as both, as a single shop address does.
-    const Address payment = readPaymentAddress(run, order);
+    const QString uf = zoneCode(cad, order.asInteger(QStringLiteral("payment_zone_id")));
+    const Address payment = readAddress(run, order, paymentAddress, uf, true);
     Query &q = cad.query1;
     q.close();
     prepareInsert(run, q, order, cpf);

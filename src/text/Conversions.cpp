@@ -51,7 +51,8 @@ Byte toCp1252(char16_t unit)
 /// character.
 bool inCp1252(char32_t codePoint)
 {
-    return codePoint <= 0xFFFF && (codePoint == kSubstitute || toCp1252(static_cast<char16_t>(codePoint)) != kSubstitute);
+    return codePoint <= 0xFFFF
+           && (codePoint == kSubstitute || toCp1252(static_cast<char16_t>(codePoint)) != kSubstitute);
 }
 
 // Letters and signs without a decomposition that have an obvious plain form.

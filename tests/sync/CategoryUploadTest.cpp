@@ -23,8 +23,8 @@ const QString layoutRows = u"select group_concat(concat_ws('|', category_id, sto
                            "order by category_id) from oc_category_to_layout"_s;
 const QString storeRows =
     u"select group_concat(concat_ws('|', category_id, store_id) order by category_id) from oc_category_to_store"_s;
-const QString pathRows = u"select group_concat(concat_ws('|', category_id, path_id, level) order by category_id, level) "
-                         "from oc_category_path"_s;
+const QString pathRows = u"select group_concat(concat_ws('|', category_id, path_id, level) "
+                         "order by category_id, level) from oc_category_path"_s;
 
 } // namespace
 

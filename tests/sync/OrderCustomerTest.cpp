@@ -61,7 +61,9 @@ TEST_F(OrderCustomerTest, GuestOrderGetsACustomerMadeFromItsOwnFields)
                     where),
               u"1|2026-11-20|0|MARIA DA SILVA|MARIA DA SILVA|S|CLIENTE|987.654.321-00|maria@example.com|"
               "(16) 9-9876-5432|(00) 0000-0000|1|1|S|28|0|S|1"_s);
-    EXPECT_EQ(rowOf(erp, u"endereco, numero, complemento, cep, observacao, endereco_e, numero_e, complemento_e, cep_e"_s,
+    EXPECT_EQ(rowOf(erp,
+                    u"endereco, numero, complemento, cep, observacao, endereco_e, numero_e, complemento_e, "
+                    "cep_e"_s,
                     where),
               u"Rua das Flores|45|casa 2|14020-260|Floricultura|Rua das Flores|45|casa 2|14020-260"_s);
     EXPECT_EQ(erp.scalar(u"select concat_ws('|', b.NOME, c.NOME, c.UF, p.NOME, b2.NOME, c2.NOME) from cliente "
