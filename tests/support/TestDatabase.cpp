@@ -73,6 +73,28 @@ public:
         return value;
     }
 
+    /// Every row of a select, its values joined by "|" (NULL as "NULL").
+    QStringList rows(const QString &sql)
+    {
+        const QByteArray text = sql.toUtf8();
+        if (mysql_real_query(m_mysql, text.constData(), static_cast<unsigned long>(text.size())))
+            fail(text.constData());
+        MYSQL_RES *res = mysql_store_result(m_mysql);
+        if (!res)
+            fail(text.constData());
+        const unsigned columns = mysql_num_fields(res);
+        QStringList out;
+        while (MYSQL_ROW row = mysql_fetch_row(res)) {
+            const unsigned long *lengths = mysql_fetch_lengths(res);
+            QStringList values;
+            for (unsigned c = 0; c < columns; ++c)
+                values << (row[c] ? QString::fromUtf8(row[c], static_cast<qsizetype>(lengths[c])) : QStringLiteral("NULL"));
+            out << values.join(u'|');
+        }
+        mysql_free_result(res);
+        return out;
+    }
+
 private:
     [[noreturn]] void fail(const char *what)
     {
@@ -128,6 +150,20 @@ void TestDatabase::exec(const QString &sql) const
 QString TestDatabase::scalar(const QString &sql) const
 {
     return AdminLink{m_name}.scalar(sql);
+}
+
+QString TestDatabase::dump() const
+{
+    AdminLink link{m_name};
+    QStringList out;
+    for (const QString &table : link.rows(QStringLiteral("show tables"))) {
+        // The definition carries the AUTO_INCREMENT counter, which even a refused insert can move.
+        out << link.rows(QStringLiteral("show create table `%1`").arg(table));
+        QStringList rows = link.rows(QStringLiteral("select * from `%1`").arg(table));
+        rows.sort();
+        out << rows;
+    }
+    return out.join(u'\n');
 }
 
 void TestDatabase::load(const QString &schemaFile) const
