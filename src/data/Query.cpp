@@ -45,6 +45,22 @@ QString numberText(double value)
     return QString::number(value, 'g', 15);
 }
 
+/// Whether @p assigned is what a column of @p field holds already (@p held, as read). A decimal
+/// reads as its text, so a number assigned to it compares by value.
+bool holdsAlready(const Field &field, const Value &assigned, const Value &held)
+{
+    const auto *text = std::get_if<QString>(&held);
+    if (field.kind == Field::Kind::Decimal && text) {
+        bool ok = false;
+        const double value = text->toDouble(&ok);
+        if (const auto *d = std::get_if<double>(&assigned))
+            return ok && value == *d;
+        if (const auto *i = std::get_if<qint64>(&assigned))
+            return ok && value == static_cast<double>(*i);
+    }
+    return sameValue(assigned, held);
+}
+
 } // namespace
 
 Query::Query(Connection &connection, QString name, const QString &sql, QStringList requiredColumns)
@@ -456,7 +472,7 @@ RowChange Query::postUpdate()
     QStringList names;
     QList<Value> values;
     for (int c = 0; c < m_result.fields.size(); ++c) {
-        if (m_assigned[c] && isOwnColumn(c, own) && !sameValue(m_edited[c], m_original[c])) {
+        if (m_assigned[c] && isOwnColumn(c, own) && !holdsAlready(m_result.fields[c], m_edited[c], m_original[c])) {
             names << quoteIdentifier(m_result.fields[c].orgName) + QLatin1String(" = ?");
             values << m_edited[c];
             change.columns << ColumnChange{m_result.fields[c].orgName, m_original[c], m_edited[c]};
