@@ -2,7 +2,11 @@
 
 #include <QString>
 
+#include <cstdio>
+
 namespace vitrana {
+
+struct RunSummary;
 
 /// The small interface through which the core reaches whoever shows its work: the main window,
 /// the terminal of the headless command, or a test. Nothing in the core needs a display.
@@ -20,6 +24,15 @@ public:
     virtual void setProgress(int position, int maximum) = 0;
     /// Lets pending window events run (repaint, clicks, timer ticks) and returns.
     virtual void processPendingEvents() = 0;
+
+    /// An error the operator must see (the phase error pattern): the message in the balloon,
+    /// shown, with an empty label.
+    virtual void showError(const QString &message) { showStatus(message, QString{}, true); }
+    /// The summary that ends every run.
+    virtual void showSummary(const RunSummary & /*summary*/) {}
+    /// A line the activity log could not keep, with the reason: on standard error, so that it is
+    /// not lost.
+    virtual void showLogFailure(const QString &line) { std::fprintf(stderr, "vitrana: %s\n", qUtf8Printable(line)); }
 };
 
 /// Thrown from RunView::processPendingEvents() when the program is asked to stop: it ends a run
