@@ -124,7 +124,7 @@ void ImportFixture::addPendingWork()
     addItem(900, 100, 3, 25, 75);
     addHistory(900, u"Forma de pagamento: Boleto"_s);
     addCustomer(42, u"Jose"_s, u"Lima"_s, uR"({"3":"42042042042"})"_s);
-    addAddress(42, u"Rua Dois"_s, u"Vila Nova"_s, u"Franca"_s, u"14400000"_s, uR"({"1":"20"})"_s);
+    addAddress(42, u"Rua Dois"_s, u"Vila Nova"_s, u"Batatais"_s, u"14400000"_s, uR"({"1":"20"})"_s);
     addErpCustomer(0, u"420.420.420-42"_s);
 }
 
