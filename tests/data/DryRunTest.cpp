@@ -6,6 +6,7 @@
 #include "data/KeyedUpsert.h"
 #include "data/Query.h"
 
+#include "PlanText.h"
 #include "TestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -14,33 +15,6 @@ using namespace vitrana;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QString shown(const Value &v)
-{
-    if (std::holds_alternative<std::monostate>(v))
-        return u"NULL"_s;
-    if (const auto *i = std::get_if<qint64>(&v))
-        return QString::number(*i);
-    if (const auto *s = std::get_if<QString>(&v))
-        return *s;
-    if (const auto *d = std::get_if<QDate>(&v))
-        return d->toString(Qt::ISODate);
-    return u"?"_s;
-}
-
-/// One plan entry as "kind table [key] col:old>new ...".
-QString entry(const ChangePlan::Entry &e)
-{
-    const char *kinds[] = {"insert", "update", "delete", "statement"};
-    QStringList key;
-    for (const Assignment &k : e.change.key)
-        key << k.name + u'=' + shown(k.value);
-    QString text = QString::fromLatin1(kinds[static_cast<int>(e.change.kind)]) + u' ' + e.change.table + u" ["_s
-                   + key.join(u',') + u']';
-    for (const ColumnChange &c : e.change.columns)
-        text += u' ' + c.column + u':' + shown(c.before) + u'>' + shown(c.after);
-    return text;
-}
 
 class DryRunTest : public ::testing::Test
 {
@@ -59,7 +33,7 @@ protected:
     {
         QStringList out;
         for (const ChangePlan::Entry &e : plan.entries())
-            out << entry(e);
+            out << test::changeText(e.change);
         return out;
     }
 

@@ -1,5 +1,6 @@
 // A whole run as a dry run: nothing reaches either database, and its plan foretells the real run.
 #include "ImportFixture.h"
+#include "PlanText.h"
 
 #include "data/ChangePlan.h"
 
@@ -29,36 +30,15 @@ protected:
         return counts;
     }
 
-    /// The plan's entries on one table of one side, as "kind [key] column:old>new ...".
+    /// The plan's entries on one table of one side, inserted rows without their values.
     QStringList planned(const QString &side, const QString &table) const
     {
         const QString connection = side == u"erp" ? cad.con.name() : cad.con_externo.name();
         QStringList out;
-        for (const ChangePlan::Entry &e : plan.entries()) {
-            if (e.connection != connection || e.change.table != table)
-                continue;
-            const char *kinds[] = {"insert", "update", "delete", "statement"};
-            QStringList key;
-            for (const Assignment &k : e.change.key)
-                key << k.name + u'=' + text(k.value);
-            QString line = QString::fromLatin1(kinds[static_cast<int>(e.change.kind)]) + u" ["_s + key.join(u',') + u']';
-            if (e.change.kind == RowChange::Kind::Update)
-                for (const ColumnChange &c : e.change.columns)
-                    line += u' ' + c.column + u':' + text(c.before) + u'>' + text(c.after);
-            out << line;
-        }
+        for (const ChangePlan::Entry &e : plan.entries())
+            if (e.connection == connection && e.change.table == table)
+                out << changeText(e.change, false);
         return out;
-    }
-
-    static QString text(const Value &v)
-    {
-        if (std::holds_alternative<std::monostate>(v))
-            return u"NULL"_s;
-        if (const auto *i = std::get_if<qint64>(&v))
-            return QString::number(*i);
-        if (const auto *s = std::get_if<QString>(&v))
-            return *s;
-        return u"?"_s;
     }
 
     static QString withoutDuration(QString summary)
@@ -87,20 +67,21 @@ TEST_F(DryRunPlanTest, WritesNothingAnywhereAndItsPlanForetellsTheRealRun)
 
     // What changes, row by row: key and old -> new.
     EXPECT_EQ(planned(u"shop"_s, u"oc_manufacturer"_s),
-              (QStringList{u"insert [manufacturer_id=1]"_s, u"update [manufacturer_id=6] name:Nome Velho>Nome Novo"_s}))
+              (QStringList{u"insert oc_manufacturer [manufacturer_id=1]"_s, u"update oc_manufacturer [manufacturer_id=6] name:Nome Velho>Nome Novo"_s}))
         << "brand 5 is the same already";
     EXPECT_EQ(planned(u"erp"_s, u"marca"_s),
-              (QStringList{u"update [codigo=1] sincronizado:N>S"_s, u"update [codigo=5] sincronizado:N>S"_s,
-                           u"update [codigo=6] sincronizado:N>S"_s}));
+              (QStringList{u"update marca [codigo=1] sincronizado:N>S"_s, u"update marca [codigo=5] sincronizado:N>S"_s,
+                           u"update marca [codigo=6] sincronizado:N>S"_s}));
     EXPECT_EQ(planned(u"shop"_s, u"oc_product"_s),
-              (QStringList{u"insert [product_id=100]"_s, u"update [product_id=101] status:1>0 viewed:1>0"_s}));
+              (QStringList{u"insert oc_product [product_id=100]"_s, u"update oc_product [product_id=101] status:1>0 viewed:1>0"_s}));
     EXPECT_EQ(planned(u"erp"_s, u"cliente"_s).size(), 2);
-    EXPECT_TRUE(planned(u"erp"_s, u"cliente"_s).value(1).startsWith(u"update [codigo="_s))
+    EXPECT_TRUE(planned(u"erp"_s, u"cliente"_s).value(1).startsWith(u"update cliente [codigo="_s))
         << planned(u"erp"_s, u"cliente"_s).join(u'\n').toStdString();
     EXPECT_EQ(planned(u"erp"_s, u"pedido"_s),
-              (QStringList{u"insert [codigo=501]"_s, u"update [codigo=500] sincronizado:0>1"_s}));
+              (QStringList{u"insert pedido [codigo=501]"_s, u"update pedido [codigo=500] sincronizado:0>1"_s}));
     EXPECT_EQ(planned(u"shop"_s, u"oc_order"_s),
-              (QStringList{u"update [order_id=900] sincronizado:N>S"_s, u"update [order_id=800] order_status_id:1>5"_s}));
+              (QStringList{u"update oc_order [order_id=900] sincronizado:N>S"_s,
+                           u"update oc_order [order_id=800] order_status_id:1>5"_s}));
     EXPECT_EQ(planned(u"erp"_s, u"log_monitor"_s), QStringList{});
 
     // The real run: the same summary and, table by table, the rows the plan said it would insert.
@@ -114,7 +95,7 @@ TEST_F(DryRunPlanTest, WritesNothingAnywhereAndItsPlanForetellsTheRealRun)
             continue; // the real run logs its summary
         const QString side = it.key().section(u'.', 0, 0);
         const QString table = it.key().section(u'.', 1);
-        const qsizetype inserts = planned(side, table).filter(QRegularExpression(u"^insert"_s)).size();
+        const qsizetype inserts = planned(side, table).filter(QRegularExpression(u"^insert "_s)).size();
         if (table == u"BAIRRO" || table == u"CIDADE") {
             // The dry run's reads do not see the rows it plans: the lookup of the same place for the
             // second address plans it once more.
