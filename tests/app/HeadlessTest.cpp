@@ -161,6 +161,31 @@ TEST_F(HeadlessTest, DryRunPrintsThePlanWritesNothingAndExitsAsSyncWould)
     EXPECT_EQ(shop.dump(), shopBeforeFailure);
 }
 
+TEST_F(HeadlessTest, DryRunOverTheDemoDataLeavesBothDatabasesAsTheyWere)
+{
+    erp.load(u"demo/erp-demo.sql"_s);
+    shop.load(u"demo/shop-demo.sql"_s);
+    // Work for the status push as well: an imported order the ERP has finished since.
+    erp.exec(u"insert into pedido (id_integracao, orcamento, usuario, empresa, tipomovimento, sincronizado, status) "
+             "values (7001, 7001, 1, 1, 1, 0, 'F')"_s);
+    shop.exec(u"set session sql_mode = ''; insert into oc_order (order_id, language_id, order_status_id, sincronizado) "
+              "values (7001, 1, 1, 'S')"_s);
+    settings.situacaofinalizado = 5;
+    ConfigFile::write(configPath(), settings);
+    const QString erpBefore = erp.dump();
+    const QString shopBefore = shop.dump();
+
+    const Outcome dry = run({u"--dry-run"_s, u"--verbose"_s, u"--config"_s, configPath()});
+    EXPECT_EQ(dry.exitCode, 0) << dry.out.toStdString() << dry.err.toStdString();
+    EXPECT_EQ(erp.dump(), erpBefore);
+    EXPECT_EQ(shop.dump(), shopBefore);
+    // Every phase had something to do.
+    for (const QString &table : {u"loja oc_manufacturer"_s, u"loja oc_weight_class_description"_s, u"loja oc_category"_s,
+                                 u"loja oc_product"_s, u"ERP cliente"_s, u"ERP pedido"_s, u"loja oc_order"_s})
+        EXPECT_TRUE(dry.out.contains(u"\n  "_s + table + u": "_s)) << table.toStdString();
+    EXPECT_TRUE(dry.out.contains(u"      order_status_id: 1 → 5\n"_s)) << dry.out.toStdString();
+}
+
 TEST_F(HeadlessTest, StatusTellsWhatWaitsAndHowTheLastRunWentWithoutWriting)
 {
     ConfigFile::write(configPath(), settings);
