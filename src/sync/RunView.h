@@ -2,8 +2,6 @@
 
 #include <QString>
 
-#include <cstdio>
-
 namespace vitrana {
 
 struct RunSummary;
@@ -25,14 +23,14 @@ public:
     /// Lets pending window events run (repaint, clicks, timer ticks) and returns.
     virtual void processPendingEvents() = 0;
 
-    /// An error the operator must see (the phase error pattern): the message in the balloon,
-    /// shown, with an empty label.
-    virtual void showError(const QString &message) { showStatus(message, QString{}, true); }
-    /// The summary that ends every run.
-    virtual void showSummary(const RunSummary & /*summary*/) {}
-    /// A line the activity log could not keep, with the reason: on standard error, so that it is
-    /// not lost.
-    virtual void showLogFailure(const QString &line) { std::fprintf(stderr, "vitrana: %s\n", qUtf8Printable(line)); }
+    /// An error the operator must see (the phase error pattern): by default the message in the
+    /// balloon, shown, with an empty label.
+    virtual void showError(const QString &message);
+    /// The summary that ends every run; by default not shown.
+    virtual void showSummary(const RunSummary &summary);
+    /// A line the activity log could not keep, with the reason: by default on standard error, so
+    /// that it is not lost.
+    virtual void showLogFailure(const QString &line);
 };
 
 /// Thrown from RunView::processPendingEvents() when the program is asked to stop: it ends a run
