@@ -17,17 +17,6 @@ QString quoteIdentifier(const QString &name)
     return u'`' + quoted + u'`';
 }
 
-/// Keeps at most @p width characters (code points, so a pair of surrogates counts once).
-QString cutToWidth(const QString &text, int width)
-{
-    if (width <= 0 || text.size() <= width)
-        return text;
-    qsizetype pos = 0;
-    for (int chars = 0; chars < width && pos < text.size(); ++chars)
-        pos += (text[pos].isHighSurrogate() && pos + 1 < text.size() && text[pos + 1].isLowSurrogate()) ? 2 : 1;
-    return text.left(pos);
-}
-
 qint64 roundHalfEven(double value)
 {
     // nearbyint follows the current rounding mode, which is round-half-to-even by default.

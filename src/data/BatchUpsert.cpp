@@ -1,0 +1,216 @@
+#include "data/BatchUpsert.h"
+
+#include "data/Connection.h"
+#include "data/DbError.h"
+
+#include <algorithm>
+
+namespace vitrana {
+
+namespace {
+
+QString quoted(const QString &name)
+{
+    QString text = name;
+    text.replace(u'`', QLatin1String("``"));
+    return u'`' + text + u'`';
+}
+
+QString placeholders(int count)
+{
+    QString text = QStringLiteral("?,").repeated(count);
+    text.chop(1);
+    return text;
+}
+
+} // namespace
+
+QList<int> batchPieces(int count, int largest)
+{
+    QList<int> pieces;
+    for (int size = largest; size > 0 && count > 0; size /= 2) {
+        while (count >= size) {
+            pieces << size;
+            count -= size;
+        }
+    }
+    return pieces;
+}
+
+BatchUpsert::BatchUpsert(Connection &connection, QString table, QList<std::pair<QString, QString>> keys,
+                         QString lookup)
+    : m_connection{connection}
+    , m_table{std::move(table)}
+    , m_keys{std::move(keys)}
+    , m_lookup{std::move(lookup)}
+{
+}
+
+void BatchUpsert::prefetch(const QList<qint64> &values)
+{
+    m_rows.clear();
+    m_inserts.clear();
+    if (values.isEmpty())
+        return;
+    QList<Value> params;
+    for (qint64 value : values)
+        params << Value{value};
+    const QString sql = QStringLiteral("select * from %1 where %2 in (%3)")
+                            .arg(quoted(m_table), quoted(m_lookup), placeholders(static_cast<int>(values.size())));
+    ResultSet result;
+    m_connection.run(sql.toUtf8(), params, &result);
+    m_fields = result.fields;
+    for (QList<Value> &values : result.rows)
+        m_rows << CachedRow{.values = std::move(values), .known = QList<bool>(m_fields.size(), true), .pending = -1};
+}
+
+int BatchUpsert::column(const QString &name) const
+{
+    for (int c = 0; c < m_fields.size(); ++c)
+        if (m_fields[c].name.compare(name, Qt::CaseInsensitive) == 0)
+            return c;
+    throw DbError{QStringLiteral("%1: Field '%2' not found").arg(m_table, name)};
+}
+
+int BatchUpsert::find(const QList<Assignment> &keys) const
+{
+    QList<std::pair<int, Value>> wanted;
+    for (const Assignment &key : keys) {
+        const auto it = std::find_if(m_keys.cbegin(), m_keys.cend(), [&](const auto &k) { return k.first == key.name; });
+        if (it == m_keys.cend())
+            throw DbError{QStringLiteral("%1: no key parameter '%2'").arg(m_table, key.name)};
+        wanted << std::pair{column(it->second), key.value};
+    }
+    for (int r = 0; r < m_rows.size(); ++r) {
+        const CachedRow &row = m_rows[r];
+        const bool match = std::all_of(wanted.cbegin(), wanted.cend(), [&](const auto &w) {
+            return row.known[w.first] && sameValue(row.values[w.first], w.second);
+        });
+        if (match)
+            return r;
+    }
+    return -1;
+}
+
+Value BatchUpsert::fitted(int c, const Value &value) const
+{
+    const Field &field = m_fields[c];
+    if (const auto *text = std::get_if<QString>(&value); text && field.kind == Field::Kind::Text)
+        return cutToWidth(*text, field.width);
+    return value;
+}
+
+void BatchUpsert::assign(CachedRow &row, const QList<Assignment> &columns)
+{
+    QList<int> &assigned = m_inserts[row.pending].second;
+    for (const Assignment &a : columns) {
+        const int c = column(a.name);
+        row.values[c] = fitted(c, a.value);
+        row.known[c] = true;
+        if (!assigned.contains(c))
+            assigned << c;
+    }
+}
+
+bool BatchUpsert::upsert(const RowWrite &write)
+{
+    if (update(write))
+        return false;
+    const int index = static_cast<int>(m_rows.size());
+    m_rows << CachedRow{.values = QList<Value>(m_fields.size()),
+                        .known = QList<bool>(m_fields.size(), false),
+                        .pending = static_cast<int>(m_inserts.size())};
+    m_inserts << std::pair{index, QList<int>{}};
+    assign(m_rows.last(), write.columns);
+    assign(m_rows.last(), write.insertOnly);
+    return true;
+}
+
+bool BatchUpsert::update(const RowWrite &write)
+{
+    const int r = find(write.keys);
+    if (r < 0)
+        return false;
+    CachedRow &row = m_rows[r];
+    if (row.pending >= 0) {
+        assign(row, write.columns);
+        return true;
+    }
+    QList<Value> edited = row.values;
+    QStringList names;
+    QList<Value> values;
+    for (const Assignment &a : write.columns) {
+        const int c = column(a.name);
+        edited[c] = fitted(c, a.value);
+    }
+    for (int c = 0; c < m_fields.size(); ++c) {
+        if (!sameValue(edited[c], row.values[c])) {
+            names << quoted(m_fields[c].name) + QLatin1String(" = ?");
+            values << edited[c];
+        }
+    }
+    if (names.isEmpty())
+        return true;
+    QStringList where;
+    for (int c = 0; c < m_fields.size(); ++c) {
+        if (m_fields[c].primaryKey) {
+            where << quoted(m_fields[c].name) + QLatin1String(" = ?");
+            values << row.values[c];
+        }
+    }
+    QString limit;
+    if (where.isEmpty()) {
+        // No key: the row that still holds every value read.
+        for (int c = 0; c < m_fields.size(); ++c) {
+            where << quoted(m_fields[c].name) + QLatin1String(" <=> ?");
+            values << row.values[c];
+        }
+        limit = QStringLiteral(" LIMIT 1");
+    }
+    const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3%4")
+                            .arg(quoted(m_table), names.join(QLatin1String(", ")), where.join(QLatin1String(" AND ")), limit);
+    m_connection.run(sql.toUtf8(), values);
+    row.values = std::move(edited);
+    return true;
+}
+
+void BatchUpsert::flush()
+{
+    int first = 0;
+    while (first < m_inserts.size()) {
+        // A run of inserts that assign the same columns goes out as multi-row statements.
+        QList<int> columns = m_inserts[first].second;
+        std::sort(columns.begin(), columns.end());
+        int end = first + 1;
+        while (end < m_inserts.size()) {
+            QList<int> next = m_inserts[end].second;
+            std::sort(next.begin(), next.end());
+            if (next != columns)
+                break;
+            ++end;
+        }
+        QStringList names;
+        for (int c : columns)
+            names << quoted(m_fields[c].name);
+        const QString row = u'(' + placeholders(static_cast<int>(columns.size())) + u')';
+        int at = first;
+        for (int piece : batchPieces(end - first)) {
+            QStringList rows;
+            QList<Value> values;
+            for (int i = 0; i < piece; ++i, ++at) {
+                rows << row;
+                const CachedRow &cached = m_rows[m_inserts[at].first];
+                for (int c : columns)
+                    values << cached.values[c];
+            }
+            const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
+                                    .arg(quoted(m_table), names.join(u','), rows.join(u','));
+            m_connection.run(sql.toUtf8(), values);
+        }
+        first = end;
+    }
+    m_rows.clear();
+    m_inserts.clear();
+}
+
+} // namespace vitrana
