@@ -50,6 +50,7 @@ void BatchUpsert::prefetch(const QList<qint64> &values)
 {
     m_rows.clear();
     m_inserts.clear();
+    m_updates.clear();
     if (values.isEmpty())
         return;
     QList<Value> params;
@@ -137,20 +138,34 @@ bool BatchUpsert::update(const RowWrite &write)
         return true;
     }
     QList<Value> edited = row.values;
-    QStringList names;
-    QList<Value> values;
+    QList<int> written;
     for (const Assignment &a : write.columns) {
         const int c = column(a.name);
         edited[c] = fitted(c, a.value);
+        if (!written.contains(c))
+            written << c;
     }
+    QStringList names;
+    QList<Value> values;
+    bool keyChanges = false;
+    bool hasKey = false;
     for (int c = 0; c < m_fields.size(); ++c) {
+        hasKey = hasKey || m_fields[c].primaryKey;
         if (!sameValue(edited[c], row.values[c])) {
             names << quoted(m_fields[c].name) + QLatin1String(" = ?");
             values << edited[c];
+            keyChanges = keyChanges || m_fields[c].primaryKey;
         }
     }
     if (names.isEmpty())
         return true;
+    if (hasKey && !keyChanges) {
+        // Only the written columns are sent again; those that did not change get the value they hold.
+        std::sort(written.begin(), written.end());
+        m_updates << std::pair{r, written};
+        row.values = std::move(edited);
+        return true;
+    }
     QStringList where;
     for (int c = 0; c < m_fields.size(); ++c) {
         if (m_fields[c].primaryKey) {
@@ -209,8 +224,53 @@ void BatchUpsert::flush()
         }
         first = end;
     }
+    sendUpdates();
     m_rows.clear();
     m_inserts.clear();
+    m_updates.clear();
+}
+
+void BatchUpsert::sendUpdates()
+{
+    QList<int> keys;
+    for (int c = 0; c < m_fields.size(); ++c)
+        if (m_fields[c].primaryKey)
+            keys << c;
+    int first = 0;
+    while (first < m_updates.size()) {
+        const QList<int> &written = m_updates[first].second;
+        int end = first + 1;
+        while (end < m_updates.size() && m_updates[end].second == written)
+            ++end;
+        QList<int> columns = keys;
+        QStringList sets;
+        for (int c : written) {
+            if (!m_fields[c].primaryKey) {
+                columns << c;
+                sets << QStringLiteral("%1 = VALUES(%1)").arg(quoted(m_fields[c].name));
+            }
+        }
+        QStringList names;
+        for (int c : columns)
+            names << quoted(m_fields[c].name);
+        const QString row = u'(' + placeholders(static_cast<int>(columns.size())) + u')';
+        int at = first;
+        for (int piece : batchPieces(end - first)) {
+            QStringList rows;
+            QList<Value> values;
+            for (int i = 0; i < piece; ++i, ++at) {
+                rows << row;
+                const CachedRow &cached = m_rows[m_updates[at].first];
+                for (int c : columns)
+                    values << cached.values[c];
+            }
+            const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES %3 ON DUPLICATE KEY UPDATE %4")
+                                    .arg(quoted(m_table), names.join(u','), rows.join(u','),
+                                         sets.join(QLatin1String(", ")));
+            m_connection.run(sql.toUtf8(), values);
+        }
+        first = end;
+    }
 }
 
 } // namespace vitrana

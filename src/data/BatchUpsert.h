@@ -15,8 +15,11 @@ class Connection;
 ///
 /// The rows of a whole chunk are read in one statement (`lookup in (?, ?, ...)`), each write is
 /// then decided against those rows: a new row waits for a multi-row insert, a found row is updated
-/// at once with the columns whose values differ (so an unchanged row costs nothing), and a write
-/// to a row an earlier write of the chunk created changes that pending row. As with the keyed
+/// with the columns whose values differ (so an unchanged row costs nothing), and a write
+/// to a row an earlier write of the chunk created changes that pending row. A found row whose
+/// values differ waits too, where the change leaves its primary key alone: the changed rows go out
+/// together as `insert ... on duplicate key update` of the written columns, which only ever hits
+/// the stored rows (their keys were just read); other changes are updated one by one. As with the keyed
 /// upsert, the first row found is the one written, texts are cut to their column's width and
 /// columns not assigned keep their values (update) or take the table's defaults (insert).
 class BatchUpsert
@@ -33,7 +36,7 @@ public:
     bool upsert(const RowWrite &row);
     /// Updates the first row found, if any, with the columns of @p row; false when there is none.
     bool update(const RowWrite &row);
-    /// Sends the waiting inserts, in the order of their writes.
+    /// Sends the waiting inserts, in the order of their writes, then the waiting updates.
     void flush();
 
 private:
@@ -48,6 +51,7 @@ private:
     int find(const QList<Assignment> &keys) const;
     Value fitted(int column, const Value &value) const;
     void assign(CachedRow &row, const QList<Assignment> &columns);
+    void sendUpdates();
 
     Connection &m_connection;
     QString m_table;
@@ -57,6 +61,8 @@ private:
     QList<CachedRow> m_rows;
     /// Pending inserts: the cached row each one stands for and the columns it assigns, in order.
     QList<std::pair<int, QList<int>>> m_inserts;
+    /// Waiting updates of stored rows: the cached row and the columns written, in order.
+    QList<std::pair<int, QList<int>>> m_updates;
 };
 
 /// Splits @p count into pieces of powers of two, largest first, so that multi-row statements of
