@@ -10,6 +10,7 @@
 
 namespace vitrana {
 
+class ChangePlan;
 class Clock;
 class RunView;
 
@@ -39,6 +40,10 @@ public:
     /// goes on), and the sync timer's interval (0 for one that never ticks). The timer is not
     /// started; an outcome that is not ok leaves its interval alone.
     StartupOutcome start(const QString &configPath);
+
+    /// Dry run from now on: both links record in @p plan what they would write instead of writing
+    /// it, and the activity log writes nothing. nullptr ends it.
+    void setDryRun(ChangePlan *plan);
 
     Settings settings;
     Cad cad;

@@ -113,10 +113,10 @@ void BatchUpsert::assign(CachedRow &row, const QList<Assignment> &columns)
     }
 }
 
-bool BatchUpsert::upsert(const RowWrite &write)
+RowChange BatchUpsert::upsert(const RowWrite &write)
 {
-    if (update(write))
-        return false;
+    if (std::optional<RowChange> change = update(write))
+        return *change;
     const int index = static_cast<int>(m_rows.size());
     m_rows << CachedRow{.values = QList<Value>(m_fields.size()),
                         .known = QList<bool>(m_fields.size(), false),
@@ -124,18 +124,27 @@ bool BatchUpsert::upsert(const RowWrite &write)
     m_inserts << std::pair{index, QList<int>{}};
     assign(m_rows.last(), write.columns);
     assign(m_rows.last(), write.insertOnly);
-    return true;
+    RowChange change{.kind = RowChange::Kind::Insert, .table = m_table, .key = write.keys, .columns = {}, .statement = {}};
+    for (const QList<Assignment> *columns : {&write.columns, &write.insertOnly})
+        for (const Assignment &a : *columns)
+            change.columns << ColumnChange{a.name, Value{}, m_rows.last().values[column(a.name)]};
+    return change;
 }
 
-bool BatchUpsert::update(const RowWrite &write)
+std::optional<RowChange> BatchUpsert::update(const RowWrite &write)
 {
     const int r = find(write.keys);
     if (r < 0)
-        return false;
+        return std::nullopt;
     CachedRow &row = m_rows[r];
+    RowChange change{.kind = RowChange::Kind::Update, .table = m_table, .key = write.keys, .columns = {}, .statement = {}};
     if (row.pending >= 0) {
+        const QList<Value> before = row.values;
         assign(row, write.columns);
-        return true;
+        for (int c = 0; c < m_fields.size(); ++c)
+            if (!holdsAlready(m_fields[c], row.values[c], before[c]))
+                change.columns << ColumnChange{m_fields[c].name, before[c], row.values[c]};
+        return change;
     }
     QList<Value> edited = row.values;
     QList<int> written;
@@ -151,20 +160,21 @@ bool BatchUpsert::update(const RowWrite &write)
     bool hasKey = false;
     for (int c = 0; c < m_fields.size(); ++c) {
         hasKey = hasKey || m_fields[c].primaryKey;
-        if (!sameValue(edited[c], row.values[c])) {
+        if (!holdsAlready(m_fields[c], edited[c], row.values[c])) {
+            change.columns << ColumnChange{m_fields[c].name, row.values[c], edited[c]};
             names << quoted(m_fields[c].name) + QLatin1String(" = ?");
             values << edited[c];
             keyChanges = keyChanges || m_fields[c].primaryKey;
         }
     }
     if (names.isEmpty())
-        return true;
+        return change;
     if (hasKey && !keyChanges) {
         // Only the written columns are sent again; those that did not change get the value they hold.
         std::sort(written.begin(), written.end());
         m_updates << std::pair{r, written};
         row.values = std::move(edited);
-        return true;
+        return change;
     }
     QStringList where;
     for (int c = 0; c < m_fields.size(); ++c) {
@@ -186,7 +196,7 @@ bool BatchUpsert::update(const RowWrite &write)
                             .arg(quoted(m_table), names.join(QLatin1String(", ")), where.join(QLatin1String(" AND ")), limit);
     m_connection.run(sql.toUtf8(), values);
     row.values = std::move(edited);
-    return true;
+    return change;
 }
 
 void BatchUpsert::flush()

@@ -2,10 +2,13 @@
 
 #include "data/KeyedUpsert.h"
 #include "data/ResultSet.h"
+#include "data/RowChange.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 namespace vitrana {
 
@@ -32,10 +35,10 @@ public:
 
     /// Reads the rows whose lookup column holds one of @p values; drops what an earlier chunk left.
     void prefetch(const QList<qint64> &values);
-    /// One keyed upsert. Returns true when the row is new.
-    bool upsert(const RowWrite &row);
-    /// Updates the first row found, if any, with the columns of @p row; false when there is none.
-    bool update(const RowWrite &row);
+    /// One keyed upsert. Returns what it does to the row, as a post of the keyed upsert would.
+    RowChange upsert(const RowWrite &row);
+    /// Updates the first row found, if any, with the columns of @p row; nothing when there is none.
+    std::optional<RowChange> update(const RowWrite &row);
     /// Sends the waiting inserts, in the order of their writes, then the waiting updates.
     void flush();
 

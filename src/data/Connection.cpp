@@ -1,7 +1,9 @@
 #include "data/Connection.h"
 
+#include "data/ChangePlan.h"
 #include "data/DbError.h"
 #include "data/Query.h"
+#include "data/SqlShape.h"
 
 #include <mysql.h>
 #include <mariadb_ctype.h>
@@ -413,6 +415,8 @@ void Connection::execute(MYSQL_STMT *stmt, const QByteArray &sql, BoundParams &b
 
 ExecResult Connection::run(const QByteArray &sql, const QList<Value> &params, ResultSet *rows)
 {
+    if (m_plan && statementKind(sql) != StatementKind::Read)
+        return m_plan->planStatement(*this, sql, params);
     open();
     MYSQL_STMT *stmt = prepared(sql);
     const bool fresh = !m_statements.contains(sql);
@@ -434,6 +438,26 @@ ExecResult Connection::run(const QByteArray &sql, const QList<Value> &params, Re
     return result;
 }
 
+void Connection::check(const QByteArray &sql)
+{
+    open();
+    MYSQL_STMT *stmt = mysql_stmt_init(m_mysql);
+    if (!stmt)
+        throwError();
+    ++m_statementCount;
+    if (mysql_stmt_prepare(stmt, sql.constData(), static_cast<unsigned long>(sql.size())))
+        failStatement(stmt, true);
+    mysql_stmt_close(stmt);
+}
+
+void Connection::posted(const RowChange &change)
+{
+    if (m_plan && (change.kind != RowChange::Kind::Update || !change.columns.isEmpty()))
+        m_plan->add(*this, change);
+    if (m_observer)
+        m_observer->rowPosted(*this, change);
+}
+
 void Connection::simple(const char *sql)
 {
     open();
@@ -443,11 +467,15 @@ void Connection::simple(const char *sql)
 
 void Connection::begin()
 {
+    if (m_plan)
+        return;
     simple("START TRANSACTION");
 }
 
 void Connection::commit()
 {
+    if (m_plan)
+        return;
     if (!m_mysql)
         throw DbError{QStringLiteral("Commit on a closed connection")};
     if (mysql_commit(m_mysql))
@@ -456,6 +484,8 @@ void Connection::commit()
 
 void Connection::rollback()
 {
+    if (m_plan)
+        return;
     if (m_mysql && mysql_rollback(m_mysql))
         throwError();
 }

@@ -53,6 +53,7 @@ public:
     void setLabel(const QString &label) override;
     void setProgress(int position, int maximum) override;
     void processPendingEvents() override;
+    void showSummary(const RunSummary &summary) override;
 
     // Handlers, named after their controls.
     void Button1Click();
@@ -117,6 +118,7 @@ private:
     QTabWidget *m_pages{nullptr};
     QWidget *m_ecommerceTab{nullptr};
     QLabel *m_lbtabela{nullptr};
+    QLabel *m_summary{nullptr};
     QTableView *m_logGrid{nullptr};
     QLabel *m_logText{nullptr};
     QCheckBox *m_monitor{nullptr};

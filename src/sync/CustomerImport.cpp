@@ -213,6 +213,7 @@ void receiveCustomer(RunContext &run)
         prepareInsert(run, q, customer, cpf);
     bindShared(q, customer, nascimento, main, other);
     q.execute();
+    run.tally.customerReceived(!existing.found);
 }
 
 /// The shop's code of a zone (the state of a Brazilian address); empty for an unknown zone.

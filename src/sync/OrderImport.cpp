@@ -351,8 +351,10 @@ void receiveOrder(RunContext &run)
     // and imported as it is then by the next run.
     Transaction transaction{cad.con};
     writeOrder(run, terms, totals, orderCustomer(run));
-    if (orderSent().markRow(cad.qauxext, order))
+    if (orderSent().markRow(cad.qauxext, order)) {
         commitFlagged(cad, transaction, orderId);
+        run.tally.orderImported();
+    }
 }
 
 } // namespace
@@ -379,7 +381,7 @@ void receiveOrders(RunContext &run)
         run.yield();
         if (run.isOpenCart())
             run.stepProgress();
-        receiveOrder(run);
+        run.handleRow([&] { receiveOrder(run); });
     }
     list.close();
     run.show(QStringLiteral("Sincronização concluida!"),

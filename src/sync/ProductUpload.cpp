@@ -141,6 +141,7 @@ void sendToOpenCart(RunContext &run, const Query &p)
     const bool shown = p.asString(u"mostrarnainternet"_s) == u"S"_s;
 
     if (!shown) {
+        run.tally.hiddenProduct();
         // A hidden product is only switched off where the shop has it; nothing else is touched.
         reopen(cad.produtoexterno, codigo);
         if (cad.produtoexterno.asInteger(u"product_id"_s) > 0) {
@@ -243,6 +244,7 @@ struct PlannedWrite
     BatchUpsert *target;
     RowWrite row;
     bool updateOnly{false};
+    int product{0}; ///< the product's row in the chunk
 };
 
 /// The writes of one product, in the order the row-by-row upload makes them. Everything that can
@@ -309,28 +311,43 @@ void sendChunk(RunContext &run, Query &page, ProductTables &tables)
     QList<PlannedWrite> plan;
     QList<QList<Value>> produtoRows;
     QList<QList<Value>> precoRows;
+    QList<bool> hidden;
     for (page.first(); !page.eof(); page.next()) {
         const qint64 codigo = page.asInteger(u"codigo"_s);
         ids << codigo;
+        const qsizetype planned = plan.size();
         if (run.isOpenCart())
             planOpenCart(run, page, tables, plan);
         else
             planWordPress(run, page, tables, plan);
+        for (qsizetype i = planned; i < plan.size(); ++i)
+            plan[i].product = static_cast<int>(hidden.size());
+        hidden << (run.isOpenCart() && page.asString(u"mostrarnainternet"_s) != u"S"_s);
         produtoRows << QList<Value>{Value{codigo}, page.value(u"versao"_s)};
         precoRows << QList<Value>{Value{qint64{run.settings.tabela}}, Value{codigo}, page.value(u"versao_preco"_s)};
     }
     for (BatchUpsert *table : tables.all())
         table->prefetch(ids);
+    QList<QList<RowChange>> changes(hidden.size());
     for (const PlannedWrite &write : plan) {
-        if (write.updateOnly)
-            write.target->update(write.row);
-        else
-            write.target->upsert(write.row);
+        if (!write.updateOnly)
+            changes[write.product] << write.target->upsert(write.row);
+        else if (std::optional<RowChange> change = write.target->update(write.row))
+            changes[write.product] << *change;
     }
     for (BatchUpsert *table : tables.all())
         table->flush();
     produtoSent().markMany(run.cad.con, produtoRows);
     precoSent().markMany(run.cad.con, precoRows);
+    // The run's tally hears of each product's rows as if they had been posted one by one.
+    for (qsizetype i = 0; i < hidden.size(); ++i) {
+        run.tally.beginRow();
+        if (hidden[i])
+            run.tally.hiddenProduct();
+        for (const RowChange &change : changes[i])
+            run.tally.rowPosted(run.cad.con_externo, change);
+        run.tally.endRow(false);
+    }
 }
 
 /// The list is read a chunk at a time in code order (keyset), so memory stays flat however long
@@ -375,11 +392,13 @@ void sendProductsInChunks(RunContext &run)
             // products before it are flagged. The writes already made are made again, unchanged.
             for (page.first(); !page.eof(); page.next()) {
                 run.stepProgress();
-                if (run.isOpenCart())
-                    sendToOpenCart(run, page);
-                else
-                    sendToWordPress(run, page);
-                markProductSent(run, page);
+                run.handleRow([&] {
+                    if (run.isOpenCart())
+                        sendToOpenCart(run, page);
+                    else
+                        sendToWordPress(run, page);
+                    markProductSent(run, page);
+                });
             }
         }
         if (page.rowCount() < chunk)
@@ -401,7 +420,8 @@ void sendProductsInChunks(RunContext &run)
 
 void sendProducts(RunContext &run)
 {
-    if (!run.productsRowByRow) {
+    // A dry run records each statement it would send, which the per-row writes are made for.
+    if (!run.productsRowByRow && !run.cad.con.dryRun() && !run.cad.con_externo.dryRun()) {
         sendProductsInChunks(run);
         return;
     }

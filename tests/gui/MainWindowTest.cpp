@@ -267,6 +267,14 @@ TEST_F(MainWindowRunTest, ARunFromTheButtonUpdatesLabelProgressAndLogGrid)
     EXPECT_EQ(child<QLabel>(u"lbtabela"_s)->text(), u"SINCRONIZAÇÃO CONCLUIDA"_s);
     EXPECT_EQ(window.balloonText(), u"Sincronização de dados concluida!"_s);
     EXPECT_TRUE(window.core().syncTimer.isActive());
+    // The run's summary stays in the status bar, and the tray's hint tells it short.
+    auto *summary = child<QLabel>(u"lbresumo"_s);
+    EXPECT_TRUE(summary->text().startsWith(u"Resumo da sincronização: concluída em "_s)) << summary->text().toStdString();
+    EXPECT_TRUE(summary->text().contains(u"marcas 3/0/0"_s));
+    EXPECT_TRUE(window.trayIcon()->toolTip().startsWith(u"O vitrana APP está trabalhando....\nÚltima sincronização às "_s))
+        << window.trayIcon()->toolTip().toStdString();
+    EXPECT_TRUE(window.trayIcon()->toolTip().contains(u": concluída. Enviados 3, "_s))
+        << window.trayIcon()->toolTip().toStdString();
 
     // A failing phase: the label empties, the balloon text carries the prefix, the log keeps the error.
     shop.exec(u"drop table oc_category_to_layout"_s);
@@ -277,19 +285,23 @@ TEST_F(MainWindowRunTest, ARunFromTheButtonUpdatesLabelProgressAndLogGrid)
     auto *progress = child<QProgressBar>(u"ProgressBar1"_s);
     EXPECT_EQ(progress->maximum(), 2);
     EXPECT_EQ(progress->value(), 1) << "the progress bar stands at the row that failed";
+    EXPECT_TRUE(summary->text().startsWith(u"Resumo da sincronização: interrompida em grupos"_s));
+    EXPECT_TRUE(window.trayIcon()->toolTip().contains(u": com erros. "_s));
 
     auto *grid = child<QTableView>(u"DBGrid1"_s);
     EXPECT_EQ(grid->model()->rowCount(), 0);
     QTest::mouseClick(child<QPushButton>(u"Button7"_s), Qt::LeftButton);
-    ASSERT_EQ(grid->model()->rowCount(), 1);
-    EXPECT_EQ(grid->model()->index(0, 2).data().toString(),
+    // Newest first: the failed run's summary, its error, the first run's summary.
+    ASSERT_EQ(grid->model()->rowCount(), 3);
+    EXPECT_EQ(grid->model()->index(0, 2).data().toString(), summary->text());
+    EXPECT_EQ(grid->model()->index(1, 2).data().toString(),
               window.balloonText().mid(QStringLiteral("Erro ao enviar grupos. Erro: ").size()));
     EXPECT_EQ(grid->model()->index(0, 0).data().toString(), QDate::currentDate().toString(u"dd/MM/yyyy"_s));
 
     // "Apagar log": No leaves everything, Yes empties the table and the grid.
     dialogs.answer = false;
     QTest::mouseClick(child<QPushButton>(u"Button11"_s), Qt::LeftButton);
-    EXPECT_EQ(grid->model()->rowCount(), 1);
+    EXPECT_EQ(grid->model()->rowCount(), 3);
     EXPECT_EQ(dialogs.questions.value(0), u"Excluir logs|Excluir todos os logs?"_s);
     dialogs.answer = true;
     QTest::mouseClick(child<QPushButton>(u"Button11"_s), Qt::LeftButton);
@@ -311,5 +323,7 @@ TEST_F(MainWindowRunTest, ASecondClickDuringARunIsIgnored)
     });
     QTest::mouseClick(sincronizar, Qt::LeftButton);
     EXPECT_TRUE(clickedDuringRun);
-    EXPECT_EQ(erp.scalar(u"select count(*) from log_monitor"_s), u"1"_s);
+    EXPECT_EQ(erp.scalar(u"select count(*) from log_monitor where descricao like 'Resumo da sincroniza%'"_s), u"1"_s)
+        << "one run";
+    EXPECT_EQ(erp.scalar(u"select count(*) from log_monitor"_s), u"2"_s) << "its error and its summary";
 }
