@@ -18,17 +18,6 @@ QString quoteIdentifier(const QString &name)
     return u'`' + quoted + u'`';
 }
 
-/// Keeps at most @p width characters (code points, so a pair of surrogates counts once).
-QString cutToWidth(const QString &text, int width)
-{
-    if (width <= 0 || text.size() <= width)
-        return text;
-    qsizetype pos = 0;
-    for (int chars = 0; chars < width && pos < text.size(); ++chars)
-        pos += (text[pos].isHighSurrogate() && pos + 1 < text.size() && text[pos + 1].isLowSurrogate()) ? 2 : 1;
-    return text.left(pos);
-}
-
 qint64 roundHalfEven(double value)
 {
     // nearbyint follows the current rounding mode, which is round-half-to-even by default.
@@ -45,8 +34,9 @@ QString numberText(double value)
     return QString::number(value, 'g', 15);
 }
 
-/// Whether @p assigned is what a column of @p field holds already (@p held, as read). A decimal
-/// reads as its text, so a number assigned to it compares by value.
+
+} // namespace
+
 bool holdsAlready(const Field &field, const Value &assigned, const Value &held)
 {
     const auto *text = std::get_if<QString>(&held);
@@ -60,8 +50,6 @@ bool holdsAlready(const Field &field, const Value &assigned, const Value &held)
     }
     return sameValue(assigned, held);
 }
-
-} // namespace
 
 Query::Query(Connection &connection, QString name, const QString &sql, QStringList requiredColumns)
     : m_connection{connection}

@@ -1,6 +1,9 @@
 #include "data/SentFlag.h"
 
+#include "data/Connection.h"
 #include "data/Query.h"
+
+#include <bit>
 
 namespace vitrana {
 
@@ -56,6 +59,38 @@ bool SentFlag::markRow(Query &statement, const Query &list, const QString &name)
     for (const QString &key : m_keys)
         keys << Assignment{key, list.value(key)};
     return mark(statement, keys, list.value(name));
+}
+
+qint64 SentFlag::markMany(Connection &connection, const QList<QList<Value>> &rows) const
+{
+    QList<QList<Value>> wanted;
+    for (const QList<Value> &row : rows)
+        if (!std::holds_alternative<std::monostate>(row.last()))
+            wanted << row;
+    if (wanted.isEmpty())
+        return 0;
+    // Padded with repeats of the last entry to a power of two, so that few statement texts exist.
+    const auto size = static_cast<qsizetype>(std::bit_ceil(static_cast<quint64>(wanted.size())));
+    while (wanted.size() < size)
+        wanted << wanted.last();
+    const QString one = u'(' + QStringLiteral("?,").repeated(m_keys.size() + 1).chopped(1) + u')';
+    const QString list = QStringLiteral("?,").repeated(size).chopped(1);
+    QStringList where;
+    QList<Value> params;
+    // The plain key lists let the server find the rows by key before it digests them.
+    for (qsizetype k = 0; k < m_keys.size(); ++k) {
+        where << QStringLiteral("%1 in (%2)").arg(m_keys[k], list);
+        for (const QList<Value> &row : wanted)
+            params << row[k];
+    }
+    where << QStringLiteral("(%1, %2) in (%3)")
+                 .arg(m_keys.join(QLatin1String(", ")), version(m_table),
+                      QStringList(size, one).join(u','));
+    for (const QList<Value> &row : wanted)
+        params << row;
+    const QString sql = QStringLiteral("update %1 set sincronizado = 'S' where %2")
+                            .arg(m_table, where.join(QLatin1String(" and ")));
+    return connection.run(sql.toUtf8(), params).affectedRows;
 }
 
 const SentFlag &marcaSent()

@@ -7,6 +7,7 @@
 
 namespace vitrana {
 
+class Connection;
 class Query;
 
 /// The sync flag of one table, set to "S" only while the row still holds what the run read of it.
@@ -43,6 +44,10 @@ public:
     bool mark(Query &statement, const QList<Assignment> &keys, const Value &version) const;
     /// The same for the current row of @p list: its key columns and its version column @p name.
     bool markRow(Query &statement, const Query &list, const QString &name = QStringLiteral("versao")) const;
+    /// The same for many rows in one statement: each entry holds a row's key values, in the order
+    /// of the keys, followed by its version. Entries whose version is NULL (no row was read) are
+    /// left out. Returns the number of rows flagged. Throws what the database throws.
+    qint64 markMany(Connection &connection, const QList<QList<Value>> &rows) const;
 
 private:
     QString m_table;

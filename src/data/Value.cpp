@@ -28,6 +28,16 @@ bool sameValue(const Value &a, const Value &b)
     return a == b;
 }
 
+QString cutToWidth(const QString &text, int width)
+{
+    if (width <= 0 || text.size() <= width)
+        return text;
+    qsizetype pos = 0;
+    for (int chars = 0; chars < width && pos < text.size(); ++chars)
+        pos += (text[pos].isHighSurrogate() && pos + 1 < text.size() && text[pos + 1].isLowSurrogate()) ? 2 : 1;
+    return text.left(pos);
+}
+
 QDateTime naiveDateTime(const QDate &date, const QTime &time)
 {
     return QDateTime{date, time, Qt::UTC};

@@ -18,6 +18,10 @@ using Value = std::variant<std::monostate, qint64, double, QString, QByteArray, 
 /// True when both are NULL or hold the same value; numbers compare by numeric value.
 bool sameValue(const Value &a, const Value &b);
 
+/// Keeps at most @p width characters (code points, so a pair of surrogates counts once); a width
+/// of 0 keeps the whole text.
+QString cutToWidth(const QString &text, int width);
+
 /// A naive date-and-time value built from a date and a wall-clock time.
 QDateTime naiveDateTime(const QDate &date, const QTime &time = QTime{0, 0});
 

@@ -1,7 +1,9 @@
 #include "sync/Phases.h"
 
 #include "config/Settings.h"
+#include "data/BatchUpsert.h"
 #include "data/Cad.h"
+#include "data/Connection.h"
 #include "data/KeyedUpsert.h"
 #include "data/SentFlag.h"
 #include "sync/Assignments.h"
@@ -10,6 +12,8 @@
 #include "sync/RunContext.h"
 
 #include <algorithm>
+#include <exception>
+#include <limits>
 
 namespace vitrana {
 
@@ -209,10 +213,218 @@ void sendToWordPress(RunContext &run, const Query &p)
     closeShopLink(cad); // the row's shop writes are done
 }
 
+/// The shop tables of a product, each written a chunk at a time.
+struct ProductTables
+{
+    explicit ProductTables(Connection &shop)
+        : description{shop, u"oc_product_description"_s, {{u"produto"_s, u"product_id"_s}, {u"linguagem"_s, u"language_id"_s}},
+                      u"product_id"_s}
+        , product{shop, u"oc_product"_s, {{u"produto"_s, u"product_id"_s}}, u"product_id"_s}
+        , store{shop, u"oc_product_to_store"_s, {{u"produto"_s, u"product_id"_s}}, u"product_id"_s}
+        , category{shop, u"oc_product_to_category"_s, {{u"produto"_s, u"product_id"_s}, {u"grupo"_s, u"category_id"_s}},
+                   u"product_id"_s}
+        , layout{shop, u"oc_product_to_layout"_s, {{u"produto"_s, u"product_id"_s}}, u"product_id"_s}
+        , image{shop, u"oc_product_image"_s, {{u"produto"_s, u"product_id"_s}}, u"product_id"_s}
+    {
+    }
+
+    QList<BatchUpsert *> all() { return {&description, &product, &store, &category, &layout, &image}; }
+
+    BatchUpsert description;
+    BatchUpsert product;
+    BatchUpsert store;
+    BatchUpsert category;
+    BatchUpsert layout;
+    BatchUpsert image;
+};
+
+/// One write of a chunk: a keyed upsert, or an update of the row only where the shop has it.
+struct PlannedWrite
+{
+    BatchUpsert *target;
+    RowWrite row;
+    bool updateOnly{false};
+    int product{0}; ///< the product's row in the chunk
+};
+
+/// The writes of one product, in the order the row-by-row upload makes them. Everything that can
+/// fail on the product's values (its combined id) fails here, before the chunk writes anything.
+void planOpenCart(RunContext &run, const Query &p, ProductTables &t, QList<PlannedWrite> &plan)
+{
+    const qint64 codigo = p.asInteger(u"codigo"_s);
+    if (p.asString(u"mostrarnainternet"_s) != u"S"_s) {
+        plan << PlannedWrite{&t.product,
+                             {.keys = {integer(u"produto"_s, codigo)},
+                              .columns = {integer(u"status"_s, 0), integer(u"viewed"_s, 0)},
+                              .insertOnly = {}},
+                             true};
+        return;
+    }
+    const QString description = descriptionText(p);
+    QList<Assignment> columns = catalogueColumns(run, p);
+    columns << text(u"model"_s, p.asString(u"descmodelo"_s)) << integer(u"status"_s, 1)
+            << dateTime(u"date_modified"_s, run.clock.now());
+    const qint64 combined = combinedId(p, u"grupo"_s, u"subgrupo"_s);
+    plan << PlannedWrite{&t.description, descriptionRow(p, run.settings.linguagem, description, description.left(255))}
+         << PlannedWrite{&t.product,
+                         {.keys = {integer(u"produto"_s, codigo)},
+                          .columns = columns,
+                          .insertOnly = {text(u"image"_s, placeholderImage())}}}
+         << PlannedWrite{&t.store, storeLink(codigo)}
+         << PlannedWrite{&t.category, categoryLink(codigo, p.asInteger(u"grupo"_s))}
+         << PlannedWrite{&t.category, categoryLink(codigo, combined)}
+         << PlannedWrite{&t.layout,
+                         {.keys = {integer(u"produto"_s, codigo)},
+                          .columns = {integer(u"product_id"_s, codigo), integer(u"layout_id"_s, 2),
+                                      integer(u"store_id"_s, 0)},
+                          .insertOnly = {}}}
+         << PlannedWrite{&t.image,
+                         {.keys = {integer(u"produto"_s, codigo)},
+                          .columns = {integer(u"product_id"_s, codigo)},
+                          .insertOnly = {text(u"image"_s, placeholderImage()), integer(u"sort_order"_s, 0)}}};
+}
+
+void planWordPress(RunContext &run, const Query &p, ProductTables &t, QList<PlannedWrite> &plan)
+{
+    const qint64 codigo = p.asInteger(u"codigo"_s);
+    const QString descricao = p.asString(u"descricao"_s);
+    QList<Assignment> columns = catalogueColumns(run, p);
+    columns << text(u"model"_s, p.asString(u"cod_fabrica"_s))
+            << integer(u"status"_s, p.asString(u"ativo"_s) == u"S"_s ? 1 : 0)
+            << dateTime(u"date_modified"_s, naiveDateTime(run.clock.now().date()))
+            << text(u"image"_s, placeholderImage());
+    plan << PlannedWrite{&t.description, descriptionRow(p, wordPressLanguage, descricao, descricao)}
+         << PlannedWrite{&t.product, {.keys = {integer(u"produto"_s, codigo)}, .columns = columns, .insertOnly = {}}}
+         << PlannedWrite{&t.store, storeLink(codigo)}
+         << PlannedWrite{&t.category, categoryLink(codigo, p.asInteger(u"modelo"_s))}
+         << PlannedWrite{&t.image, {.keys = {integer(u"produto"_s, codigo)},
+                                    .columns = {integer(u"product_id"_s, codigo),
+                                                text(u"image"_s, placeholderImage()), integer(u"sort_order"_s, 0)},
+                                    .insertOnly = {}}};
+}
+
+/// One chunk of the list (all rows of @p page): one lookup per shop table, the writes, then both
+/// ERP flags of every product in one guarded statement each.
+void sendChunk(RunContext &run, Query &page, ProductTables &tables)
+{
+    QList<qint64> ids;
+    QList<PlannedWrite> plan;
+    QList<QList<Value>> produtoRows;
+    QList<QList<Value>> precoRows;
+    QList<bool> hidden;
+    for (page.first(); !page.eof(); page.next()) {
+        const qint64 codigo = page.asInteger(u"codigo"_s);
+        ids << codigo;
+        const qsizetype planned = plan.size();
+        if (run.isOpenCart())
+            planOpenCart(run, page, tables, plan);
+        else
+            planWordPress(run, page, tables, plan);
+        for (qsizetype i = planned; i < plan.size(); ++i)
+            plan[i].product = static_cast<int>(hidden.size());
+        hidden << (run.isOpenCart() && page.asString(u"mostrarnainternet"_s) != u"S"_s);
+        produtoRows << QList<Value>{Value{codigo}, page.value(u"versao"_s)};
+        precoRows << QList<Value>{Value{qint64{run.settings.tabela}}, Value{codigo}, page.value(u"versao_preco"_s)};
+    }
+    for (BatchUpsert *table : tables.all())
+        table->prefetch(ids);
+    QList<QList<RowChange>> changes(hidden.size());
+    for (const PlannedWrite &write : plan) {
+        if (!write.updateOnly)
+            changes[write.product] << write.target->upsert(write.row);
+        else if (std::optional<RowChange> change = write.target->update(write.row))
+            changes[write.product] << *change;
+    }
+    for (BatchUpsert *table : tables.all())
+        table->flush();
+    produtoSent().markMany(run.cad.con, produtoRows);
+    precoSent().markMany(run.cad.con, precoRows);
+    // The run's tally hears of each product's rows as if they had been posted one by one.
+    for (qsizetype i = 0; i < hidden.size(); ++i) {
+        run.tally.beginRow();
+        if (hidden[i])
+            run.tally.hiddenProduct();
+        for (const RowChange &change : changes[i])
+            run.tally.rowPosted(run.cad.con_externo, change);
+        run.tally.endRow(false);
+    }
+}
+
+/// The list is read a chunk at a time in code order (keyset), so memory stays flat however long
+/// it is; its length is counted only when it does not fit in one chunk.
+void sendProductsInChunks(RunContext &run)
+{
+    Cad &cad = run.cad;
+    const int chunk = std::max(1, run.productChunk);
+    Query page{cad.con, u"qproduto"_s,
+               cad.qproduto.sql() + u"\nand produto.codigo > :apos\norder by produto.codigo\nlimit "_s
+                   + QString::number(chunk)};
+    page.setParamInt(u"tabela"_s, run.settings.tabela);
+    page.setParamInt(u"apos"_s, std::numeric_limits<qint64>::min());
+
+    run.show(u"Enviando produtos..."_s, u"PRODUTO"_s);
+    if (run.isOpenCart())
+        run.yield();
+    page.open();
+    int total = page.rowCount();
+    if (total == chunk) {
+        Query count{cad.con, u"qprodutocontagem"_s,
+                    u"select count(*) as total from produto\n"
+                    "left outer join items_tabela i on i.produto = produto.codigo and i.tabela = :tabela\n"
+                    "where  ((produto.sincronizado = 'N') or (i.sincronizado = 'N'))"_s};
+        count.setParamInt(u"tabela"_s, run.settings.tabela);
+        count.open();
+        total = static_cast<int>(count.asInteger(u"total"_s));
+    }
+    run.setProgress(0, total);
+
+    ProductTables tables{cad.con_externo};
+    bool wrote = false;
+    while (!page.isEmpty()) {
+        run.yield();
+        wrote = true;
+        try {
+            sendChunk(run, page, tables);
+            for (int i = 0; i < page.rowCount(); ++i)
+                run.stepProgress();
+        } catch (const std::exception &) {
+            // Row by row again, so that the error comes from the product that causes it and the
+            // products before it are flagged. The writes already made are made again, unchanged.
+            for (page.first(); !page.eof(); page.next()) {
+                run.stepProgress();
+                run.handleRow([&] {
+                    if (run.isOpenCart())
+                        sendToOpenCart(run, page);
+                    else
+                        sendToWordPress(run, page);
+                    markProductSent(run, page);
+                });
+            }
+        }
+        if (page.rowCount() < chunk)
+            break;
+        page.first();
+        for (int i = 1; i < page.rowCount(); ++i)
+            page.next();
+        const qint64 last = page.asInteger(u"codigo"_s);
+        page.close();
+        page.setParamInt(u"apos"_s, last);
+        page.open();
+    }
+    page.close();
+    if (wrote)
+        closeShopLink(cad); // a phase that wrote leaves no shop link behind it
+}
+
 } // namespace
 
 void sendProducts(RunContext &run)
 {
+    // A dry run records each statement it would send, which the per-row writes are made for.
+    if (!run.productsRowByRow && !run.cad.con.dryRun() && !run.cad.con_externo.dryRun()) {
+        sendProductsInChunks(run);
+        return;
+    }
     Query &list = run.cad.qproduto;
     run.runListPhase(list, {
         .message = u"Enviando produtos..."_s,

@@ -32,6 +32,12 @@ public:
 
     bool isOpenCart() const { return mode == ShopMode::OpenCart; }
 
+    /// Products go out one by one, each with its own lookups and writes: the slow reference that
+    /// the chunked upload is compared with (tests and benchmarks only).
+    bool productsRowByRow{false};
+    /// How many products the chunked upload reads, looks up and writes at once.
+    int productChunk{500};
+
     /// Lets pending window events run once (may throw StopRequested).
     void yield();
     /// Shows a status message with its label, balloon not shown.

@@ -1,0 +1,286 @@
+#include "data/BatchUpsert.h"
+
+#include "data/Connection.h"
+#include "data/DbError.h"
+
+#include <algorithm>
+
+namespace vitrana {
+
+namespace {
+
+QString quoted(const QString &name)
+{
+    QString text = name;
+    text.replace(u'`', QLatin1String("``"));
+    return u'`' + text + u'`';
+}
+
+QString placeholders(int count)
+{
+    QString text = QStringLiteral("?,").repeated(count);
+    text.chop(1);
+    return text;
+}
+
+} // namespace
+
+QList<int> batchPieces(int count, int largest)
+{
+    QList<int> pieces;
+    for (int size = largest; size > 0 && count > 0; size /= 2) {
+        while (count >= size) {
+            pieces << size;
+            count -= size;
+        }
+    }
+    return pieces;
+}
+
+BatchUpsert::BatchUpsert(Connection &connection, QString table, QList<std::pair<QString, QString>> keys,
+                         QString lookup)
+    : m_connection{connection}
+    , m_table{std::move(table)}
+    , m_keys{std::move(keys)}
+    , m_lookup{std::move(lookup)}
+{
+}
+
+void BatchUpsert::prefetch(const QList<qint64> &values)
+{
+    m_rows.clear();
+    m_inserts.clear();
+    m_updates.clear();
+    if (values.isEmpty())
+        return;
+    QList<Value> params;
+    for (qint64 value : values)
+        params << Value{value};
+    const QString sql = QStringLiteral("select * from %1 where %2 in (%3)")
+                            .arg(quoted(m_table), quoted(m_lookup), placeholders(static_cast<int>(values.size())));
+    ResultSet result;
+    m_connection.run(sql.toUtf8(), params, &result);
+    m_fields = result.fields;
+    for (QList<Value> &values : result.rows)
+        m_rows << CachedRow{.values = std::move(values), .known = QList<bool>(m_fields.size(), true), .pending = -1};
+}
+
+int BatchUpsert::column(const QString &name) const
+{
+    for (int c = 0; c < m_fields.size(); ++c)
+        if (m_fields[c].name.compare(name, Qt::CaseInsensitive) == 0)
+            return c;
+    throw DbError{QStringLiteral("%1: Field '%2' not found").arg(m_table, name)};
+}
+
+int BatchUpsert::find(const QList<Assignment> &keys) const
+{
+    QList<std::pair<int, Value>> wanted;
+    for (const Assignment &key : keys) {
+        const auto it = std::find_if(m_keys.cbegin(), m_keys.cend(), [&](const auto &k) { return k.first == key.name; });
+        if (it == m_keys.cend())
+            throw DbError{QStringLiteral("%1: no key parameter '%2'").arg(m_table, key.name)};
+        wanted << std::pair{column(it->second), key.value};
+    }
+    for (int r = 0; r < m_rows.size(); ++r) {
+        const CachedRow &row = m_rows[r];
+        const bool match = std::all_of(wanted.cbegin(), wanted.cend(), [&](const auto &w) {
+            return row.known[w.first] && sameValue(row.values[w.first], w.second);
+        });
+        if (match)
+            return r;
+    }
+    return -1;
+}
+
+Value BatchUpsert::fitted(int c, const Value &value) const
+{
+    const Field &field = m_fields[c];
+    if (const auto *text = std::get_if<QString>(&value); text && field.kind == Field::Kind::Text)
+        return cutToWidth(*text, field.width);
+    return value;
+}
+
+void BatchUpsert::assign(CachedRow &row, const QList<Assignment> &columns)
+{
+    QList<int> &assigned = m_inserts[row.pending].second;
+    for (const Assignment &a : columns) {
+        const int c = column(a.name);
+        row.values[c] = fitted(c, a.value);
+        row.known[c] = true;
+        if (!assigned.contains(c))
+            assigned << c;
+    }
+}
+
+RowChange BatchUpsert::upsert(const RowWrite &write)
+{
+    if (std::optional<RowChange> change = update(write))
+        return *change;
+    const int index = static_cast<int>(m_rows.size());
+    m_rows << CachedRow{.values = QList<Value>(m_fields.size()),
+                        .known = QList<bool>(m_fields.size(), false),
+                        .pending = static_cast<int>(m_inserts.size())};
+    m_inserts << std::pair{index, QList<int>{}};
+    assign(m_rows.last(), write.columns);
+    assign(m_rows.last(), write.insertOnly);
+    RowChange change{.kind = RowChange::Kind::Insert, .table = m_table, .key = write.keys, .columns = {}, .statement = {}};
+    for (const QList<Assignment> *columns : {&write.columns, &write.insertOnly})
+        for (const Assignment &a : *columns)
+            change.columns << ColumnChange{a.name, Value{}, m_rows.last().values[column(a.name)]};
+    return change;
+}
+
+std::optional<RowChange> BatchUpsert::update(const RowWrite &write)
+{
+    const int r = find(write.keys);
+    if (r < 0)
+        return std::nullopt;
+    CachedRow &row = m_rows[r];
+    RowChange change{.kind = RowChange::Kind::Update, .table = m_table, .key = write.keys, .columns = {}, .statement = {}};
+    if (row.pending >= 0) {
+        const QList<Value> before = row.values;
+        assign(row, write.columns);
+        for (int c = 0; c < m_fields.size(); ++c)
+            if (!holdsAlready(m_fields[c], row.values[c], before[c]))
+                change.columns << ColumnChange{m_fields[c].name, before[c], row.values[c]};
+        return change;
+    }
+    QList<Value> edited = row.values;
+    QList<int> written;
+    for (const Assignment &a : write.columns) {
+        const int c = column(a.name);
+        edited[c] = fitted(c, a.value);
+        if (!written.contains(c))
+            written << c;
+    }
+    QStringList names;
+    QList<Value> values;
+    bool keyChanges = false;
+    bool hasKey = false;
+    for (int c = 0; c < m_fields.size(); ++c) {
+        hasKey = hasKey || m_fields[c].primaryKey;
+        if (!holdsAlready(m_fields[c], edited[c], row.values[c])) {
+            change.columns << ColumnChange{m_fields[c].name, row.values[c], edited[c]};
+            names << quoted(m_fields[c].name) + QLatin1String(" = ?");
+            values << edited[c];
+            keyChanges = keyChanges || m_fields[c].primaryKey;
+        }
+    }
+    if (names.isEmpty())
+        return change;
+    if (hasKey && !keyChanges) {
+        // Only the written columns are sent again; those that did not change get the value they hold.
+        std::sort(written.begin(), written.end());
+        m_updates << std::pair{r, written};
+        row.values = std::move(edited);
+        return change;
+    }
+    QStringList where;
+    for (int c = 0; c < m_fields.size(); ++c) {
+        if (m_fields[c].primaryKey) {
+            where << quoted(m_fields[c].name) + QLatin1String(" = ?");
+            values << row.values[c];
+        }
+    }
+    QString limit;
+    if (where.isEmpty()) {
+        // No key: the row that still holds every value read.
+        for (int c = 0; c < m_fields.size(); ++c) {
+            where << quoted(m_fields[c].name) + QLatin1String(" <=> ?");
+            values << row.values[c];
+        }
+        limit = QStringLiteral(" LIMIT 1");
+    }
+    const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3%4")
+                            .arg(quoted(m_table), names.join(QLatin1String(", ")), where.join(QLatin1String(" AND ")), limit);
+    m_connection.run(sql.toUtf8(), values);
+    row.values = std::move(edited);
+    return change;
+}
+
+void BatchUpsert::flush()
+{
+    int first = 0;
+    while (first < m_inserts.size()) {
+        // A run of inserts that assign the same columns goes out as multi-row statements.
+        QList<int> columns = m_inserts[first].second;
+        std::sort(columns.begin(), columns.end());
+        int end = first + 1;
+        while (end < m_inserts.size()) {
+            QList<int> next = m_inserts[end].second;
+            std::sort(next.begin(), next.end());
+            if (next != columns)
+                break;
+            ++end;
+        }
+        QStringList names;
+        for (int c : columns)
+            names << quoted(m_fields[c].name);
+        const QString row = u'(' + placeholders(static_cast<int>(columns.size())) + u')';
+        int at = first;
+        for (int piece : batchPieces(end - first)) {
+            QStringList rows;
+            QList<Value> values;
+            for (int i = 0; i < piece; ++i, ++at) {
+                rows << row;
+                const CachedRow &cached = m_rows[m_inserts[at].first];
+                for (int c : columns)
+                    values << cached.values[c];
+            }
+            const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
+                                    .arg(quoted(m_table), names.join(u','), rows.join(u','));
+            m_connection.run(sql.toUtf8(), values);
+        }
+        first = end;
+    }
+    sendUpdates();
+    m_rows.clear();
+    m_inserts.clear();
+    m_updates.clear();
+}
+
+void BatchUpsert::sendUpdates()
+{
+    QList<int> keys;
+    for (int c = 0; c < m_fields.size(); ++c)
+        if (m_fields[c].primaryKey)
+            keys << c;
+    int first = 0;
+    while (first < m_updates.size()) {
+        const QList<int> &written = m_updates[first].second;
+        int end = first + 1;
+        while (end < m_updates.size() && m_updates[end].second == written)
+            ++end;
+        QList<int> columns = keys;
+        QStringList sets;
+        for (int c : written) {
+            if (!m_fields[c].primaryKey) {
+                columns << c;
+                sets << QStringLiteral("%1 = VALUES(%1)").arg(quoted(m_fields[c].name));
+            }
+        }
+        QStringList names;
+        for (int c : columns)
+            names << quoted(m_fields[c].name);
+        const QString row = u'(' + placeholders(static_cast<int>(columns.size())) + u')';
+        int at = first;
+        for (int piece : batchPieces(end - first)) {
+            QStringList rows;
+            QList<Value> values;
+            for (int i = 0; i < piece; ++i, ++at) {
+                rows << row;
+                const CachedRow &cached = m_rows[m_updates[at].first];
+                for (int c : columns)
+                    values << cached.values[c];
+            }
+            const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES %3 ON DUPLICATE KEY UPDATE %4")
+                                    .arg(quoted(m_table), names.join(u','), rows.join(u','),
+                                         sets.join(QLatin1String(", ")));
+            m_connection.run(sql.toUtf8(), values);
+        }
+        first = end;
+    }
+}
+
+} // namespace vitrana

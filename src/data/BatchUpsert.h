@@ -1,0 +1,75 @@
+#pragma once
+
+#include "data/KeyedUpsert.h"
+#include "data/ResultSet.h"
+#include "data/RowChange.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace vitrana {
+
+class Connection;
+
+/// Many keyed upserts into one table, with the end state of doing them one by one.
+///
+/// The rows of a whole chunk are read in one statement (`lookup in (?, ?, ...)`), each write is
+/// then decided against those rows: a new row waits for a multi-row insert, a found row is updated
+/// with the columns whose values differ (so an unchanged row costs nothing), and a write
+/// to a row an earlier write of the chunk created changes that pending row. A found row whose
+/// values differ waits too, where the change leaves its primary key alone: the changed rows go out
+/// together as `insert ... on duplicate key update` of the written columns, which only ever hits
+/// the stored rows (their keys were just read); other changes are updated one by one. As with the keyed
+/// upsert, the first row found is the one written, texts are cut to their column's width and
+/// columns not assigned keep their values (update) or take the table's defaults (insert).
+class BatchUpsert
+{
+public:
+    /// @param table the shop table
+    /// @param keys the lookup: parameter name of the RowWrite keys and the column it matches
+    /// @param lookup the column the chunk is read by, one of the key columns
+    BatchUpsert(Connection &connection, QString table, QList<std::pair<QString, QString>> keys, QString lookup);
+
+    /// Reads the rows whose lookup column holds one of @p values; drops what an earlier chunk left.
+    void prefetch(const QList<qint64> &values);
+    /// One keyed upsert. Returns what it does to the row, as a post of the keyed upsert would.
+    RowChange upsert(const RowWrite &row);
+    /// Updates the first row found, if any, with the columns of @p row; nothing when there is none.
+    std::optional<RowChange> update(const RowWrite &row);
+    /// Sends the waiting inserts, in the order of their writes, then the waiting updates.
+    void flush();
+
+private:
+    struct CachedRow
+    {
+        QList<Value> values;
+        QList<bool> known; ///< false for columns of a pending insert that took the table's default
+        int pending{-1};   ///< index into m_inserts, or -1 for a stored row
+    };
+
+    int column(const QString &name) const;
+    int find(const QList<Assignment> &keys) const;
+    Value fitted(int column, const Value &value) const;
+    void assign(CachedRow &row, const QList<Assignment> &columns);
+    void sendUpdates();
+
+    Connection &m_connection;
+    QString m_table;
+    QList<std::pair<QString, QString>> m_keys;
+    QString m_lookup;
+    QList<Field> m_fields;
+    QList<CachedRow> m_rows;
+    /// Pending inserts: the cached row each one stands for and the columns it assigns, in order.
+    QList<std::pair<int, QList<int>>> m_inserts;
+    /// Waiting updates of stored rows: the cached row and the columns written, in order.
+    QList<std::pair<int, QList<int>>> m_updates;
+};
+
+/// Splits @p count into pieces of powers of two, largest first, so that multi-row statements of
+/// any row count use few distinct statement texts (each stays prepared for the life of the link).
+QList<int> batchPieces(int count, int largest = 256);
+
+} // namespace vitrana
