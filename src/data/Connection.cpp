@@ -344,6 +344,7 @@ void Connection::open()
 
 void Connection::close()
 {
+    m_inTransaction = false;
     for (Query *query : std::vector<Query *>{m_queries})
         query->close();
     dropStatements();
@@ -444,10 +445,13 @@ void Connection::simple(const char *sql)
 void Connection::begin()
 {
     simple("START TRANSACTION");
+    m_inTransaction = true;
 }
 
 void Connection::commit()
 {
+    // A failed commit ends the transaction too: the server has rolled it back or the link is gone.
+    m_inTransaction = false;
     if (!m_mysql)
         throw DbError{QStringLiteral("Commit on a closed connection")};
     if (mysql_commit(m_mysql))
@@ -456,6 +460,7 @@ void Connection::commit()
 
 void Connection::rollback()
 {
+    m_inTransaction = false;
     if (m_mysql && mysql_rollback(m_mysql))
         throwError();
 }

@@ -64,6 +64,8 @@ public:
     void begin();
     void commit();
     void rollback();
+    /// Between begin() and its commit(), rollback() or the link's close().
+    bool inTransaction() const { return m_inTransaction; }
 
     /// True when connected to a MariaDB server (as opposed to MySQL).
     bool isMariaDb() const;
@@ -96,6 +98,7 @@ private:
     std::vector<Query *> m_queries;
     quint64 m_statementCount{0};
     quint64 m_connectCount{0};
+    bool m_inTransaction{false};
 };
 
 /// Rolls back on destruction unless commit() ran (exception-safe multi-statement writes).

@@ -28,7 +28,8 @@ public:
 
     bool isOpenCart() const { return mode == ShopMode::OpenCart; }
 
-    /// Lets pending window events run once (may throw StopRequested).
+    /// Lets pending window events run once (may throw StopRequested). Throws Error, letting nothing
+    /// run, while a transaction is open on either link.
     void yield();
     /// Shows a status message with its label, balloon not shown.
     void show(const QString &message, const QString &label);

@@ -142,3 +142,15 @@ TEST_F(RunFrameTest, StopRequestEndsTheRunBetweenRowsWithoutAnErrorReport)
     EXPECT_TRUE(syncTimer.isActive());
     EXPECT_FALSE(sync.isRunning());
 }
+
+TEST_F(RunFrameTest, AYieldInsideATransactionLetsNoWindowEventRun)
+{
+    RunContext &run = context();
+    for (Connection *link : {&cad.con, &cad.con_externo}) {
+        Transaction transaction{*link};
+        EXPECT_THROW(run.yield(), Error) << link->name().toStdString();
+    }
+    EXPECT_EQ(view.yields, 0);
+    run.yield();
+    EXPECT_EQ(view.yields, 1) << "outside a transaction the window gets its turn";
+}
