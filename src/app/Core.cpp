@@ -38,4 +38,18 @@ StartupOutcome Core::start(const QString &configPath)
     return {true, {}, interval};
 }
 
+ConnectionTestResult Core::testShopConnection()
+{
+    if (synchronizer.isRunning())
+        return {false, RunInProgress{}.message()};
+    return vitrana::testShopConnection(cad, settings);
+}
+
+ConnectionTestResult Core::testErpConnection()
+{
+    if (synchronizer.isRunning())
+        return {false, RunInProgress{}.message()};
+    return vitrana::testErpConnection(cad, settings);
+}
+
 } // namespace vitrana

@@ -3,6 +3,7 @@
 #include "config/Settings.h"
 #include "data/Cad.h"
 #include "sync/ActivityLog.h"
+#include "sync/ConnectionSetup.h"
 #include "sync/Synchronizer.h"
 
 #include <QString>
@@ -39,6 +40,12 @@ public:
     /// goes on), and the sync timer's interval (0 for one that never ticks). The timer is not
     /// started; an outcome that is not ok leaves its interval alone.
     StartupOutcome start(const QString &configPath);
+
+    /// The two "Teste" buttons: reconnect one link with the current settings and say how it went.
+    /// Refused, with the operator's message, while a run is in progress: the test closes the link
+    /// and every query on it under the run.
+    ConnectionTestResult testShopConnection();
+    ConnectionTestResult testErpConnection();
 
     Settings settings;
     Cad cad;

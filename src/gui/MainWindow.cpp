@@ -79,7 +79,7 @@ MainWindow::MainWindow(Clock &clock, Dialogs &dialogs, QString configPath, QWidg
     setWindowTitle(QStringLiteral("Vitrana / Aplicativos"));
     resize(960, 524);
 
-    m_logBook = std::make_unique<LogBook>(m_core.cad);
+    m_logBook = std::make_unique<LogBook>(m_core.cad, m_core.synchronizer);
     m_logModel = new LogModel{*m_logBook, this};
 
     auto *central = new QWidget{this};
@@ -260,7 +260,9 @@ void MainWindow::buildConnections(QTabWidget *pages)
         QLineEdit *passwordEdit = textField(names[4], server.password);
         passwordEdit->setEchoMode(QLineEdit::Password);
         form->addRow(QStringLiteral("Senha:"), passwordEdit);
-        form->addRow(QString{}, button(testName, QStringLiteral("Teste"), test));
+        QPushButton *testButton = button(testName, QStringLiteral("Teste"), test);
+        m_linkButtons << testButton;
+        form->addRow(QString{}, testButton);
         return group;
     };
     layout->addWidget(connectionGroup(QStringLiteral("Conexão Externa"), m_settings.shop,
@@ -380,8 +382,12 @@ void MainWindow::buildButtons(QWidget *row)
 {
     auto *layout = new QHBoxLayout{row};
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(button(QStringLiteral("Button7"), QStringLiteral("Atualiza log"), &MainWindow::Button7Click));
-    layout->addWidget(button(QStringLiteral("Button11"), QStringLiteral("Apagar log"), &MainWindow::Button11Click));
+    for (QPushButton *logButton :
+         {button(QStringLiteral("Button7"), QStringLiteral("Atualiza log"), &MainWindow::Button7Click),
+          button(QStringLiteral("Button11"), QStringLiteral("Apagar log"), &MainWindow::Button11Click)}) {
+        m_linkButtons << logButton;
+        layout->addWidget(logButton);
+    }
     layout->addWidget(button(QStringLiteral("Button8"), QStringLiteral("disparar"), &MainWindow::Button8Click));
     layout->addWidget(
         button(QStringLiteral("Button2"), QStringLiteral("Salvar configurações"), &MainWindow::Button2Click));
@@ -448,6 +454,20 @@ void MainWindow::processPendingEvents()
     QApplication::processEvents();
 }
 
+void MainWindow::setRunActive(bool active)
+{
+    for (QPushButton *b : std::as_const(m_linkButtons))
+        b->setEnabled(!active);
+}
+
+bool MainWindow::refusedDuringRun()
+{
+    if (!m_core.synchronizer.isRunning())
+        return false;
+    m_dialogs.information(this, RunInProgress{}.message());
+    return true;
+}
+
 void MainWindow::showLogRow()
 {
     const QModelIndex current = m_logGrid->currentIndex();
@@ -495,13 +515,17 @@ void MainWindow::Button2Click()
 
 void MainWindow::Button3Click()
 {
-    const ConnectionTestResult result = testShopConnection(m_core.cad, m_settings);
+    if (refusedDuringRun())
+        return;
+    const ConnectionTestResult result = m_core.testShopConnection();
     result.ok ? m_dialogs.information(this, result.message) : m_dialogs.error(this, result.message);
 }
 
 void MainWindow::Button6Click()
 {
-    const ConnectionTestResult result = testErpConnection(m_core.cad, m_settings);
+    if (refusedDuringRun())
+        return;
+    const ConnectionTestResult result = m_core.testErpConnection();
     result.ok ? m_dialogs.information(this, result.message) : m_dialogs.error(this, result.message);
 }
 
@@ -524,6 +548,8 @@ void MainWindow::Button5Click()
 
 void MainWindow::Button7Click()
 {
+    if (refusedDuringRun())
+        return;
     try {
         m_logModel->change([this] { m_logBook->reload(); });
     } catch (const std::exception &e) {
@@ -549,6 +575,8 @@ void MainWindow::Button10Click()
 
 void MainWindow::Button11Click()
 {
+    if (refusedDuringRun())
+        return;
     if (!m_dialogs.question(this, QStringLiteral("Excluir logs"), QStringLiteral("Excluir todos os logs?")))
         return;
     try {

@@ -20,6 +20,9 @@ public:
     virtual void setProgress(int position, int maximum) = 0;
     /// Lets pending window events run (repaint, clicks, timer ticks) and returns.
     virtual void processPendingEvents() = 0;
+    /// A run starts (true) or has ended, however (false): a window disables what would close or
+    /// reopen a link under the run.
+    virtual void setRunActive(bool /*active*/) {}
 };
 
 /// Thrown from RunView::processPendingEvents() when the program is asked to stop: it ends a run
