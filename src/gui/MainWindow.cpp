@@ -1,6 +1,7 @@
 #include "gui/MainWindow.h"
 
 #include "config/ConfigFile.h"
+#include "gui/Application.h"
 #include "gui/Dialogs.h"
 #include "gui/LogModel.h"
 #include "gui/TrayIcon.h"
@@ -24,6 +25,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QKeyEvent>
+#include <QScrollBar>
 #include <QValidator>
 #include <QSpinBox>
 #include <QStatusBar>
@@ -113,6 +115,8 @@ MainWindow::MainWindow(Clock &clock, Dialogs &dialogs, QString configPath, QWidg
     // Key preview: the window sees key presses before the focused control, so Esc closes it
     // from whatever control has the focus.
     qApp->installEventFilter(this);
+    if (auto *app = qobject_cast<Application *>(QCoreApplication::instance()))
+        connect(app, &Application::unexpectedError, this, &MainWindow::reportUnexpected);
 
     m_core.syncTimer.setObjectName(QStringLiteral("timer1"));
     connect(&m_core.syncTimer, &QTimer::timeout, this, &MainWindow::Button4Click);
@@ -124,7 +128,12 @@ MainWindow::MainWindow(Clock &clock, Dialogs &dialogs, QString configPath, QWidg
     showSettings();
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    // The core goes before Qt's own teardown of the window (hiding it, deleting the widgets): no
+    // event of that teardown may reach us.
+    qApp->removeEventFilter(this);
+}
 
 QLineEdit *MainWindow::textField(const QString &name, QString &setting)
 {
@@ -468,6 +477,11 @@ bool MainWindow::refusedDuringRun()
     return true;
 }
 
+void MainWindow::reportUnexpected(const QString &text)
+{
+    reportAndLog(m_core.log, QStringLiteral("Erro inesperado. Erro: "), text);
+}
+
 void MainWindow::showLogRow()
 {
     const QModelIndex current = m_logGrid->currentIndex();
@@ -588,14 +602,22 @@ void MainWindow::Button11Click()
 
 void MainWindow::Timer2Timer()
 {
-    if (!m_logBook->qlog().isOpen())
+    if (!m_logBook->refreshDue())
         return;
+    // The grid keeps its place: the same scroll offset, and the current row on the same log row.
+    const QModelIndex current = m_logGrid->currentIndex();
+    const qint64 currentKey = current.isValid() ? m_logModel->key(current.row()) : -1;
+    const int scroll = m_logGrid->verticalScrollBar()->value();
     try {
         m_logModel->change([this] { m_logBook->refresh(); });
     } catch (const std::exception &e) {
         // A refresh that fails leaves the grid empty; the next one or "Atualiza log" tries again.
         statusBar()->showMessage(errorText(e));
+        return;
     }
+    m_logGrid->verticalScrollBar()->setValue(scroll);
+    if (const int row = m_logModel->rowOf(currentKey); row >= 0)
+        m_logGrid->setCurrentIndex(m_logModel->index(row, current.column()));
 }
 
 void MainWindow::pmnuiOpenClick()

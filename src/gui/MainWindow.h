@@ -55,6 +55,9 @@ public:
     void processPendingEvents() override;
     void setRunActive(bool active) override;
 
+    /// An error that escaped an event handler: shown like a run's error and written to the log.
+    void reportUnexpected(const QString &text);
+
     // Handlers, named after their controls.
     void Button1Click();
     void Button2Click();

@@ -387,3 +387,68 @@ TEST_F(MainWindowRunTest, TheLinkButtonsWaitForTheEndOfARunAndTheOrderArrivesWho
     QTest::mouseClick(child<QPushButton>(u"Button6"_s), Qt::LeftButton);
     EXPECT_EQ(dialogs.informations.last(), u"Conexão INTERNA ok!"_s);
 }
+
+// The sequence that used to end the program: "Atualiza log", a click on a row, one timed run
+// (whose reconnection closes the list under the grid), another click on the grid.
+TEST_F(MainWindowRunTest, TheLogGridOutlivesARunThatClosedItsListAndTheRefreshKeepsItsPlace)
+{
+    for (const QString &text : {u"primeiro"_s, u"segundo"_s, u"terceiro"_s})
+        window.core().log.gravalog(text);
+    auto *grid = child<QTableView>(u"DBGrid1"_s);
+    auto *line = child<QLabel>(u"DBText1"_s);
+    const auto clickRow = [grid](int row) {
+        const QPoint middle = grid->visualRect(grid->model()->index(row, 2)).center();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, middle);
+    };
+    QTest::mouseClick(child<QPushButton>(u"Button7"_s), Qt::LeftButton);
+    ASSERT_EQ(grid->model()->rowCount(), 3);
+    clickRow(1);
+    EXPECT_EQ(line->text(), u"segundo"_s);
+    EXPECT_EQ(grid->toolTip(), u"segundo"_s);
+
+    // One timed run that fails and logs one more row.
+    shop.exec(u"drop table oc_manufacturer"_s);
+    erp.exec(u"insert into marca (codigo, descricao, sincronizado) values (1, 'A', 'N')"_s);
+    QTimer &timer1 = window.core().syncTimer;
+    int ticks = 0;
+    const auto afterTick = QObject::connect(&timer1, &QTimer::timeout, &window, [&] {
+        ++ticks;
+        timer1.stop(); // one run only; the run starts the timer again at its end
+    });
+    timer1.start(1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ticks > 0; }, 10000));
+    QObject::disconnect(afterTick);
+    ASSERT_TRUE(window.balloonText().startsWith(u"Erro ao enviar marcas. Erro: "_s));
+
+    clickRow(1);
+    EXPECT_EQ(grid->toolTip(), u"segundo"_s) << "the grid shows what it had until the next refresh";
+    EXPECT_EQ(line->text(), u"segundo"_s);
+    EXPECT_TRUE(window.balloonText().startsWith(u"Erro ao enviar marcas. Erro: "_s)) << "no error from the click";
+
+    // The 60 s refresh lists the run's row on top and keeps the current row on "segundo".
+    window.Timer2Timer();
+    ASSERT_EQ(grid->model()->rowCount(), 4);
+    EXPECT_EQ(grid->model()->index(0, 2).data().toString(),
+              window.balloonText().mid(QStringLiteral("Erro ao enviar marcas. Erro: ").size()));
+    EXPECT_EQ(grid->currentIndex().row(), 2);
+    EXPECT_EQ(line->text(), u"segundo"_s);
+    clickRow(2);
+    EXPECT_EQ(grid->toolTip(), u"segundo"_s);
+}
+
+TEST_F(MainWindowRunTest, AnErrorEscapingAnEventHandlerIsShownAndLoggedAndTheProgramGoesOn)
+{
+    bool thrown = false;
+    QTimer::singleShot(0, &window, [&] {
+        thrown = true;
+        throw Error{u"falha num tratador"_s};
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return thrown; }, 5000));
+    QTest::qWait(10);
+    EXPECT_EQ(window.balloonText(), u"Erro inesperado. Erro: falha num tratador"_s);
+    EXPECT_EQ(window.statusBar()->currentMessage(), u"Erro inesperado. Erro: falha num tratador"_s);
+    EXPECT_EQ(erp.scalar(u"select descricao from log_monitor"_s), u"falha num tratador"_s);
+
+    QTest::mouseClick(child<QPushButton>(u"Button4"_s), Qt::LeftButton);
+    EXPECT_EQ(child<QLabel>(u"lbtabela"_s)->text(), u"SINCRONIZAÇÃO CONCLUIDA"_s) << "the window works on";
+}
