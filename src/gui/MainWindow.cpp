@@ -441,10 +441,11 @@ void MainWindow::showStatus(const QString &message, const QString &label, bool s
 {
     m_lbtabela->setText(label);
     m_balloonText = message;
-    if (!showBalloon)
-        return;
-    if (!m_tray->showBalloon(message))
-        statusBar()->showMessage(message); // no notification area: the window keeps the message
+    // The status bar carries the message that goes with the label, popped up or not, so the two
+    // never disagree; without a notification area it is also where a balloon's message shows.
+    statusBar()->showMessage(message);
+    if (showBalloon)
+        m_tray->showBalloon(message);
 }
 
 void MainWindow::setLabel(const QString &label)
@@ -454,7 +455,13 @@ void MainWindow::setLabel(const QString &label)
 
 void MainWindow::setProgress(int position, int maximum)
 {
-    m_progress->setMaximum(maximum);
+    // A phase without rows is done; Qt would show a range of 0 to 0 as busy.
+    if (maximum <= 0) {
+        m_progress->setRange(0, 1);
+        m_progress->setValue(1);
+        return;
+    }
+    m_progress->setRange(0, maximum);
     m_progress->setValue(position);
 }
 

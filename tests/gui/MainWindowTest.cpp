@@ -215,8 +215,8 @@ TEST_F(MainWindowTest, MinimiseAndBalloonsFollowWhetherThereIsANotificationArea)
         window.showStatus(u"Erro ao enviar marcas. Erro: x"_s, QString{}, true);
         EXPECT_EQ(window.statusBar()->currentMessage(), u"Erro ao enviar marcas. Erro: x"_s);
         window.showStatus(u"Enviando grupos..."_s, u"GRUPO"_s, false);
-        EXPECT_EQ(window.statusBar()->currentMessage(), u"Erro ao enviar marcas. Erro: x"_s)
-            << "a balloon not shown changes only the stored text";
+        EXPECT_EQ(window.statusBar()->currentMessage(), u"Enviando grupos..."_s)
+            << "the status bar follows every message, so that it agrees with the label";
         EXPECT_EQ(window.balloonText(), u"Enviando grupos..."_s);
     }
     window.pmnuiOpenClick();
@@ -451,4 +451,24 @@ TEST_F(MainWindowRunTest, AnErrorEscapingAnEventHandlerIsShownAndLoggedAndThePro
 
     QTest::mouseClick(child<QPushButton>(u"Button4"_s), Qt::LeftButton);
     EXPECT_EQ(child<QLabel>(u"lbtabela"_s)->text(), u"SINCRONIZAÇÃO CONCLUIDA"_s) << "the window works on";
+}
+
+TEST_F(MainWindowRunTest, AtTheEndOfARunTheProgressBarIsDoneAndTheStatusBarAgreesWithTheLabel)
+{
+    shop.exec(u"rename table oc_category_to_layout to fora"_s);
+    erp.exec(u"insert into grupo (codigo, descricao, sincronizado) values (1, 'G', 'N'), (2, 'H', 'N')"_s);
+    auto *sincronizar = child<QPushButton>(u"Button4"_s);
+    QTest::mouseClick(sincronizar, Qt::LeftButton);
+    EXPECT_EQ(child<QLabel>(u"lbtabela"_s)->text(), QString{});
+    EXPECT_TRUE(window.statusBar()->currentMessage().startsWith(u"Erro ao enviar grupos. Erro: "_s));
+
+    // Repaired, the next run ends with its closing message beside its closing label; the phases
+    // after the groups have no rows, and the bar shows done rather than busy.
+    shop.exec(u"rename table fora to oc_category_to_layout"_s);
+    QTest::mouseClick(sincronizar, Qt::LeftButton);
+    EXPECT_EQ(child<QLabel>(u"lbtabela"_s)->text(), u"SINCRONIZAÇÃO CONCLUIDA"_s);
+    EXPECT_EQ(window.statusBar()->currentMessage(), u"Sincronização de dados concluida!"_s);
+    auto *progress = child<QProgressBar>(u"ProgressBar1"_s);
+    EXPECT_GT(progress->maximum(), progress->minimum()) << "a range of 0 to 0 shows as busy";
+    EXPECT_EQ(progress->value(), progress->maximum());
 }
