@@ -38,6 +38,13 @@ StartupOutcome Core::start(const QString &configPath)
     return {true, {}, interval};
 }
 
+void Core::setDryRun(ChangePlan *plan)
+{
+    cad.con.setDryRun(plan);
+    cad.con_externo.setDryRun(plan);
+    log.setDryRun(plan != nullptr);
+}
+
 ConnectionTestResult Core::testShopConnection()
 {
     if (synchronizer.isRunning())

@@ -11,6 +11,7 @@
 
 namespace vitrana {
 
+class ChangePlan;
 class Clock;
 class RunView;
 
@@ -40,6 +41,10 @@ public:
     /// goes on), and the sync timer's interval (0 for one that never ticks). The timer is not
     /// started; an outcome that is not ok leaves its interval alone.
     StartupOutcome start(const QString &configPath);
+
+    /// Dry run from now on: both links record in @p plan what they would write instead of writing
+    /// it, and the activity log writes nothing. nullptr ends it.
+    void setDryRun(ChangePlan *plan);
 
     /// The two "Teste" buttons: reconnect one link with the current settings and say how it went.
     /// Refused, with the operator's message, while a run is in progress: the test closes the link

@@ -1,7 +1,9 @@
 #include "data/Connection.h"
 
+#include "data/ChangePlan.h"
 #include "data/DbError.h"
 #include "data/Query.h"
+#include "data/SqlShape.h"
 
 #include <mysql.h>
 #include <mariadb_ctype.h>
@@ -414,6 +416,8 @@ void Connection::execute(MYSQL_STMT *stmt, const QByteArray &sql, BoundParams &b
 
 ExecResult Connection::run(const QByteArray &sql, const QList<Value> &params, ResultSet *rows)
 {
+    if (m_plan && statementKind(sql) != StatementKind::Read)
+        return m_plan->planStatement(*this, sql, params);
     open();
     MYSQL_STMT *stmt = prepared(sql);
     const bool fresh = !m_statements.contains(sql);
@@ -435,6 +439,26 @@ ExecResult Connection::run(const QByteArray &sql, const QList<Value> &params, Re
     return result;
 }
 
+void Connection::check(const QByteArray &sql)
+{
+    open();
+    MYSQL_STMT *stmt = mysql_stmt_init(m_mysql);
+    if (!stmt)
+        throwError();
+    ++m_statementCount;
+    if (mysql_stmt_prepare(stmt, sql.constData(), static_cast<unsigned long>(sql.size())))
+        failStatement(stmt, true);
+    mysql_stmt_close(stmt);
+}
+
+void Connection::posted(const RowChange &change)
+{
+    if (m_plan && (change.kind != RowChange::Kind::Update || !change.columns.isEmpty()))
+        m_plan->add(*this, change);
+    if (m_observer)
+        m_observer->rowPosted(*this, change);
+}
+
 void Connection::simple(const char *sql)
 {
     open();
@@ -444,7 +468,9 @@ void Connection::simple(const char *sql)
 
 void Connection::begin()
 {
-    simple("START TRANSACTION");
+    // A dry run opens no transaction on the server, but its writes stand for one all the same.
+    if (!m_plan)
+        simple("START TRANSACTION");
     m_inTransaction = true;
 }
 
@@ -452,6 +478,8 @@ void Connection::commit()
 {
     // A failed commit ends the transaction too: the server has rolled it back or the link is gone.
     m_inTransaction = false;
+    if (m_plan)
+        return;
     if (!m_mysql)
         throw DbError{QStringLiteral("Commit on a closed connection")};
     if (mysql_commit(m_mysql))
@@ -461,6 +489,8 @@ void Connection::commit()
 void Connection::rollback()
 {
     m_inTransaction = false;
+    if (m_plan)
+        return;
     if (m_mysql && mysql_rollback(m_mysql))
         throwError();
 }

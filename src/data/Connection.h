@@ -15,7 +15,10 @@ struct st_mysql_stmt;
 
 namespace vitrana {
 
+class ChangePlan;
 class Query;
+struct RowChange;
+class WriteObserver;
 
 /// The five values that say which server, database and login a connection uses.
 struct ServerValues
@@ -60,6 +63,17 @@ public:
     /// Throws DbError.
     ExecResult run(const QByteArray &sql, const QList<Value> &params, ResultSet *rows = nullptr);
 
+    /// Has the server prepare @p sql without running it. Throws DbError where the server refuses
+    /// the statement (bad syntax, unknown table or column).
+    void check(const QByteArray &sql);
+
+    /// Dry run: with a plan, statements that write are not sent but recorded in @p plan (see
+    /// ChangePlan), and transactions do nothing; reads run as usual. nullptr ends it.
+    void setDryRun(ChangePlan *plan) { m_plan = plan; }
+    ChangePlan *dryRun() const { return m_plan; }
+    /// Told of every row a query of this connection posts; nullptr for none.
+    void setObserver(WriteObserver *observer) { m_observer = observer; }
+
     /// Explicit transactions (auto-commit is on otherwise). Throw DbError.
     void begin();
     void commit();
@@ -79,6 +93,8 @@ private:
     friend class Query;
     void attach(Query *query);
     void detach(Query *query);
+    /// A query posted a row (or, in a dry run, would have).
+    void posted(const RowChange &change);
 
     struct BoundParams;
 
@@ -98,6 +114,8 @@ private:
     std::vector<Query *> m_queries;
     quint64 m_statementCount{0};
     quint64 m_connectCount{0};
+    ChangePlan *m_plan{nullptr};
+    WriteObserver *m_observer{nullptr};
     bool m_inTransaction{false};
 };
 

@@ -1,5 +1,6 @@
 #include "data/Query.h"
 
+#include "data/ChangePlan.h"
 #include "data/Connection.h"
 #include "data/DbError.h"
 
@@ -42,6 +43,22 @@ qint64 roundHalfEven(double value)
 QString numberText(double value)
 {
     return QString::number(value, 'g', 15);
+}
+
+/// Whether @p assigned is what a column of @p field holds already (@p held, as read). A decimal
+/// reads as its text, so a number assigned to it compares by value.
+bool holdsAlready(const Field &field, const Value &assigned, const Value &held)
+{
+    const auto *text = std::get_if<QString>(&held);
+    if (field.kind == Field::Kind::Decimal && text) {
+        bool ok = false;
+        const double value = text->toDouble(&ok);
+        if (const auto *d = std::get_if<double>(&assigned))
+            return ok && value == *d;
+        if (const auto *i = std::get_if<qint64>(&assigned))
+            return ok && value == static_cast<double>(*i);
+    }
+    return sameValue(assigned, held);
 }
 
 } // namespace
@@ -384,53 +401,84 @@ void Query::post()
 {
     if (m_state == State::Browse)
         return;
-    if (m_state == State::Insert)
-        postInsert();
-    else
-        postUpdate();
+    const RowChange change = m_state == State::Insert ? postInsert() : postUpdate();
+    m_connection.posted(change);
     dropEditBuffer();
 }
 
-void Query::postInsert()
+QList<Assignment> Query::rowKey(const QList<Value> &row, const QString &table) const
+{
+    QList<Assignment> key;
+    for (int c = 0; c < m_result.fields.size(); ++c)
+        if (m_result.fields[c].primaryKey && isOwnColumn(c, table))
+            key << Assignment{m_result.fields[c].orgName, row[c]};
+    if (key.isEmpty()) {
+        // No key in the result: the lookup values of the query found the row.
+        for (const QString &name : m_parsed.names)
+            key << Assignment{name, m_params.value(name)};
+    }
+    return key;
+}
+
+RowChange Query::postInsert()
 {
     const QString table = tableName();
     const QString own = ownTable();
+    RowChange change;
+    change.kind = RowChange::Kind::Insert;
+    change.table = own;
     QStringList names;
     QList<Value> values;
     for (int c = 0; c < m_result.fields.size(); ++c) {
         if (m_assigned[c] && isOwnColumn(c, own)) {
             names << quoteIdentifier(m_result.fields[c].orgName);
             values << m_edited[c];
+            change.columns << ColumnChange{m_result.fields[c].orgName, Value{}, m_edited[c]};
         }
     }
-    QString placeholders = QStringLiteral("?,").repeated(names.size());
-    placeholders.chop(1);
-    const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, names.join(u','), placeholders);
-    const ExecResult result = m_connection.run(sql.toUtf8(), values);
-    m_lastInsertId = result.insertId;
+    qint64 insertId = 0;
+    if (ChangePlan *plan = m_connection.dryRun()) {
+        for (int c = 0; c < m_result.fields.size() && !insertId; ++c)
+            if (m_result.fields[c].autoIncrement && !m_assigned[c] && isOwnColumn(c, own))
+                insertId = plan->nextId(m_connection, own, m_result.fields[c].orgName);
+    } else {
+        QString placeholders = QStringLiteral("?,").repeated(names.size());
+        placeholders.chop(1);
+        const QString sql =
+            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, names.join(u','), placeholders);
+        insertId = m_connection.run(sql.toUtf8(), values).insertId;
+    }
+    m_lastInsertId = insertId;
     for (int c = 0; c < m_result.fields.size(); ++c) {
         const Field &f = m_result.fields[c];
-        if (f.autoIncrement && !m_assigned[c] && isOwnColumn(c, own) && result.insertId)
-            m_edited[c] = result.insertId;
+        if (f.autoIncrement && !m_assigned[c] && isOwnColumn(c, own) && insertId)
+            m_edited[c] = insertId;
     }
     m_result.rows << m_edited;
     m_row = static_cast<int>(m_result.rows.size()) - 1;
     m_eof = false;
+    change.key = rowKey(m_edited, own);
+    return change;
 }
 
-void Query::postUpdate()
+RowChange Query::postUpdate()
 {
     const QString table = tableName();
     const QString own = ownTable();
+    RowChange change;
+    change.kind = RowChange::Kind::Update;
+    change.table = own;
+    change.key = rowKey(m_original, own);
     QStringList names;
     QList<Value> values;
     for (int c = 0; c < m_result.fields.size(); ++c) {
-        if (m_assigned[c] && isOwnColumn(c, own) && !sameValue(m_edited[c], m_original[c])) {
+        if (m_assigned[c] && isOwnColumn(c, own) && !holdsAlready(m_result.fields[c], m_edited[c], m_original[c])) {
             names << quoteIdentifier(m_result.fields[c].orgName) + QLatin1String(" = ?");
             values << m_edited[c];
+            change.columns << ColumnChange{m_result.fields[c].orgName, m_original[c], m_edited[c]};
         }
     }
-    if (!names.isEmpty()) {
+    if (!names.isEmpty() && !m_connection.dryRun()) {
         const RowCondition where = originalRow(own);
         values << where.values;
         const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3%4")
@@ -439,6 +487,7 @@ void Query::postUpdate()
         m_connection.run(sql.toUtf8(), values);
     }
     m_result.rows[m_row] = m_edited;
+    return change;
 }
 
 Query::RowCondition Query::originalRow(const QString &table) const

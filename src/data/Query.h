@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/ResultSet.h"
+#include "data/RowChange.h"
 #include "data/SqlParams.h"
 #include "data/Value.h"
 
@@ -78,6 +79,7 @@ public:
     // column's width. post() writes an appended row with the columns assigned (the others take
     // the table's defaults) or updates the edited row, found by its original primary key (by its
     // original column values where the table has none), with the columns assigned a different value.
+    // The connection's observer hears of every post; in a dry run nothing is sent.
     void edit();
     void append();
     void setValue(const QString &column, const Value &value);
@@ -102,8 +104,11 @@ private:
         bool byKey{false}; ///< by its primary key; otherwise by all its original values
     };
 
-    void postInsert();
-    void postUpdate();
+    RowChange postInsert();
+    RowChange postUpdate();
+    /// What finds @p row (a row of the result) in @p table: its primary key, or else the query's
+    /// parameters.
+    QList<Assignment> rowKey(const QList<Value> &row, const QString &table) const;
     void dropEditBuffer();
     /// The table the rows are written to (the first column's own table), without quoting.
     QString ownTable() const;

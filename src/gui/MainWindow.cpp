@@ -7,6 +7,7 @@
 #include "gui/TrayIcon.h"
 #include "sync/ConnectionSetup.h"
 #include "sync/LogBook.h"
+#include "sync/RunSummary.h"
 #include "text/Error.h"
 
 #include <QApplication>
@@ -108,7 +109,12 @@ MainWindow::MainWindow(Clock &clock, Dialogs &dialogs, QString configPath, QWidg
     buildButtons(row);
     layout->addWidget(row);
     setCentralWidget(central);
-    statusBar();
+    // The last run's summary stays in the status bar until the next one; clipped, it is whole in
+    // the hint.
+    m_summary = new QLabel{this};
+    m_summary->setObjectName(QStringLiteral("lbresumo"));
+    m_summary->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    statusBar()->addWidget(m_summary, 1);
 
     buildTray();
 
@@ -441,11 +447,18 @@ void MainWindow::showStatus(const QString &message, const QString &label, bool s
 {
     m_lbtabela->setText(label);
     m_balloonText = message;
-    // The status bar carries the message that goes with the label, popped up or not, so the two
-    // never disagree; without a notification area it is also where a balloon's message shows.
-    statusBar()->showMessage(message);
-    if (showBalloon)
-        m_tray->showBalloon(message);
+    if (!showBalloon)
+        return;
+    if (!m_tray->showBalloon(message))
+        statusBar()->showMessage(message); // no notification area: the window keeps the message
+}
+
+void MainWindow::showSummary(const RunSummary &summary)
+{
+    statusBar()->clearMessage(); // a message of the run would hide it
+    m_summary->setText(summary.text());
+    m_summary->setToolTip(summary.text());
+    m_tray->showSummary(summary.shortText());
 }
 
 void MainWindow::setLabel(const QString &label)

@@ -54,6 +54,7 @@ public:
     void setProgress(int position, int maximum) override;
     void processPendingEvents() override;
     void setRunActive(bool active) override;
+    void showSummary(const RunSummary &summary) override;
 
     /// An error that escaped an event handler: shown like a run's error and written to the log.
     void reportUnexpected(const QString &text);
@@ -124,6 +125,7 @@ private:
     QTabWidget *m_pages{nullptr};
     QWidget *m_ecommerceTab{nullptr};
     QLabel *m_lbtabela{nullptr};
+    QLabel *m_summary{nullptr};
     QTableView *m_logGrid{nullptr};
     /// Disabled during a run: the connection tests and the log buttons use the ERP link.
     QList<QPushButton *> m_linkButtons;

@@ -8,6 +8,7 @@ namespace vitrana {
 namespace {
 
 const QString balloonTitle = QStringLiteral("KARVESTA INTEGRADOR");
+const QString hint = QStringLiteral("O vitrana APP está trabalhando....");
 constexpr int balloonTimeoutMs = 500;
 
 QIcon trayPicture()
@@ -35,7 +36,7 @@ TrayIcon::TrayIcon(QWidget *window)
     : QSystemTrayIcon{trayPicture(), window}
 {
     setObjectName(QStringLiteral("TrayIcon1"));
-    setToolTip(QStringLiteral("O vitrana APP está trabalhando...."));
+    setToolTip(hint);
     auto *menu = new QMenu{window};
     menu->setObjectName(QStringLiteral("PopupMenu1"));
     QAction *open = menu->addAction(QStringLiteral("Visualizar sistema"));
@@ -49,6 +50,11 @@ TrayIcon::TrayIcon(QWidget *window)
         if (reason == QSystemTrayIcon::DoubleClick)
             Q_EMIT openRequested();
     });
+}
+
+void TrayIcon::showSummary(const QString &line)
+{
+    setToolTip(hint + u'\n' + line);
 }
 
 bool TrayIcon::showBalloon(const QString &message)

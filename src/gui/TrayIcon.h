@@ -17,6 +17,8 @@ public:
     /// Pops the balloon up with @p message. False, showing nothing, when the icon is hidden or
     /// the desktop cannot show balloons.
     bool showBalloon(const QString &message);
+    /// The hint tells what the last run did, below the program's own line.
+    void showSummary(const QString &line);
 
 Q_SIGNALS:
     /// "Visualizar sistema" or a double click: the window should come back.

@@ -189,6 +189,7 @@ void receiveCustomer(RunContext &run)
         prepareInsert(run, q, customer, cpf);
     bindShared(q, customer, nascimento, main, other);
     q.execute();
+    run.tally.customerReceived(!existing.found);
 }
 
 } // namespace

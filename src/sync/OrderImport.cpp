@@ -315,6 +315,7 @@ void receiveOrder(RunContext &run)
         const Terms terms = run.isOpenCart() ? openCartTerms(run, orderId) : wordPressTerms(run);
         const Totals totals = readTotals(cad, orderId);
         writeOrder(run, terms, totals, cliente);
+        run.tally.orderImported();
     }
 
     markSent(order);
@@ -344,7 +345,7 @@ void receiveOrders(RunContext &run)
         run.yield();
         if (run.isOpenCart())
             run.stepProgress();
-        receiveOrder(run);
+        run.handleRow([&] { receiveOrder(run); });
     }
     list.close();
     run.show(QStringLiteral("Sincronização concluida!"),

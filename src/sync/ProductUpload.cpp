@@ -139,6 +139,7 @@ void sendToOpenCart(RunContext &run, const Query &p)
     const bool shown = p.asString(u"mostrarnainternet"_s) == u"S"_s;
 
     if (!shown) {
+        run.tally.hiddenProduct();
         // A hidden product is only switched off where the shop has it; nothing else is touched.
         reopen(cad.produtoexterno, codigo);
         if (cad.produtoexterno.asInteger(u"product_id"_s) > 0) {

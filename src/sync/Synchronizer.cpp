@@ -3,12 +3,14 @@
 #include "config/Settings.h"
 #include "data/Cad.h"
 #include "sync/ActivityLog.h"
+#include "sync/Clock.h"
 #include "sync/ConnectionSetup.h"
 #include "sync/Phases.h"
 #include "sync/RunContext.h"
 #include "sync/RunView.h"
 #include "text/Error.h"
 
+#include <QElapsedTimer>
 #include <QScopeGuard>
 #include <QTimer>
 
@@ -20,17 +22,18 @@ struct Step
 {
     void (*phase)(RunContext &);
     const char *prefix;
+    RunStep step;
 };
 
 // Run order and error prefixes of the phases before the status push.
 const Step phases[] = {
-    {sendBrands, "Erro ao enviar marcas. Erro: "},
-    {sendGroups, "Erro ao enviar grupos. Erro: "},
-    {sendSubgroups, "Erro ao enviar subgrupo. Erro: "},
-    {sendUnits, "Erro ao enviar unidade. Erro: "},
-    {sendProducts, "Erro no envio de produtos: "},
-    {receiveCustomers, "Erro no recebimento de clientes. Erro: "},
-    {receiveOrders, "Erro ao receber dados de pedidos: "},
+    {sendBrands, "Erro ao enviar marcas. Erro: ", RunStep::Brands},
+    {sendGroups, "Erro ao enviar grupos. Erro: ", RunStep::Groups},
+    {sendSubgroups, "Erro ao enviar subgrupo. Erro: ", RunStep::Subgroups},
+    {sendUnits, "Erro ao enviar unidade. Erro: ", RunStep::Units},
+    {sendProducts, "Erro no envio de produtos: ", RunStep::Products},
+    {receiveCustomers, "Erro no recebimento de clientes. Erro: ", RunStep::Customers},
+    {receiveOrders, "Erro ao receber dados de pedidos: ", RunStep::Orders},
 };
 const char parametersError[] = "Erro ao acessar os parametros do sistema. Erro: ";
 const char statusPushError[] = "Erro ao atualizar situação de pedidos: ";
@@ -185,27 +188,68 @@ void Synchronizer::run(const ModeFrame &frame)
         return;
     m_log.view().setLabel(frame.label(m_settings));
 
-    if (!guarded(connectionErrorPrefix(), [this, &frame] {
+    RunContext run{m_cad, m_settings, m_log, m_clock, frame.mode};
+    // Both links tell the tally what the run posts, for as long as the run lasts.
+    m_cad.con.setObserver(&run.tally);
+    m_cad.con_externo.setObserver(&run.tally);
+    const auto unobserve = qScopeGuard([this] {
+        m_cad.con.setObserver(nullptr);
+        m_cad.con_externo.setObserver(nullptr);
+    });
+    QElapsedTimer elapsed;
+    elapsed.start();
+    try {
+        runSteps(frame, run);
+    } catch (const StopRequested &) {
+        run.tally.summary.stopRequested = true;
+        finish(run.tally.summary, elapsed.elapsed());
+        throw;
+    }
+    finish(run.tally.summary, elapsed.elapsed());
+}
+
+void Synchronizer::runSteps(const ModeFrame &frame, RunContext &run)
+{
+    RunSummary &summary = run.tally.summary;
+    // One step of the run, guarded; false when it reported an error.
+    const auto step = [&](RunStep which, const QString &prefix, const std::function<void()> &work) {
+        run.tally.setStep(which);
+        if (guarded(prefix, work))
+            return true;
+        summary.failedSteps << which;
+        return false;
+    };
+    const auto stop = [&summary](RunStep at) { summary.stoppedAt = at; };
+
+    if (!step(RunStep::Connection, connectionErrorPrefix(), [this, &frame] {
             reconnect(m_cad.con, m_settings.erp);
             if (frame.reconnectsShop)
                 reconnect(m_cad.con_externo, m_settings.shop);
         }))
-        return;
-    if (!guarded(QString::fromUtf8(parametersError), [this] { openParameters(); }))
-        return;
+        return stop(RunStep::Connection);
+    if (!step(RunStep::Parameters, QString::fromUtf8(parametersError), [this] { openParameters(); }))
+        return stop(RunStep::Parameters);
 
-    RunContext run{m_cad, m_settings, m_log, m_clock, frame.mode};
-    for (const Step &step : phases) {
-        if (!guarded(QString::fromUtf8(step.prefix), [&] { step.phase(run); }) && frame.stopsAtFirstError)
-            return;
+    for (const Step &phase : phases) {
+        if (!step(phase.step, QString::fromUtf8(phase.prefix), [&] { phase.phase(run); }) && frame.stopsAtFirstError)
+            return stop(phase.step);
     }
     const auto show = [this](const Message &m) {
         m_log.mostrastatus(QString::fromUtf8(m.text), QString::fromUtf8(m.label), false);
     };
     if (frame.beforeStatusPush.text)
         show(frame.beforeStatusPush);
-    guarded(QString::fromUtf8(statusPushError), [&] { atualizasituacaopedidos(run); });
+    step(RunStep::StatusPush, QString::fromUtf8(statusPushError), [&] { atualizasituacaopedidos(run); });
     show(frame.done);
+}
+
+void Synchronizer::finish(RunSummary &summary, qint64 milliseconds)
+{
+    summary.milliseconds = milliseconds;
+    summary.finished = m_clock.now();
+    m_lastSummary = summary;
+    m_log.view().showSummary(summary);
+    logLine(m_log, summary.text());
 }
 
 } // namespace vitrana

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sync/RunSummary.h"
 #include "text/Error.h"
 
 #include <QString>
@@ -14,6 +15,7 @@ class ActivityLog;
 class Cad;
 class Clock;
 class Connection;
+class RunContext;
 struct ModeFrame;
 struct ServerSettings;
 struct Settings;
@@ -28,8 +30,8 @@ public:
 
 /// The synchronisation run: the start request of the "Sincronizar" button and of every tick of the
 /// synchronisation timer, and the one frame both modes run in (settings check, reconnection,
-/// parameters row, phases in order, error reporting, end messages), which a small table per mode
-/// adjusts.
+/// parameters row, phases in order, error reporting, end messages, the summary that ends every
+/// run), which a small table per mode adjusts.
 class Synchronizer
 {
 public:
@@ -49,9 +51,15 @@ public:
     void requireIdle() const;
     /// Whether the last run reported an error (to the operator and the log).
     bool lastRunFailed() const { return m_failed; }
+    /// What the last run did (shown and logged at its end).
+    const RunSummary &lastSummary() const { return m_lastSummary; }
 
 private:
     void run(const ModeFrame &frame);
+    /// The steps of a run in order; a step whose error ends the run is noted in the summary.
+    void runSteps(const ModeFrame &frame, RunContext &run);
+    /// Completes the summary, shows it and writes it to the activity log.
+    void finish(RunSummary &summary, qint64 milliseconds);
     /// Runs one step; on error shows the prefixed message, logs the error's own message and
     /// returns false (the phase error pattern).
     bool guarded(const QString &prefix, const std::function<void()> &step);
@@ -65,6 +73,7 @@ private:
     QTimer &m_syncTimer;
     bool m_running{false};
     bool m_failed{false};
+    RunSummary m_lastSummary;
 };
 
 } // namespace vitrana

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <csignal>
@@ -47,18 +48,8 @@ protected:
     /// Reads what the program printed so far and counts the runs that ended well or failed.
     void pump()
     {
-        m_out += process.readAllStandardOutput();
-        // Mostly the log rows that a down ERP could not take; the end of it explains a failure.
-        m_err = (m_err + process.readAllStandardError()).right(2000);
-        qsizetype end;
-        while ((end = m_out.indexOf('\n')) >= 0) {
-            const QString line = QString::fromUtf8(m_out.left(end));
-            m_out.remove(0, end + 1);
-            if (line == u"Sincronização de dados concluida!")
-                ++completed;
-            else if (line.startsWith(u"Erro ao conectar com a base. Erro: "))
-                ++failed;
-        }
+        take(m_out, process.readAllStandardOutput());
+        take(m_err, process.readAllStandardError());
     }
 
     /// Waits, reading the program's output, until @p done holds; false when the test's time is up
@@ -106,16 +97,35 @@ protected:
     /// What the test failure message needs to tell what happened.
     std::string story() const
     {
-        return QStringLiteral("%1 runs completed, %2 failed; end of standard error:\n%3")
+        return QStringLiteral("%1 runs completed, %2 failed; the last lines:\n%3")
             .arg(completed)
             .arg(failed)
-            .arg(QString::fromUtf8(m_err))
+            .arg(m_tail)
             .toStdString();
     }
 
 private:
+    void take(QByteArray &pending, const QByteArray &more)
+    {
+        // Without a terminal the lines go to standard error with the priority a journal reads.
+        static const QRegularExpression priority{u"^<\\d>"_s};
+        pending += more;
+        qsizetype end;
+        while ((end = pending.indexOf('\n')) >= 0) {
+            QString line = QString::fromUtf8(pending.left(end));
+            pending.remove(0, end + 1);
+            line.remove(priority);
+            if (line == u"Sincronização de dados concluida!")
+                ++completed;
+            else if (line.startsWith(u"Erro ao conectar com a base. Erro: "))
+                ++failed;
+            m_tail = (m_tail + line + u'\n').right(2000);
+        }
+    }
+
     QByteArray m_out;
     QByteArray m_err;
+    QString m_tail;
 };
 
 } // namespace

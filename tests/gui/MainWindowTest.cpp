@@ -215,8 +215,8 @@ TEST_F(MainWindowTest, MinimiseAndBalloonsFollowWhetherThereIsANotificationArea)
         window.showStatus(u"Erro ao enviar marcas. Erro: x"_s, QString{}, true);
         EXPECT_EQ(window.statusBar()->currentMessage(), u"Erro ao enviar marcas. Erro: x"_s);
         window.showStatus(u"Enviando grupos..."_s, u"GRUPO"_s, false);
-        EXPECT_EQ(window.statusBar()->currentMessage(), u"Enviando grupos..."_s)
-            << "the status bar follows every message, so that it agrees with the label";
+        EXPECT_EQ(window.statusBar()->currentMessage(), u"Erro ao enviar marcas. Erro: x"_s)
+            << "a balloon not shown changes only the stored text";
         EXPECT_EQ(window.balloonText(), u"Enviando grupos..."_s);
     }
     window.pmnuiOpenClick();
@@ -269,6 +269,14 @@ TEST_F(MainWindowRunTest, ARunFromTheButtonUpdatesLabelProgressAndLogGrid)
     EXPECT_EQ(child<QLabel>(u"lbtabela"_s)->text(), u"SINCRONIZAÇÃO CONCLUIDA"_s);
     EXPECT_EQ(window.balloonText(), u"Sincronização de dados concluida!"_s);
     EXPECT_TRUE(window.core().syncTimer.isActive());
+    // The run's summary stays in the status bar, and the tray's hint tells it short.
+    auto *summary = child<QLabel>(u"lbresumo"_s);
+    EXPECT_TRUE(summary->text().startsWith(u"Resumo da sincronização: concluída em "_s)) << summary->text().toStdString();
+    EXPECT_TRUE(summary->text().contains(u"marcas 3/0/0"_s));
+    EXPECT_TRUE(window.trayIcon()->toolTip().startsWith(u"O vitrana APP está trabalhando....\nÚltima sincronização às "_s))
+        << window.trayIcon()->toolTip().toStdString();
+    EXPECT_TRUE(window.trayIcon()->toolTip().contains(u": concluída. Enviados 3, "_s))
+        << window.trayIcon()->toolTip().toStdString();
 
     // A failing phase: the label empties, the balloon text carries the prefix, the log keeps the error.
     shop.exec(u"drop table oc_category_to_layout"_s);
@@ -279,19 +287,23 @@ TEST_F(MainWindowRunTest, ARunFromTheButtonUpdatesLabelProgressAndLogGrid)
     auto *progress = child<QProgressBar>(u"ProgressBar1"_s);
     EXPECT_EQ(progress->maximum(), 2);
     EXPECT_EQ(progress->value(), 1) << "the progress bar stands at the row that failed";
+    EXPECT_TRUE(summary->text().startsWith(u"Resumo da sincronização: interrompida em grupos"_s));
+    EXPECT_TRUE(window.trayIcon()->toolTip().contains(u": com erros. "_s));
 
     auto *grid = child<QTableView>(u"DBGrid1"_s);
     EXPECT_EQ(grid->model()->rowCount(), 0);
     QTest::mouseClick(child<QPushButton>(u"Button7"_s), Qt::LeftButton);
-    ASSERT_EQ(grid->model()->rowCount(), 1);
-    EXPECT_EQ(grid->model()->index(0, 2).data().toString(),
+    // Newest first: the failed run's summary, its error, the first run's summary.
+    ASSERT_EQ(grid->model()->rowCount(), 3);
+    EXPECT_EQ(grid->model()->index(0, 2).data().toString(), summary->text());
+    EXPECT_EQ(grid->model()->index(1, 2).data().toString(),
               window.balloonText().mid(QStringLiteral("Erro ao enviar grupos. Erro: ").size()));
     EXPECT_EQ(grid->model()->index(0, 0).data().toString(), QDate::currentDate().toString(u"dd/MM/yyyy"_s));
 
     // "Apagar log": No leaves everything, Yes empties the table and the grid.
     dialogs.answer = false;
     QTest::mouseClick(child<QPushButton>(u"Button11"_s), Qt::LeftButton);
-    EXPECT_EQ(grid->model()->rowCount(), 1);
+    EXPECT_EQ(grid->model()->rowCount(), 3);
     EXPECT_EQ(dialogs.questions.value(0), u"Excluir logs|Excluir todos os logs?"_s);
     dialogs.answer = true;
     QTest::mouseClick(child<QPushButton>(u"Button11"_s), Qt::LeftButton);
@@ -313,7 +325,9 @@ TEST_F(MainWindowRunTest, ASecondClickDuringARunIsIgnored)
     });
     QTest::mouseClick(sincronizar, Qt::LeftButton);
     EXPECT_TRUE(clickedDuringRun);
-    EXPECT_EQ(erp.scalar(u"select count(*) from log_monitor"_s), u"1"_s);
+    EXPECT_EQ(erp.scalar(u"select count(*) from log_monitor where descricao like 'Resumo da sincroniza%'"_s), u"1"_s)
+        << "one run";
+    EXPECT_EQ(erp.scalar(u"select count(*) from log_monitor"_s), u"2"_s) << "its error and its summary";
 }
 
 namespace {
@@ -425,14 +439,15 @@ TEST_F(MainWindowRunTest, TheLogGridOutlivesARunThatClosedItsListAndTheRefreshKe
     EXPECT_EQ(line->text(), u"segundo"_s);
     EXPECT_TRUE(window.balloonText().startsWith(u"Erro ao enviar marcas. Erro: "_s)) << "no error from the click";
 
-    // The 60 s refresh lists the run's row on top and keeps the current row on "segundo".
+    // The 60 s refresh lists the run's rows on top (its summary, its error) and keeps the current
+    // row on "segundo".
     window.Timer2Timer();
-    ASSERT_EQ(grid->model()->rowCount(), 4);
-    EXPECT_EQ(grid->model()->index(0, 2).data().toString(),
+    ASSERT_EQ(grid->model()->rowCount(), 5);
+    EXPECT_EQ(grid->model()->index(1, 2).data().toString(),
               window.balloonText().mid(QStringLiteral("Erro ao enviar marcas. Erro: ").size()));
-    EXPECT_EQ(grid->currentIndex().row(), 2);
+    EXPECT_EQ(grid->currentIndex().row(), 3);
     EXPECT_EQ(line->text(), u"segundo"_s);
-    clickRow(2);
+    clickRow(3);
     EXPECT_EQ(grid->toolTip(), u"segundo"_s);
 }
 
@@ -458,16 +473,20 @@ TEST_F(MainWindowRunTest, AtTheEndOfARunTheProgressBarIsDoneAndTheStatusBarAgree
     shop.exec(u"rename table oc_category_to_layout to fora"_s);
     erp.exec(u"insert into grupo (codigo, descricao, sincronizado) values (1, 'G', 'N'), (2, 'H', 'N')"_s);
     auto *sincronizar = child<QPushButton>(u"Button4"_s);
+    auto *summary = child<QLabel>(u"lbresumo"_s);
     QTest::mouseClick(sincronizar, Qt::LeftButton);
     EXPECT_EQ(child<QLabel>(u"lbtabela"_s)->text(), QString{});
-    EXPECT_TRUE(window.statusBar()->currentMessage().startsWith(u"Erro ao enviar grupos. Erro: "_s));
+    EXPECT_TRUE(summary->text().startsWith(u"Resumo da sincronização: interrompida em grupos"_s));
 
-    // Repaired, the next run ends with its closing message beside its closing label; the phases
-    // after the groups have no rows, and the bar shows done rather than busy.
+    // Repaired, the next run ends with its closing label, and the status bar tells the same: no
+    // message of the failed run hides the new summary. The phases after the groups have no rows,
+    // and the bar shows done rather than busy.
     shop.exec(u"rename table fora to oc_category_to_layout"_s);
     QTest::mouseClick(sincronizar, Qt::LeftButton);
     EXPECT_EQ(child<QLabel>(u"lbtabela"_s)->text(), u"SINCRONIZAÇÃO CONCLUIDA"_s);
-    EXPECT_EQ(window.statusBar()->currentMessage(), u"Sincronização de dados concluida!"_s);
+    EXPECT_EQ(window.statusBar()->currentMessage(), QString{});
+    EXPECT_TRUE(summary->isVisible());
+    EXPECT_TRUE(summary->text().startsWith(u"Resumo da sincronização: concluída em "_s)) << summary->text().toStdString();
     auto *progress = child<QProgressBar>(u"ProgressBar1"_s);
     EXPECT_GT(progress->maximum(), progress->minimum()) << "a range of 0 to 0 shows as busy";
     EXPECT_EQ(progress->value(), progress->maximum());

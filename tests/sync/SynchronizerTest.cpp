@@ -111,7 +111,8 @@ TEST_F(RunFrameTest, CleanOpenCartRunShowsItsMessagesInOrderAndRestartsAStoppedT
     EXPECT_EQ(view.statuses.last().label, u"SINCRONIZAÇÃO CONCLUIDA"_s);
     EXPECT_EQ(view.maximum, 0) << "empty lists give a progress maximum of 0";
     EXPECT_TRUE(syncTimer.isActive());
-    EXPECT_EQ(logRows(erp), 0);
+    EXPECT_EQ(logRows(erp), 1) << "no error row, only the run's summary";
+    EXPECT_EQ(erp.scalar(u"select descricao from log_monitor"_s), sync.lastSummary().text());
 }
 
 TEST_F(RunFrameTest, AStartRequestDuringARunIsIgnored)
@@ -184,12 +185,12 @@ TEST_F(RunFrameTest, WhatWouldCloseOrReopenALinkIsRefusedDuringARun)
         EXPECT_EQ(test.message, u"Há uma sincronização em andamento. Aguarde o término e tente novamente."_s);
     }
     EXPECT_EQ(erp.scalar(u"select group_concat(sincronizado) from marca"_s), u"S,S"_s);
-    EXPECT_EQ(logRows(erp), 1);
+    EXPECT_EQ(logRows(erp), 2) << "the row from before and the run's summary";
 
     // Once the run is over, all of it works again.
     EXPECT_TRUE(book.refreshDue());
     book.refresh();
-    EXPECT_EQ(book.qlog().rowCount(), 1);
+    EXPECT_EQ(book.qlog().rowCount(), 2);
     EXPECT_TRUE(core.testErpConnection().ok);
     book.deleteAll();
     EXPECT_EQ(logRows(erp), 0);
