@@ -45,4 +45,18 @@ void Core::setDryRun(ChangePlan *plan)
     log.setDryRun(plan != nullptr);
 }
 
+ConnectionTestResult Core::testShopConnection()
+{
+    if (synchronizer.isRunning())
+        return {false, RunInProgress{}.message()};
+    return vitrana::testShopConnection(cad, settings);
+}
+
+ConnectionTestResult Core::testErpConnection()
+{
+    if (synchronizer.isRunning())
+        return {false, RunInProgress{}.message()};
+    return vitrana::testErpConnection(cad, settings);
+}
+
 } // namespace vitrana

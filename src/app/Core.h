@@ -3,6 +3,7 @@
 #include "config/Settings.h"
 #include "data/Cad.h"
 #include "sync/ActivityLog.h"
+#include "sync/ConnectionSetup.h"
 #include "sync/Synchronizer.h"
 
 #include <QString>
@@ -44,6 +45,12 @@ public:
     /// Dry run from now on: both links record in @p plan what they would write instead of writing
     /// it, and the activity log writes nothing. nullptr ends it.
     void setDryRun(ChangePlan *plan);
+
+    /// The two "Teste" buttons: reconnect one link with the current settings and say how it went.
+    /// Refused, with the operator's message, while a run is in progress: the test closes the link
+    /// and every query on it under the run.
+    ConnectionTestResult testShopConnection();
+    ConnectionTestResult testErpConnection();
 
     Settings settings;
     Cad cad;

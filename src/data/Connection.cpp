@@ -346,6 +346,7 @@ void Connection::open()
 
 void Connection::close()
 {
+    m_inTransaction = false;
     for (Query *query : std::vector<Query *>{m_queries})
         query->close();
     dropStatements();
@@ -467,13 +468,16 @@ void Connection::simple(const char *sql)
 
 void Connection::begin()
 {
-    if (m_plan)
-        return;
-    simple("START TRANSACTION");
+    // A dry run opens no transaction on the server, but its writes stand for one all the same.
+    if (!m_plan)
+        simple("START TRANSACTION");
+    m_inTransaction = true;
 }
 
 void Connection::commit()
 {
+    // A failed commit ends the transaction too: the server has rolled it back or the link is gone.
+    m_inTransaction = false;
     if (m_plan)
         return;
     if (!m_mysql)
@@ -484,6 +488,7 @@ void Connection::commit()
 
 void Connection::rollback()
 {
+    m_inTransaction = false;
     if (m_plan)
         return;
     if (m_mysql && mysql_rollback(m_mysql))

@@ -78,6 +78,8 @@ public:
     void begin();
     void commit();
     void rollback();
+    /// Between begin() and its commit(), rollback() or the link's close().
+    bool inTransaction() const { return m_inTransaction; }
 
     /// True when connected to a MariaDB server (as opposed to MySQL).
     bool isMariaDb() const;
@@ -114,6 +116,7 @@ private:
     quint64 m_connectCount{0};
     ChangePlan *m_plan{nullptr};
     WriteObserver *m_observer{nullptr};
+    bool m_inTransaction{false};
 };
 
 /// Rolls back on destruction unless commit() ran (exception-safe multi-statement writes).

@@ -1,6 +1,7 @@
 #include "gui/Desktop.h"
 
 #include "app/CommandLine.h"
+#include "gui/Application.h"
 #include "gui/Dialogs.h"
 #include "gui/MainWindow.h"
 #include "gui/MemTableModel.h"
@@ -40,7 +41,7 @@ void addRestGrids(MainWindow &window, CadE &cad_e)
 
 int runDesktop(int &argc, char **argv, const CommandLine &line)
 {
-    QApplication app{argc, argv};
+    Application app{argc, argv};
     QApplication::setApplicationName(QStringLiteral("vitrana"));
     QApplication::setApplicationDisplayName(QStringLiteral("Vitrana"));
     // Hidden into the tray the program keeps running without any visible window.

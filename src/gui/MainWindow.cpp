@@ -1,6 +1,7 @@
 #include "gui/MainWindow.h"
 
 #include "config/ConfigFile.h"
+#include "gui/Application.h"
 #include "gui/Dialogs.h"
 #include "gui/LogModel.h"
 #include "gui/TrayIcon.h"
@@ -25,6 +26,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QKeyEvent>
+#include <QScrollBar>
 #include <QValidator>
 #include <QSpinBox>
 #include <QStatusBar>
@@ -80,7 +82,7 @@ MainWindow::MainWindow(Clock &clock, Dialogs &dialogs, QString configPath, QWidg
     setWindowTitle(QStringLiteral("Vitrana / Aplicativos"));
     resize(960, 524);
 
-    m_logBook = std::make_unique<LogBook>(m_core.cad);
+    m_logBook = std::make_unique<LogBook>(m_core.cad, m_core.synchronizer);
     m_logModel = new LogModel{*m_logBook, this};
 
     auto *central = new QWidget{this};
@@ -119,6 +121,8 @@ MainWindow::MainWindow(Clock &clock, Dialogs &dialogs, QString configPath, QWidg
     // Key preview: the window sees key presses before the focused control, so Esc closes it
     // from whatever control has the focus.
     qApp->installEventFilter(this);
+    if (auto *app = qobject_cast<Application *>(QCoreApplication::instance()))
+        connect(app, &Application::unexpectedError, this, &MainWindow::reportUnexpected);
 
     m_core.syncTimer.setObjectName(QStringLiteral("timer1"));
     connect(&m_core.syncTimer, &QTimer::timeout, this, &MainWindow::Button4Click);
@@ -130,7 +134,12 @@ MainWindow::MainWindow(Clock &clock, Dialogs &dialogs, QString configPath, QWidg
     showSettings();
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    // The core goes before Qt's own teardown of the window (hiding it, deleting the widgets): no
+    // event of that teardown may reach us.
+    qApp->removeEventFilter(this);
+}
 
 QLineEdit *MainWindow::textField(const QString &name, QString &setting)
 {
@@ -266,7 +275,9 @@ void MainWindow::buildConnections(QTabWidget *pages)
         QLineEdit *passwordEdit = textField(names[4], server.password);
         passwordEdit->setEchoMode(QLineEdit::Password);
         form->addRow(QStringLiteral("Senha:"), passwordEdit);
-        form->addRow(QString{}, button(testName, QStringLiteral("Teste"), test));
+        QPushButton *testButton = button(testName, QStringLiteral("Teste"), test);
+        m_linkButtons << testButton;
+        form->addRow(QString{}, testButton);
         return group;
     };
     layout->addWidget(connectionGroup(QStringLiteral("Conexão Externa"), m_settings.shop,
@@ -386,8 +397,12 @@ void MainWindow::buildButtons(QWidget *row)
 {
     auto *layout = new QHBoxLayout{row};
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(button(QStringLiteral("Button7"), QStringLiteral("Atualiza log"), &MainWindow::Button7Click));
-    layout->addWidget(button(QStringLiteral("Button11"), QStringLiteral("Apagar log"), &MainWindow::Button11Click));
+    for (QPushButton *logButton :
+         {button(QStringLiteral("Button7"), QStringLiteral("Atualiza log"), &MainWindow::Button7Click),
+          button(QStringLiteral("Button11"), QStringLiteral("Apagar log"), &MainWindow::Button11Click)}) {
+        m_linkButtons << logButton;
+        layout->addWidget(logButton);
+    }
     layout->addWidget(button(QStringLiteral("Button8"), QStringLiteral("disparar"), &MainWindow::Button8Click));
     layout->addWidget(
         button(QStringLiteral("Button2"), QStringLiteral("Salvar configurações"), &MainWindow::Button2Click));
@@ -453,13 +468,38 @@ void MainWindow::setLabel(const QString &label)
 
 void MainWindow::setProgress(int position, int maximum)
 {
-    m_progress->setMaximum(maximum);
+    // A phase without rows is done; Qt would show a range of 0 to 0 as busy.
+    if (maximum <= 0) {
+        m_progress->setRange(0, 1);
+        m_progress->setValue(1);
+        return;
+    }
+    m_progress->setRange(0, maximum);
     m_progress->setValue(position);
 }
 
 void MainWindow::processPendingEvents()
 {
     QApplication::processEvents();
+}
+
+void MainWindow::setRunActive(bool active)
+{
+    for (QPushButton *b : std::as_const(m_linkButtons))
+        b->setEnabled(!active);
+}
+
+bool MainWindow::refusedDuringRun()
+{
+    if (!m_core.synchronizer.isRunning())
+        return false;
+    m_dialogs.information(this, RunInProgress{}.message());
+    return true;
+}
+
+void MainWindow::reportUnexpected(const QString &text)
+{
+    reportAndLog(m_core.log, QStringLiteral("Erro inesperado. Erro: "), text);
 }
 
 void MainWindow::showLogRow()
@@ -509,13 +549,17 @@ void MainWindow::Button2Click()
 
 void MainWindow::Button3Click()
 {
-    const ConnectionTestResult result = testShopConnection(m_core.cad, m_settings);
+    if (refusedDuringRun())
+        return;
+    const ConnectionTestResult result = m_core.testShopConnection();
     result.ok ? m_dialogs.information(this, result.message) : m_dialogs.error(this, result.message);
 }
 
 void MainWindow::Button6Click()
 {
-    const ConnectionTestResult result = testErpConnection(m_core.cad, m_settings);
+    if (refusedDuringRun())
+        return;
+    const ConnectionTestResult result = m_core.testErpConnection();
     result.ok ? m_dialogs.information(this, result.message) : m_dialogs.error(this, result.message);
 }
 
@@ -538,6 +582,8 @@ void MainWindow::Button5Click()
 
 void MainWindow::Button7Click()
 {
+    if (refusedDuringRun())
+        return;
     try {
         m_logModel->change([this] { m_logBook->reload(); });
     } catch (const std::exception &e) {
@@ -563,6 +609,8 @@ void MainWindow::Button10Click()
 
 void MainWindow::Button11Click()
 {
+    if (refusedDuringRun())
+        return;
     if (!m_dialogs.question(this, QStringLiteral("Excluir logs"), QStringLiteral("Excluir todos os logs?")))
         return;
     try {
@@ -574,14 +622,22 @@ void MainWindow::Button11Click()
 
 void MainWindow::Timer2Timer()
 {
-    if (!m_logBook->qlog().isOpen())
+    if (!m_logBook->refreshDue())
         return;
+    // The grid keeps its place: the same scroll offset, and the current row on the same log row.
+    const QModelIndex current = m_logGrid->currentIndex();
+    const qint64 currentKey = current.isValid() ? m_logModel->key(current.row()) : -1;
+    const int scroll = m_logGrid->verticalScrollBar()->value();
     try {
         m_logModel->change([this] { m_logBook->refresh(); });
     } catch (const std::exception &e) {
         // A refresh that fails leaves the grid empty; the next one or "Atualiza log" tries again.
         statusBar()->showMessage(errorText(e));
+        return;
     }
+    m_logGrid->verticalScrollBar()->setValue(scroll);
+    if (const int row = m_logModel->rowOf(currentKey); row >= 0)
+        m_logGrid->setCurrentIndex(m_logModel->index(row, current.column()));
 }
 
 void MainWindow::pmnuiOpenClick()

@@ -53,7 +53,11 @@ public:
     void setLabel(const QString &label) override;
     void setProgress(int position, int maximum) override;
     void processPendingEvents() override;
+    void setRunActive(bool active) override;
     void showSummary(const RunSummary &summary) override;
+
+    /// An error that escaped an event handler: shown like a run's error and written to the log.
+    void reportUnexpected(const QString &text);
 
     // Handlers, named after their controls.
     void Button1Click();
@@ -94,6 +98,9 @@ private:
     void buildTray();
     void showSettings();
     void showLogRow();
+    /// While a run is in progress, says so and returns true: what would close or reopen a link
+    /// under the run waits for its end.
+    bool refusedDuringRun();
 
     /// A field bound to one setting both ways; the setting must outlive the window.
     QLineEdit *textField(const QString &name, QString &setting);
@@ -120,6 +127,8 @@ private:
     QLabel *m_lbtabela{nullptr};
     QLabel *m_summary{nullptr};
     QTableView *m_logGrid{nullptr};
+    /// Disabled during a run: the connection tests and the log buttons use the ERP link.
+    QList<QPushButton *> m_linkButtons;
     QLabel *m_logText{nullptr};
     QCheckBox *m_monitor{nullptr};
     QRadioButton *m_openCart{nullptr};

@@ -1,29 +1,40 @@
 #include "sync/LogBook.h"
 
 #include "data/Cad.h"
+#include "sync/Synchronizer.h"
 
 namespace vitrana {
 
-LogBook::LogBook(Cad &cad)
+LogBook::LogBook(Cad &cad, const Synchronizer &sync)
     : m_cad{cad}
+    , m_sync{sync}
     , m_qlog{cad.con, QStringLiteral("qlog"), logQuerySql(), logQueryColumns()}
 {
 }
 
 void LogBook::reload()
 {
+    m_sync.requireIdle();
+    m_listed = true;
     m_qlog.close();
     m_qlog.open();
 }
 
+bool LogBook::refreshDue() const
+{
+    return m_listed && !m_sync.isRunning();
+}
+
 void LogBook::refresh()
 {
-    if (m_qlog.isOpen())
+    if (refreshDue())
         reload();
 }
 
 void LogBook::deleteAll()
 {
+    m_sync.requireIdle();
+    m_listed = false;
     m_qlog.close();
     Query &q = m_cad.Qaux;
     q.close();

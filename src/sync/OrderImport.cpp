@@ -270,7 +270,8 @@ void insertInstalments(Cad &cad, int pedido, const QList<Instalment> &parcels)
     }
 }
 
-/// One ERP item per product line of the shop order, yielding before each.
+/// One ERP item per product line of the shop order. Runs inside the order's transaction, so it
+/// never yields to the window.
 void insertItems(RunContext &run, int pedido, qint64 orderId)
 {
     Cad &cad = run.cad;
@@ -283,7 +284,6 @@ void insertItems(RunContext &run, int pedido, qint64 orderId)
     q.setSql(insertItem);
     int item = 0;
     for (items.first(); !items.eof(); items.next()) {
-        run.yield();
         q.setParamInt(QStringLiteral("pedido"), pedido);
         q.setParamInt(QStringLiteral("produto"), items.asInteger(QStringLiteral("product_id")));
         q.setParamInt(QStringLiteral("item"), ++item);

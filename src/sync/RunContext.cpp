@@ -5,6 +5,7 @@
 #include "data/Query.h"
 #include "sync/ActivityLog.h"
 #include "sync/RunView.h"
+#include "text/Error.h"
 
 namespace vitrana {
 
@@ -20,6 +21,13 @@ RunContext::RunContext(Cad &cad, Settings &settings, ActivityLog &log, Clock &cl
 
 void RunContext::yield()
 {
+    // Window events may close or reopen a link; inside a transaction that would split its writes
+    // between a rolled-back link and a new one. Refusing here rolls the transaction back instead.
+    for (const Connection *link : {&cad.con, &cad.con_externo}) {
+        if (link->inTransaction())
+            throw Error{QStringLiteral("Window events cannot run inside a transaction of the %1 link")
+                            .arg(link->name())};
+    }
     log.view().processPendingEvents();
 }
 

@@ -38,7 +38,8 @@ public:
     /// How many products the chunked upload reads, looks up and writes at once.
     int productChunk{500};
 
-    /// Lets pending window events run once (may throw StopRequested).
+    /// Lets pending window events run once (may throw StopRequested). Throws Error, letting nothing
+    /// run, while a transaction is open on either link.
     void yield();
     /// Shows a status message with its label, balloon not shown.
     void show(const QString &message, const QString &label);

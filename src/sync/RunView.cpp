@@ -18,4 +18,8 @@ void RunView::showLogFailure(const QString &line)
     std::fprintf(stderr, "vitrana: %s\n", qUtf8Printable(line));
 }
 
+void RunView::setRunActive(bool /*active*/)
+{
+}
+
 } // namespace vitrana

@@ -31,6 +31,9 @@ public:
     /// A line the activity log could not keep, with the reason: by default on standard error, so
     /// that it is not lost.
     virtual void showLogFailure(const QString &line);
+    /// A run starts (true) or has ended, however (false): a window disables what would close or
+    /// reopen a link under the run. By default nothing.
+    virtual void setRunActive(bool active);
 };
 
 /// Thrown from RunView::processPendingEvents() when the program is asked to stop: it ends a run

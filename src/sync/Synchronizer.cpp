@@ -93,6 +93,11 @@ const ModeFrame wordPress{
 
 } // namespace
 
+RunInProgress::RunInProgress()
+    : Error{QStringLiteral("Há uma sincronização em andamento. Aguarde o término e tente novamente.")}
+{
+}
+
 Synchronizer::Synchronizer(Cad &cad, Settings &settings, ActivityLog &log, Clock &clock, QTimer &syncTimer)
     : m_cad{cad}
     , m_settings{settings}
@@ -116,6 +121,12 @@ void Synchronizer::requestRun()
     case ShopMode::None:
         break;
     }
+}
+
+void Synchronizer::requireIdle() const
+{
+    if (m_running)
+        throw RunInProgress{};
 }
 
 void Synchronizer::sincronizaopencart()
@@ -163,12 +174,14 @@ void Synchronizer::run(const ModeFrame &frame)
     m_failed = false;
     if (frame.holdsTimer)
         m_syncTimer.stop();
+    m_log.view().setRunActive(true);
     // However the run ends, the next start request is accepted (and a held timer runs again).
     const auto done = qScopeGuard([this, &frame] {
         // A zero interval stands for a timer that never ticks; starting one would make it spin.
         if (frame.holdsTimer && m_syncTimer.interval() > 0)
             m_syncTimer.start();
         m_running = false;
+        m_log.view().setRunActive(false);
     });
 
     if (!frame.ready(m_settings))

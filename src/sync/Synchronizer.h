@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sync/RunSummary.h"
+#include "text/Error.h"
 
 #include <QString>
 
@@ -18,6 +19,14 @@ class RunContext;
 struct ModeFrame;
 struct ServerSettings;
 struct Settings;
+
+/// Thrown by what the operator may not do while a run is in progress: anything that closes or
+/// reopens a link, or uses a query, that the run holds. Its message is the operator's.
+class RunInProgress : public Error
+{
+public:
+    RunInProgress();
+};
 
 /// The synchronisation run: the start request of the "Sincronizar" button and of every tick of the
 /// synchronisation timer, and the one frame both modes run in (settings check, reconnection,
@@ -38,6 +47,8 @@ public:
     void sincronizawordpress();
 
     bool isRunning() const { return m_running; }
+    /// Throws RunInProgress while a run is in progress.
+    void requireIdle() const;
     /// Whether the last run reported an error (to the operator and the log).
     bool lastRunFailed() const { return m_failed; }
     /// What the last run did (shown and logged at its end).

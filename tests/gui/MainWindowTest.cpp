@@ -9,6 +9,8 @@
 #include "gui/TrayIcon.h"
 #include "rest/CadE.h"
 #include "sync/Clock.h"
+#include "sync/Synchronizer.h"
+#include "text/Error.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -326,4 +328,166 @@ TEST_F(MainWindowRunTest, ASecondClickDuringARunIsIgnored)
     EXPECT_EQ(erp.scalar(u"select count(*) from log_monitor where descricao like 'Resumo da sincroniza%'"_s), u"1"_s)
         << "one run";
     EXPECT_EQ(erp.scalar(u"select count(*) from log_monitor"_s), u"2"_s) << "its error and its summary";
+}
+
+namespace {
+
+const QString runInProgress = u"Há uma sincronização em andamento. Aguarde o término e tente novamente."_s;
+
+} // namespace
+
+// Pressing the connection tests or the log buttons while an order is being imported used to close
+// the ERP link inside the order's transaction: the order row was rolled back, the remaining items
+// committed on the new link and the shop order flagged, so the order was lost.
+TEST_F(MainWindowRunTest, TheLinkButtonsWaitForTheEndOfARunAndTheOrderArrivesWhole)
+{
+    erp.exec(u"insert into parametros (empresa, boleto, cartao_avista, deposito, condicao, historico_venda) "
+             "values (1, 11, 12, 13, 20, 7);"
+             "insert into condicao (codigo, empresa, ativo) values (20, 1, 'S');"
+             "insert into items_condicao (condicao, ordem, periodo) values (20, 1, 10);"
+             "insert into cliente (empresa, opcao, razao, id_internet) values (1, 'CLIENTE', 'CLIENTE 5', 5)"_s);
+    shop.exec(u"set session sql_mode = 'NO_ENGINE_SUBSTITUTION';"
+              "insert into oc_order (order_id, customer_id, shipping_method, order_status_id, language_id, "
+              "date_added) values (100, 5, 'Entrega', 1, 1, '2026-11-20 14:05:09');"
+              "insert into oc_order_total (order_id, code, title, value) values (100, 'sub_total', 's', 90), "
+              "(100, 'shipping', 'f', 10), (100, 'total', 't', 100);"
+              "insert into oc_order_product (order_id, product_id, name, quantity, price, total) values "
+              "(100, 301, 'a', 1, 30, 30), (100, 302, 'b', 1, 30, 30), (100, 303, 'c', 1, 30, 30);"
+              "insert into oc_order_history (order_id, order_status_id, comment, date_added) "
+              "values (100, 1, 'Forma de pagamento: Boleto Bancário', '2026-11-20 14:05:09')"_s);
+
+    const QStringList linkButtons{u"Button3"_s, u"Button6"_s, u"Button7"_s, u"Button11"_s};
+    int turns = 0;
+    QStringList enabledDuringRun;
+    QTimer operatorHands; // acts at every turn the run gives the window
+    operatorHands.setInterval(0);
+    QObject::connect(&operatorHands, &QTimer::timeout, &window, [&] {
+        if (!window.core().synchronizer.isRunning())
+            return;
+        ++turns;
+        for (const QString &name : linkButtons) {
+            auto *b = child<QPushButton>(name);
+            if (b->isEnabled())
+                enabledDuringRun << name;
+            QTest::mouseClick(b, Qt::LeftButton);
+        }
+        // Should a request get past the disabled buttons, the window refuses it by itself.
+        window.Button3Click();
+        window.Button6Click();
+        window.Button7Click();
+        window.Button11Click();
+    });
+    operatorHands.start();
+    QTest::mouseClick(child<QPushButton>(u"Button4"_s), Qt::LeftButton);
+    operatorHands.stop();
+
+    EXPECT_GT(turns, 0);
+    EXPECT_EQ(enabledDuringRun, QStringList{});
+    EXPECT_EQ(dialogs.informations, QStringList(4 * turns, runInProgress));
+    EXPECT_EQ(dialogs.errors, QStringList{});
+    EXPECT_EQ(dialogs.questions, QStringList{}) << "no question about deleting the log during a run";
+    EXPECT_EQ(window.balloonText(), u"Sincronização de dados concluida!"_s);
+    EXPECT_EQ(erp.scalar(u"select count(*) from pedido where id_integracao = 100"_s), u"1"_s);
+    EXPECT_EQ(erp.scalar(u"select group_concat(i.produto order by i.item) from items_pedido i "
+                         "join pedido p on p.codigo = i.pedido where p.id_integracao = 100"_s),
+              u"301,302,303"_s);
+    EXPECT_EQ(erp.scalar(u"select count(*) from items_pedido"_s), u"3"_s) << "no orphan items";
+    EXPECT_EQ(erp.scalar(u"select count(*) from parcelas_pedido p join pedido on pedido.codigo = p.pedido"_s),
+              u"1"_s);
+    EXPECT_EQ(shop.scalar(u"select sincronizado from oc_order where order_id = 100"_s), u"S"_s);
+
+    for (const QString &name : linkButtons)
+        EXPECT_TRUE(child<QPushButton>(name)->isEnabled()) << name.toStdString();
+    QTest::mouseClick(child<QPushButton>(u"Button6"_s), Qt::LeftButton);
+    EXPECT_EQ(dialogs.informations.last(), u"Conexão INTERNA ok!"_s);
+}
+
+// The sequence that used to end the program: "Atualiza log", a click on a row, one timed run
+// (whose reconnection closes the list under the grid), another click on the grid.
+TEST_F(MainWindowRunTest, TheLogGridOutlivesARunThatClosedItsListAndTheRefreshKeepsItsPlace)
+{
+    for (const QString &text : {u"primeiro"_s, u"segundo"_s, u"terceiro"_s})
+        window.core().log.gravalog(text);
+    auto *grid = child<QTableView>(u"DBGrid1"_s);
+    auto *line = child<QLabel>(u"DBText1"_s);
+    const auto clickRow = [grid](int row) {
+        const QPoint middle = grid->visualRect(grid->model()->index(row, 2)).center();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, middle);
+    };
+    QTest::mouseClick(child<QPushButton>(u"Button7"_s), Qt::LeftButton);
+    ASSERT_EQ(grid->model()->rowCount(), 3);
+    clickRow(1);
+    EXPECT_EQ(line->text(), u"segundo"_s);
+    EXPECT_EQ(grid->toolTip(), u"segundo"_s);
+
+    // One timed run that fails and logs one more row.
+    shop.exec(u"drop table oc_manufacturer"_s);
+    erp.exec(u"insert into marca (codigo, descricao, sincronizado) values (1, 'A', 'N')"_s);
+    QTimer &timer1 = window.core().syncTimer;
+    int ticks = 0;
+    const auto afterTick = QObject::connect(&timer1, &QTimer::timeout, &window, [&] {
+        ++ticks;
+        timer1.stop(); // one run only; the run starts the timer again at its end
+    });
+    timer1.start(1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ticks > 0; }, 10000));
+    QObject::disconnect(afterTick);
+    ASSERT_TRUE(window.balloonText().startsWith(u"Erro ao enviar marcas. Erro: "_s));
+
+    clickRow(1);
+    EXPECT_EQ(grid->toolTip(), u"segundo"_s) << "the grid shows what it had until the next refresh";
+    EXPECT_EQ(line->text(), u"segundo"_s);
+    EXPECT_TRUE(window.balloonText().startsWith(u"Erro ao enviar marcas. Erro: "_s)) << "no error from the click";
+
+    // The 60 s refresh lists the run's rows on top (its summary, its error) and keeps the current
+    // row on "segundo".
+    window.Timer2Timer();
+    ASSERT_EQ(grid->model()->rowCount(), 5);
+    EXPECT_EQ(grid->model()->index(1, 2).data().toString(),
+              window.balloonText().mid(QStringLiteral("Erro ao enviar marcas. Erro: ").size()));
+    EXPECT_EQ(grid->currentIndex().row(), 3);
+    EXPECT_EQ(line->text(), u"segundo"_s);
+    clickRow(3);
+    EXPECT_EQ(grid->toolTip(), u"segundo"_s);
+}
+
+TEST_F(MainWindowRunTest, AnErrorEscapingAnEventHandlerIsShownAndLoggedAndTheProgramGoesOn)
+{
+    bool thrown = false;
+    QTimer::singleShot(0, &window, [&] {
+        thrown = true;
+        throw Error{u"falha num tratador"_s};
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return thrown; }, 5000));
+    QTest::qWait(10);
+    EXPECT_EQ(window.balloonText(), u"Erro inesperado. Erro: falha num tratador"_s);
+    EXPECT_EQ(window.statusBar()->currentMessage(), u"Erro inesperado. Erro: falha num tratador"_s);
+    EXPECT_EQ(erp.scalar(u"select descricao from log_monitor"_s), u"falha num tratador"_s);
+
+    QTest::mouseClick(child<QPushButton>(u"Button4"_s), Qt::LeftButton);
+    EXPECT_EQ(child<QLabel>(u"lbtabela"_s)->text(), u"SINCRONIZAÇÃO CONCLUIDA"_s) << "the window works on";
+}
+
+TEST_F(MainWindowRunTest, AtTheEndOfARunTheProgressBarIsDoneAndTheStatusBarAgreesWithTheLabel)
+{
+    shop.exec(u"rename table oc_category_to_layout to fora"_s);
+    erp.exec(u"insert into grupo (codigo, descricao, sincronizado) values (1, 'G', 'N'), (2, 'H', 'N')"_s);
+    auto *sincronizar = child<QPushButton>(u"Button4"_s);
+    auto *summary = child<QLabel>(u"lbresumo"_s);
+    QTest::mouseClick(sincronizar, Qt::LeftButton);
+    EXPECT_EQ(child<QLabel>(u"lbtabela"_s)->text(), QString{});
+    EXPECT_TRUE(summary->text().startsWith(u"Resumo da sincronização: interrompida em grupos"_s));
+
+    // Repaired, the next run ends with its closing label, and the status bar tells the same: no
+    // message of the failed run hides the new summary. The phases after the groups have no rows,
+    // and the bar shows done rather than busy.
+    shop.exec(u"rename table fora to oc_category_to_layout"_s);
+    QTest::mouseClick(sincronizar, Qt::LeftButton);
+    EXPECT_EQ(child<QLabel>(u"lbtabela"_s)->text(), u"SINCRONIZAÇÃO CONCLUIDA"_s);
+    EXPECT_EQ(window.statusBar()->currentMessage(), QString{});
+    EXPECT_TRUE(summary->isVisible());
+    EXPECT_TRUE(summary->text().startsWith(u"Resumo da sincronização: concluída em "_s)) << summary->text().toStdString();
+    auto *progress = child<QProgressBar>(u"ProgressBar1"_s);
+    EXPECT_GT(progress->maximum(), progress->minimum()) << "a range of 0 to 0 shows as busy";
+    EXPECT_EQ(progress->value(), progress->maximum());
 }

@@ -237,6 +237,9 @@ class Proxy:
 
     async def serve(self, sock):
         self.stats.connections += 1
+        # asyncio sets TCP_NODELAY only on sockets it made itself. Without it, a reply forwarded in
+        # two chunks waits for the client's delayed ACK of the first (up to 40 ms) before the second.
+        sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
         client_reader, client_writer = await asyncio.open_connection(sock=sock)
         if self.faults.refuse == "reset":
             self.stats.refused += 1

@@ -14,7 +14,7 @@ using LogBookTest = SyncFixture;
 
 TEST_F(LogBookTest, ListsTheNewestHundredAndEmptiesOnRequest)
 {
-    LogBook book{cad};
+    LogBook book{cad, sync};
     EXPECT_FALSE(book.qlog().isOpen()) << "closed until the operator asks";
     erp.exec(u"insert into log_monitor (data, hora, monitor, descricao) "
              "select current_date, current_time, 'VITRANA', concat('linha ', seq) from seq_1_to_130"_s);
@@ -27,6 +27,11 @@ TEST_F(LogBookTest, ListsTheNewestHundredAndEmptiesOnRequest)
     log.gravalog(u"mais uma"_s);
     book.refresh();
     EXPECT_EQ(book.qlog().asString(u"descricao"_s), u"mais uma"_s);
+
+    cad.con.close(); // as every run's reconnection does, under the window
+    book.refresh();
+    ASSERT_TRUE(book.qlog().isOpen()) << "the refresh repairs a list that the operator had open";
+    EXPECT_EQ(book.qlog().rowCount(), 100);
 
     book.deleteAll();
     EXPECT_FALSE(book.qlog().isOpen());

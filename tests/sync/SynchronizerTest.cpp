@@ -1,5 +1,7 @@
 #include "SyncFixture.h"
 
+#include "sync/LogBook.h"
+
 #include <QTimer>
 
 using namespace vitrana;
@@ -142,4 +144,54 @@ TEST_F(RunFrameTest, StopRequestEndsTheRunBetweenRowsWithoutAnErrorReport)
     EXPECT_EQ(erp.scalar(u"select group_concat(sincronizado order by codigo) from marca"_s), u"S,N"_s);
     EXPECT_TRUE(syncTimer.isActive());
     EXPECT_FALSE(sync.isRunning());
+}
+
+TEST_F(RunFrameTest, AYieldInsideATransactionLetsNoWindowEventRun)
+{
+    RunContext &run = context();
+    for (Connection *link : {&cad.con, &cad.con_externo}) {
+        Transaction transaction{*link};
+        EXPECT_THROW(run.yield(), Error) << link->name().toStdString();
+    }
+    EXPECT_EQ(view.yields, 0);
+    run.yield();
+    EXPECT_EQ(view.yields, 1) << "outside a transaction the window gets its turn";
+}
+
+// The window's connection tests and log buttons reach the links the run holds; the core refuses
+// them during a run, whatever front end asks.
+TEST_F(RunFrameTest, WhatWouldCloseOrReopenALinkIsRefusedDuringARun)
+{
+    erp.exec(u"insert into marca (codigo, descricao, sincronizado) values (1, 'A', 'N'), (2, 'B', 'N')"_s);
+    log.gravalog(u"antes"_s);
+    LogBook book{cad, sync};
+    book.reload();
+    QList<ConnectionTestResult> tests;
+    view.onYield = [&] {
+        tests << core.testErpConnection() << core.testShopConnection();
+        EXPECT_THROW(book.deleteAll(), RunInProgress);
+        EXPECT_THROW(book.reload(), RunInProgress);
+        EXPECT_FALSE(book.refreshDue());
+        book.refresh();
+        EXPECT_FALSE(book.qlog().isOpen()) << "the refresh waits for the end of the run";
+    };
+    sync.requestRun();
+    view.onYield = nullptr;
+
+    EXPECT_FALSE(sync.lastRunFailed()) << view.balloons().join(u'\n').toStdString();
+    ASSERT_FALSE(tests.isEmpty());
+    for (const ConnectionTestResult &test : std::as_const(tests)) {
+        EXPECT_FALSE(test.ok);
+        EXPECT_EQ(test.message, u"Há uma sincronização em andamento. Aguarde o término e tente novamente."_s);
+    }
+    EXPECT_EQ(erp.scalar(u"select group_concat(sincronizado) from marca"_s), u"S,S"_s);
+    EXPECT_EQ(logRows(erp), 2) << "the row from before and the run's summary";
+
+    // Once the run is over, all of it works again.
+    EXPECT_TRUE(book.refreshDue());
+    book.refresh();
+    EXPECT_EQ(book.qlog().rowCount(), 2);
+    EXPECT_TRUE(core.testErpConnection().ok);
+    book.deleteAll();
+    EXPECT_EQ(logRows(erp), 0);
 }

@@ -1,0 +1,34 @@
+#include "gui/Application.h"
+
+#include "text/Error.h"
+
+#include <cstdio>
+#include <exception>
+
+namespace vitrana {
+
+Application::Application(int &argc, char **argv)
+    : QApplication{argc, argv}
+{
+}
+
+bool Application::notify(QObject *receiver, QEvent *event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception &e) {
+        report(errorText(e));
+    } catch (...) {
+        report(QStringLiteral("erro desconhecido"));
+    }
+    return false;
+}
+
+void Application::report(const QString &text)
+{
+    std::fprintf(stderr, "vitrana: error in an event handler: %s\n", qUtf8Printable(text));
+    std::fflush(stderr);
+    Q_EMIT unexpectedError(text);
+}
+
+} // namespace vitrana
