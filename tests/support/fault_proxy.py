@@ -1,0 +1,398 @@
+#!/usr/bin/env python3
+"""A TCP proxy on 127.0.0.1 that delays, resets, refuses or stalls the link to a local server.
+
+Tests put it between the program and the test database to make link faults happen on demand:
+
+    fault_proxy.py [--target-port PORT] [--lifetime SECONDS]
+
+PORT defaults to $VITRANA_TEST_PORT; the target host is always 127.0.0.1. On start the proxy
+prints one line, "listen <port> control <port>", on standard output. Commands are lines, read
+from standard input (replies on standard output) or from any client of the control port
+(replies on that connection); every command gets exactly one reply line, "ok ..." or "error ...".
+
+    delay MS                  hold every chunk MS ms before forwarding it, in each direction:
+                              a request and its reply gain 2*MS. Chunks keep their order and are
+                              not serialised: a burst read at once goes out at once, MS later.
+    reset BYTES [up|down|both]
+                              reset (RST) every connection, open ones and later ones, once BYTES
+                              more bytes went through it in the given direction (up: towards the
+                              server, down: towards the client, both: the sum; default both).
+                              At most BYTES are forwarded. "reset 0" resets open ones now.
+    reset off                 no more resets
+    refuse on [MS]            refuse new connections (the port stays ours but is not listening,
+                              so connecting fails with "connection refused"), for MS ms if given
+    refuse reset [MS]         accept new connections and reset them at once
+    refuse off                accept again
+    stall on [MS]             stop forwarding, keeping the connections open; for MS ms if given
+    stall off                 forward again, including what was held back
+    clear                     all of the above off
+    stats                     ok connections=N open=N refused=N resets=N up=BYTES down=BYTES
+                                 delayed=CHUNKS  (up/down: bytes forwarded; resets: the ones
+                                 the proxy made; delayed: chunks held back by a delay)
+    quit                      end the proxy
+
+The proxy ends when its standard input closes, when its parent process goes away, on "quit",
+or after --lifetime seconds (default 3600), so a crashed test never leaves it behind.
+"""
+
+import argparse
+import asyncio
+import os
+import socket
+import struct
+import sys
+import threading
+import time
+
+HOST = "127.0.0.1"
+CHUNK = 65536
+# Chunks in flight per direction; enough for a bulk transfer under any delay a test uses.
+QUEUE_CHUNKS = 256
+
+
+class Faults:
+    def __init__(self):
+        self.delay = 0.0  # seconds, each direction
+        self.reset_budget = None  # bytes, or None
+        self.reset_direction = "both"
+        self.refuse = "off"  # off | on | reset
+        self.flowing = asyncio.Event()
+        self.flowing.set()
+        self.timers = {}
+
+    def stalled(self):
+        return not self.flowing.is_set()
+
+
+class Stats:
+    def __init__(self):
+        self.connections = 0
+        self.refused = 0
+        self.resets = 0
+        self.up = 0
+        self.down = 0
+        self.delayed = 0
+
+
+# asyncio keeps only weak references to tasks; these keep running ones alive.
+_tasks = set()
+
+
+def spawn(coroutine):
+    task = asyncio.create_task(coroutine)
+    _tasks.add(task)
+    task.add_done_callback(_tasks.discard)
+    return task
+
+
+def abort(writer):
+    """Closes with SO_LINGER 0, which makes the kernel send RST instead of FIN."""
+    sock = writer.get_extra_info("socket")
+    if sock is not None:
+        try:
+            sock.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+        except OSError:
+            pass
+    writer.transport.abort()
+
+
+class Link:
+    """One client connection and its connection to the server."""
+
+    def __init__(self, proxy, client_writer, server_writer):
+        self.proxy = proxy
+        self.writers = {"up": server_writer, "down": client_writer}
+        self.counted = 0  # bytes towards the reset budget since it was set or since we opened
+        self.closed = False
+
+    def counts(self, direction):
+        faults = self.proxy.faults
+        return faults.reset_budget is not None and faults.reset_direction in (direction, "both")
+
+    def reset(self, ordered=True):
+        """Resets both sides; ordered is False when passing on a reset that came from a peer."""
+        if self.closed:
+            return
+        self.closed = True
+        if ordered:
+            self.proxy.stats.resets += 1
+        for writer in self.writers.values():
+            abort(writer)
+        self.proxy.links.discard(self)
+
+    async def pump(self, reader, direction):
+        """Reads one direction into a timestamped queue and writes it out after the delay."""
+        faults, stats = self.proxy.faults, self.proxy.stats
+        queue = asyncio.Queue(QUEUE_CHUNKS)
+        writer = self.writers[direction]
+
+        async def read():
+            try:
+                while not self.closed:
+                    await faults.flowing.wait()
+                    data = await reader.read(CHUNK)
+                    await queue.put((time.monotonic(), data))
+                    if not data:
+                        return
+            except (ConnectionError, OSError):
+                self.reset(ordered=False)
+                try:
+                    queue.put_nowait((time.monotonic(), None))
+                except asyncio.QueueFull:
+                    pass  # the writer is not waiting for it and sees the link closed
+
+        reading = spawn(read())
+        try:
+            while not self.closed:
+                arrived, data = await queue.get()
+                if data is None:
+                    return
+                wait = arrived + faults.delay - time.monotonic()
+                if data and faults.delay > 0:
+                    stats.delayed += 1
+                if wait > 0:
+                    await asyncio.sleep(wait)
+                await faults.flowing.wait()
+                if self.closed:
+                    return
+                if not data:
+                    if writer.can_write_eof():
+                        writer.write_eof()
+                    return
+                cut = None
+                if self.counts(direction):
+                    left = max(faults.reset_budget - self.counted, 0)
+                    if len(data) >= left:
+                        data, cut = data[:left], True
+                    self.counted += len(data)
+                if data:
+                    writer.write(data)
+                    setattr(stats, direction, getattr(stats, direction) + len(data))
+                    await writer.drain()
+                if cut:
+                    self.reset()
+                    return
+        except (ConnectionError, OSError):
+            self.reset(ordered=False)
+        finally:
+            reading.cancel()
+
+
+class Proxy:
+    def __init__(self, target_port):
+        self.target_port = target_port
+        self.faults = Faults()
+        self.stats = Stats()
+        self.links = set()
+        self.listener = None
+        self.accepting = None
+        self.done = asyncio.Event()
+
+    # --- listening -------------------------------------------------------------------------
+
+    def open_listener(self):
+        # An explicitly chosen port stays bound while the socket is shut down for "refuse on";
+        # a port picked by bind(0) would be given back to the system.
+        for _ in range(20):
+            probe = socket.socket()
+            probe.bind((HOST, 0))
+            port = probe.getsockname()[1]
+            probe.close()
+            sock = socket.socket()
+            # Listening again after "refuse on" needs it while connections we served still
+            # hold the port (open or in TIME_WAIT).
+            sock.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+            try:
+                sock.bind((HOST, port))
+            except OSError:
+                sock.close()
+                continue
+            sock.listen(64)
+            sock.setblocking(False)
+            self.listener = sock
+            self.accepting = spawn(self.accept_loop())
+            return port
+        raise OSError("no free port to listen on")
+
+    def stop_listening(self):
+        if self.accepting is None:
+            return
+        self.accepting.cancel()
+        self.accepting = None
+        # Linux stops listening (and resets the queued connections) but keeps the port bound.
+        self.listener.shutdown(socket.SHUT_RD)
+
+    def start_listening(self):
+        if self.accepting is not None:
+            return
+        self.listener.listen(64)
+        self.accepting = spawn(self.accept_loop())
+
+    async def accept_loop(self):
+        loop = asyncio.get_running_loop()
+        while True:
+            sock, _ = await loop.sock_accept(self.listener)
+            spawn(self.serve(sock))
+
+    async def serve(self, sock):
+        self.stats.connections += 1
+        client_reader, client_writer = await asyncio.open_connection(sock=sock)
+        if self.faults.refuse == "reset":
+            self.stats.refused += 1
+            abort(client_writer)
+            return
+        try:
+            server_reader, server_writer = await asyncio.open_connection(HOST, self.target_port)
+        except OSError:
+            abort(client_writer)
+            return
+        link = Link(self, client_writer, server_writer)
+        self.links.add(link)
+        if self.faults.reset_budget == 0:
+            link.reset()
+            return
+        await asyncio.gather(link.pump(client_reader, "up"), link.pump(server_reader, "down"))
+        if not link.closed:
+            link.closed = True
+            self.links.discard(link)
+            client_writer.close()
+            server_writer.close()
+
+    # --- commands --------------------------------------------------------------------------
+
+    def later(self, name, ms, action):
+        timer = self.faults.timers.pop(name, None)
+        if timer:
+            timer.cancel()
+        if ms is not None:
+            self.faults.timers[name] = asyncio.get_running_loop().call_later(ms / 1000, action)
+
+    def set_refuse(self, mode, ms=None):
+        self.faults.refuse = mode
+        if mode == "on":
+            self.stop_listening()
+        else:
+            self.start_listening()
+        self.later("refuse", ms, lambda: self.set_refuse("off"))
+
+    def set_stall(self, on, ms=None):
+        if on:
+            self.faults.flowing.clear()
+        else:
+            self.faults.flowing.set()
+        self.later("stall", ms, lambda: self.set_stall(False))
+
+    def set_reset(self, budget, direction="both"):
+        self.faults.reset_budget = budget
+        self.faults.reset_direction = direction
+        for link in list(self.links):
+            link.counted = 0
+            if budget == 0:
+                link.reset()
+
+    def command(self, line):
+        words = line.split()
+        if not words:
+            return "error empty command"
+        name, args = words[0].lower(), [w.lower() for w in words[1:]]
+
+        def ms(index):
+            if len(args) <= index:
+                return None
+            value = int(args[index])
+            if value < 0:
+                raise ValueError
+            return value
+
+        try:
+            if name == "delay" and len(args) == 1:
+                self.faults.delay = ms(0) / 1000
+            elif name == "reset" and args == ["off"]:
+                self.set_reset(None)
+            elif name == "reset" and len(args) in (1, 2):
+                direction = args[1] if len(args) == 2 else "both"
+                if direction not in ("up", "down", "both"):
+                    raise ValueError
+                self.set_reset(ms(0), direction)
+            elif name == "refuse" and args[:1] in (["on"], ["reset"]) and len(args) <= 2:
+                self.set_refuse(args[0], ms(1))
+            elif name == "refuse" and args == ["off"]:
+                self.set_refuse("off")
+            elif name == "stall" and args[:1] == ["on"] and len(args) <= 2:
+                self.set_stall(True, ms(1))
+            elif name == "stall" and args == ["off"]:
+                self.set_stall(False)
+            elif name == "clear" and not args:
+                self.faults.delay = 0.0
+                self.set_reset(None)
+                self.set_refuse("off")
+                self.set_stall(False)
+            elif name == "stats" and not args:
+                s = self.stats
+                return (f"ok connections={s.connections} open={len(self.links)} refused={s.refused}"
+                        f" resets={s.resets} up={s.up} down={s.down} delayed={s.delayed}")
+            elif name == "quit" and not args:
+                # A moment for the reply to go out first.
+                asyncio.get_running_loop().call_later(0.1, self.done.set)
+            else:
+                return f"error unknown command: {line.strip()}"
+        except ValueError:
+            return f"error bad argument: {line.strip()}"
+        except OSError as error:
+            return f"error {line.strip()}: {error}"
+        return "ok"
+
+    async def control_client(self, reader, writer):
+        try:
+            while line := await reader.readline():
+                writer.write((self.command(line.decode("ascii", "replace")) + "\n").encode())
+                await writer.drain()
+        except (ConnectionError, OSError):
+            pass
+        finally:
+            writer.close()
+
+
+async def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--target-port", type=int, default=int(os.environ.get("VITRANA_TEST_PORT", "0")))
+    parser.add_argument("--lifetime", type=float, default=3600)
+    args = parser.parse_args()
+    if not 0 < args.target_port < 65536:
+        parser.error("no target port: pass --target-port or set VITRANA_TEST_PORT")
+
+    loop = asyncio.get_running_loop()
+    proxy = Proxy(args.target_port)
+    port = proxy.open_listener()
+    control = await asyncio.start_server(proxy.control_client, HOST, 0)
+    print(f"listen {port} control {control.sockets[0].getsockname()[1]}", flush=True)
+
+    def read_stdin():
+        # A thread, so that standard input may be a pipe, a file or a terminal alike.
+        for line in sys.stdin:
+            reply = asyncio.run_coroutine_threadsafe(run_command(line), loop).result()
+            print(reply, flush=True)
+        loop.call_soon_threadsafe(proxy.done.set)
+
+    async def run_command(line):
+        return proxy.command(line)
+
+    async def watch_parent():
+        parent = os.getppid()
+        while os.getppid() == parent:
+            await asyncio.sleep(0.5)
+        proxy.done.set()
+
+    threading.Thread(target=read_stdin, daemon=True).start()
+    spawn(watch_parent())
+    try:
+        await asyncio.wait_for(proxy.done.wait(), args.lifetime)
+    except asyncio.TimeoutError:
+        print("fault_proxy: lifetime over", file=sys.stderr, flush=True)
+    # Open connections and the input thread go with the process.
+    sys.stdout.flush()
+    os._exit(0)
+
+
+if __name__ == "__main__":
+    asyncio.run(main())
