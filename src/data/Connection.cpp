@@ -303,7 +303,7 @@ ExecResult Connection::run(const QByteArray &sql, const QList<Value> &params, Re
     };
 
     ++m_statementCount;
-    if (fresh && isMariaDb()) {
+    if (fresh && m_executeDirect && isMariaDb()) {
         // Prepare and execute in one round trip; the statement stays prepared for the next time.
         unsigned int count = static_cast<unsigned int>(params.size());
         mysql_stmt_attr_set(stmt, STMT_ATTR_PREBIND_PARAMS, &count);

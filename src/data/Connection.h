@@ -67,6 +67,9 @@ public:
 
     /// True when connected to a MariaDB server (as opposed to MySQL).
     bool isMariaDb() const;
+    /// On MariaDB servers a new statement is prepared and run in one round trip; off, it takes the
+    /// two round trips that MySQL servers need (so that tests reach that path too).
+    void setExecuteDirect(bool on) { m_executeDirect = on; }
 
     /// How many statements went to the server, over the connection's life (for benchmarks).
     quint64 statementCount() const { return m_statementCount; }
@@ -91,6 +94,7 @@ private:
     std::vector<Query *> m_queries;
     quint64 m_statementCount{0};
     quint64 m_connectCount{0};
+    bool m_executeDirect{true};
 };
 
 /// Rolls back on destruction unless commit() ran (exception-safe multi-statement writes).

@@ -73,6 +73,27 @@ public:
         return value;
     }
 
+    QStringList rows(const QString &sql)
+    {
+        const QByteArray text = sql.toUtf8();
+        if (mysql_real_query(m_mysql, text.constData(), static_cast<unsigned long>(text.size())))
+            fail(text.constData());
+        MYSQL_RES *res = mysql_store_result(m_mysql);
+        if (!res)
+            fail(text.constData());
+        const unsigned columns = mysql_num_fields(res);
+        QStringList out;
+        while (MYSQL_ROW row = mysql_fetch_row(res)) {
+            const unsigned long *lengths = mysql_fetch_lengths(res);
+            QStringList cells;
+            for (unsigned c = 0; c < columns; ++c)
+                cells << (row[c] ? QString::fromUtf8(row[c], static_cast<qsizetype>(lengths[c])) : QStringLiteral("NULL"));
+            out << cells.join(u'|');
+        }
+        mysql_free_result(res);
+        return out;
+    }
+
 private:
     [[noreturn]] void fail(const char *what)
     {
@@ -128,6 +149,11 @@ void TestDatabase::exec(const QString &sql) const
 QString TestDatabase::scalar(const QString &sql) const
 {
     return AdminLink{m_name}.scalar(sql);
+}
+
+QStringList TestDatabase::rows(const QString &sql) const
+{
+    return AdminLink{m_name}.rows(sql);
 }
 
 void TestDatabase::load(const QString &schemaFile) const
