@@ -106,7 +106,7 @@ bool Synchronizer::guarded(const QString &prefix, const std::function<void()> &s
 void Synchronizer::reconnect(Connection &connection, const ServerSettings &server)
 {
     connection.close();
-    connection.setServer(serverValues(server));
+    setUpLink(connection, server, m_settings);
     connection.open();
 }
 
@@ -171,6 +171,9 @@ void Synchronizer::sincronizawordpress()
 
     if (!guarded(connectionErrorPrefix(), [this] { reconnect(m_cad.con, m_settings.erp); }))
         return;
+    // The shop link keeps its settings and opens on demand; one lost in an earlier run is tried
+    // afresh.
+    m_cad.con_externo.forgetLoss();
     if (!guarded(QString::fromUtf8(parametersError), [this] { openParameters(); }))
         return;
 
