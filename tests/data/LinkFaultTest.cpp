@@ -9,6 +9,8 @@
 #include "FaultProxy.h"
 #include "TestDatabase.h"
 
+#include <QElapsedTimer>
+
 #include <gtest/gtest.h>
 
 using namespace vitrana;
@@ -71,10 +73,13 @@ TEST_F(LinkFaultTest, AResetInTheMiddleOfAResultLeavesNoStatementBehind)
         EXPECT_FALSE(list.isOpen());
         proxy.stopResets();
 
-        // The broken link keeps failing, with the same message, until it is closed; the
-        // statement it held is gone with it.
+        // The broken link keeps failing, with the same message, also when closed, until it is
+        // opened again; the statement it held is gone with it.
+        EXPECT_TRUE(link.isLost());
         EXPECT_EQ(messageOf([&] { list.open(); }), lost);
         link.close();
+        EXPECT_EQ(messageOf([&] { list.open(); }), lost);
+        link.open();
         list.open();
         EXPECT_EQ(list.rowCount(), 300);
         EXPECT_EQ(list.asString(u"txt"_s).size(), 1000);
@@ -116,8 +121,79 @@ TEST_F(LinkFaultTest, ALinkLostInsideATransactionCommitsNothingOfIt)
         EXPECT_THROW(insert.execute(), DbError);
     }
     EXPECT_EQ(db.scalar(u"select count(*) from w"_s), u"0"_s);
-    link.close();
+    link.open();
     insert.setParamInt(u"id"_s, 4);
     insert.execute();
     EXPECT_EQ(db.scalar(u"select group_concat(id) from w"_s), u"4"_s);
+}
+
+TEST_F(LinkFaultTest, AStalledLinkGivesUpWhenItsTimeoutRunsOutAndSaysWhich)
+{
+    const QByteArray large(8 * 1024 * 1024, 'x'); // more than the socket buffers take at once
+    struct Case
+    {
+        const char *name;
+        LinkTimeouts timeouts;
+        bool connected;    ///< the link is open before the stall
+        bool preparedLarge; ///< the large statement ran before the stall
+        QByteArray value;  ///< sent with "select length(?)"; empty: "select 1"
+        QString expected;
+    };
+    const Case cases[]{
+        {"server greeting", {2, 5, 5}, false, false, {}, u"Conexão EXTERNA: tempo de conexão esgotado (2 s): "_s},
+        {"reply", {5, 2, 5}, true, false, {}, u"Conexão EXTERNA: tempo de leitura esgotado (2 s): "_s},
+        // A new statement is prepared first, and the prepare's reply never comes.
+        {"large request, new statement", {5, 2, 2}, true, false, large,
+         u"Conexão EXTERNA: tempo de leitura esgotado (2 s): "_s},
+        {"large request, prepared before", {5, 5, 2}, true, true, large,
+         u"Conexão EXTERNA: tempo de escrita esgotado (2 s): "_s},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        link.setTimeouts(c.timeouts);
+        if (c.connected)
+            link.open();
+        if (c.preparedLarge)
+            link.run("select length(?)", {Value{QByteArray{"small"}}});
+        proxy.stall(true);
+
+        QElapsedTimer waited;
+        waited.start();
+        const QString message = messageOf([&] {
+            if (c.value.isEmpty())
+                link.run("select 1", {});
+            else
+                link.run("select length(?)", {Value{c.value}});
+        });
+        // One timeout and no more: the client library retries nothing, and no request waits
+        // for both its sending and a reply.
+        EXPECT_GE(waited.elapsed(), 1900);
+        EXPECT_LT(waited.elapsed(), 3500);
+        EXPECT_TRUE(message.startsWith(c.expected)) << message.toStdString();
+
+        // Lost: the next statement fails at once with the same message.
+        waited.restart();
+        EXPECT_EQ(messageOf([&] { link.run("select 1", {}); }), message);
+        EXPECT_LT(waited.elapsed(), 500);
+
+        proxy.clear();
+        link.open();
+        ResultSet rows;
+        link.run("select 2", {}, &rows);
+        EXPECT_EQ(rows.rows.size(), 1);
+        link.close();
+    }
+}
+
+TEST_F(LinkFaultTest, ARefusedLinkNamesItselfAndIsTriedAgainOnlyWhenOpened)
+{
+    proxy.refuse(true);
+    const QString refused = messageOf([&] { link.open(); });
+    EXPECT_TRUE(refused.startsWith(u"Conexão EXTERNA: Can't connect"_s)) << refused.toStdString();
+    EXPECT_TRUE(link.isLost());
+    proxy.refuse(false);
+    EXPECT_EQ(messageOf([&] { link.run("select 1", {}); }), refused) << "no new attempt on demand";
+    link.forgetLoss();
+    link.run("select 1", {});
+    EXPECT_TRUE(link.isOpen());
 }

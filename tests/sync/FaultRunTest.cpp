@@ -197,7 +197,7 @@ private:
                  "insert into grupo (codigo, descricao) values (3, 'Ferramentas'), (4, 'Tintas'), (5, 'Jardim');"
                  "insert into subgrupo (codigo, grupo, descricao) values (7, 3, 'Martelos'), (8, 3, 'Serras'), "
                  "(9, 4, 'Pincéis'), (10, 5, 'Vasos')"_s);
-        for (int codigo = 21; codigo <= 32; ++codigo) {
+        for (int codigo = 21; codigo <= 28; ++codigo) {
             erp.exec(u"insert into produto (codigo, nome, descricao, data, grupo, subgrupo, marca, unidade, modelo, "
                      "mostrarnainternet, ativo, sincronizado, peso_bruto, altura) values (%1, 'Produto %1', "
                      "'Descrição do produto %1, com acentuação', '2026-01-15', %2, %3, %4, 2, 6, 'S', 'S', 'N', "
@@ -218,7 +218,7 @@ private:
             addAddress(customer, u"Rua %1"_s.arg(customer), u"Bairro %1"_s.arg(customer % 2), u"Franca"_s,
                        u"14400000"_s, uR"({"1":"%1"})"_s.arg(customer));
         }
-        for (int order = 900; order <= 905; ++order) {
+        for (int order = 900; order <= 904; ++order) {
             const int customer = 41 + order % 4;
             addOrder(order, customer);
             addTotal(order, u"sub_total"_s, 90);
@@ -226,7 +226,7 @@ private:
             addTotal(order, u"total"_s, 100);
             addHistory(order, comments[order % 2]);
             for (int item = 0; item < 3; ++item)
-                addItem(order, 21 + (order + item) % 12, 1 + item, 10, 10.0 * (1 + item));
+                addItem(order, 21 + (order + item) % 8, 1 + item, 10, 10.0 * (1 + item));
         }
         // An order imported by an earlier run that the ERP has finished since: its status goes back.
         addOrder(950, 41);
@@ -311,7 +311,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ResetCase{"ShopBetweenBrands", ShopMode::OpenCart, Link::Shop, u"MARCA", 2, 0, u"Erro ao enviar marcas. Erro: "},
         ResetCase{"ShopInAProductsWrites", ShopMode::OpenCart, Link::Shop, u"PRODUTO", 3, 300, products},
-        ResetCase{"ShopLaterInTheProducts", ShopMode::OpenCart, Link::Shop, u"PRODUTO", 9, 1500, products},
+        ResetCase{"ShopLaterInTheProducts", ShopMode::OpenCart, Link::Shop, u"PRODUTO", 7, 1500, products},
         ResetCase{"ErpBetweenGroups", ShopMode::OpenCart, Link::Erp, u"GRUPO", 2, 0, u"Erro ao enviar grupos. Erro: "},
         ResetCase{"ErpInAProductsFlags", ShopMode::OpenCart, Link::Erp, u"PRODUTO", 5, 150, products},
         ResetCase{"ShopBetweenOrders", ShopMode::OpenCart, Link::Shop, u"RECEBENDO VENDA(S)", 2, 0, orders},
@@ -334,6 +334,7 @@ struct StallCase
     Link link;
     const char16_t *phaseLabel; ///< the stall starts at the second row of this phase
     const char16_t *prefix;     ///< of the error the run reports
+    const char16_t *bound;      ///< the timeout that runs out: the phase's next step reads or connects
 };
 
 class LinkStallTest : public ::testing::TestWithParam<StallCase>
@@ -342,7 +343,8 @@ class LinkStallTest : public ::testing::TestWithParam<StallCase>
 
 } // namespace
 
-// Two-second timeouts, set in the settings file; the link stalls for far longer than that.
+// Two-second timeouts, set in the settings file; the link stalls for far longer than that. The
+// failing step waits out one timeout, and nothing after it waits on the lost link again.
 TEST_P(LinkStallTest, AStallEndsThePhaseWithinTheReadTimeoutNamingLinkAndTimeout)
 {
     const StallCase &c = GetParam();
@@ -360,8 +362,8 @@ TEST_P(LinkStallTest, AStallEndsThePhaseWithinTheReadTimeoutNamingLinkAndTimeout
     const qint64 waited = sinceStall.elapsed();
     EXPECT_GE(waited, 1900);
     EXPECT_LT(waited, 3500) << "the run ends within the read timeout, whatever the mode";
-    EXPECT_TRUE(world.firstError().startsWith(QString::fromUtf16(c.prefix) + caption(c.link)
-                                              + u": tempo de leitura esgotado (2 s): "_s))
+    EXPECT_TRUE(world.firstError().startsWith(QString::fromUtf16(c.prefix) + caption(c.link) + u": "_s
+                                              + QString::fromUtf16(c.bound) + u" esgotado (2 s): "_s))
         << world.firstError().toStdString();
 
     world.proxy(c.link).clear();
@@ -371,10 +373,14 @@ TEST_P(LinkStallTest, AStallEndsThePhaseWithinTheReadTimeoutNamingLinkAndTimeout
 
 INSTANTIATE_TEST_SUITE_P(
     Phases, LinkStallTest,
-    ::testing::Values(StallCase{"ShopDuringProducts", ShopMode::OpenCart, Link::Shop, u"PRODUTO", products},
-                      StallCase{"ErpDuringOrders", ShopMode::OpenCart, Link::Erp, u"RECEBENDO VENDA(S)", orders},
-                      StallCase{"WordPressShopDuringBrands", ShopMode::WordPress, Link::Shop, u"MARCA",
-                                u"Erro ao enviar marcas. Erro: "}),
+    ::testing::Values(
+        // Each product row opens the shop link anew.
+        StallCase{"ShopDuringProducts", ShopMode::OpenCart, Link::Shop, u"PRODUTO", products, u"tempo de conexão"},
+        StallCase{"ShopDuringOrders", ShopMode::OpenCart, Link::Shop, u"RECEBENDO VENDA(S)", orders,
+                  u"tempo de leitura"},
+        StallCase{"ErpDuringOrders", ShopMode::OpenCart, Link::Erp, u"RECEBENDO VENDA(S)", orders, u"tempo de leitura"},
+        StallCase{"WordPressShopDuringBrands", ShopMode::WordPress, Link::Shop, u"MARCA",
+                  u"Erro ao enviar marcas. Erro: ", u"tempo de conexão"}),
     [](const ::testing::TestParamInfo<StallCase> &info) { return std::string{info.param.name}; });
 
 TEST(LinkRefusedTest, ARefusingServerIsAConnectionErrorNamingTheLinkAndTheNextRunCompletes)
