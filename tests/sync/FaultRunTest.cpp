@@ -319,7 +319,7 @@ INSTANTIATE_TEST_SUITE_P(
         ResetCase{"ShopLaterInTheOrders", ShopMode::OpenCart, Link::Shop, u"RECEBENDO VENDA(S)", 10, 1000, orders},
         ResetCase{"ErpBetweenOrders", ShopMode::OpenCart, Link::Erp, u"RECEBENDO VENDA(S)", 3, 0, orders},
         ResetCase{"ErpInAnOrdersItems", ShopMode::OpenCart, Link::Erp, u"RECEBENDO VENDA(S)", 6, 300, orders},
-        ResetCase{"ErpLaterInTheOrders", ShopMode::OpenCart, Link::Erp, u"RECEBENDO VENDA(S)", 14, 2500, orders},
+        ResetCase{"ErpLaterInTheOrders", ShopMode::OpenCart, Link::Erp, u"RECEBENDO VENDA(S)", 14, 600, orders},
         ResetCase{"WordPressShopInTheBrands", ShopMode::WordPress, Link::Shop, u"MARCA", 2, 100,
                   u"Erro ao enviar marcas. Erro: "},
         ResetCase{"WordPressErpInTheOrders", ShopMode::WordPress, Link::Erp, u"RECEBENDO VENDA(S)", 4, 300, orders}),
