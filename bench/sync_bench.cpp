@@ -3,16 +3,11 @@
 // and units), then the import of N customers and N orders of three items each.
 //
 //   SYNC_BENCH_ROWS=5000 build/bench/sync_bench      (run it through scripts/bench)
-#include "TestDatabase.h"
+#include "SyncSetup.h"
 
-#include "config/Settings.h"
 #include "data/Cad.h"
-#include "sync/ActivityLog.h"
-#include "sync/Clock.h"
-#include "sync/ConnectionSetup.h"
 #include "sync/Phases.h"
 #include "sync/RunContext.h"
-#include "sync/RunView.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -24,22 +19,6 @@ using namespace vitrana;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-class SilentView : public RunView
-{
-public:
-    void showStatus(const QString &message, const QString &, bool balloon) override
-    {
-        if (balloon && message.startsWith(u"Erro")) {
-            ++errors;
-            std::fprintf(stderr, "shown: %s\n", qUtf8Printable(message));
-        }
-    }
-    void setLabel(const QString &) override {}
-    void setProgress(int, int) override {}
-    void processPendingEvents() override {}
-    int errors{0};
-};
 
 struct Measure
 {
@@ -142,26 +121,10 @@ int main(int argc, char **argv)
     QCoreApplication app{argc, argv};
     const int n = qEnvironmentVariableIntValue("SYNC_BENCH_ROWS") > 0 ? qEnvironmentVariableIntValue("SYNC_BENCH_ROWS")
                                                                        : 5000;
-    test::TestDatabase erp{{u"erp.sql"_s}};
-    test::TestDatabase shop{{u"shop.sql"_s}};
-    seed(erp, shop, n);
-
-    Settings settings;
-    connectSettings(settings, erp, shop);
-    settings.empresa = 1;
-    settings.usuario = 1;
-    settings.tabela = 1;
-    settings.tipomovimento = 1;
-    settings.linguagem = 1;
-
-    Cad cad;
-    configureConnections(cad, settings);
-    SilentView view;
-    ActivityLog log{cad, view};
-    Clock clock;
-    cad.qparametros.setParamInt(u"empresa"_s, 1);
-    cad.qparametros.open();
-    RunContext run{cad, settings, log, clock, ShopMode::OpenCart};
+    test::SyncSetup setup;
+    seed(setup.erp, setup.shop, n);
+    Cad &cad = setup.cad;
+    RunContext &run = setup.context();
 
     auto catalogue = [&] {
         sendBrands(run);
@@ -172,16 +135,23 @@ int main(int argc, char **argv)
     };
     std::printf("sync_bench: %d products, %d customers, %d orders of 3 items; local server\n", n, n, n);
     report("catalogue, first upload", measure(cad, catalogue), n);
-    erp.exec(u"update marca set sincronizado = 'N'; update unidade set sincronizado = 'N';"
-             "update grupo set sincronizado = 'N'; update subgrupo set sincronizado = 'N';"
-             "update produto set sincronizado = 'N'; update items_tabela set sincronizado = 'N'"_s);
+    setup.erp.exec(u"update marca set sincronizado = 'N'; update unidade set sincronizado = 'N';"
+                   "update grupo set sincronizado = 'N'; update subgrupo set sincronizado = 'N';"
+                   "update produto set sincronizado = 'N'; update items_tabela set sincronizado = 'N'"_s);
     report("catalogue, repeat upload", measure(cad, catalogue), n);
     report("customers", measure(cad, [&] { receiveCustomers(run); }), n);
     report("orders (3 items each)", measure(cad, [&] { receiveOrders(run); }), n);
 
-    const QString check = erp.scalar(u"select concat(count(*), ' orders, ', "
-                                      "(select count(*) from items_pedido), ' items') from pedido"_s);
+    const QString check = setup.erp.scalar(u"select concat(count(*), ' orders, ', "
+                                            "(select count(*) from items_pedido), ' items') from pedido"_s);
+    int errors = 0;
+    for (const QString &balloon : setup.view.balloons()) {
+        if (balloon.startsWith(u"Erro")) {
+            ++errors;
+            std::fprintf(stderr, "shown: %s\n", qUtf8Printable(balloon));
+        }
+    }
     std::printf("written: %s; %s shop products; errors: %d\n", qUtf8Printable(check),
-                qUtf8Printable(shop.scalar(u"select count(*) from oc_product"_s)), view.errors);
-    return view.errors == 0 ? 0 : 1;
+                qUtf8Printable(setup.shop.scalar(u"select count(*) from oc_product"_s)), errors);
+    return errors == 0 ? 0 : 1;
 }

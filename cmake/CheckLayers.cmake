@@ -9,6 +9,7 @@ foreach(layer IN LISTS layers)
     list(GET parts 0 folder)
     list(GET parts 1 allowed)
     string(REPLACE "," ";" allowed "${allowed}")
+    # Every file on disk, listed or not: a checker must not miss the one nobody added to a list.
     file(GLOB_RECURSE files RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/${folder}/*.h ${SOURCE_DIR}/${folder}/*.cpp)
     foreach(file IN LISTS files)
         file(STRINGS ${SOURCE_DIR}/${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"")

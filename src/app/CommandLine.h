@@ -8,11 +8,13 @@ namespace vitrana {
 /// What the program was asked to do.
 struct CommandLine
 {
-    enum class Action { Window, Sync, Watch, Disparar, Help, Error };
+    enum class Action { Window, Sync, Watch, DryRun, Status, Disparar, Help, Error };
 
     Action action{Action::Window};
     QString configPath; ///< the settings file; the default one beside the executable when not given
     QString error;      ///< for Action::Error: what is wrong with the command line
+    bool json{false};    ///< --status: the report as JSON
+    bool verbose{false}; ///< --dry-run: every planned row, not only the first ones
 
     /// Parses the arguments (program name first). Never throws.
     static CommandLine parse(const QStringList &arguments);

@@ -1,14 +1,14 @@
 #include "app/Headless.h"
 
 #include "app/CommandLine.h"
-#include "app/Startup.h"
+#include "app/Core.h"
+#include "app/Reports.h"
 #include "app/TerminalView.h"
-#include "config/Settings.h"
-#include "data/Cad.h"
+#include "config/ConfigFile.h"
+#include "data/ChangePlan.h"
 #include "rest/CadE.h"
-#include "sync/ActivityLog.h"
 #include "sync/Clock.h"
-#include "sync/Synchronizer.h"
+#include "sync/SyncStatus.h"
 #include "text/Error.h"
 
 #include <QCoreApplication>
@@ -49,6 +49,7 @@ void installStopHandlers()
 constexpr int exitOk = 0;
 constexpr int exitRunFailed = 1;
 constexpr int exitUsage = 2;
+constexpr int exitUnreachable = 2;
 constexpr int exitStopped = 130;
 
 int runSync(Synchronizer &sync, TerminalView &view, const Settings &settings)
@@ -68,6 +69,39 @@ int runSync(Synchronizer &sync, TerminalView &view, const Settings &settings)
         return exitStopped;
     }
     return sync.lastRunFailed() ? exitRunFailed : exitOk;
+}
+
+int runDryRun(Core &core, TerminalView &view, const ChangePlan &plan, bool verbose)
+{
+    view.printLine(QStringLiteral("Simulação (--dry-run): nada é gravado em nenhum dos dois bancos de dados."));
+    const int status = runSync(core.synchronizer, view, core.settings);
+    for (const QString &line : planReport(plan, core.cad, verbose ? -1 : planRowsShown))
+        view.printLine(line);
+    return status;
+}
+
+/// --status: reads the settings itself, so that nothing of the start-up (no connection set-up,
+/// no log row for a bad setting) comes before the report.
+int runStatus(Core &core, TerminalView &view, const CommandLine &line)
+{
+    try {
+        ConfigFile::read(line.configPath, core.settings);
+    } catch (const Error &e) {
+        std::fprintf(stderr, "vitrana: %s: %s\n", qUtf8Printable(line.configPath), qUtf8Printable(e.message()));
+        return exitUsage;
+    }
+    const SyncStatus status = readSyncStatus(core.cad, core.settings);
+    if (line.json) {
+        const QByteArray json = statusJson(status);
+        std::fwrite(json.constData(), 1, static_cast<size_t>(json.size()), stdout);
+        std::fflush(stdout);
+    } else {
+        for (const QString &text : statusText(status))
+            view.printLine(text);
+    }
+    if (!status.erp.reachable || !status.shop.reachable)
+        return exitUnreachable;
+    return status.errors.isEmpty() ? exitOk : exitRunFailed;
 }
 
 int runDisparar(TerminalView &view, const Settings &settings)
@@ -117,28 +151,33 @@ int runHeadless(const CommandLine &line)
 {
     installStopHandlers();
     TerminalView view{stopRequested};
-    Cad cad;
-    Settings settings;
-    ActivityLog log{cad, view};
+    // A service's journal reads the level of each line from its prefix.
+    if (line.action == CommandLine::Action::Watch && isatty(STDERR_FILENO) != 1)
+        view.useSyslogPrefixes();
     Clock clock;
-    QTimer syncTimer;
-    syncTimer.setInterval(300000);
-    Synchronizer sync{cad, settings, log, clock, syncTimer};
+    Core core{view, clock};
+    // The status writes nothing either: whatever might try is only recorded.
+    ChangePlan plan;
+    if (line.action == CommandLine::Action::DryRun || line.action == CommandLine::Action::Status)
+        core.setDryRun(&plan);
+    if (line.action == CommandLine::Action::Status)
+        return runStatus(core, view, line);
 
-    const StartupOutcome start = readSettingsAndConnect(line.configPath, settings, cad, log);
+    const StartupOutcome start = core.start(line.configPath);
     if (!start.ok) {
-        std::fprintf(stderr, "vitrana: %s: %s\n", qUtf8Printable(line.configPath), qUtf8Printable(start.error));
+        view.printError(QStringLiteral("vitrana: %1: %2").arg(line.configPath, start.error));
         return exitUsage;
     }
-    syncTimer.setInterval(start.interval > 0 ? start.interval : 0);
 
     switch (line.action) {
     case CommandLine::Action::Sync:
-        return runSync(sync, view, settings);
+        return runSync(core.synchronizer, view, core.settings);
     case CommandLine::Action::Watch:
-        return runWatch(sync, view, syncTimer, start.interval);
+        return runWatch(core.synchronizer, view, core.syncTimer, start.interval);
+    case CommandLine::Action::DryRun:
+        return runDryRun(core, view, plan, line.verbose);
     case CommandLine::Action::Disparar:
-        return runDisparar(view, settings);
+        return runDisparar(view, core.settings);
     default:
         return exitUsage;
     }

@@ -1,11 +1,22 @@
 #include "app/TerminalView.h"
 
+#include "sync/RunSummary.h"
+
 #include <QCoreApplication>
+#include <QStringList>
 
 #include <cstdio>
 #include <unistd.h>
 
 namespace vitrana {
+
+namespace {
+
+// Syslog priorities as sd-daemon(3) reads them at the start of a line.
+const char errorPriority[] = "<3>";
+const char infoPriority[] = "<6>";
+
+} // namespace
 
 TerminalView::TerminalView(const std::atomic<bool> &stop)
     : m_stop{stop}
@@ -21,17 +32,55 @@ void TerminalView::clearProgress()
     }
 }
 
+void TerminalView::printPrefixed(const char *priority, const QString &text)
+{
+    // The journal reads a priority per line, so a message of several lines carries it on each.
+    for (const QString &line : text.split(u'\n'))
+        std::fprintf(stderr, "%s%s\n", priority, qUtf8Printable(line));
+    std::fflush(stderr);
+}
+
 void TerminalView::printLine(const QString &text)
 {
     clearProgress();
+    if (m_syslog)
+        return printPrefixed(infoPriority, text);
     std::fprintf(stdout, "%s\n", qUtf8Printable(text));
     std::fflush(stdout);
+}
+
+void TerminalView::printError(const QString &text)
+{
+    clearProgress();
+    if (m_syslog)
+        return printPrefixed(errorPriority, text);
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s\n", qUtf8Printable(text));
 }
 
 void TerminalView::showStatus(const QString &message, const QString &label, bool /*showBalloon*/)
 {
     m_label = label;
     printLine(message);
+}
+
+void TerminalView::showError(const QString &message)
+{
+    m_label.clear();
+    if (m_syslog)
+        return printPrefixed(errorPriority, message);
+    // Run errors stay in the run's own output, in order with its other messages.
+    printLine(message);
+}
+
+void TerminalView::showSummary(const RunSummary &summary)
+{
+    printLine(summary.text());
+}
+
+void TerminalView::showLogFailure(const QString &line)
+{
+    printError(QStringLiteral("vitrana: ") + line);
 }
 
 void TerminalView::setLabel(const QString &label)

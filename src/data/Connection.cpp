@@ -1,7 +1,9 @@
 #include "data/Connection.h"
 
+#include "data/ChangePlan.h"
 #include "data/DbError.h"
 #include "data/Query.h"
+#include "data/SqlShape.h"
 
 #include <QElapsedTimer>
 
@@ -124,6 +126,11 @@ void bindParam(const Value &value, ParamSlot &slot, MYSQL_BIND &bind)
     }
 }
 
+DbError statementError(MYSQL_STMT *stmt)
+{
+    return DbError{fromC(mysql_stmt_error(stmt)), mysql_stmt_errno(stmt), fromC(mysql_stmt_sqlstate(stmt))};
+}
+
 Field describe(const MYSQL_FIELD &f)
 {
     Field field;
@@ -191,6 +198,42 @@ struct ColumnSlot
     my_bool error{0};
 };
 
+/// Points @p bind at @p cell in the buffer type that suits the column.
+void bindColumn(const MYSQL_FIELD &f, const Field &field, ColumnSlot &cell, MYSQL_BIND &bind)
+{
+    std::memset(&bind, 0, sizeof bind);
+    bind.is_null = &cell.isNull;
+    bind.error = &cell.error;
+    bind.length = &cell.length;
+    switch (field.kind) {
+    case Field::Kind::Integer:
+        bind.buffer_type = MYSQL_TYPE_LONGLONG;
+        bind.buffer = &cell.integer;
+        bind.is_unsigned = (f.flags & UNSIGNED_FLAG) != 0;
+        break;
+    case Field::Kind::Number:
+        bind.buffer_type = MYSQL_TYPE_DOUBLE;
+        bind.buffer = &cell.number;
+        break;
+    case Field::Kind::Date:
+    case Field::Kind::DateTime:
+    case Field::Kind::Time:
+        bind.buffer_type = f.type == MYSQL_TYPE_TIME ? MYSQL_TYPE_TIME
+                           : f.type == MYSQL_TYPE_DATE || f.type == MYSQL_TYPE_NEWDATE
+                               ? MYSQL_TYPE_DATE
+                               : MYSQL_TYPE_DATETIME;
+        bind.buffer = &cell.time;
+        bind.buffer_length = sizeof cell.time;
+        break;
+    default:
+        cell.bytes.resize(static_cast<qsizetype>(std::max<unsigned long>(f.max_length, 1)));
+        bind.buffer_type = MYSQL_TYPE_STRING;
+        bind.buffer = cell.bytes.data();
+        bind.buffer_length = static_cast<unsigned long>(cell.bytes.size());
+        break;
+    }
+}
+
 Value readColumn(const Field &field, const ColumnSlot &slot)
 {
     if (slot.isNull)
@@ -227,7 +270,76 @@ Value readColumn(const Field &field, const ColumnSlot &slot)
     return {};
 }
 
+/// Reads the whole result of the statement just run into @p out. Throws the statement's own
+/// DbError; @p waited times the wait for the rows.
+void fetchRows(MYSQL_STMT *stmt, ResultSet &out, QElapsedTimer &waited)
+{
+    waited.restart();
+    if (mysql_stmt_store_result(stmt))
+        throw statementError(stmt);
+    const unsigned columns = mysql_stmt_field_count(stmt);
+    out.fields.clear();
+    out.rows.clear();
+    std::vector<ColumnSlot> cells(columns);
+    std::vector<MYSQL_BIND> resultBinds(columns);
+    for (unsigned c = 0; c < columns; ++c) {
+        const MYSQL_FIELD &f = stmt->fields[c];
+        out.fields << describe(f);
+        bindColumn(f, out.fields.back(), cells[c], resultBinds[c]);
+    }
+    if (mysql_stmt_bind_result(stmt, resultBinds.data()))
+        throw statementError(stmt);
+    out.rows.reserve(static_cast<qsizetype>(mysql_stmt_num_rows(stmt)));
+    for (;;) {
+        const int rc = mysql_stmt_fetch(stmt);
+        if (rc == MYSQL_NO_DATA)
+            break;
+        if (rc == 1)
+            throw statementError(stmt);
+        if (rc == MYSQL_DATA_TRUNCATED) {
+            // The buffers are sized from the lengths the client library measured; a longer value
+            // would be read past its buffer.
+            for (unsigned c = 0; c < columns; ++c) {
+                if (cells[c].error)
+                    throw DbError{QStringLiteral("Column %1 holds a value longer than the %2 bytes announced for it")
+                                      .arg(out.fields[c].name)
+                                      .arg(cells[c].bytes.size())};
+            }
+        }
+        QList<Value> row;
+        row.reserve(columns);
+        for (unsigned c = 0; c < columns; ++c)
+            row << readColumn(out.fields[c], cells[c]);
+        out.rows << std::move(row);
+    }
+    mysql_stmt_free_result(stmt);
+}
+
 } // namespace
+
+/// The parameter values of one execution, bound; the binds point into the slots.
+struct Connection::BoundParams
+{
+    explicit BoundParams(const QList<Value> &params)
+        : slots(static_cast<size_t>(params.size()))
+        , binds(static_cast<size_t>(params.size()))
+    {
+        for (size_t i = 0; i < slots.size(); ++i)
+            bindParam(params[static_cast<qsizetype>(i)], slots[i], binds[i]);
+    }
+
+    /// Bytes of text and binary values.
+    qsizetype bytes() const
+    {
+        qsizetype total = 0;
+        for (const ParamSlot &slot : slots)
+            total += slot.bytes.size();
+        return total;
+    }
+
+    std::vector<ParamSlot> slots;
+    std::vector<MYSQL_BIND> binds;
+};
 
 /// A statement being run: taken out of the cache (or new) and closed unless it is kept again, so
 /// that no error path can leave a closed statement in the cache or an open one nowhere.
@@ -376,15 +488,14 @@ void Connection::throwError(qint64 waitedMs)
     throw error;
 }
 
-void Connection::failStatement(RunningStatement &statement, qint64 waitedMs)
+MYSQL_STMT *Connection::newStatement()
 {
-    // The message is taken before the statement that holds it is freed.
-    MYSQL_STMT *stmt = statement.get();
-    const DbError error{fromC(mysql_stmt_error(stmt)), mysql_stmt_errno(stmt), fromC(mysql_stmt_sqlstate(stmt))};
-    statement.close();
-    if (breaksLink(error.errorNumber()))
-        throw lose(error, waitedMs);
-    throw error;
+    MYSQL_STMT *stmt = mysql_stmt_init(m_mysql);
+    if (!stmt)
+        throwError();
+    const my_bool updateMaxLength = 1;
+    mysql_stmt_attr_set(stmt, STMT_ATTR_UPDATE_MAX_LENGTH, &updateMaxLength);
+    return stmt;
 }
 
 void Connection::keep(const QByteArray &sql, MYSQL_STMT *stmt)
@@ -394,140 +505,92 @@ void Connection::keep(const QByteArray &sql, MYSQL_STMT *stmt)
     m_statements.insert(sql, stmt);
 }
 
+void Connection::execute(MYSQL_STMT *stmt, const QByteArray &sql, BoundParams &bound, bool fresh, QElapsedTimer &waited)
+{
+    const auto count = static_cast<unsigned long>(bound.binds.size());
+    waited.start();
+    if (fresh && m_executeDirect && sql.size() + bound.bytes() <= maxDirectRequestBytes && isMariaDb()) {
+        // Prepare and execute in one round trip; the statement stays prepared for the next time.
+        unsigned int prebound = static_cast<unsigned int>(count);
+        mysql_stmt_attr_set(stmt, STMT_ATTR_PREBIND_PARAMS, &prebound);
+        if (prebound && mysql_stmt_bind_param(stmt, bound.binds.data()))
+            throw statementError(stmt);
+        if (mariadb_stmt_execute_direct(stmt, sql.constData(), static_cast<size_t>(sql.size())))
+            throw statementError(stmt);
+        return;
+    }
+    if (fresh && mysql_stmt_prepare(stmt, sql.constData(), static_cast<unsigned long>(sql.size())))
+        throw statementError(stmt);
+    const unsigned long expected = mysql_stmt_param_count(stmt);
+    if (expected != count)
+        throw DbError{QStringLiteral("Statement expects %1 parameters, %2 given").arg(expected).arg(count)};
+    if (count && mysql_stmt_bind_param(stmt, bound.binds.data()))
+        throw statementError(stmt);
+    waited.restart();
+    if (mysql_stmt_execute(stmt))
+        throw statementError(stmt);
+}
+
 ExecResult Connection::run(const QByteArray &sql, const QList<Value> &params, ResultSet *rows)
+{
+    if (m_plan && statementKind(sql) != StatementKind::Read)
+        return m_plan->planStatement(*this, sql, params);
+    if (m_lost)
+        throw *m_lost;
+    open();
+    BoundParams bound{params};
+
+    // Out of the cache while it runs and back in only once its result has been read whole; any
+    // error closes it, so no error path leaves a freed statement in the cache.
+    const bool fresh = !m_statements.contains(sql);
+    RunningStatement statement{fresh ? newStatement() : m_statements.take(sql)};
+    MYSQL_STMT *stmt = statement.get();
+    QElapsedTimer waited;
+    ExecResult result;
+    ++m_statementCount;
+    try {
+        execute(stmt, sql, bound, fresh, waited);
+        if (mysql_stmt_field_count(stmt) == 0) {
+            result.affectedRows = static_cast<qint64>(mysql_stmt_affected_rows(stmt));
+            result.insertId = static_cast<qint64>(mysql_stmt_insert_id(stmt));
+        } else {
+            ResultSet local;
+            fetchRows(stmt, rows ? *rows : local, waited);
+        }
+    } catch (const DbError &error) {
+        statement.close();
+        if (breaksLink(error.errorNumber()))
+            throw lose(error, waited.elapsed());
+        throw;
+    }
+    keep(sql, statement.release());
+    return result;
+}
+
+void Connection::check(const QByteArray &sql)
 {
     if (m_lost)
         throw *m_lost;
     open();
-
-    std::vector<ParamSlot> slots(static_cast<size_t>(params.size()));
-    std::vector<MYSQL_BIND> binds(static_cast<size_t>(params.size()));
-    qsizetype requestBytes = sql.size();
-    for (qsizetype i = 0; i < params.size(); ++i) {
-        bindParam(params[i], slots[static_cast<size_t>(i)], binds[static_cast<size_t>(i)]);
-        requestBytes += slots[static_cast<size_t>(i)].bytes.size();
-    }
-
-    // Out of the cache while it runs; back in only once its result has been read whole.
-    const bool fresh = !m_statements.contains(sql);
-    RunningStatement statement{fresh ? mysql_stmt_init(m_mysql) : m_statements.take(sql)};
-    MYSQL_STMT *stmt = statement.get();
-    if (!stmt)
-        throwError();
-    if (fresh) {
-        const my_bool updateMaxLength = 1;
-        mysql_stmt_attr_set(stmt, STMT_ATTR_UPDATE_MAX_LENGTH, &updateMaxLength);
-    }
+    RunningStatement statement{newStatement()};
+    ++m_statementCount;
     QElapsedTimer waited;
     waited.start();
-    const auto fail = [&]() { failStatement(statement, waited.elapsed()); };
+    if (mysql_stmt_prepare(statement.get(), sql.constData(), static_cast<unsigned long>(sql.size()))) {
+        const DbError error{statementError(statement.get())};
+        statement.close();
+        if (breaksLink(error.errorNumber()))
+            throw lose(error, waited.elapsed());
+        throw error;
+    }
+}
 
-    ++m_statementCount;
-    if (fresh && m_executeDirect && requestBytes <= maxDirectRequestBytes && isMariaDb()) {
-        // Prepare and execute in one round trip; the statement stays prepared for the next time.
-        unsigned int count = static_cast<unsigned int>(params.size());
-        mysql_stmt_attr_set(stmt, STMT_ATTR_PREBIND_PARAMS, &count);
-        if (count && mysql_stmt_bind_param(stmt, binds.data()))
-            fail();
-        if (mariadb_stmt_execute_direct(stmt, sql.constData(), static_cast<size_t>(sql.size())))
-            fail();
-    } else {
-        if (fresh && mysql_stmt_prepare(stmt, sql.constData(), static_cast<unsigned long>(sql.size())))
-            fail();
-        const unsigned long expected = mysql_stmt_param_count(stmt);
-        if (expected != static_cast<unsigned long>(params.size()))
-            throw DbError{QStringLiteral("Statement expects %1 parameters, %2 given").arg(expected).arg(params.size())};
-        if (!params.isEmpty() && mysql_stmt_bind_param(stmt, binds.data()))
-            fail();
-        waited.restart();
-        if (mysql_stmt_execute(stmt))
-            fail();
-    }
-
-    ExecResult result;
-    const unsigned columns = mysql_stmt_field_count(stmt);
-    if (columns == 0) {
-        result.affectedRows = static_cast<qint64>(mysql_stmt_affected_rows(stmt));
-        result.insertId = static_cast<qint64>(mysql_stmt_insert_id(stmt));
-        keep(sql, statement.release());
-        return result;
-    }
-
-    waited.restart();
-    if (mysql_stmt_store_result(stmt))
-        fail();
-    ResultSet local;
-    ResultSet &out = rows ? *rows : local;
-    out.fields.clear();
-    out.rows.clear();
-    std::vector<ColumnSlot> cells(columns);
-    std::vector<MYSQL_BIND> resultBinds(columns);
-    for (unsigned c = 0; c < columns; ++c) {
-        const MYSQL_FIELD &f = stmt->fields[c];
-        out.fields << describe(f);
-        ColumnSlot &cell = cells[c];
-        MYSQL_BIND &bind = resultBinds[c];
-        std::memset(&bind, 0, sizeof bind);
-        bind.is_null = &cell.isNull;
-        bind.error = &cell.error;
-        bind.length = &cell.length;
-        switch (out.fields.back().kind) {
-        case Field::Kind::Integer:
-            bind.buffer_type = MYSQL_TYPE_LONGLONG;
-            bind.buffer = &cell.integer;
-            bind.is_unsigned = (f.flags & UNSIGNED_FLAG) != 0;
-            break;
-        case Field::Kind::Number:
-            bind.buffer_type = MYSQL_TYPE_DOUBLE;
-            bind.buffer = &cell.number;
-            break;
-        case Field::Kind::Date:
-        case Field::Kind::DateTime:
-        case Field::Kind::Time:
-            bind.buffer_type = f.type == MYSQL_TYPE_TIME ? MYSQL_TYPE_TIME
-                               : f.type == MYSQL_TYPE_DATE || f.type == MYSQL_TYPE_NEWDATE
-                                   ? MYSQL_TYPE_DATE
-                                   : MYSQL_TYPE_DATETIME;
-            bind.buffer = &cell.time;
-            bind.buffer_length = sizeof cell.time;
-            break;
-        default:
-            cell.bytes.resize(static_cast<qsizetype>(std::max<unsigned long>(f.max_length, 1)));
-            bind.buffer_type = MYSQL_TYPE_STRING;
-            bind.buffer = cell.bytes.data();
-            bind.buffer_length = static_cast<unsigned long>(cell.bytes.size());
-            break;
-        }
-    }
-    if (mysql_stmt_bind_result(stmt, resultBinds.data()))
-        fail();
-    const auto rowCount = static_cast<qsizetype>(mysql_stmt_num_rows(stmt));
-    out.rows.reserve(rowCount);
-    for (;;) {
-        const int rc = mysql_stmt_fetch(stmt);
-        if (rc == MYSQL_NO_DATA)
-            break;
-        if (rc == 1)
-            fail();
-        if (rc == MYSQL_DATA_TRUNCATED) {
-            // The buffers are sized from the lengths the client library measured; a longer value
-            // would be read past its buffer.
-            for (unsigned c = 0; c < columns; ++c) {
-                if (cells[c].error)
-                    throw DbError{QStringLiteral("Column %1 holds a value longer than the %2 bytes announced for it")
-                                      .arg(out.fields[c].name)
-                                      .arg(cells[c].bytes.size())};
-            }
-        }
-        QList<Value> row;
-        row.reserve(columns);
-        for (unsigned c = 0; c < columns; ++c)
-            row << readColumn(out.fields[c], cells[c]);
-        out.rows << std::move(row);
-    }
-    mysql_stmt_free_result(stmt);
-    keep(sql, statement.release());
-    return result;
+void Connection::posted(const RowChange &change)
+{
+    if (m_plan && (change.kind != RowChange::Kind::Update || !change.columns.isEmpty()))
+        m_plan->add(*this, change);
+    if (m_observer)
+        m_observer->rowPosted(*this, change);
 }
 
 void Connection::simple(const char *sql)
@@ -543,11 +606,15 @@ void Connection::simple(const char *sql)
 
 void Connection::begin()
 {
+    if (m_plan)
+        return;
     simple("START TRANSACTION");
 }
 
 void Connection::commit()
 {
+    if (m_plan)
+        return;
     if (m_lost)
         throw *m_lost;
     if (!m_mysql)
@@ -560,6 +627,8 @@ void Connection::commit()
 
 void Connection::rollback()
 {
+    if (m_plan)
+        return;
     // A lost link took its transaction with it: the server discards what it had not committed.
     QElapsedTimer waited;
     waited.start();

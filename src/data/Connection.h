@@ -12,12 +12,16 @@
 #include <optional>
 #include <vector>
 
+class QElapsedTimer;
 struct st_mysql;
 struct st_mysql_stmt;
 
 namespace vitrana {
 
+class ChangePlan;
 class Query;
+struct RowChange;
+class WriteObserver;
 
 /// The five values that say which server, database and login a connection uses.
 struct ServerValues
@@ -92,6 +96,17 @@ public:
     /// by the client library's own message.
     ExecResult run(const QByteArray &sql, const QList<Value> &params, ResultSet *rows = nullptr);
 
+    /// Has the server prepare @p sql without running it. Throws DbError where the server refuses
+    /// the statement (bad syntax, unknown table or column).
+    void check(const QByteArray &sql);
+
+    /// Dry run: with a plan, statements that write are not sent but recorded in @p plan (see
+    /// ChangePlan), and transactions do nothing; reads run as usual. nullptr ends it.
+    void setDryRun(ChangePlan *plan) { m_plan = plan; }
+    ChangePlan *dryRun() const { return m_plan; }
+    /// Told of every row a query of this connection posts; nullptr for none.
+    void setObserver(WriteObserver *observer) { m_observer = observer; }
+
     /// Explicit transactions (auto-commit is on otherwise). Throw DbError.
     void begin();
     void commit();
@@ -112,13 +127,23 @@ private:
     friend class Query;
     void attach(Query *query);
     void detach(Query *query);
+    /// A query posted a row (or, in a dry run, would have).
+    void posted(const RowChange &change);
+
+    struct BoundParams;
 
     class RunningStatement;
-    [[noreturn]] void failStatement(RunningStatement &statement, qint64 waitedMs);
+
+    /// A new statement for this link. Throws DbError.
+    st_mysql_stmt *newStatement();
+    /// Runs a statement: prepares it first when @p fresh (on MariaDB in the same round trip).
+    /// Throws the statement's own DbError; @p waited times the last wait on the server.
+    void execute(st_mysql_stmt *stmt, const QByteArray &sql, BoundParams &bound, bool fresh, QElapsedTimer &waited);
+    void keep(const QByteArray &sql, st_mysql_stmt *stmt);
+
     [[noreturn]] void throwError(qint64 waitedMs = 0);
     /// The link error as the operator reads it; drops the link and remembers it as lost.
     DbError lose(const DbError &error, qint64 waitedMs, bool connecting = false);
-    void keep(const QByteArray &sql, st_mysql_stmt *stmt);
     void dropStatements();
     void simple(const char *sql);
 
@@ -133,6 +158,8 @@ private:
     std::vector<Query *> m_queries;
     quint64 m_statementCount{0};
     quint64 m_connectCount{0};
+    ChangePlan *m_plan{nullptr};
+    WriteObserver *m_observer{nullptr};
     bool m_executeDirect{true};
 };
 

@@ -1,5 +1,6 @@
 #include "data/Query.h"
 
+#include "data/ChangePlan.h"
 #include "data/Connection.h"
 #include "data/DbError.h"
 
@@ -42,6 +43,22 @@ qint64 roundHalfEven(double value)
 QString numberText(double value)
 {
     return QString::number(value, 'g', 15);
+}
+
+/// Whether @p assigned is what a column of @p field holds already (@p held, as read). A decimal
+/// reads as its text, so a number assigned to it compares by value.
+bool holdsAlready(const Field &field, const Value &assigned, const Value &held)
+{
+    const auto *text = std::get_if<QString>(&held);
+    if (field.kind == Field::Kind::Decimal && text) {
+        bool ok = false;
+        const double value = text->toDouble(&ok);
+        if (const auto *d = std::get_if<double>(&assigned))
+            return ok && value == *d;
+        if (const auto *i = std::get_if<qint64>(&assigned))
+            return ok && value == static_cast<double>(*i);
+    }
+    return sameValue(assigned, held);
 }
 
 } // namespace
@@ -201,11 +218,6 @@ int Query::columnIndex(const QString &column) const
     if (it == m_columns.cend())
         fail(QStringLiteral("Field '%1' not found").arg(column));
     return it.value();
-}
-
-bool Query::hasColumn(const QString &column) const
-{
-    return m_columns.contains(column.toLower());
 }
 
 const Value &Query::cell(const QString &column) const
@@ -371,86 +383,141 @@ QString Query::tableName() const
     fail(QStringLiteral("The result has no table to write to"));
 }
 
+QString Query::ownTable() const
+{
+    for (const Field &f : m_result.fields)
+        if (!f.orgTable.isEmpty())
+            return f.orgTable;
+    return {};
+}
+
+bool Query::isOwnColumn(int column, const QString &table) const
+{
+    const Field &f = m_result.fields[column];
+    return !f.orgName.isEmpty() && f.orgTable == table;
+}
+
 void Query::post()
 {
     if (m_state == State::Browse)
         return;
-    const QString table = tableName();
-    const QString tableOnly = [&] {
-        for (const Field &f : m_result.fields)
-            if (!f.orgTable.isEmpty())
-                return f.orgTable;
-        return QString{};
-    }();
-    auto ownColumn = [&](int c) {
-        const Field &f = m_result.fields[c];
-        return !f.orgName.isEmpty() && f.orgTable == tableOnly;
-    };
+    const RowChange change = m_state == State::Insert ? postInsert() : postUpdate();
+    m_connection.posted(change);
+    dropEditBuffer();
+}
 
+QList<Assignment> Query::rowKey(const QList<Value> &row, const QString &table) const
+{
+    QList<Assignment> key;
+    for (int c = 0; c < m_result.fields.size(); ++c)
+        if (m_result.fields[c].primaryKey && isOwnColumn(c, table))
+            key << Assignment{m_result.fields[c].orgName, row[c]};
+    if (key.isEmpty()) {
+        // No key in the result: the lookup values of the query found the row.
+        for (const QString &name : m_parsed.names)
+            key << Assignment{name, m_params.value(name)};
+    }
+    return key;
+}
+
+RowChange Query::postInsert()
+{
+    const QString table = tableName();
+    const QString own = ownTable();
+    RowChange change;
+    change.kind = RowChange::Kind::Insert;
+    change.table = own;
     QStringList names;
     QList<Value> values;
-    if (m_state == State::Insert) {
-        for (int c = 0; c < m_result.fields.size(); ++c) {
-            if (m_assigned[c] && ownColumn(c)) {
-                names << quoteIdentifier(m_result.fields[c].orgName);
-                values << m_edited[c];
-            }
+    for (int c = 0; c < m_result.fields.size(); ++c) {
+        if (m_assigned[c] && isOwnColumn(c, own)) {
+            names << quoteIdentifier(m_result.fields[c].orgName);
+            values << m_edited[c];
+            change.columns << ColumnChange{m_result.fields[c].orgName, Value{}, m_edited[c]};
         }
+    }
+    qint64 insertId = 0;
+    if (ChangePlan *plan = m_connection.dryRun()) {
+        for (int c = 0; c < m_result.fields.size() && !insertId; ++c)
+            if (m_result.fields[c].autoIncrement && !m_assigned[c] && isOwnColumn(c, own))
+                insertId = plan->nextId(m_connection, own, m_result.fields[c].orgName);
+    } else {
         QString placeholders = QStringLiteral("?,").repeated(names.size());
         placeholders.chop(1);
-        const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                .arg(table, names.join(u','), placeholders);
-        const ExecResult result = m_connection.run(sql.toUtf8(), values);
-        m_lastInsertId = result.insertId;
-        for (int c = 0; c < m_result.fields.size(); ++c) {
-            const Field &f = m_result.fields[c];
-            if (f.autoIncrement && !m_assigned[c] && ownColumn(c) && result.insertId)
-                m_edited[c] = result.insertId;
-        }
-        m_result.rows << m_edited;
-        m_row = static_cast<int>(m_result.rows.size()) - 1;
-        m_eof = false;
-    } else {
-        for (int c = 0; c < m_result.fields.size(); ++c) {
-            if (m_assigned[c] && ownColumn(c) && !sameValue(m_edited[c], m_original[c])) {
-                names << quoteIdentifier(m_result.fields[c].orgName) + QLatin1String(" = ?");
-                values << m_edited[c];
-            }
-        }
-        if (!names.isEmpty()) {
-            QStringList where;
-            bool hasKey = false;
-            for (int c = 0; c < m_result.fields.size(); ++c) {
-                if (m_result.fields[c].primaryKey && ownColumn(c)) {
-                    hasKey = true;
-                    where << quoteIdentifier(m_result.fields[c].orgName) + QLatin1String(" = ?");
-                    values << m_original[c];
-                }
-            }
-            if (!hasKey) {
-                // No key: the row is the one that still holds every original value.
-                for (int c = 0; c < m_result.fields.size(); ++c) {
-                    if (ownColumn(c)) {
-                        where << quoteIdentifier(m_result.fields[c].orgName) + QLatin1String(" <=> ?");
-                        values << m_original[c];
-                    }
-                }
-            }
-            const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3%4")
-                                    .arg(table, names.join(QLatin1String(", ")),
-                                         where.join(QLatin1String(" AND ")),
-                                         hasKey ? QString{} : QStringLiteral(" LIMIT 1"));
-            m_connection.run(sql.toUtf8(), values);
-        }
-        m_result.rows[m_row] = m_edited;
+        const QString sql =
+            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, names.join(u','), placeholders);
+        insertId = m_connection.run(sql.toUtf8(), values).insertId;
     }
-    m_state = State::Browse;
-    m_original.clear();
-    m_edited.clear();
-    m_assigned.clear();
+    m_lastInsertId = insertId;
+    for (int c = 0; c < m_result.fields.size(); ++c) {
+        const Field &f = m_result.fields[c];
+        if (f.autoIncrement && !m_assigned[c] && isOwnColumn(c, own) && insertId)
+            m_edited[c] = insertId;
+    }
+    m_result.rows << m_edited;
+    m_row = static_cast<int>(m_result.rows.size()) - 1;
+    m_eof = false;
+    change.key = rowKey(m_edited, own);
+    return change;
+}
+
+RowChange Query::postUpdate()
+{
+    const QString table = tableName();
+    const QString own = ownTable();
+    RowChange change;
+    change.kind = RowChange::Kind::Update;
+    change.table = own;
+    change.key = rowKey(m_original, own);
+    QStringList names;
+    QList<Value> values;
+    for (int c = 0; c < m_result.fields.size(); ++c) {
+        if (m_assigned[c] && isOwnColumn(c, own) && !holdsAlready(m_result.fields[c], m_edited[c], m_original[c])) {
+            names << quoteIdentifier(m_result.fields[c].orgName) + QLatin1String(" = ?");
+            values << m_edited[c];
+            change.columns << ColumnChange{m_result.fields[c].orgName, m_original[c], m_edited[c]};
+        }
+    }
+    if (!names.isEmpty() && !m_connection.dryRun()) {
+        const RowCondition where = originalRow(own);
+        values << where.values;
+        const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3%4")
+                                .arg(table, names.join(QLatin1String(", ")), where.terms.join(QLatin1String(" AND ")),
+                                     where.byKey ? QString{} : QStringLiteral(" LIMIT 1"));
+        m_connection.run(sql.toUtf8(), values);
+    }
+    m_result.rows[m_row] = m_edited;
+    return change;
+}
+
+Query::RowCondition Query::originalRow(const QString &table) const
+{
+    RowCondition where;
+    for (int c = 0; c < m_result.fields.size(); ++c) {
+        if (m_result.fields[c].primaryKey && isOwnColumn(c, table)) {
+            where.terms << quoteIdentifier(m_result.fields[c].orgName) + QLatin1String(" = ?");
+            where.values << m_original[c];
+        }
+    }
+    where.byKey = !where.terms.isEmpty();
+    if (where.byKey)
+        return where;
+    // No key: the row is the one that still holds every original value.
+    for (int c = 0; c < m_result.fields.size(); ++c) {
+        if (isOwnColumn(c, table)) {
+            where.terms << quoteIdentifier(m_result.fields[c].orgName) + QLatin1String(" <=> ?");
+            where.values << m_original[c];
+        }
+    }
+    return where;
 }
 
 void Query::cancel()
+{
+    dropEditBuffer();
+}
+
+void Query::dropEditBuffer()
 {
     m_state = State::Browse;
     m_original.clear();

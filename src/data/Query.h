@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/ResultSet.h"
+#include "data/RowChange.h"
 #include "data/SqlParams.h"
 #include "data/Value.h"
 
@@ -66,7 +67,6 @@ public:
     /// The value of a column in any row (0-based), for views that show the whole list.
     Value valueAt(int row, const QString &column) const;
 
-    bool hasColumn(const QString &column) const;
     bool isNull(const QString &column) const;
     Value value(const QString &column) const;
     qint64 asInteger(const QString &column) const;
@@ -79,6 +79,7 @@ public:
     // column's width. post() writes an appended row with the columns assigned (the others take
     // the table's defaults) or updates the edited row, found by its original primary key (by its
     // original column values where the table has none), with the columns assigned a different value.
+    // The connection's observer hears of every post; in a dry run nothing is sent.
     void edit();
     void append();
     void setValue(const QString &column, const Value &value);
@@ -89,13 +90,31 @@ public:
     void setDateTime(const QString &column, const QDateTime &value) { setValue(column, Value{value}); }
     void post();
     void cancel();
-    bool isEditing() const { return m_state != State::Browse; }
 
     const QList<Field> &fields() const { return m_result.fields; }
 
 private:
     enum class State { Browse, Edit, Insert };
 
+    /// The WHERE terms and values that find the edited row as it was read.
+    struct RowCondition
+    {
+        QStringList terms;
+        QList<Value> values;
+        bool byKey{false}; ///< by its primary key; otherwise by all its original values
+    };
+
+    RowChange postInsert();
+    RowChange postUpdate();
+    /// What finds @p row (a row of the result) in @p table: its primary key, or else the query's
+    /// parameters.
+    QList<Assignment> rowKey(const QList<Value> &row, const QString &table) const;
+    void dropEditBuffer();
+    /// The table the rows are written to (the first column's own table), without quoting.
+    QString ownTable() const;
+    /// Whether @p column is a column of @p table itself (not computed, not joined).
+    bool isOwnColumn(int column, const QString &table) const;
+    RowCondition originalRow(const QString &table) const;
     int columnIndex(const QString &column) const;
     const Value &cell(const QString &column) const;
     QList<Value> boundParams() const;

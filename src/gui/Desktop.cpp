@@ -1,8 +1,6 @@
 #include "gui/Desktop.h"
 
 #include "app/CommandLine.h"
-#include "config/Settings.h"
-#include "data/Cad.h"
 #include "gui/Dialogs.h"
 #include "gui/MainWindow.h"
 #include "gui/MemTableModel.h"
@@ -48,12 +46,10 @@ int runDesktop(int &argc, char **argv, const CommandLine &line)
     // Hidden into the tray the program keeps running without any visible window.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    Settings settings;
     Clock clock;
     Dialogs dialogs;
-    Cad cad;
-    CadE cad_e{settings};
-    MainWindow window{cad, settings, clock, dialogs, line.configPath};
+    MainWindow window{clock, dialogs, line.configPath};
+    CadE cad_e{window.core().settings};
     addRestGrids(window, cad_e);
     QObject::connect(&window, &MainWindow::closed, &app, &QApplication::quit);
     window.FormCreate();

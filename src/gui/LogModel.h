@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QScopeGuard>
 
 namespace vitrana {
 
@@ -27,11 +28,7 @@ public:
     void change(F &&f)
     {
         beginResetModel();
-        struct End
-        {
-            LogModel *m;
-            ~End() { m->endResetModel(); }
-        } end{this};
+        const auto end = qScopeGuard([this] { endResetModel(); });
         f();
     }
 

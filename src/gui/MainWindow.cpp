@@ -1,15 +1,12 @@
 #include "gui/MainWindow.h"
 
-#include "app/Startup.h"
 #include "config/ConfigFile.h"
-#include "config/Settings.h"
-#include "data/Cad.h"
 #include "gui/Dialogs.h"
 #include "gui/LogModel.h"
-#include "sync/ActivityLog.h"
+#include "gui/TrayIcon.h"
 #include "sync/ConnectionSetup.h"
 #include "sync/LogBook.h"
-#include "sync/Synchronizer.h"
+#include "sync/RunSummary.h"
 #include "text/Error.h"
 
 #include <QApplication>
@@ -23,8 +20,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -44,35 +39,7 @@ namespace vitrana {
 
 namespace {
 
-const QString balloonTitle = QStringLiteral("KARVESTA INTEGRADOR");
-constexpr int balloonTimeoutMs = 500;
 constexpr int logRefreshMs = 60000;
-
-QIcon trayPicture()
-{
-    // Drawn at run time, so the program needs no image files beside it.
-    QPixmap pixmap{32, 32};
-    pixmap.fill(Qt::transparent);
-    QPainter painter{&pixmap};
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setBrush(QColor{0x1f, 0x6f, 0xb2});
-    painter.setPen(Qt::NoPen);
-    painter.drawEllipse(1, 1, 30, 30);
-    painter.setPen(Qt::white);
-    QFont font = painter.font();
-    font.setBold(true);
-    font.setPixelSize(20);
-    painter.setFont(font);
-    painter.drawText(pixmap.rect(), Qt::AlignCenter, QStringLiteral("V"));
-    return QIcon{pixmap};
-}
-
-QString errorText(const std::exception &e)
-{
-    if (const auto *error = dynamic_cast<const Error *>(&e))
-        return error->message();
-    return QString::fromUtf8(e.what());
-}
 
 /// Turns what the operator types into lower case, as the login fields do.
 class LowerCase : public QValidator
@@ -103,22 +70,17 @@ void followRadioButton(ShopMode &mode, ShopMode own, bool checked)
 
 } // namespace
 
-MainWindow::MainWindow(Cad &cad, Settings &settings, Clock &clock, Dialogs &dialogs, QString configPath,
-                       QWidget *parent)
+MainWindow::MainWindow(Clock &clock, Dialogs &dialogs, QString configPath, QWidget *parent)
     : QMainWindow{parent}
-    , m_cad{cad}
-    , m_settings{settings}
-    , m_clock{clock}
     , m_dialogs{dialogs}
     , m_configPath{std::move(configPath)}
+    , m_core{*this, clock}
 {
     setObjectName(QStringLiteral("Form_Vitrana"));
     setWindowTitle(QStringLiteral("Vitrana / Aplicativos"));
     resize(960, 524);
 
-    m_log = std::make_unique<ActivityLog>(m_cad, *this);
-    m_logBook = std::make_unique<LogBook>(m_cad);
-    m_sync = std::make_unique<Synchronizer>(m_cad, m_settings, *m_log, m_clock, m_syncTimer);
+    m_logBook = std::make_unique<LogBook>(m_core.cad);
     m_logModel = new LogModel{*m_logBook, this};
 
     auto *central = new QWidget{this};
@@ -145,7 +107,12 @@ MainWindow::MainWindow(Cad &cad, Settings &settings, Clock &clock, Dialogs &dial
     buildButtons(row);
     layout->addWidget(row);
     setCentralWidget(central);
-    statusBar();
+    // The last run's summary stays in the status bar until the next one; clipped, it is whole in
+    // the hint.
+    m_summary = new QLabel{this};
+    m_summary->setObjectName(QStringLiteral("lbresumo"));
+    m_summary->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    statusBar()->addWidget(m_summary, 1);
 
     buildTray();
 
@@ -153,9 +120,8 @@ MainWindow::MainWindow(Cad &cad, Settings &settings, Clock &clock, Dialogs &dial
     // from whatever control has the focus.
     qApp->installEventFilter(this);
 
-    m_syncTimer.setObjectName(QStringLiteral("timer1"));
-    m_syncTimer.setInterval(ConfigFile::initialTimerInterval);
-    connect(&m_syncTimer, &QTimer::timeout, this, &MainWindow::Button4Click);
+    m_core.syncTimer.setObjectName(QStringLiteral("timer1"));
+    connect(&m_core.syncTimer, &QTimer::timeout, this, &MainWindow::Button4Click);
     m_logRefreshTimer.setObjectName(QStringLiteral("Timer2"));
     m_logRefreshTimer.setInterval(logRefreshMs);
     connect(&m_logRefreshTimer, &QTimer::timeout, this, &MainWindow::Timer2Timer);
@@ -434,23 +400,10 @@ void MainWindow::buildButtons(QWidget *row)
 
 void MainWindow::buildTray()
 {
-    m_tray = new QSystemTrayIcon{trayPicture(), this};
-    m_tray->setObjectName(QStringLiteral("TrayIcon1"));
-    m_tray->setToolTip(QStringLiteral("O vitrana APP está trabalhando...."));
+    m_tray = new TrayIcon{this};
     m_balloonText = QStringLiteral("Vitrana APP trabalhando...");
-    auto *menu = new QMenu{this};
-    menu->setObjectName(QStringLiteral("PopupMenu1"));
-    QAction *open = menu->addAction(QStringLiteral("Visualizar sistema"));
-    open->setObjectName(QStringLiteral("pmnuiOpen"));
-    connect(open, &QAction::triggered, this, &MainWindow::pmnuiOpenClick);
-    QAction *exit = menu->addAction(QStringLiteral("Fechar sistema"));
-    exit->setObjectName(QStringLiteral("pmnuiExit"));
-    connect(exit, &QAction::triggered, this, &MainWindow::pmnuiExitClick);
-    m_tray->setContextMenu(menu);
-    connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        if (reason == QSystemTrayIcon::DoubleClick)
-            pmnuiOpenClick();
-    });
+    connect(m_tray, &TrayIcon::openRequested, this, &MainWindow::pmnuiOpenClick);
+    connect(m_tray, &TrayIcon::exitRequested, this, &MainWindow::pmnuiExitClick);
     if (QSystemTrayIcon::isSystemTrayAvailable())
         m_tray->show();
 }
@@ -463,17 +416,15 @@ void MainWindow::showSettings()
 
 void MainWindow::FormCreate()
 {
-    const StartupOutcome outcome = readSettingsAndConnect(m_configPath, m_settings, m_cad, *m_log);
+    const StartupOutcome outcome = m_core.start(m_configPath);
     showSettings();
     if (!outcome.ok) {
         m_dialogs.error(this, outcome.error);
         m_pages->setCurrentIndex(1);
         return;
     }
-    // A zero interval means a timer that never ticks (a zero-interval QTimer would spin).
-    m_syncTimer.setInterval(outcome.interval > 0 ? outcome.interval : 0);
     if (outcome.interval > 0)
-        m_syncTimer.start();
+        m_core.syncTimer.start();
     m_pages->setCurrentIndex(0);
 }
 
@@ -483,10 +434,16 @@ void MainWindow::showStatus(const QString &message, const QString &label, bool s
     m_balloonText = message;
     if (!showBalloon)
         return;
-    if (m_tray->isVisible() && QSystemTrayIcon::supportsMessages())
-        m_tray->showMessage(balloonTitle, message, QSystemTrayIcon::Information, balloonTimeoutMs);
-    else
+    if (!m_tray->showBalloon(message))
         statusBar()->showMessage(message); // no notification area: the window keeps the message
+}
+
+void MainWindow::showSummary(const RunSummary &summary)
+{
+    statusBar()->clearMessage(); // a message of the run would hide it
+    m_summary->setText(summary.text());
+    m_summary->setToolTip(summary.text());
+    m_tray->showSummary(summary.shortText());
 }
 
 void MainWindow::setLabel(const QString &label)
@@ -552,19 +509,19 @@ void MainWindow::Button2Click()
 
 void MainWindow::Button3Click()
 {
-    const ConnectionTestResult result = testShopConnection(m_cad, m_settings);
+    const ConnectionTestResult result = testShopConnection(m_core.cad, m_settings);
     result.ok ? m_dialogs.information(this, result.message) : m_dialogs.error(this, result.message);
 }
 
 void MainWindow::Button6Click()
 {
-    const ConnectionTestResult result = testErpConnection(m_cad, m_settings);
+    const ConnectionTestResult result = testErpConnection(m_core.cad, m_settings);
     result.ok ? m_dialogs.information(this, result.message) : m_dialogs.error(this, result.message);
 }
 
 void MainWindow::Button4Click()
 {
-    m_sync->requestRun();
+    m_core.synchronizer.requestRun();
 }
 
 void MainWindow::Button5Click()
@@ -601,7 +558,7 @@ void MainWindow::Button8Click()
 
 void MainWindow::Button10Click()
 {
-    m_syncTimer.stop();
+    m_core.syncTimer.stop();
 }
 
 void MainWindow::Button11Click()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/Core.h"
 #include "sync/RunView.h"
 
 #include <QMainWindow>
@@ -15,31 +16,27 @@ class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
-class QSystemTrayIcon;
 class QTabWidget;
 class QTableView;
 
 namespace vitrana {
 
-class ActivityLog;
-class Cad;
 class Clock;
 class Dialogs;
 class LogBook;
 class LogModel;
-class Synchronizer;
-struct Settings;
+class TrayIcon;
 
 /// The main window: the setting fields (which are the live settings), the command buttons, the
-/// log grid, the progress bar, the status label and the tray icon. It binds widgets to the core
-/// and does nothing else; every behaviour lives in the core.
+/// log grid, the progress bar, the status label and the tray icon. It makes the core with itself as
+/// the view, binds widgets to it and does nothing else; every behaviour lives in the core.
 class MainWindow : public QMainWindow, public RunView
 {
     Q_OBJECT
 
 public:
-    MainWindow(Cad &cad, Settings &settings, Clock &clock, Dialogs &dialogs, QString configPath,
-               QWidget *parent = nullptr);
+    /// @param clock and @p dialogs must outlive the window.
+    MainWindow(Clock &clock, Dialogs &dialogs, QString configPath, QWidget *parent = nullptr);
     ~MainWindow() override;
 
     /// Reads the settings file into the fields, sets up both links and starts the timer
@@ -56,6 +53,7 @@ public:
     void setLabel(const QString &label) override;
     void setProgress(int position, int maximum) override;
     void processPendingEvents() override;
+    void showSummary(const RunSummary &summary) override;
 
     // Handlers, named after their controls.
     void Button1Click();
@@ -72,10 +70,9 @@ public:
     void pmnuiOpenClick();
     void pmnuiExitClick();
 
-    QTimer &syncTimer() { return m_syncTimer; }
+    Core &core() { return m_core; }
     QTimer &logRefreshTimer() { return m_logRefreshTimer; }
-    Synchronizer &synchronizer() { return *m_sync; }
-    QSystemTrayIcon *trayIcon() const { return m_tray; }
+    TrayIcon *trayIcon() const { return m_tray; }
     /// The balloon text as last set (shown or not).
     QString balloonText() const { return m_balloonText; }
 
@@ -103,20 +100,16 @@ private:
     QSpinBox *integerField(const QString &name, int &setting);
     QPushButton *button(const QString &name, const QString &caption, void (MainWindow::*handler)());
 
-    Cad &m_cad;
-    Settings &m_settings;
-    Clock &m_clock;
     Dialogs &m_dialogs;
     const QString m_configPath;
 
-    std::unique_ptr<ActivityLog> m_log;
+    Core m_core;
+    Settings &m_settings{m_core.settings};
     std::unique_ptr<LogBook> m_logBook;
-    std::unique_ptr<Synchronizer> m_sync;
     LogModel *m_logModel{nullptr};
 
-    QTimer m_syncTimer;
     QTimer m_logRefreshTimer;
-    QSystemTrayIcon *m_tray{nullptr};
+    TrayIcon *m_tray{nullptr};
     QString m_balloonText;
     std::function<void()> m_disparar;
     std::vector<std::function<void()>> m_showers; ///< settings -> field, one per bound field
@@ -125,6 +118,7 @@ private:
     QTabWidget *m_pages{nullptr};
     QWidget *m_ecommerceTab{nullptr};
     QLabel *m_lbtabela{nullptr};
+    QLabel *m_summary{nullptr};
     QTableView *m_logGrid{nullptr};
     QLabel *m_logText{nullptr};
     QCheckBox *m_monitor{nullptr};

@@ -17,18 +17,12 @@ void RestResponse::setAnswer(int statusCode, const QString &reasonPhrase, const 
     m_statusCode = statusCode;
     m_reasonPhrase = reasonPhrase;
     m_contentType = contentType;
-    m_body = body;
     QJsonParseError error;
     m_json = QJsonDocument::fromJson(body, &error);
     if (error.error != QJsonParseError::NoError)
         m_json = {};
     for (RestAdapter *adapter : std::as_const(m_adapters))
         adapter->reload(m_json);
-}
-
-QString RestResponse::content() const
-{
-    return QString::fromUtf8(m_body);
 }
 
 bool RestResponse::isSuccess() const

@@ -25,9 +25,6 @@ public:
     int statusCode() const { return m_statusCode; }
     QString reasonPhrase() const { return m_reasonPhrase; }
     QByteArray contentType() const { return m_contentType; }
-    QByteArray rawBytes() const { return m_body; }
-    /// The body as UTF-8 text.
-    QString content() const;
     /// True for a status from 200 to 299.
     bool isSuccess() const;
     /// True when the body is a JSON object or array.
@@ -42,7 +39,6 @@ private:
     int m_statusCode{0};
     QString m_reasonPhrase;
     QByteArray m_contentType;
-    QByteArray m_body;
     QJsonDocument m_json;
 };
 

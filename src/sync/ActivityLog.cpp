@@ -4,8 +4,6 @@
 #include "sync/RunView.h"
 #include "text/Error.h"
 
-#include <cstdio>
-
 namespace vitrana {
 
 namespace {
@@ -28,6 +26,8 @@ void ActivityLog::mostrastatus(const QString &message, const QString &label, boo
 
 void ActivityLog::gravalog(const QString &text)
 {
+    if (m_dryRun)
+        return;
     Query &q = m_cad.qauxlog;
     q.close();
     q.setSql(insertLog);
@@ -35,17 +35,19 @@ void ActivityLog::gravalog(const QString &text)
     q.execute();
 }
 
+void logLine(ActivityLog &log, const QString &text)
+{
+    try {
+        log.gravalog(text);
+    } catch (const std::exception &e) {
+        log.view().showLogFailure(QStringLiteral("activity log not written (%1): %2").arg(errorText(e), text));
+    }
+}
+
 void reportAndLog(ActivityLog &log, const QString &prefix, const QString &message)
 {
-    log.mostrastatus(prefix + message, QString{}, true);
-    try {
-        log.gravalog(message);
-    } catch (const std::exception &e) {
-        const auto *error = dynamic_cast<const Error *>(&e);
-        const QString why = error ? error->message() : QString::fromUtf8(e.what());
-        std::fprintf(stderr, "vitrana: activity log not written (%s): %s\n", qUtf8Printable(why),
-                     qUtf8Printable(message));
-    }
+    log.view().showError(prefix + message);
+    logLine(log, message);
 }
 
 } // namespace vitrana

@@ -1,5 +1,6 @@
 #include "sync/Assignments.h"
 
+#include "data/Cad.h"
 #include "data/Query.h"
 
 namespace vitrana {
@@ -34,6 +35,11 @@ void markSent(Query &list)
     list.edit();
     list.setText(QStringLiteral("sincronizado"), QStringLiteral("S"));
     list.post();
+}
+
+void closeShopLink(Cad &cad)
+{
+    cad.con_externo.close();
 }
 
 } // namespace vitrana

@@ -36,12 +36,12 @@ void sendBrands(RunContext &run)
                                                             text(u"name"_s, list.asString(u"descricao"_s)),
                                                             integer(u"sort_order"_s, 0)},
                                                 .insertOnly = {}});
-                cad.con_externo.close();
+                closeShopLink(cad); // the manufacturer is written; its store link goes on a fresh link
                 keyedUpsert(cad.marcavinculo, {.keys = {integer(u"marca"_s, codigo)},
                                                .columns = {integer(u"manufacturer_id"_s, codigo),
                                                            integer(u"store_id"_s, 0)},
                                                .insertOnly = {}});
-                cad.con_externo.close();
+                closeShopLink(cad); // the row's shop writes are done
                 markSent(list);
             },
         .progress = true,
@@ -73,7 +73,7 @@ void sendUnits(RunContext &run)
                                           integer(u"unidade"_s, codigo)},
                               .insertOnly = {}},
                              language);
-                cad.con_externo.close();
+                closeShopLink(cad); // the row's shop write is done
                 markSent(list);
             },
         .progress = true,

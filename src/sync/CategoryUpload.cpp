@@ -53,7 +53,7 @@ void writeCategory(RunContext &run, LanguageUpsert &descriptions, const Category
                                     integer(u"subgrupo"_s, c.subgrupo)},
                         .insertOnly = {}},
                        language);
-    cad.con_externo.close();
+    closeShopLink(cad); // the description is written; the links and the category row follow
 
     keyedUpsert(cad.grupo_layout, {.keys = key,
                                    .columns = {integer(u"category_id"_s, c.id), integer(u"store_id"_s, 0),
@@ -73,7 +73,7 @@ void writeCategory(RunContext &run, LanguageUpsert &descriptions, const Category
                                                integer(u"sort_order"_s, 1), integer(u"status"_s, 1),
                                                dateTime(u"date_added"_s, now), dateTime(u"date_modified"_s, now)},
                                    .insertOnly = {}});
-    cad.con_externo.close();
+    closeShopLink(cad); // the category's shop writes are done
 }
 
 void sendGroupToWordPress(RunContext &run, LanguageUpsert &descriptions, qint64 codigo, const QString &descricao)
@@ -97,7 +97,7 @@ void sendGroupToWordPress(RunContext &run, LanguageUpsert &descriptions, qint64 
     cad.grupo_path.close();
     cad.grupo_path.setParamInt(u"grupo"_s, codigo);
     cad.grupo_path.open();
-    cad.con_externo.close();
+    closeShopLink(cad); // the group's shop writes are done
 }
 
 } // namespace
@@ -158,14 +158,16 @@ void sendSubgroups(RunContext &run)
                                    .pathId = codigo,
                                    .level = list.rowCount()});
                 } else {
-                    cad.con_externo.close();
+                    // Before as well: the attribute is looked up on a fresh link, whatever the
+                    // group phase or an earlier row left open.
+                    closeShopLink(cad);
                     keyedUpsert(cad.qvinculoexterno,
                                 {.keys = {integer(u"subgrupo"_s, codigo)},
                                  .columns = {integer(u"attribute_id"_s, codigo), integer(u"attribute_group_id"_s, grupo),
                                              integer(u"sort_order"_s, list.asInteger(u"ordenacao"_s)),
                                              integer(u"subgrupo"_s, codigo)},
                                  .insertOnly = {}});
-                    cad.con_externo.close();
+                    closeShopLink(cad); // the attribute is written
                 }
                 markSent(list);
             },

@@ -7,6 +7,8 @@
 #include "sync/RunContext.h"
 #include "text/Conversions.h"
 
+#include <utility>
+
 namespace vitrana {
 
 namespace {
@@ -92,20 +94,17 @@ void bindShared(Query &q, const Query &customer, const QString &nascimento, cons
     q.setParamInt(QStringLiteral("cidade_e"), other.cidade);
 }
 
-void receiveCustomer(RunContext &run)
+/// The ERP customer a shop customer already has: found by its CPF, or by its shop id when it has
+/// none (a customer without a CPF would share the empty key with every other such customer and
+/// take over their ERP row).
+struct ExistingCustomer
 {
-    Cad &cad = run.cad;
-    const Query &customer = cad.qcliente_externo;
-    const qint64 customerId = customer.asInteger(QStringLiteral("customer_id"));
-    const QString custom = customer.asString(QStringLiteral("custom_field"));
+    bool found{false};
+    qint64 codigo{0};
+};
 
-    const QString cpfMember = valorjson(QStringLiteral("3"), custom);
-    const QString cpf = formatacpf(cpfMember);
-    const QString nascimento = run.isOpenCart() ? QString{} : valorjson(QStringLiteral("2"), custom);
-
-    // A customer without a CPF would share the empty key with every other such customer and take
-    // over their ERP row; it is found through its own shop id instead.
-    const bool hasCpf = !somentenumeros(cpfMember).isEmpty();
+ExistingCustomer findCustomer(Cad &cad, bool hasCpf, const QString &cpf, qint64 customerId)
+{
     Query &lookup = cad.Qaux;
     lookup.close();
     if (hasCpf) {
@@ -117,11 +116,17 @@ void receiveCustomer(RunContext &run)
         lookup.setParamInt(QStringLiteral("id_internet"), customerId);
     }
     lookup.open();
-    const bool exists = !lookup.isEmpty();
-    const qint64 existing = exists ? lookup.asInteger(QStringLiteral("codigo")) : 0;
+    ExistingCustomer existing;
+    existing.found = !lookup.isEmpty();
+    existing.codigo = existing.found ? lookup.asInteger(QStringLiteral("codigo")) : 0;
     lookup.close();
+    return existing;
+}
 
-    Query &addresses = cad.qendereco;
+/// The main address (first row) and the other one (second row) of a shop customer.
+std::pair<Address, Address> readAddresses(RunContext &run, qint64 customerId)
+{
+    Query &addresses = run.cad.qendereco;
     addresses.close();
     addresses.setParamInt(QStringLiteral("id"), customerId);
     addresses.open();
@@ -131,29 +136,60 @@ void receiveCustomer(RunContext &run)
     addresses.next();
     const Address other = readAddress(run, false);
     addresses.close();
+    return {main, other};
+}
 
-    Query &q = cad.query1;
-    q.close();
-    if (!exists) {
-        q.setSql(insertCliente);
-        const QString name = foldedName(customer.asString(QStringLiteral("firstname")) + u' '
-                                        + customer.asString(QStringLiteral("lastname")));
-        q.setParamInt(QStringLiteral("empresa"), run.settings.empresa);
-        q.setParamInt(QStringLiteral("criador"), run.settings.usuario);
-        q.setParamInt(QStringLiteral("usuario"), run.settings.usuario);
-        q.setParamDate(QStringLiteral("data"), customer.asDate(QStringLiteral("date_added")));
-        q.setParamText(QStringLiteral("razao"), name);
-        q.setParamText(QStringLiteral("fantasia"), name);
-        q.setParamText(QStringLiteral("cpf"), cpf);
-    } else if (hasCpf) {
+/// The insert of a new ERP customer with the columns only a new row gets.
+void prepareInsert(RunContext &run, Query &q, const Query &customer, const QString &cpf)
+{
+    q.setSql(insertCliente);
+    const QString name = foldedName(customer.asString(QStringLiteral("firstname")) + u' '
+                                    + customer.asString(QStringLiteral("lastname")));
+    q.setParamInt(QStringLiteral("empresa"), run.settings.empresa);
+    q.setParamInt(QStringLiteral("criador"), run.settings.usuario);
+    q.setParamInt(QStringLiteral("usuario"), run.settings.usuario);
+    q.setParamDate(QStringLiteral("data"), customer.asDate(QStringLiteral("date_added")));
+    q.setParamText(QStringLiteral("razao"), name);
+    q.setParamText(QStringLiteral("fantasia"), name);
+    q.setParamText(QStringLiteral("cpf"), cpf);
+}
+
+/// The update of an existing ERP customer, by CPF or, without one, by its code.
+void prepareUpdate(Query &q, bool hasCpf, const QString &cpf, qint64 codigo)
+{
+    if (hasCpf) {
         q.setSql(updateCliente + QStringLiteral(" where cpf = :cpf"));
         q.setParamText(QStringLiteral("cpf"), cpf);
     } else {
         q.setSql(updateCliente + QStringLiteral(" where codigo = :codigo"));
-        q.setParamInt(QStringLiteral("codigo"), existing);
+        q.setParamInt(QStringLiteral("codigo"), codigo);
     }
+}
+
+void receiveCustomer(RunContext &run)
+{
+    Cad &cad = run.cad;
+    const Query &customer = cad.qcliente_externo;
+    const qint64 customerId = customer.asInteger(QStringLiteral("customer_id"));
+    const QString custom = customer.asString(QStringLiteral("custom_field"));
+
+    const QString cpfMember = valorjson(QStringLiteral("3"), custom);
+    const QString cpf = formatacpf(cpfMember);
+    const QString nascimento = run.isOpenCart() ? QString{} : valorjson(QStringLiteral("2"), custom);
+    const bool hasCpf = !somentenumeros(cpfMember).isEmpty();
+
+    const ExistingCustomer existing = findCustomer(cad, hasCpf, cpf, customerId);
+    const auto [main, other] = readAddresses(run, customerId);
+
+    Query &q = cad.query1;
+    q.close();
+    if (existing.found)
+        prepareUpdate(q, hasCpf, cpf, existing.codigo);
+    else
+        prepareInsert(run, q, customer, cpf);
     bindShared(q, customer, nascimento, main, other);
     q.execute();
+    run.tally.customerReceived(!existing.found);
 }
 
 } // namespace

@@ -194,17 +194,15 @@ QList<Instalment> instalments(Cad &cad, const Terms &terms, double amount, const
     return out;
 }
 
-void writeOrder(RunContext &run, const Terms &terms, const Totals &totals, int cliente)
+/// The order row of the ERP, from the current shop order.
+void insertOrder(RunContext &run, const Terms &terms, const Totals &totals, int cliente)
 {
     Cad &cad = run.cad;
     const Settings &s = run.settings;
     const Query &order = cad.qpedidos;
     const qint64 orderId = order.asInteger(QStringLiteral("order_id"));
     const QDateTime added = order.asDateTime(QStringLiteral("date_added"));
-    const QList<Instalment> parcels = instalments(cad, terms, totals.amount, added.date());
 
-    // The order, its instalments and its items reach the ERP together or not at all.
-    Transaction transaction{cad.con};
     Query &q = cad.query1;
     q.close();
     q.setSql(insertPedido);
@@ -233,14 +231,22 @@ void writeOrder(RunContext &run, const Terms &terms, const Totals &totals, int c
     q.setParamInt(QStringLiteral("condicao"), terms.condicao);
     q.setParamText(QStringLiteral("observacao"), order.asString(QStringLiteral("shipping_method")));
     q.execute();
+}
 
+/// The code the ERP gave the order just written for @p orderId.
+int writtenOrderCode(Cad &cad, qint64 orderId)
+{
     Query &code = cad.qauxbusca;
     code.close();
     code.setSql(QStringLiteral("select max(codigo) as codigo from pedido where status <> \"C\" and id_integracao = "
                                ":id_integracao limit 1"));
     code.setParamInt(QStringLiteral("id_integracao"), orderId);
-    const int pedido = firstCodigo(code);
+    return firstCodigo(code);
+}
 
+void insertInstalments(Cad &cad, int pedido, const QList<Instalment> &parcels)
+{
+    Query &q = cad.query1;
     q.close();
     q.setSql(insertParcela);
     int parcela = 0;
@@ -252,11 +258,17 @@ void writeOrder(RunContext &run, const Terms &terms, const Totals &totals, int c
         q.setParamFloat(QStringLiteral("valor2"), i.valor);
         q.execute();
     }
+}
 
+/// One ERP item per product line of the shop order, yielding before each.
+void insertItems(RunContext &run, int pedido, qint64 orderId)
+{
+    Cad &cad = run.cad;
     Query &items = cad.qitens;
     items.close();
     items.setParamInt(QStringLiteral("id"), orderId);
     items.open();
+    Query &q = cad.query1;
     q.close();
     q.setSql(insertItem);
     int item = 0;
@@ -274,6 +286,21 @@ void writeOrder(RunContext &run, const Terms &terms, const Totals &totals, int c
         q.execute();
     }
     items.close();
+}
+
+void writeOrder(RunContext &run, const Terms &terms, const Totals &totals, int cliente)
+{
+    Cad &cad = run.cad;
+    const qint64 orderId = cad.qpedidos.asInteger(QStringLiteral("order_id"));
+    const QDate orderDate = cad.qpedidos.asDateTime(QStringLiteral("date_added")).date();
+    const QList<Instalment> parcels = instalments(cad, terms, totals.amount, orderDate);
+
+    // The order, its instalments and its items reach the ERP together or not at all.
+    Transaction transaction{cad.con};
+    insertOrder(run, terms, totals, cliente);
+    const int pedido = writtenOrderCode(cad, orderId);
+    insertInstalments(cad, pedido, parcels);
+    insertItems(run, pedido, orderId);
     transaction.commit();
 }
 
@@ -288,6 +315,7 @@ void receiveOrder(RunContext &run)
         const Terms terms = run.isOpenCart() ? openCartTerms(run, orderId) : wordPressTerms(run);
         const Totals totals = readTotals(cad, orderId);
         writeOrder(run, terms, totals, cliente);
+        run.tally.orderImported();
     }
 
     markSent(order);
@@ -317,7 +345,7 @@ void receiveOrders(RunContext &run)
         run.yield();
         if (run.isOpenCart())
             run.stepProgress();
-        receiveOrder(run);
+        run.handleRow([&] { receiveOrder(run); });
     }
     list.close();
     run.show(QStringLiteral("Sincronização concluida!"),

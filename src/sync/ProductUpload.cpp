@@ -139,6 +139,7 @@ void sendToOpenCart(RunContext &run, const Query &p)
     const bool shown = p.asString(u"mostrarnainternet"_s) == u"S"_s;
 
     if (!shown) {
+        run.tally.hiddenProduct();
         // A hidden product is only switched off where the shop has it; nothing else is touched.
         reopen(cad.produtoexterno, codigo);
         if (cad.produtoexterno.asInteger(u"product_id"_s) > 0) {
@@ -146,7 +147,7 @@ void sendToOpenCart(RunContext &run, const Query &p)
             cad.produtoexterno.setInt(u"status"_s, 0);
             cad.produtoexterno.setInt(u"viewed"_s, 0);
             cad.produtoexterno.post();
-            cad.con_externo.close();
+            closeShopLink(cad); // the switch-off is the row's only shop write
         }
         return;
     }
@@ -154,7 +155,7 @@ void sendToOpenCart(RunContext &run, const Query &p)
     const QString description = descriptionText(p);
     keyedUpsert(cad.produtoexternodados,
                 descriptionRow(p, run.settings.linguagem, description, description.left(255)));
-    cad.con_externo.close();
+    closeShopLink(cad); // the description is written; the catalogue row follows
 
     QList<Assignment> columns = catalogueColumns(run, p);
     columns << text(u"model"_s, p.asString(u"descmodelo"_s)) << integer(u"status"_s, 1)
@@ -164,14 +165,14 @@ void sendToOpenCart(RunContext &run, const Query &p)
                 {.keys = {integer(u"produto"_s, codigo)},
                  .columns = columns,
                  .insertOnly = {text(u"image"_s, placeholderImage())}});
-    cad.con_externo.close();
+    closeShopLink(cad); // the catalogue row is written; the links follow
 
     keyedUpsert(cad.produtostore, storeLink(codigo));
     keyedUpsert(cad.produtocategoria, categoryLink(codigo, p.asInteger(u"grupo"_s)));
     // The combined id is formed only now: a product whose id is not valid still gets its group link
     // before the error ends the phase.
     keyedUpsert(cad.produtocategoria, categoryLink(codigo, combinedId(p, u"grupo"_s, u"subgrupo"_s)));
-    cad.con_externo.close();
+    closeShopLink(cad); // store and category links are written; layout and image follow
     keyedUpsert(cad.produtolayout, {.keys = {integer(u"produto"_s, codigo)},
                                     .columns = {integer(u"product_id"_s, codigo), integer(u"layout_id"_s, 2),
                                                 integer(u"store_id"_s, 0)},
@@ -189,7 +190,7 @@ void sendToWordPress(RunContext &run, const Query &p)
     const QString descricao = p.asString(u"descricao"_s);
 
     keyedUpsert(cad.produtoexternodados, descriptionRow(p, wordPressLanguage, descricao, descricao));
-    cad.con_externo.close();
+    closeShopLink(cad); // the description is written; the catalogue row follows
 
     QList<Assignment> columns = catalogueColumns(run, p);
     columns << text(u"model"_s, p.asString(u"cod_fabrica"_s))
@@ -197,17 +198,17 @@ void sendToWordPress(RunContext &run, const Query &p)
             << dateTime(u"date_modified"_s, naiveDateTime(run.clock.now().date()))
             << text(u"image"_s, placeholderImage());
     keyedUpsert(cad.produtoexterno, {.keys = {integer(u"produto"_s, codigo)}, .columns = columns, .insertOnly = {}});
-    cad.con_externo.close();
+    closeShopLink(cad); // the catalogue row is written; the links follow, each on a fresh link
 
     keyedUpsert(cad.produtostore, storeLink(codigo));
-    cad.con_externo.close();
+    closeShopLink(cad); // the store link is written
     keyedUpsert(cad.produtocategoria, categoryLink(codigo, p.asInteger(u"modelo"_s)));
-    cad.con_externo.close();
+    closeShopLink(cad); // the category link is written
     keyedUpsert(cad.produtoimagem, {.keys = {integer(u"produto"_s, codigo)},
                                     .columns = {integer(u"product_id"_s, codigo),
                                                 text(u"image"_s, placeholderImage()), integer(u"sort_order"_s, 0)},
                                     .insertOnly = {}});
-    cad.con_externo.close();
+    closeShopLink(cad); // the row's shop writes are done
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "sync/RunContext.h"
 
 #include "config/Settings.h"
+#include "data/Cad.h"
 #include "data/Query.h"
 #include "sync/ActivityLog.h"
 #include "sync/RunView.h"
@@ -13,6 +14,7 @@ RunContext::RunContext(Cad &cad, Settings &settings, ActivityLog &log, Clock &cl
     , log{log}
     , clock{clock}
     , mode{mode}
+    , tally{cad.con_externo}
 {
 }
 
@@ -60,10 +62,22 @@ void RunContext::runListPhase(Query &list, const ListPhase &phase)
         yield();
         if (phase.progress)
             stepProgress();
-        phase.perRow();
+        handleRow(phase.perRow);
         list.next();
     }
     list.close();
+}
+
+void RunContext::handleRow(const std::function<void()> &work)
+{
+    tally.beginRow();
+    try {
+        work();
+    } catch (const std::exception &) {
+        tally.endRow(true);
+        throw;
+    }
+    tally.endRow(false);
 }
 
 } // namespace vitrana

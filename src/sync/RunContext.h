@@ -1,6 +1,7 @@
 #pragma once
 
 #include "config/Settings.h"
+#include "sync/RunSummary.h"
 
 #include <QString>
 
@@ -14,7 +15,8 @@ class Clock;
 class Query;
 
 /// What every phase of one run shares: the data module, the live settings, status and log, the
-/// clock and the shop mode (never None during a run); and the common frame of a list phase.
+/// clock, the shop mode (never None during a run) and the run's tally; and the common frame of a
+/// list phase.
 class RunContext
 {
 public:
@@ -25,6 +27,8 @@ public:
     ActivityLog &log;
     Clock &clock;
     const ShopMode mode;
+    /// What the run did so far; the phases count their customers, orders and pushes here.
+    RunTally tally;
 
     bool isOpenCart() const { return mode == ShopMode::OpenCart; }
 
@@ -51,6 +55,10 @@ public:
     /// assigned, opened, progress 0 of the row count, then per row: yield, progress + 1, the row's
     /// work, next; finally the list is closed. After an error the list stays at the failing row.
     void runListPhase(Query &list, const ListPhase &phase);
+
+    /// The work on one row, bracketed for the tally: a row whose work raises an error counts as
+    /// failed, and the error goes on to the run.
+    void handleRow(const std::function<void()> &work);
 
 private:
     int m_position{0};

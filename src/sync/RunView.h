@@ -4,6 +4,8 @@
 
 namespace vitrana {
 
+struct RunSummary;
+
 /// The small interface through which the core reaches whoever shows its work: the main window,
 /// the terminal of the headless command, or a test. Nothing in the core needs a display.
 class RunView
@@ -20,6 +22,15 @@ public:
     virtual void setProgress(int position, int maximum) = 0;
     /// Lets pending window events run (repaint, clicks, timer ticks) and returns.
     virtual void processPendingEvents() = 0;
+
+    /// An error the operator must see (the phase error pattern): by default the message in the
+    /// balloon, shown, with an empty label.
+    virtual void showError(const QString &message);
+    /// The summary that ends every run; by default not shown.
+    virtual void showSummary(const RunSummary &summary);
+    /// A line the activity log could not keep, with the reason: by default on standard error, so
+    /// that it is not lost.
+    virtual void showLogFailure(const QString &line);
 };
 
 /// Thrown from RunView::processPendingEvents() when the program is asked to stop: it ends a run

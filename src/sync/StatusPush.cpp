@@ -1,17 +1,13 @@
+#include "sync/StatusPush.h"
+
 #include "sync/Phases.h"
 
 #include "config/Settings.h"
 #include "data/Cad.h"
 #include "sync/RunContext.h"
 
-#include <optional>
-
 namespace vitrana {
 
-namespace {
-
-/// The shop status an ERP order is to be pushed with, or nothing while it is neither finished nor
-/// sent. A positive situation decides alone; only without one does the status "F" count.
 std::optional<int> statusToPush(const Settings &s, qint64 situacao, const QString &status)
 {
     if (situacao > 0) {
@@ -23,8 +19,6 @@ std::optional<int> statusToPush(const Settings &s, qint64 situacao, const QStrin
         return s.situacaofinalizado;
     return std::nullopt;
 }
-
-} // namespace
 
 void atualizasituacaopedidos(RunContext &run)
 {
@@ -45,18 +39,21 @@ void atualizasituacaopedidos(RunContext &run)
     erp.setSql(QStringLiteral("update pedido set sincronizado = 1 where codigo = :codigo"));
 
     for (list.first(); !list.eof(); list.next()) {
-        const std::optional<int> push = statusToPush(s, list.asInteger(QStringLiteral("situacao_pedido")),
-                                                     list.asString(QStringLiteral("status")));
-        if (!push)
-            continue;
-        // The shop first: should the ERP flag fail, the next run pushes the same status again.
-        shop.close();
-        shop.setParamInt(QStringLiteral("situacao"), *push);
-        shop.setParamInt(QStringLiteral("id"), list.asInteger(QStringLiteral("id_integracao")));
-        shop.execute();
-        erp.close();
-        erp.setParamInt(QStringLiteral("codigo"), list.asInteger(QStringLiteral("codigo")));
-        erp.execute();
+        run.handleRow([&] {
+            const std::optional<int> push = statusToPush(s, list.asInteger(QStringLiteral("situacao_pedido")),
+                                                         list.asString(QStringLiteral("status")));
+            if (!push)
+                return;
+            // The shop first: should the ERP flag fail, the next run pushes the same status again.
+            shop.close();
+            shop.setParamInt(QStringLiteral("situacao"), *push);
+            shop.setParamInt(QStringLiteral("id"), list.asInteger(QStringLiteral("id_integracao")));
+            shop.execute();
+            erp.close();
+            erp.setParamInt(QStringLiteral("codigo"), list.asInteger(QStringLiteral("codigo")));
+            erp.execute();
+            run.tally.statusPushed();
+        });
     }
     list.close();
 }

@@ -3,61 +3,93 @@
 #include "config/Settings.h"
 #include "data/Cad.h"
 #include "sync/ActivityLog.h"
+#include "sync/Clock.h"
 #include "sync/ConnectionSetup.h"
 #include "sync/Phases.h"
 #include "sync/RunContext.h"
 #include "sync/RunView.h"
 #include "text/Error.h"
 
+#include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QTimer>
-
 
 namespace vitrana {
 
 namespace {
 
-QString messageOf(const std::exception &e)
-{
-    if (const auto *error = dynamic_cast<const Error *>(&e))
-        return error->message();
-    return QString::fromUtf8(e.what());
-}
-
-/// Runs a callable when the scope ends, however it ends.
-template<typename F>
-class Finally
-{
-public:
-    explicit Finally(F f)
-        : m_f{std::move(f)}
-    {
-    }
-    ~Finally() { m_f(); }
-    Finally(const Finally &) = delete;
-    Finally &operator=(const Finally &) = delete;
-
-private:
-    F m_f;
-};
-
 struct Step
 {
     void (*phase)(RunContext &);
     const char *prefix;
+    RunStep step;
 };
 
-// Run order and error prefixes of the phases that end with the customers.
-const Step catalogueAndCustomers[] = {
-    {sendBrands, "Erro ao enviar marcas. Erro: "},
-    {sendGroups, "Erro ao enviar grupos. Erro: "},
-    {sendSubgroups, "Erro ao enviar subgrupo. Erro: "},
-    {sendUnits, "Erro ao enviar unidade. Erro: "},
-    {sendProducts, "Erro no envio de produtos: "},
-    {receiveCustomers, "Erro no recebimento de clientes. Erro: "},
+// Run order and error prefixes of the phases before the status push.
+const Step phases[] = {
+    {sendBrands, "Erro ao enviar marcas. Erro: ", RunStep::Brands},
+    {sendGroups, "Erro ao enviar grupos. Erro: ", RunStep::Groups},
+    {sendSubgroups, "Erro ao enviar subgrupo. Erro: ", RunStep::Subgroups},
+    {sendUnits, "Erro ao enviar unidade. Erro: ", RunStep::Units},
+    {sendProducts, "Erro no envio de produtos: ", RunStep::Products},
+    {receiveCustomers, "Erro no recebimento de clientes. Erro: ", RunStep::Customers},
+    {receiveOrders, "Erro ao receber dados de pedidos: ", RunStep::Orders},
 };
 const char parametersError[] = "Erro ao acessar os parametros do sistema. Erro: ";
-const char ordersError[] = "Erro ao receber dados de pedidos: ";
 const char statusPushError[] = "Erro ao atualizar situação de pedidos: ";
+
+struct Message
+{
+    const char *text;
+    const char *label;
+};
+
+} // namespace
+
+/// What sets one mode's run apart from the other's.
+struct ModeFrame
+{
+    ShopMode mode;
+    /// False while a setting the run needs is empty: the run then ends without a word.
+    bool (*ready)(const Settings &);
+    /// The label shown while the links are set up.
+    const QString &(*label)(const Settings &);
+    /// The sync timer stands still during the run and starts again however it ends.
+    bool holdsTimer;
+    /// Both links are reconnected, not the ERP link alone (the shop link then opens on demand).
+    bool reconnectsShop;
+    /// The first phase error ends the run; otherwise the next phase runs.
+    bool stopsAtFirstError;
+    /// Shown before the status push, when set.
+    Message beforeStatusPush;
+    Message done;
+};
+
+namespace {
+
+const ModeFrame openCart{
+    .mode = ShopMode::OpenCart,
+    .ready = [](const Settings &s) {
+        return !s.shop.host.isEmpty() && !s.shop.database.isEmpty() && !s.erp.database.isEmpty();
+    },
+    .label = [](const Settings &s) -> const QString & { return s.shop.host; },
+    .holdsTimer = true,
+    .reconnectsShop = true,
+    .stopsAtFirstError = true,
+    .beforeStatusPush = {nullptr, nullptr},
+    .done = {"Sincronização de dados concluida!", "SINCRONIZAÇÃO CONCLUIDA"},
+};
+
+const ModeFrame wordPress{
+    .mode = ShopMode::WordPress,
+    .ready = [](const Settings &s) { return !s.erp.host.isEmpty() && !s.erp.database.isEmpty(); },
+    .label = [](const Settings &s) -> const QString & { return s.erp.host; },
+    .holdsTimer = false,
+    .reconnectsShop = false,
+    .stopsAtFirstError = false,
+    .beforeStatusPush = {"Atualizando situações de pedidos", "ATUALIZAÇÃO DE SITUAÇÕES DE PEDIDOS"},
+    .done = {"Atualização de situações concluida!", "ATUALIZAÇÃO DE SITUAÇÃO CONCLUIDA"},
+};
 
 } // namespace
 
@@ -86,10 +118,14 @@ void Synchronizer::requestRun()
     }
 }
 
-void Synchronizer::reportError(const QString &prefix, const QString &message)
+void Synchronizer::sincronizaopencart()
 {
-    m_failed = true;
-    reportAndLog(m_log, prefix, message);
+    run(openCart);
+}
+
+void Synchronizer::sincronizawordpress()
+{
+    run(wordPress);
 }
 
 bool Synchronizer::guarded(const QString &prefix, const std::function<void()> &step)
@@ -98,7 +134,8 @@ bool Synchronizer::guarded(const QString &prefix, const std::function<void()> &s
         step();
         return true;
     } catch (const std::exception &e) {
-        reportError(prefix, messageOf(e));
+        m_failed = true;
+        reportAndLog(m_log, prefix, errorText(e));
         return false;
     }
 }
@@ -118,74 +155,92 @@ void Synchronizer::openParameters()
     q.open();
 }
 
-void Synchronizer::sincronizaopencart()
+void Synchronizer::run(const ModeFrame &frame)
 {
     if (m_running)
         return;
     m_running = true;
     m_failed = false;
-    m_syncTimer.stop();
-    // However the run ends, the timer runs again and the next start request is accepted.
-    const Finally done{[this] {
+    if (frame.holdsTimer)
+        m_syncTimer.stop();
+    // However the run ends, the next start request is accepted (and a held timer runs again).
+    const auto done = qScopeGuard([this, &frame] {
         // A zero interval stands for a timer that never ticks; starting one would make it spin.
-        if (m_syncTimer.interval() > 0)
+        if (frame.holdsTimer && m_syncTimer.interval() > 0)
             m_syncTimer.start();
         m_running = false;
-    }};
+    });
 
-    if (m_settings.shop.host.isEmpty() || m_settings.shop.database.isEmpty() || m_settings.erp.database.isEmpty())
+    if (!frame.ready(m_settings))
         return;
-    m_log.view().setLabel(m_settings.shop.host);
+    m_log.view().setLabel(frame.label(m_settings));
 
-    if (!guarded(connectionErrorPrefix(), [this] {
-            reconnect(m_cad.con, m_settings.erp);
-            reconnect(m_cad.con_externo, m_settings.shop);
-        }))
-        return;
-    if (!guarded(QString::fromUtf8(parametersError), [this] { openParameters(); }))
-        return;
-
-    RunContext run{m_cad, m_settings, m_log, m_clock, ShopMode::OpenCart};
-    for (const Step &step : catalogueAndCustomers) {
-        if (!guarded(QString::fromUtf8(step.prefix), [&] { step.phase(run); }))
-            return;
+    RunContext run{m_cad, m_settings, m_log, m_clock, frame.mode};
+    // Both links tell the tally what the run posts, for as long as the run lasts.
+    m_cad.con.setObserver(&run.tally);
+    m_cad.con_externo.setObserver(&run.tally);
+    const auto unobserve = qScopeGuard([this] {
+        m_cad.con.setObserver(nullptr);
+        m_cad.con_externo.setObserver(nullptr);
+    });
+    QElapsedTimer elapsed;
+    elapsed.start();
+    try {
+        runSteps(frame, run);
+    } catch (const StopRequested &) {
+        run.tally.summary.stopRequested = true;
+        finish(run.tally.summary, elapsed.elapsed());
+        throw;
     }
-    if (!guarded(QString::fromUtf8(ordersError), [&] { receiveOrders(run); }))
-        return;
-    guarded(QString::fromUtf8(statusPushError), [&] { atualizasituacaopedidos(run); });
-    m_log.mostrastatus(QStringLiteral("Sincronização de dados concluida!"), QStringLiteral("SINCRONIZAÇÃO CONCLUIDA"),
-                       false);
+    finish(run.tally.summary, elapsed.elapsed());
 }
 
-void Synchronizer::sincronizawordpress()
+void Synchronizer::runSteps(const ModeFrame &frame, RunContext &run)
 {
-    if (m_running)
-        return;
-    m_running = true;
-    m_failed = false;
-    const Finally done{[this] { m_running = false; }};
+    RunSummary &summary = run.tally.summary;
+    // One step of the run, guarded; false when it reported an error.
+    const auto step = [&](RunStep which, const QString &prefix, const std::function<void()> &work) {
+        run.tally.setStep(which);
+        if (guarded(prefix, work))
+            return true;
+        summary.failedSteps << which;
+        return false;
+    };
+    const auto stop = [&summary](RunStep at) { summary.stoppedAt = at; };
 
-    if (m_settings.erp.host.isEmpty() || m_settings.erp.database.isEmpty())
-        return;
-    m_log.view().setLabel(m_settings.erp.host);
+    if (!step(RunStep::Connection, connectionErrorPrefix(), [this, &frame] {
+            reconnect(m_cad.con, m_settings.erp);
+            if (frame.reconnectsShop)
+                reconnect(m_cad.con_externo, m_settings.shop);
+            else
+                // The shop link keeps its settings and opens on demand; one lost in an earlier run
+                // is tried afresh.
+                m_cad.con_externo.forgetLoss();
+        }))
+        return stop(RunStep::Connection);
+    if (!step(RunStep::Parameters, QString::fromUtf8(parametersError), [this] { openParameters(); }))
+        return stop(RunStep::Parameters);
 
-    if (!guarded(connectionErrorPrefix(), [this] { reconnect(m_cad.con, m_settings.erp); }))
-        return;
-    // The shop link keeps its settings and opens on demand; one lost in an earlier run is tried
-    // afresh.
-    m_cad.con_externo.forgetLoss();
-    if (!guarded(QString::fromUtf8(parametersError), [this] { openParameters(); }))
-        return;
+    for (const Step &phase : phases) {
+        if (!step(phase.step, QString::fromUtf8(phase.prefix), [&] { phase.phase(run); }) && frame.stopsAtFirstError)
+            return stop(phase.step);
+    }
+    const auto show = [this](const Message &m) {
+        m_log.mostrastatus(QString::fromUtf8(m.text), QString::fromUtf8(m.label), false);
+    };
+    if (frame.beforeStatusPush.text)
+        show(frame.beforeStatusPush);
+    step(RunStep::StatusPush, QString::fromUtf8(statusPushError), [&] { atualizasituacaopedidos(run); });
+    show(frame.done);
+}
 
-    RunContext run{m_cad, m_settings, m_log, m_clock, ShopMode::WordPress};
-    for (const Step &step : catalogueAndCustomers)
-        guarded(QString::fromUtf8(step.prefix), [&] { step.phase(run); });
-    guarded(QString::fromUtf8(ordersError), [&] { receiveOrders(run); });
-    m_log.mostrastatus(QStringLiteral("Atualizando situações de pedidos"),
-                       QStringLiteral("ATUALIZAÇÃO DE SITUAÇÕES DE PEDIDOS"), false);
-    guarded(QString::fromUtf8(statusPushError), [&] { atualizasituacaopedidos(run); });
-    m_log.mostrastatus(QStringLiteral("Atualização de situações concluida!"),
-                       QStringLiteral("ATUALIZAÇÃO DE SITUAÇÃO CONCLUIDA"), false);
+void Synchronizer::finish(RunSummary &summary, qint64 milliseconds)
+{
+    summary.milliseconds = milliseconds;
+    summary.finished = m_clock.now();
+    m_lastSummary = summary;
+    m_log.view().showSummary(summary);
+    logLine(m_log, summary.text());
 }
 
 } // namespace vitrana

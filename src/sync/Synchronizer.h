@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sync/RunSummary.h"
+
 #include <QString>
 
 #include <functional>
@@ -13,12 +15,14 @@ class Cad;
 class Clock;
 class Connection;
 class RunContext;
+struct ModeFrame;
 struct ServerSettings;
 struct Settings;
 
 /// The synchronisation run: the start request of the "Sincronizar" button and of every tick of the
-/// synchronisation timer, and the two run modes with their frame (settings check, reconnection,
-/// parameters row, phases in order, error reporting, end messages).
+/// synchronisation timer, and the one frame both modes run in (settings check, reconnection,
+/// parameters row, phases in order, error reporting, end messages, the summary that ends every
+/// run), which a small table per mode adjusts.
 class Synchronizer
 {
 public:
@@ -28,18 +32,26 @@ public:
     /// that arrives while a run is in progress (a click or tick during a yield) is ignored.
     void requestRun();
 
+    /// The OpenCart run: holds the sync timer, reconnects both links, ends at the first error.
     void sincronizaopencart();
+    /// The WordPress run: reconnects the ERP link only and goes on after a phase error.
     void sincronizawordpress();
 
     bool isRunning() const { return m_running; }
     /// Whether the last run reported an error (to the operator and the log).
     bool lastRunFailed() const { return m_failed; }
+    /// What the last run did (shown and logged at its end).
+    const RunSummary &lastSummary() const { return m_lastSummary; }
 
 private:
+    void run(const ModeFrame &frame);
+    /// The steps of a run in order; a step whose error ends the run is noted in the summary.
+    void runSteps(const ModeFrame &frame, RunContext &run);
+    /// Completes the summary, shows it and writes it to the activity log.
+    void finish(RunSummary &summary, qint64 milliseconds);
     /// Runs one step; on error shows the prefixed message, logs the error's own message and
     /// returns false (the phase error pattern).
     bool guarded(const QString &prefix, const std::function<void()> &step);
-    void reportError(const QString &prefix, const QString &message);
     void reconnect(Connection &connection, const ServerSettings &server);
     void openParameters();
 
@@ -50,6 +62,7 @@ private:
     QTimer &m_syncTimer;
     bool m_running{false};
     bool m_failed{false};
+    RunSummary m_lastSummary;
 };
 
 } // namespace vitrana

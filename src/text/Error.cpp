@@ -12,4 +12,11 @@ QString Error::message() const
     return QString::fromUtf8(what());
 }
 
+QString errorText(const std::exception &e)
+{
+    if (const auto *error = dynamic_cast<const Error *>(&e))
+        return error->message();
+    return QString::fromUtf8(e.what());
+}
+
 } // namespace vitrana

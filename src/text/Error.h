@@ -23,4 +23,8 @@ public:
     using Error::Error;
 };
 
+/// The text the operator sees for any exception: an Error's own message, otherwise what() read
+/// as UTF-8.
+QString errorText(const std::exception &e);
+
 } // namespace vitrana

@@ -1,8 +1,9 @@
 #include "SyncFixture.h"
 
-#include "app/CommandLine.h"
 #include "config/ConfigFile.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -11,37 +12,6 @@
 using namespace vitrana;
 using namespace vitrana::test;
 using namespace Qt::StringLiterals;
-
-TEST(CommandLineParse, ActionsOptionsAndUsageErrors)
-{
-    struct Case
-    {
-        QStringList args;
-        CommandLine::Action action;
-        QString config;
-    };
-    const Case cases[] = {
-        {{}, CommandLine::Action::Window, {}},
-        {{u"--sync"_s}, CommandLine::Action::Sync, {}},
-        {{u"--watch"_s, u"--config"_s, u"/etc/vitrana.ini"_s}, CommandLine::Action::Watch, u"/etc/vitrana.ini"_s},
-        {{u"--config=a.ini"_s, u"--disparar"_s}, CommandLine::Action::Disparar, u"a.ini"_s},
-        {{u"--sync"_s, u"--help"_s}, CommandLine::Action::Help, {}},
-        {{u"--frobnicate"_s}, CommandLine::Action::Error, {}},
-        {{u"--config"_s}, CommandLine::Action::Error, {}},
-        {{u"--sync"_s, u"--watch"_s}, CommandLine::Action::Error, {}},
-        {{u"sync"_s}, CommandLine::Action::Error, {}},
-    };
-    for (const Case &c : cases) {
-        const CommandLine line = CommandLine::parse(QStringList{u"vitrana"_s} + c.args);
-        EXPECT_EQ(line.action, c.action) << c.args.join(u' ').toStdString();
-        if (!c.config.isEmpty()) {
-            EXPECT_EQ(line.configPath, c.config);
-        }
-        if (c.action == CommandLine::Action::Error) {
-            EXPECT_FALSE(line.error.isEmpty());
-        }
-    }
-}
 
 namespace {
 
@@ -80,7 +50,12 @@ TEST_F(HeadlessTest, SyncRunsLikeTheButtonAndItsExitStatusTellsTheOutcome)
     Outcome ok = run({u"--sync"_s, u"--config"_s, configPath()});
     EXPECT_EQ(ok.exitCode, 0) << ok.out.toStdString() << ok.err.toStdString();
     EXPECT_TRUE(ok.out.startsWith(u"Enviando marcas...\n"_s)) << ok.out.toStdString();
-    EXPECT_TRUE(ok.out.endsWith(u"Sincronização de dados concluida!\n"_s)) << ok.out.toStdString();
+    EXPECT_TRUE(ok.out.contains(u"Sincronização de dados concluida!\nResumo da sincronização: concluída em "_s))
+        << ok.out.toStdString();
+    EXPECT_TRUE(ok.out.endsWith(u"marcas 1/0/0, unidades 0/0/0, grupos 0/0/0, subgrupos 0/0/0, produtos 0/0/0; "
+                                "produtos ocultos desativados: 0. Recebidos: clientes novos 0, clientes atualizados 0, "
+                                "pedidos importados 0. Situações enviadas: 0. Linhas com falha: 0.\n"_s))
+        << ok.out.toStdString();
     EXPECT_FALSE(ok.out.contains(u'\r')) << "piped output has no progress line";
     EXPECT_EQ(shop.scalar(u"select name from oc_manufacturer"_s), u"Marca Açaí"_s);
 
@@ -107,23 +82,172 @@ TEST_F(HeadlessTest, UnusableCommandLineOrSettingsFileExitsWithTwo)
     EXPECT_TRUE(bad.err.contains(u"'abc' is not a valid integer value"_s)) << bad.err.toStdString();
 }
 
-TEST_F(HeadlessTest, WatchEndsOnSigterm)
+TEST_F(HeadlessTest, WatchWritesPrefixedLinesForTheJournalAndEndsOnSigterm)
 {
     settings.tempoecomerce = u"200"_s;
     ConfigFile::write(configPath(), settings);
-    erp.exec(u"insert into marca (codigo, descricao, sincronizado) values (1, 'A', 'N')"_s);
-    QProcess process;
+    erp.exec(u"insert into marca (codigo, descricao, sincronizado) values (1, 'A', 'N');"
+             "insert into grupo (codigo, descricao, sincronizado) values (1, 'G', 'N')"_s);
+    shop.exec(u"drop table oc_category_to_layout"_s); // every run fails in the group phase
+    QProcess process; // standard error is a pipe, not a terminal
     process.start(QStringLiteral(VITRANA_EXECUTABLE), {u"--watch"_s, u"--config"_s, configPath()});
     ASSERT_TRUE(process.waitForStarted());
     // Wait until at least one timed run has finished, then ask it to stop.
-    QString out;
-    for (int i = 0; i < 100 && !out.contains(u"Sincronização de dados concluida!"_s); ++i) {
+    QString err;
+    for (int i = 0; i < 100 && !err.contains(u"Resumo da sincronização: "_s); ++i) {
         process.waitForReadyRead(100);
-        out += QString::fromUtf8(process.readAllStandardOutput());
+        err += QString::fromUtf8(process.readAllStandardError());
     }
-    EXPECT_TRUE(out.contains(u"Sincronização de dados concluida!"_s)) << out.toStdString();
     ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
     ASSERT_TRUE(process.waitForFinished(30000));
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(erp.scalar(u"select sincronizado from marca"_s), u"S"_s);
+
+    err += QString::fromUtf8(process.readAllStandardError());
+    EXPECT_TRUE(process.readAllStandardOutput().isEmpty()) << "every line goes to the journal";
+    const QStringList lines = err.split(u'\n', Qt::SkipEmptyParts);
+    for (const QString &line : lines)
+        EXPECT_TRUE(line.startsWith(u"<6>"_s) || line.startsWith(u"<3>"_s)) << line.toStdString();
+    EXPECT_TRUE(lines.contains(u"<6>Enviando marcas..."_s)) << err.toStdString();
+    EXPECT_EQ(lines.filter(u"<3>Erro ao enviar grupos. Erro: "_s).size(), lines.filter(u"<6>Resumo da sincronização: interrompida em grupos"_s).size())
+        << err.toStdString();
+    EXPECT_FALSE(lines.filter(u"<3>Erro ao enviar grupos. Erro: "_s).isEmpty()) << err.toStdString();
+    EXPECT_EQ(lines.last(), u"<6>Stopped."_s);
+}
+
+TEST_F(HeadlessTest, DryRunPrintsThePlanWritesNothingAndExitsAsSyncWould)
+{
+    ConfigFile::write(configPath(), settings);
+    for (int i = 1; i <= 25; ++i)
+        erp.exec(u"insert into marca (codigo, descricao, sincronizado) values (%1, 'Marca %1', 'N')"_s.arg(i));
+    const QString erpBefore = erp.dump();
+    const QString shopBefore = shop.dump();
+
+    const Outcome dry = run({u"--dry-run"_s, u"--config"_s, configPath()});
+    EXPECT_EQ(dry.exitCode, 0) << dry.out.toStdString() << dry.err.toStdString();
+    EXPECT_TRUE(dry.out.startsWith(u"Simulação (--dry-run): nada é gravado em nenhum dos dois bancos de dados.\n"_s));
+    // Per table, then the first rows, each as its key and its columns old -> new.
+    for (const QString &part :
+         {u"Simulação: alterações que a sincronização gravaria, por tabela:\n"
+          "  loja oc_manufacturer: 25 inclusões, 0 alterações\n"
+          "  loja oc_manufacturer_to_store: 25 inclusões, 0 alterações\n"
+          "  ERP marca: 0 inclusões, 25 alterações\n"
+          "Primeiras 20 de 75 linhas (todas com --verbose):\n"
+          "  loja oc_manufacturer [manufacturer_id = 1]: inclusão\n"
+          "      manufacturer_id: — → 1\n"
+          "      name: — → \"Marca 1\"\n"_s,
+          u"  ERP marca [codigo = 1]: alteração\n      sincronizado: \"N\" → \"S\"\n"_s})
+        EXPECT_TRUE(dry.out.contains(part)) << dry.out.toStdString();
+    EXPECT_EQ(dry.out.count(u"]: "_s), 20);
+
+    const Outcome all = run({u"--dry-run"_s, u"--verbose"_s, u"--config"_s, configPath()});
+    EXPECT_TRUE(all.out.contains(u"\nLinhas (75):\n"_s)) << all.out.toStdString();
+    EXPECT_EQ(all.out.count(u"]: "_s), 75);
+    EXPECT_TRUE(all.out.contains(u"  ERP marca [codigo = 25]: alteração\n"_s));
+    EXPECT_EQ(erp.dump(), erpBefore) << "no flag, no log line";
+    EXPECT_EQ(shop.dump(), shopBefore);
+
+    // A run that would fail: the same error and exit status as --sync, and still nothing written.
+    shop.exec(u"drop table oc_category_to_layout"_s);
+    erp.exec(u"insert into grupo (codigo, descricao, sincronizado) values (1, 'G', 'N')"_s);
+    const QString erpBeforeFailure = erp.dump();
+    const QString shopBeforeFailure = shop.dump();
+    const Outcome failing = run({u"--dry-run"_s, u"--config"_s, configPath()});
+    EXPECT_EQ(failing.exitCode, 1);
+    EXPECT_TRUE(failing.out.contains(u"\nErro ao enviar grupos. Erro: "_s)) << failing.out.toStdString();
+    EXPECT_TRUE(failing.out.contains(u"\nResumo da sincronização: interrompida em grupos"_s));
+
+    EXPECT_EQ(erp.dump(), erpBeforeFailure) << "not even the error's log row";
+    EXPECT_EQ(shop.dump(), shopBeforeFailure);
+}
+
+TEST_F(HeadlessTest, DryRunOverTheDemoDataLeavesBothDatabasesAsTheyWere)
+{
+    erp.load(u"demo/erp-demo.sql"_s);
+    shop.load(u"demo/shop-demo.sql"_s);
+    // Work for the status push as well: an imported order the ERP has finished since.
+    erp.exec(u"insert into pedido (id_integracao, orcamento, usuario, empresa, tipomovimento, sincronizado, status) "
+             "values (7001, 7001, 1, 1, 1, 0, 'F')"_s);
+    shop.exec(u"set session sql_mode = ''; insert into oc_order (order_id, language_id, order_status_id, sincronizado) "
+              "values (7001, 1, 1, 'S')"_s);
+    settings.situacaofinalizado = 5;
+    ConfigFile::write(configPath(), settings);
+    const QString erpBefore = erp.dump();
+    const QString shopBefore = shop.dump();
+
+    const Outcome dry = run({u"--dry-run"_s, u"--verbose"_s, u"--config"_s, configPath()});
+    EXPECT_EQ(dry.exitCode, 0) << dry.out.toStdString() << dry.err.toStdString();
+    EXPECT_EQ(erp.dump(), erpBefore);
+    EXPECT_EQ(shop.dump(), shopBefore);
+    // Every phase had something to do.
+    for (const QString &table : {u"loja oc_manufacturer"_s, u"loja oc_weight_class_description"_s, u"loja oc_category"_s,
+                                 u"loja oc_product"_s, u"ERP cliente"_s, u"ERP pedido"_s, u"loja oc_order"_s})
+        EXPECT_TRUE(dry.out.contains(u"\n  "_s + table + u": "_s)) << table.toStdString();
+    EXPECT_TRUE(dry.out.contains(u"      order_status_id: 1 → 5\n"_s)) << dry.out.toStdString();
+}
+
+TEST_F(HeadlessTest, StatusTellsWhatWaitsAndHowTheLastRunWentWithoutWriting)
+{
+    ConfigFile::write(configPath(), settings);
+    erp.exec(u"insert into marca (codigo, descricao, sincronizado) values (1, 'A', 'N'), (2, 'B', 'N'), (3, 'C', 'S');"
+             "insert into unidade (codigo, descricao, sincronizado) values (1, 'UN', 'N');"
+             "insert into produto (codigo, nome, sincronizado) values (100, 'P', 'S'), (101, 'Q', 'S');"
+             "insert into items_tabela (produto, tabela, valor, sincronizado) values (100, 1, 5, 'N'), (101, 2, 5, 'N');"
+             "insert into pedido (codigo, id_integracao, orcamento, usuario, empresa, tipomovimento, sincronizado, "
+             "status) values (500, 800, 800, 1, 1, 1, 0, 'F'), (501, 801, 801, 1, 1, 1, 0, 'A')"_s);
+    shop.exec(u"set session sql_mode = '';"
+              "insert into oc_customer (customer_id, language_id, sincronizado) values (1, 1, 'N'), (2, 1, 'N'), "
+              "(3, 2, 'N'), (4, 1, 'S');"
+              "insert into oc_order (order_id, language_id, sincronizado) values (900, 1, 'N')"_s);
+    const QString erpBefore = erp.dump();
+    const QString shopBefore = shop.dump();
+
+    const Outcome text = run({u"--status"_s, u"--config"_s, configPath()});
+    EXPECT_EQ(text.exitCode, 0) << text.out.toStdString() << text.err.toStdString();
+    for (const QString &line :
+         {u"Conexões: ERP: conectado; loja: conectado"_s,
+          u"Pendente no ERP (a enviar à loja): marcas 2, unidades 1, grupos 0, subgrupos 0, produtos 1"_s,
+          u"Pendente na loja (a receber no ERP): clientes 2, pedidos 1"_s,
+          u"Situações de pedidos a enviar à loja: 1"_s, u"Última sincronização: nenhuma no log de atividades"_s})
+        EXPECT_TRUE(text.out.split(u'\n').contains(line)) << line.toStdString() << "\n" << text.out.toStdString();
+
+    const Outcome json = run({u"--status"_s, u"--json"_s, u"--config"_s, configPath()});
+    EXPECT_EQ(json.exitCode, 0);
+    QJsonParseError error;
+    const QJsonObject status = QJsonDocument::fromJson(json.out.toUtf8(), &error).object();
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << json.out.toStdString();
+    const QJsonObject pending = status[u"pending"_s].toObject();
+    const std::pair<const char *, int> expected[] = {{"products", 1}, {"brands", 2},    {"units", 1},
+                                                     {"groups", 0},   {"subgroups", 0}, {"customers", 2},
+                                                     {"orders", 1},   {"status_pushes", 1}};
+    for (const auto &[key, count] : expected)
+        EXPECT_EQ(pending[QString::fromLatin1(key)].toInt(-1), count) << key;
+    EXPECT_TRUE(status[u"last_run"_s].isNull());
+    EXPECT_EQ(erp.dump(), erpBefore);
+    EXPECT_EQ(shop.dump(), shopBefore);
+
+    // After a run, the log tells when it ended and how.
+    shop.exec(u"update oc_customer set sincronizado = 'S'; update oc_order set sincronizado = 'S'"_s);
+    ASSERT_EQ(run({u"--sync"_s, u"--config"_s, configPath()}).exitCode, 0);
+    const QJsonObject after = QJsonDocument::fromJson(run({u"--status"_s, u"--json"_s, u"--config"_s, configPath()}).out.toUtf8()).object();
+    const QJsonObject lastRun = after[u"last_run"_s].toObject();
+    EXPECT_TRUE(lastRun[u"ok"_s].toBool());
+    EXPECT_TRUE(lastRun[u"message"_s].toString().startsWith(u"Resumo da sincronização: concluída em "_s));
+    const QDateTime time = QDateTime::fromString(lastRun[u"time"_s].toString(), Qt::ISODate);
+    EXPECT_TRUE(time.isValid()) << lastRun[u"time"_s].toString().toStdString();
+    EXPECT_LT(std::abs(time.secsTo(QDateTime::currentDateTime())), 300);
+    EXPECT_EQ(after[u"pending"_s].toObject()[u"brands"_s].toInt(-1), 0);
+
+    // A link that cannot be reached: exit status 2, and what the other side holds is still told.
+    settings.shop.port = u"1"_s;
+    ConfigFile::write(configPath(), settings);
+    const Outcome down = run({u"--status"_s, u"--json"_s, u"--config"_s, configPath()});
+    EXPECT_EQ(down.exitCode, 2);
+    const QJsonObject partial = QJsonDocument::fromJson(down.out.toUtf8()).object();
+    EXPECT_FALSE(partial[u"links"_s].toObject()[u"shop"_s].toObject()[u"reachable"_s].toBool(true));
+    EXPECT_TRUE(partial[u"pending"_s].toObject()[u"customers"_s].isNull());
+    EXPECT_EQ(partial[u"pending"_s].toObject()[u"brands"_s].toInt(-1), 0);
+    const Outcome downText = run({u"--status"_s, u"--config"_s, configPath()});
+    EXPECT_EQ(downText.exitCode, 2);
+    EXPECT_TRUE(downText.out.startsWith(u"Conexões: ERP: conectado; loja: sem conexão ("_s)) << downText.out.toStdString();
 }

@@ -127,6 +127,26 @@ TEST_F(QueryTest, PostWritesOnlyColumnsAssignedADifferentValue)
     EXPECT_EQ(con.statementCount(), before);
 }
 
+TEST_F(QueryTest, ADecimalColumnAssignedTheNumberItHoldsIsNotWritten)
+{
+    // A decimal reads as its text ("19.9000"); the number a phase assigns (19.9) is the same value.
+    db->exec(u"create table t (id int primary key, price decimal(15,4), weight decimal(15,4));"
+             "insert into t values (1, 19.9, 2)"_s);
+    Query q{con, u"q"_s, u"select * from t where id = 1"_s};
+    q.open();
+    const quint64 before = con.statementCount();
+    q.edit();
+    q.setFloat(u"price"_s, 19.9);
+    q.setInt(u"weight"_s, 2);
+    q.post();
+    EXPECT_EQ(con.statementCount(), before);
+
+    q.edit();
+    q.setFloat(u"price"_s, 19.95);
+    q.post();
+    EXPECT_EQ(db->scalar(u"select price from t"_s), u"19.9500"_s);
+}
+
 TEST_F(QueryTest, PostLocatesByTheOriginalKeyEvenWhenTheKeyIsChanged)
 {
     // A store link looked up by part of its key: the row found is updated, no second row appears.

@@ -3,13 +3,12 @@
 
 #include "config/ConfigFile.h"
 #include "config/Settings.h"
-#include "data/Cad.h"
 #include "gui/Desktop.h"
 #include "gui/Dialogs.h"
 #include "gui/MainWindow.h"
+#include "gui/TrayIcon.h"
 #include "rest/CadE.h"
 #include "sync/Clock.h"
-#include "sync/Synchronizer.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -62,11 +61,10 @@ protected:
     }
 
     QTemporaryDir dir;
-    Settings settings;
-    Cad cad;
     Clock clock;
     ScriptedDialogs dialogs;
-    MainWindow window{cad, settings, clock, dialogs, configPath()};
+    MainWindow window{clock, dialogs, configPath()};
+    Settings &settings{window.core().settings};
 };
 
 } // namespace
@@ -119,7 +117,7 @@ TEST_F(MainWindowTest, EveryNamedControlExistsWithItsCaptionAndInitialValue)
     EXPECT_EQ(child<QTableView>(u"DBGrid1"_s)->model()->rowCount(), 0) << "the log grid starts empty";
     EXPECT_EQ(window.logRefreshTimer().interval(), 60000);
     EXPECT_TRUE(window.logRefreshTimer().isActive());
-    EXPECT_FALSE(window.syncTimer().isActive()) << "started by the start-up reading";
+    EXPECT_FALSE(window.core().syncTimer.isActive()) << "started by the start-up reading";
 
     // The login fields force lower case as the operator types.
     auto *user = child<QLineEdit>(u"Edit1"_s);
@@ -153,8 +151,8 @@ TEST_F(MainWindowTest, SettingsReachTheFieldsAndGoBackThroughSave)
     EXPECT_TRUE(child<QCheckBox>(u"CheckBox1"_s)->isChecked());
     EXPECT_TRUE(child<QRadioButton>(u"RadioButton2"_s)->isChecked());
     EXPECT_FALSE(child<QRadioButton>(u"RadioButton1"_s)->isChecked());
-    EXPECT_EQ(window.syncTimer().interval(), 60000);
-    EXPECT_TRUE(window.syncTimer().isActive());
+    EXPECT_EQ(window.core().syncTimer.interval(), 60000);
+    EXPECT_TRUE(window.core().syncTimer.isActive());
     EXPECT_EQ(child<QTabWidget>(u"PageControl1"_s)->currentIndex(), 0);
 
     // What the operator types is the live setting at once, saved or not.
@@ -170,7 +168,7 @@ TEST_F(MainWindowTest, SettingsReachTheFieldsAndGoBackThroughSave)
     Settings reread;
     ConfigFile::read(configPath(), reread);
     EXPECT_EQ(reread, settings);
-    EXPECT_EQ(window.syncTimer().interval(), 60000) << "a new interval waits for the next start";
+    EXPECT_EQ(window.core().syncTimer.interval(), 60000) << "a new interval waits for the next start";
 }
 
 TEST_F(MainWindowTest, ABadNumberStopsTheStartUpReadingAndOpensOnTheConnectionsTab)
@@ -182,7 +180,7 @@ TEST_F(MainWindowTest, ABadNumberStopsTheStartUpReadingAndOpensOnTheConnectionsT
     window.FormCreate();
     ASSERT_EQ(dialogs.errors.size(), 1);
     EXPECT_EQ(dialogs.errors[0], u"'dez' is not a valid integer value"_s);
-    EXPECT_FALSE(window.syncTimer().isActive());
+    EXPECT_FALSE(window.core().syncTimer.isActive());
     EXPECT_EQ(child<QTabWidget>(u"PageControl1"_s)->currentIndex(), 1);
     EXPECT_EQ(child<QLineEdit>(u"host"_s)->text(), u"loja"_s);
     EXPECT_EQ(child<QSpinBox>(u"linguagem"_s)->value(), 1) << "fields after the bad key keep their initial values";
@@ -268,7 +266,15 @@ TEST_F(MainWindowRunTest, ARunFromTheButtonUpdatesLabelProgressAndLogGrid)
     EXPECT_EQ(erp.scalar(u"select count(*) from marca where sincronizado = 'S'"_s), u"3"_s);
     EXPECT_EQ(child<QLabel>(u"lbtabela"_s)->text(), u"SINCRONIZAÇÃO CONCLUIDA"_s);
     EXPECT_EQ(window.balloonText(), u"Sincronização de dados concluida!"_s);
-    EXPECT_TRUE(window.syncTimer().isActive());
+    EXPECT_TRUE(window.core().syncTimer.isActive());
+    // The run's summary stays in the status bar, and the tray's hint tells it short.
+    auto *summary = child<QLabel>(u"lbresumo"_s);
+    EXPECT_TRUE(summary->text().startsWith(u"Resumo da sincronização: concluída em "_s)) << summary->text().toStdString();
+    EXPECT_TRUE(summary->text().contains(u"marcas 3/0/0"_s));
+    EXPECT_TRUE(window.trayIcon()->toolTip().startsWith(u"O vitrana APP está trabalhando....\nÚltima sincronização às "_s))
+        << window.trayIcon()->toolTip().toStdString();
+    EXPECT_TRUE(window.trayIcon()->toolTip().contains(u": concluída. Enviados 3, "_s))
+        << window.trayIcon()->toolTip().toStdString();
 
     // A failing phase: the label empties, the balloon text carries the prefix, the log keeps the error.
     shop.exec(u"drop table oc_category_to_layout"_s);
@@ -279,19 +285,23 @@ TEST_F(MainWindowRunTest, ARunFromTheButtonUpdatesLabelProgressAndLogGrid)
     auto *progress = child<QProgressBar>(u"ProgressBar1"_s);
     EXPECT_EQ(progress->maximum(), 2);
     EXPECT_EQ(progress->value(), 1) << "the progress bar stands at the row that failed";
+    EXPECT_TRUE(summary->text().startsWith(u"Resumo da sincronização: interrompida em grupos"_s));
+    EXPECT_TRUE(window.trayIcon()->toolTip().contains(u": com erros. "_s));
 
     auto *grid = child<QTableView>(u"DBGrid1"_s);
     EXPECT_EQ(grid->model()->rowCount(), 0);
     QTest::mouseClick(child<QPushButton>(u"Button7"_s), Qt::LeftButton);
-    ASSERT_EQ(grid->model()->rowCount(), 1);
-    EXPECT_EQ(grid->model()->index(0, 2).data().toString(),
+    // Newest first: the failed run's summary, its error, the first run's summary.
+    ASSERT_EQ(grid->model()->rowCount(), 3);
+    EXPECT_EQ(grid->model()->index(0, 2).data().toString(), summary->text());
+    EXPECT_EQ(grid->model()->index(1, 2).data().toString(),
               window.balloonText().mid(QStringLiteral("Erro ao enviar grupos. Erro: ").size()));
     EXPECT_EQ(grid->model()->index(0, 0).data().toString(), QDate::currentDate().toString(u"dd/MM/yyyy"_s));
 
     // "Apagar log": No leaves everything, Yes empties the table and the grid.
     dialogs.answer = false;
     QTest::mouseClick(child<QPushButton>(u"Button11"_s), Qt::LeftButton);
-    EXPECT_EQ(grid->model()->rowCount(), 1);
+    EXPECT_EQ(grid->model()->rowCount(), 3);
     EXPECT_EQ(dialogs.questions.value(0), u"Excluir logs|Excluir todos os logs?"_s);
     dialogs.answer = true;
     QTest::mouseClick(child<QPushButton>(u"Button11"_s), Qt::LeftButton);
@@ -308,10 +318,12 @@ TEST_F(MainWindowRunTest, ASecondClickDuringARunIsIgnored)
     auto *sincronizar = child<QPushButton>(u"Button4"_s);
     bool clickedDuringRun = false;
     QTimer::singleShot(0, &window, [&] {
-        clickedDuringRun = window.synchronizer().isRunning();
+        clickedDuringRun = window.core().synchronizer.isRunning();
         QTest::mouseClick(sincronizar, Qt::LeftButton);
     });
     QTest::mouseClick(sincronizar, Qt::LeftButton);
     EXPECT_TRUE(clickedDuringRun);
-    EXPECT_EQ(erp.scalar(u"select count(*) from log_monitor"_s), u"1"_s);
+    EXPECT_EQ(erp.scalar(u"select count(*) from log_monitor where descricao like 'Resumo da sincroniza%'"_s), u"1"_s)
+        << "one run";
+    EXPECT_EQ(erp.scalar(u"select count(*) from log_monitor"_s), u"2"_s) << "its error and its summary";
 }

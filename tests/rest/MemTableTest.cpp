@@ -1,35 +1,15 @@
-#include "gui/MemTableModel.h"
-#include "rest/MemTable.h"
-#include "rest/RestAdapter.h"
-#include "rest/RestResponse.h"
-#include "text/Error.h"
+#include "MemTableHelpers.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
+#include "rest/MemTable.h"
+#include "text/Error.h"
 
 #include <gtest/gtest.h>
 
 using vitrana::MemTable;
-using vitrana::MemTableModel;
-using vitrana::RestAdapter;
-using vitrana::RestResponse;
+using vitrana::test::column;
+using vitrana::test::json;
 
 namespace {
-
-QJsonValue json(const char *text)
-{
-    const QJsonDocument document = QJsonDocument::fromJson(QByteArray{text});
-    return document.isArray() ? QJsonValue{document.array()} : QJsonValue{document.object()};
-}
-
-QStringList column(const MemTable &table, const QString &field)
-{
-    QStringList values;
-    for (int row = 0; row < table.recordCount(); ++row)
-        values << table.value(row, table.fieldIndex(field));
-    return values;
-}
 
 TEST(MemTable, ObjectFillsOneRecordWithEveryKindOfMemberAsText)
 {
@@ -113,70 +93,6 @@ TEST(MemTable, EditAndAppendPostAtOnce)
     table.close();
     EXPECT_FALSE(table.isActive());
     EXPECT_EQ(table.recordCount(), 0);
-}
-
-TEST(RestAdapter, RootElementAndActivation)
-{
-    MemTable attributes{QStringLiteral("FDMematribute"), {QStringLiteral("id"), QStringLiteral("options")}};
-    MemTable dimensions{QStringLiteral("FDMemdimensions")};
-    MemTable product{QStringLiteral("FDMemproduto"), {QStringLiteral("id"), QStringLiteral("dimensions")}};
-    RestAdapter attributeAdapter{attributes, QStringLiteral("attributes")};
-    RestAdapter dimensionAdapter{dimensions, QStringLiteral("dimensions")};
-    RestAdapter productAdapter{product};
-    RestResponse response;
-    response.addAdapter(productAdapter);
-    response.addAdapter(attributeAdapter);
-    response.addAdapter(dimensionAdapter);
-
-    response.setAnswer(200, {}, "application/json",
-                       R"({"id": 176, "dimensions": {"length": "10", "width": "", "height": "2"},
-                           "attributes": [{"id": 1, "options": ["P", "M"]}, {"id": 2, "options": []}]})");
-    EXPECT_EQ(product.value(QStringLiteral("dimensions")), u"{\"height\":\"2\",\"length\":\"10\",\"width\":\"\"}");
-    EXPECT_EQ(column(attributes, QStringLiteral("options")),
-              (QStringList{QStringLiteral("[\"P\",\"M\"]"), QStringLiteral("[]")}));
-    EXPECT_EQ(dimensions.recordCount(), 1);
-    EXPECT_EQ(dimensions.value(QStringLiteral("length")), u"10");
-
-    productAdapter.setActive(false);
-    EXPECT_EQ(product.recordCount(), 0) << "deactivating empties the table";
-    response.setAnswer(200, {}, "application/json", R"({"id": 7})");
-    EXPECT_EQ(product.recordCount(), 0) << "an inactive adapter does not reload";
-    EXPECT_EQ(attributes.recordCount(), 0) << "no root element: empty";
-
-    response.setAnswer(200, {}, "text/html", "<html></html>");
-    EXPECT_FALSE(response.isJson());
-    EXPECT_EQ(dimensions.recordCount(), 0) << "a body that is not JSON empties the tables";
-}
-
-TEST(RestResponse, ShopMessageComesFromAWooCommerceErrorBody)
-{
-    RestResponse response;
-    response.setAnswer(401, QStringLiteral("Unauthorized"), "application/json",
-                       R"({"code":"woocommerce_rest_authentication_error","message":"Invalid signature - provided signature does not match.","data":{"status":401}})");
-    EXPECT_FALSE(response.isSuccess());
-    EXPECT_EQ(response.shopMessage(), u"Invalid signature - provided signature does not match.");
-    response.setAnswer(502, QStringLiteral("Bad Gateway"), "text/html", "<html>down</html>");
-    EXPECT_EQ(response.shopMessage(), QString{});
-}
-
-TEST(MemTableModel, ShowsFieldsAndRecordsAndFollowsReloads)
-{
-    MemTable table{QStringLiteral("FDMemdimensions")};
-    MemTableModel model{table};
-    int resets = 0;
-    QObject::connect(&model, &QAbstractItemModel::modelReset, &model, [&resets] { ++resets; });
-
-    table.loadJson(json(R"([{"length": "10", "width": "5"}, {"length": "3"}])"));
-    EXPECT_GE(resets, 1);
-    ASSERT_EQ(model.rowCount(), 2);
-    ASSERT_EQ(model.columnCount(), 2);
-    EXPECT_EQ(model.headerData(0, Qt::Horizontal).toString(), u"length");
-    EXPECT_EQ(model.data(model.index(0, 1)).toString(), u"5");
-    EXPECT_EQ(model.data(model.index(1, 1)).toString(), QString{});
-
-    table.close();
-    EXPECT_EQ(model.rowCount(), 0);
-    EXPECT_EQ(model.columnCount(), 0);
 }
 
 } // namespace

@@ -1,4 +1,3 @@
-#include "rest/FormFields.h"
 #include "rest/OAuth1Signer.h"
 
 #include <QUrl>
@@ -84,15 +83,6 @@ TEST(OAuth1Signer, HeaderCarriesPercentEncodedParametersAndNoToken)
                                  "oauth_signature=\"Mb868M9Zygpg%2F45lT2778IUZe2o%3D\", "
                                  "oauth_signature_method=\"HMAC-SHA1\", oauth_timestamp=\"1700000000\", "
                                  "oauth_version=\"1.0\""});
-}
-
-TEST(FormFields, EncodesReservedCharactersInNamesAndValues)
-{
-    EXPECT_EQ(vitrana::formEncode({{QStringLiteral("status"), QStringLiteral("processing")}}),
-              QByteArray{"status=processing"});
-    EXPECT_EQ(vitrana::formEncode({{QStringLiteral("a b"), QStringLiteral("x+y&z=1 %")},
-                                   {QStringLiteral("nome"), QStringLiteral("São")}}),
-              QByteArray{"a%20b=x%2By%26z%3D1%20%25&nome=S%C3%A3o"});
 }
 
 } // namespace

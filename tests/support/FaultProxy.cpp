@@ -1,5 +1,6 @@
 #include "FaultProxy.h"
 
+#include <QCoreApplication>
 #include <QList>
 #include <QStringList>
 
@@ -37,7 +38,8 @@ QByteArray refusalWord(FaultProxy::Refusal how)
 
 FaultProxy::FaultProxy(int targetPort)
 {
-    QStringList arguments{QStringLiteral(VITRANA_FAULT_PROXY)};
+    QStringList arguments{QStringLiteral(VITRANA_FAULT_PROXY), QStringLiteral("--parent"),
+                          QString::number(QCoreApplication::applicationPid())};
     if (targetPort > 0)
         arguments << QStringLiteral("--target-port") << QString::number(targetPort);
     else if (qEnvironmentVariableIsEmpty("VITRANA_TEST_PORT"))

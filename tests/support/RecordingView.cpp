@@ -26,6 +26,11 @@ void RecordingView::processPendingEvents()
         onYield();
 }
 
+void RecordingView::showSummary(const RunSummary &summary)
+{
+    summaries << summary;
+}
+
 QStringList RecordingView::balloons() const
 {
     QStringList out;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sync/RunSummary.h"
 #include "sync/RunView.h"
 
 #include <QList>
@@ -25,6 +26,7 @@ public:
     void setLabel(const QString &label) override;
     void setProgress(int position, int maximum) override;
     void processPendingEvents() override;
+    void showSummary(const RunSummary &summary) override;
 
     QList<Status> statuses;
     QStringList labels; ///< every label shown, by either call, in order
@@ -32,6 +34,7 @@ public:
     int maximum{0};
     int yields{0};
     std::function<void()> onYield; ///< runs inside every yield, to act "during" a run
+    QList<RunSummary> summaries;   ///< one per run that got past its settings check
 
     /// Balloon messages that were popped up.
     QStringList balloons() const;

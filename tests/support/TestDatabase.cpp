@@ -56,24 +56,8 @@ public:
             fail(text.left(200).constData());
     }
 
-    QString scalar(const QString &sql)
-    {
-        const QByteArray text = sql.toUtf8();
-        if (mysql_real_query(m_mysql, text.constData(), static_cast<unsigned long>(text.size())))
-            fail(text.constData());
-        MYSQL_RES *res = mysql_store_result(m_mysql);
-        if (!res)
-            fail(text.constData());
-        QString value;
-        if (MYSQL_ROW row = mysql_fetch_row(res)) {
-            const unsigned long *lengths = mysql_fetch_lengths(res);
-            value = row[0] ? QString::fromUtf8(row[0], static_cast<qsizetype>(lengths[0])) : QStringLiteral("NULL");
-        }
-        mysql_free_result(res);
-        return value;
-    }
-
-    QStringList rows(const QString &sql)
+    /// Every row of a select, each value as text (NULL as "NULL").
+    QList<QStringList> table(const QString &sql)
     {
         const QByteArray text = sql.toUtf8();
         if (mysql_real_query(m_mysql, text.constData(), static_cast<unsigned long>(text.size())))
@@ -82,15 +66,26 @@ public:
         if (!res)
             fail(text.constData());
         const unsigned columns = mysql_num_fields(res);
-        QStringList out;
+        QList<QStringList> out;
         while (MYSQL_ROW row = mysql_fetch_row(res)) {
             const unsigned long *lengths = mysql_fetch_lengths(res);
-            QStringList cells;
+            QStringList values;
             for (unsigned c = 0; c < columns; ++c)
-                cells << (row[c] ? QString::fromUtf8(row[c], static_cast<qsizetype>(lengths[c])) : QStringLiteral("NULL"));
-            out << cells.join(u'|');
+                values << (row[c] ? QString::fromUtf8(row[c], static_cast<qsizetype>(lengths[c])) : QStringLiteral("NULL"));
+            out << values;
         }
         mysql_free_result(res);
+        return out;
+    }
+
+    QString scalar(const QString &sql) { return table(sql).value(0).value(0); }
+
+    /// Every row of a select, its values joined by "|".
+    QStringList rows(const QString &sql)
+    {
+        QStringList out;
+        for (const QStringList &row : table(sql))
+            out << row.join(u'|');
         return out;
     }
 
@@ -154,6 +149,20 @@ QString TestDatabase::scalar(const QString &sql) const
 QStringList TestDatabase::rows(const QString &sql) const
 {
     return AdminLink{m_name}.rows(sql);
+}
+
+QString TestDatabase::dump() const
+{
+    AdminLink link{m_name};
+    QStringList out;
+    for (const QString &table : link.rows(QStringLiteral("show tables"))) {
+        // The definition carries the AUTO_INCREMENT counter, which even a refused insert can move.
+        out << link.rows(QStringLiteral("show create table `%1`").arg(table));
+        QStringList rows = link.rows(QStringLiteral("select * from `%1`").arg(table));
+        rows.sort();
+        out << rows;
+    }
+    return out.join(u'\n');
 }
 
 void TestDatabase::load(const QString &schemaFile) const

@@ -34,6 +34,8 @@ public:
     QString scalar(const QString &sql) const;
     /// Every row of a select, its columns joined by "|" ("NULL" for a NULL), in the order given.
     QStringList rows(const QString &sql) const;
+    /// Every table's definition and rows, as text: two dumps are equal when nothing was written.
+    QString dump() const;
     /// Loads a file of db/ into this database.
     void load(const QString &schemaFile) const;
 

@@ -3,7 +3,7 @@
 
 Tests put it between the program and the test database to make link faults happen on demand:
 
-    fault_proxy.py [--target-port PORT] [--lifetime SECONDS]
+    fault_proxy.py [--target-port PORT] [--parent PID] [--lifetime SECONDS]
 
 PORT defaults to $VITRANA_TEST_PORT; the target host is always 127.0.0.1. On start the proxy
 prints one line, "listen <port> control <port>", on standard output. Commands are lines, read
@@ -31,8 +31,9 @@ from standard input (replies on standard output) or from any client of the contr
                                  the proxy made; delayed: chunks held back by a delay)
     quit                      end the proxy
 
-The proxy ends when its standard input closes, when its parent process goes away, on "quit",
-or after --lifetime seconds (default 3600), so a crashed test never leaves it behind.
+The proxy ends when its standard input closes, when its parent process goes away (--parent
+names it, so that one which dies while we start up counts too), on "quit", or after --lifetime
+seconds (default 3600), so a crashed test never leaves it behind.
 """
 
 import argparse
@@ -159,7 +160,7 @@ class Link:
                     if writer.can_write_eof():
                         writer.write_eof()
                     return
-                cut = None
+                cut = False
                 if self.counts(direction):
                     left = max(faults.reset_budget - self.counted, 0)
                     if len(data) >= left:
@@ -356,6 +357,7 @@ class Proxy:
 async def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--target-port", type=int, default=int(os.environ.get("VITRANA_TEST_PORT", "0")))
+    parser.add_argument("--parent", type=int, default=os.getppid())
     parser.add_argument("--lifetime", type=float, default=3600)
     args = parser.parse_args()
     if not 0 < args.target_port < 65536:
@@ -378,8 +380,7 @@ async def main():
         return proxy.command(line)
 
     async def watch_parent():
-        parent = os.getppid()
-        while os.getppid() == parent:
+        while os.getppid() == args.parent:
             await asyncio.sleep(0.5)
         proxy.done.set()
 

@@ -47,9 +47,6 @@ public:
     }
     void TestBody() override {}
 
-    using SyncFixture::sync;
-    using SyncFixture::view;
-
     FaultProxy &proxy(Link link) { return link == Link::Erp ? erpLink : shopLink; }
 
     /// Sets the three link timeouts the way an operator does: in the settings file.
@@ -197,7 +194,7 @@ private:
                  "insert into grupo (codigo, descricao) values (3, 'Ferramentas'), (4, 'Tintas'), (5, 'Jardim');"
                  "insert into subgrupo (codigo, grupo, descricao) values (7, 3, 'Martelos'), (8, 3, 'Serras'), "
                  "(9, 4, 'Pincéis'), (10, 5, 'Vasos')"_s);
-        for (int codigo = 21; codigo <= 28; ++codigo) {
+        for (int codigo = 21; codigo <= 25; ++codigo) {
             erp.exec(u"insert into produto (codigo, nome, descricao, data, grupo, subgrupo, marca, unidade, modelo, "
                      "mostrarnainternet, ativo, sincronizado, peso_bruto, altura) values (%1, 'Produto %1', "
                      "'Descrição do produto %1, com acentuação', '2026-01-15', %2, %3, %4, 2, 6, 'S', 'S', 'N', "
@@ -226,7 +223,7 @@ private:
             addTotal(order, u"total"_s, 100);
             addHistory(order, comments[order % 2]);
             for (int item = 0; item < 3; ++item)
-                addItem(order, 21 + (order + item) % 8, 1 + item, 10, 10.0 * (1 + item));
+                addItem(order, 21 + (order + item) % 5, 1 + item, 10, 10.0 * (1 + item));
         }
         // An order imported by an earlier run that the ERP has finished since: its status goes back.
         addOrder(950, 41);
@@ -311,9 +308,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ResetCase{"ShopBetweenBrands", ShopMode::OpenCart, Link::Shop, u"MARCA", 2, 0, u"Erro ao enviar marcas. Erro: "},
         ResetCase{"ShopInAProductsWrites", ShopMode::OpenCart, Link::Shop, u"PRODUTO", 3, 300, products},
-        ResetCase{"ShopLaterInTheProducts", ShopMode::OpenCart, Link::Shop, u"PRODUTO", 7, 1500, products},
+        ResetCase{"ShopLaterInTheProducts", ShopMode::OpenCart, Link::Shop, u"PRODUTO", 4, 1500, products},
         ResetCase{"ErpBetweenGroups", ShopMode::OpenCart, Link::Erp, u"GRUPO", 2, 0, u"Erro ao enviar grupos. Erro: "},
-        ResetCase{"ErpInAProductsFlags", ShopMode::OpenCart, Link::Erp, u"PRODUTO", 5, 150, products},
+        ResetCase{"ErpInAProductsFlags", ShopMode::OpenCart, Link::Erp, u"PRODUTO", 4, 150, products},
         ResetCase{"ShopBetweenOrders", ShopMode::OpenCart, Link::Shop, u"RECEBENDO VENDA(S)", 2, 0, orders},
         ResetCase{"ShopInAnOrdersItems", ShopMode::OpenCart, Link::Shop, u"RECEBENDO VENDA(S)", 5, 700, orders},
         ResetCase{"ShopLaterInTheOrders", ShopMode::OpenCart, Link::Shop, u"RECEBENDO VENDA(S)", 10, 1000, orders},

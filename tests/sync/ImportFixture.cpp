@@ -97,6 +97,37 @@ int ImportFixture::addErpCustomer(int idInternet, const QString &cpf)
     return erp.scalar(u"select max(codigo) from cliente"_s).toInt();
 }
 
+void ImportFixture::addPendingWork()
+{
+    settings.situacaofinalizado = 5;
+    erp.exec(u"insert into marca (codigo, descricao, sincronizado) values (1, 'Marca Um', 'N'), (5, 'Igual', 'N'), "
+             "(6, 'Nome Novo', 'N');"
+             "insert into unidade (codigo, descricao, sincronizado) values (2, 'Unidade', 'N');"
+             "insert into grupo (codigo, descricao, sincronizado) values (3, 'Grupo', 'N');"
+             "insert into subgrupo (codigo, grupo, descricao, sincronizado) values (7, 3, 'Subgrupo', 'N');"
+             "insert into produto (codigo, nome, data, grupo, subgrupo, marca, unidade, mostrarnainternet, ativo, "
+             "sincronizado) values (100, 'Mostrado', '2026-01-15', 3, 7, 1, 2, 'S', 'S', 'N'), "
+             "(101, 'Oculto', '2026-01-15', 3, 7, 1, 2, 'N', 'S', 'N');"
+             "insert into items_tabela (produto, tabela, valor, sincronizado) values (100, 1, 19.9, 'N');"
+             "insert into pedido (codigo, id_integracao, orcamento, usuario, empresa, tipomovimento, sincronizado, "
+             "status) values (500, 800, 800, 1, 1, 1, 0, 'F')"_s);
+    shopExec(u"insert into oc_manufacturer (manufacturer_id, name, sort_order, marca) values (5, 'Igual', 0, 5), "
+             "(6, 'Nome Velho', 0, 6);"
+             "insert into oc_manufacturer_to_store (manufacturer_id, store_id) values (5, 0), (6, 0);"
+             "insert into oc_product (product_id, status, viewed) values (101, 1, 1);"
+             "insert into oc_order (order_id, customer_id, order_status_id, language_id, sincronizado) "
+             "values (800, 0, 1, 1, 'S')"_s);
+    addCustomer(41, u"Maria"_s, u"Souza"_s, uR"({"3":"41041041041"})"_s);
+    addAddress(41, u"Rua Um"_s, u"Centro"_s, u"Franca"_s, u"14400000"_s, uR"({"1":"10"})"_s);
+    addOrder(900, 41);
+    addTotal(900, u"total"_s, 75);
+    addItem(900, 100, 3, 25, 75);
+    addHistory(900, u"Forma de pagamento: Boleto"_s);
+    addCustomer(42, u"Jose"_s, u"Lima"_s, uR"({"3":"42042042042"})"_s);
+    addAddress(42, u"Rua Dois"_s, u"Vila Nova"_s, u"Batatais"_s, u"14400000"_s, uR"({"1":"20"})"_s);
+    addErpCustomer(0, u"420.420.420-42"_s);
+}
+
 QString ImportFixture::rowOf(const TestDatabase &db, const QString &columns, const QString &fromWhere)
 {
     QStringList parts;

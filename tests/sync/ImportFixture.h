@@ -36,6 +36,13 @@ protected:
     /// An ERP customer linked to a shop customer; returns its codigo.
     int addErpCustomer(int idInternet, const QString &cpf = {});
 
+    /// Work waiting in every phase of an OpenCart run: brands 1 (new in the shop), 5 (already
+    /// there, the same) and 6 (there under another name); unit 2, group 3 and its subgroup 7, shown
+    /// product 100 with its price (all new); hidden product 101, which the shop shows; shop
+    /// customer 41 (new to the ERP) with order 900, and shop customer 42 (the ERP has its CPF);
+    /// ERP order 500, finished, whose status goes to shop order 800 as 5 (situacaofinalizado).
+    void addPendingWork();
+
     /// The given columns of the first row of @p fromWhere, joined by "|", NULL as "NULL".
     static QString rowOf(const TestDatabase &db, const QString &columns, const QString &fromWhere);
 };

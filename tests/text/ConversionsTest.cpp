@@ -1,3 +1,5 @@
+#include "QtPrinters.h"
+
 #include "text/Conversions.h"
 #include "text/Error.h"
 
@@ -5,17 +7,7 @@
 
 #include <QString>
 
-#include <ostream>
-
 using namespace Qt::Literals::StringLiterals;
-
-QT_BEGIN_NAMESPACE
-// Readable failure output for QString comparisons.
-inline void PrintTo(const QString &text, std::ostream *out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
-QT_END_NAMESPACE
 
 namespace vitrana {
 namespace {

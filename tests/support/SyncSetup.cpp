@@ -1,10 +1,10 @@
-#include "SyncFixture.h"
+#include "SyncSetup.h"
 
 #include "sync/ConnectionSetup.h"
 
 namespace vitrana::test {
 
-SyncFixture::SyncFixture()
+SyncSetup::SyncSetup()
 {
     connectSettings(settings, erp, shop);
     settings.empresa = 1;
@@ -16,15 +16,14 @@ SyncFixture::SyncFixture()
     settings.monitoring = true;
     settings.shopMode = ShopMode::OpenCart;
     configureConnections(cad, settings);
-    syncTimer.setInterval(300000);
 }
 
-void SyncFixture::useWordPress()
+void SyncSetup::useWordPress()
 {
     settings.shopMode = ShopMode::WordPress;
 }
 
-RunContext &SyncFixture::context(ShopMode mode)
+RunContext &SyncSetup::context(ShopMode mode)
 {
     cad.con.open();
     cad.con_externo.open();

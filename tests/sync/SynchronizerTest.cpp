@@ -133,7 +133,8 @@ TEST_F(RunFrameTest, CleanOpenCartRunShowsItsMessagesInOrderAndRestartsAStoppedT
     EXPECT_EQ(view.statuses.last().label, u"SINCRONIZAÇÃO CONCLUIDA"_s);
     EXPECT_EQ(view.maximum, 0) << "empty lists give a progress maximum of 0";
     EXPECT_TRUE(syncTimer.isActive());
-    EXPECT_EQ(logRows(erp), 0);
+    EXPECT_EQ(logRows(erp), 1) << "no error row, only the run's summary";
+    EXPECT_EQ(erp.scalar(u"select descricao from log_monitor"_s), sync.lastSummary().text());
 }
 
 TEST_F(RunFrameTest, AStartRequestDuringARunIsIgnored)

@@ -1,3 +1,5 @@
+#include "QtPrinters.h"
+
 #include "config/ConfigFile.h"
 #include "config/Settings.h"
 #include "text/Error.h"
@@ -11,19 +13,9 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
-#include <ostream>
-
 #include <sys/stat.h>
 
 using namespace Qt::Literals::StringLiterals;
-
-QT_BEGIN_NAMESPACE
-// Readable failure output for QString comparisons.
-inline void PrintTo(const QString &text, std::ostream *out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
-QT_END_NAMESPACE
 
 namespace vitrana {
 namespace {

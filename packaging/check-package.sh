@@ -1,0 +1,209 @@
+#!/usr/bin/env bash
+# Checks the Debian package: its control data and maintainer scripts, the files it installs, and
+# the unit and desktop entry as the system's own tools see them. Needs neither root nor network.
+#   check-package.sh --build BUILD_DIR [--cpack CPACK]   package that build tree with cpack, then check
+#   check-package.sh --deb FILE.deb                      check a package made already
+# Exits 0 when every check passed, 1 when one failed, 77 when dpkg-deb is missing.
+set -euo pipefail
+
+build_dir=""
+cpack=cpack
+deb=""
+while (($#)); do
+    case "$1" in
+    --build) build_dir=$2; shift 2 ;;
+    --cpack) cpack=$2; shift 2 ;;
+    --deb) deb=$2; shift 2 ;;
+    *) echo "check-package: unknown argument $1" >&2; exit 2 ;;
+    esac
+done
+if [[ -z "$build_dir" && -z "$deb" ]]; then
+    echo "usage: check-package.sh --build BUILD_DIR [--cpack CPACK] | --deb FILE.deb" >&2
+    exit 2
+fi
+
+if ! command -v dpkg-deb >/dev/null 2>&1; then
+    echo "check-package: dpkg-deb is not installed: skipped"
+    exit 77
+fi
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/vitrana-package.XXXXXX")
+trap 'rm -rf -- "$work"' EXIT
+
+if [[ -n "$build_dir" ]]; then
+    # Into a directory of our own, so that the build tree gets no package or staging files.
+    if ! "$cpack" --config "$build_dir/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1; then
+        cat "$work/cpack.log" >&2
+        echo "FAIL: cpack could not build the package" >&2
+        exit 1
+    fi
+    debs=("$work"/out/*.deb)
+    if [[ ! -f "${debs[0]}" ]]; then
+        cat "$work/cpack.log" >&2
+        echo "FAIL: cpack made no .deb" >&2
+        exit 1
+    fi
+    deb=${debs[0]}
+fi
+
+failures=0
+fail() {
+    echo "FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+ok() {
+    echo "ok: $*"
+}
+# same WHAT ACTUAL EXPECTED: compares one value.
+same() {
+    if [[ "$2" == "$3" ]]; then ok "$1: $2"; else fail "$1 is '$2', not '$3'"; fi
+}
+# check DESCRIPTION COMMAND...: runs the command quietly and reports it.
+check() {
+    local what=$1
+    shift
+    if "$@" >/dev/null 2>&1; then ok "$what"; else fail "$what"; fi
+}
+
+echo "package: $deb ($(du -h "$deb" | cut -f1))"
+
+# --- Control data
+field() {
+    dpkg-deb -f "$deb" "$1"
+}
+same Package "$(field Package)" vitrana
+arch=$(dpkg --print-architecture 2>/dev/null || true)
+if [[ -n "$arch" ]]; then
+    same Architecture "$(field Architecture)" "$arch"
+fi
+maintainer=$(field Maintainer)
+maintainer_form='^[^<]+ <[^@>]+@[^>]+>$'
+if [[ "$maintainer" =~ $maintainer_form ]]; then
+    ok "Maintainer: $maintainer"
+else
+    fail "Maintainer is not 'Name <address>': '$maintainer'"
+fi
+depends=$(field Depends)
+for needed in adduser libqt6core6 libqt6network6 libmariadb3; do
+    one_of='(^|[ ,])'"$needed"'([ ,(]|$)'
+    if [[ "$depends" =~ $one_of ]]; then ok "Depends on $needed"; else fail "Depends lacks $needed: $depends"; fi
+done
+
+dpkg-deb -e "$deb" "$work/control"
+for script in postinst prerm postrm; do
+    file="$work/control/$script"
+    if [[ ! -f "$file" ]]; then
+        fail "maintainer script $script missing"
+        continue
+    fi
+    check "$script is executable" test -x "$file"
+    check "$script is valid sh" sh -n "$file"
+    if command -v shellcheck >/dev/null 2>&1; then
+        check "$script passes shellcheck" shellcheck -s sh "$file"
+    fi
+done
+
+# --- Contents
+dpkg-deb -c "$deb" >"$work/contents"
+listed() {
+    # dpkg-deb -c: mode owner/group size date time path
+    awk -v p="$1" '$6 == p { found = 1 } END { exit !found }' "$work/contents"
+}
+for path in ./usr/bin/vitrana \
+    ./usr/lib/systemd/system/vitrana.service \
+    ./usr/share/applications/vitrana.desktop \
+    ./usr/share/icons/hicolor/scalable/apps/vitrana.svg \
+    ./usr/share/doc/vitrana/MONITOR.INI.example; do
+    check "holds ${path#.}" listed "$path"
+done
+# Settings with passwords are the operator's; the package must never ship or replace them.
+if awk '$6 ~ /^\.\/etc\// { found = 1 } END { exit !found }' "$work/contents"; then
+    fail "the package ships files under /etc: $(awk '$6 ~ /^\.\/etc\// { print $6 }' "$work/contents" | tr '\n' ' ')"
+else
+    ok "ships nothing under /etc"
+fi
+if awk '$2 != "root/root" { found = 1 } END { exit !found }' "$work/contents"; then
+    fail "files not owned by root/root"
+else
+    ok "every file owned by root/root"
+fi
+same "the program's mode" "$(awk '$6 == "./usr/bin/vitrana" { print $1 }' "$work/contents")" -rwxr-xr-x
+
+# --- The installed tree
+root="$work/root"
+dpkg-deb -x "$deb" "$root"
+check "the packaged program runs (--help)" "$root/usr/bin/vitrana" --help
+
+unit="$root/usr/lib/systemd/system/vitrana.service"
+unit_value() {
+    sed -n "s/^$1=//p" "$unit"
+}
+exec_start=$(unit_value ExecStart)
+same ExecStart "$exec_start" "/usr/bin/vitrana --watch --config /etc/vitrana/MONITOR.INI"
+binary=${exec_start%% *}
+check "ExecStart's program is in the package" test -x "$root$binary"
+same User "$(unit_value User)" vitrana
+same Restart "$(unit_value Restart)" on-failure
+same After "$(unit_value After)" network-online.target
+same Wants "$(unit_value Wants)" network-online.target
+
+if command -v systemd-analyze >/dev/null 2>&1; then
+    # verify wants ExecStart's program to exist: point it at the unpacked one.
+    mkdir -p "$work/unit"
+    sed "s#^ExecStart=$binary #ExecStart=$root$binary #" "$unit" >"$work/unit/vitrana.service"
+    if verify=$(systemd-analyze verify "$work/unit/vitrana.service" 2>&1) && [[ -z "$verify" ]]; then
+        ok "systemd-analyze verify"
+    else
+        # Warnings (an unknown key, a bad value) count too: systemd would ignore the line.
+        fail "systemd-analyze verify: $verify"
+    fi
+else
+    echo "skipped: systemd-analyze verify (systemd-analyze is not installed)"
+fi
+
+desktop="$root/usr/share/applications/vitrana.desktop"
+if command -v desktop-file-validate >/dev/null 2>&1; then
+    if report=$(desktop-file-validate "$desktop" 2>&1) && [[ -z "$report" ]]; then
+        ok "desktop-file-validate"
+    else
+        fail "desktop-file-validate: $report"
+    fi
+else
+    echo "skipped: desktop-file-validate (desktop-file-utils is not installed)"
+fi
+same "desktop entry Exec" "$(sed -n 's/^Exec=//p' "$desktop")" vitrana
+same "desktop entry Icon" "$(sed -n 's/^Icon=//p' "$desktop")" vitrana
+
+icon="$root/usr/share/icons/hicolor/scalable/apps/vitrana.svg"
+if command -v python3 >/dev/null 2>&1; then
+    check "the icon is well-formed SVG" python3 -c '
+import sys, xml.etree.ElementTree as ET
+sys.exit(ET.parse(sys.argv[1]).getroot().tag != "{http://www.w3.org/2000/svg}svg")' "$icon"
+else
+    echo "skipped: the icon's XML (python3 is not installed)"
+fi
+
+example="$root/usr/share/doc/vitrana/MONITOR.INI.example"
+secrets=$(grep -E '^(SENHA|SENHA_I|WC_CONSUMER_SECRET)=.' "$example" || true)
+if [[ -z "$secrets" ]]; then
+    ok "the example settings hold no password"
+else
+    fail "the example settings hold secrets: $secrets"
+fi
+# The program must accept the example as it stands: a bad value ends with status 2 or, for a
+# connection setting, a message on stderr. Monitoring off keeps it from connecting; the local
+# host keeps even a faulty example off the network.
+sed -e 's/^MONITORAECOMERCE=.*/MONITORAECOMERCE=0/' -e 's/^\(HOST\|HOST_I\)=.*/\1=127.0.0.1/' \
+    "$example" >"$work/MONITOR.INI"
+if QT_QPA_PLATFORM=offscreen "$root/usr/bin/vitrana" --sync --config "$work/MONITOR.INI" \
+    >"$work/sync.out" 2>"$work/sync.err" </dev/null && [[ ! -s "$work/sync.err" ]]; then
+    ok "the program reads the example settings"
+else
+    fail "the program does not take the example settings: $(cat "$work/sync.err")"
+fi
+
+if ((failures > 0)); then
+    echo "check-package: $failures check(s) failed" >&2
+    exit 1
+fi
+echo "check-package: all checks passed"

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "config/Settings.h"
+#include "data/Cad.h"
+#include "sync/ActivityLog.h"
+#include "sync/Synchronizer.h"
+
+#include <QString>
+#include <QTimer>
+
+namespace vitrana {
+
+class ChangePlan;
+class Clock;
+class RunView;
+
+/// How reading the settings at start-up went.
+struct StartupOutcome
+{
+    /// False when a value failed its conversion (or the file could not be read): the reading
+    /// stopped there, the links were not set up and the timer must not start.
+    bool ok{true};
+    QString error;
+    /// The synchronisation timer's interval in milliseconds when ok (0 or less: never ticks).
+    int interval{0};
+};
+
+/// The core as both front ends use it, built in one place: the live settings, the data module, the
+/// activity log, the synchroniser and its timer. The front end brings the view the core shows its
+/// work on (the window, the terminal) and the clock; both must outlive the core.
+class Core
+{
+public:
+    Core(RunView &view, Clock &clock);
+    Core(const Core &) = delete;
+    Core &operator=(const Core &) = delete;
+
+    /// The start-up reading: the settings file into the live settings, both links given their
+    /// server values without opening them (a failure there is reported and logged, and start-up
+    /// goes on), and the sync timer's interval (0 for one that never ticks). The timer is not
+    /// started; an outcome that is not ok leaves its interval alone.
+    StartupOutcome start(const QString &configPath);
+
+    /// Dry run from now on: both links record in @p plan what they would write instead of writing
+    /// it, and the activity log writes nothing. nullptr ends it.
+    void setDryRun(ChangePlan *plan);
+
+    Settings settings;
+    Cad cad;
+    ActivityLog log;
+    /// Ticks request a run; whoever starts the core starts it.
+    QTimer syncTimer;
+    Synchronizer synchronizer;
+};
+
+} // namespace vitrana

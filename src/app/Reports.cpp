@@ -1,0 +1,222 @@
+#include "app/Reports.h"
+
+#include "data/Cad.h"
+#include "data/ChangePlan.h"
+#include "sync/SyncStatus.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <algorithm>
+
+namespace vitrana {
+
+namespace {
+
+constexpr qsizetype longestText = 80;
+
+QString shown(const Value &value)
+{
+    if (std::holds_alternative<std::monostate>(value))
+        return QStringLiteral("NULL");
+    if (const auto *i = std::get_if<qint64>(&value))
+        return QString::number(*i);
+    if (const auto *d = std::get_if<double>(&value))
+        return QString::number(*d, 'g', 15);
+    if (const auto *s = std::get_if<QString>(&value)) {
+        QString text = *s;
+        text.replace(u'\n', QLatin1String("\\n")).replace(u'\r', QLatin1String("\\r"));
+        if (text.size() > longestText)
+            text = text.left(longestText) + QStringLiteral("…");
+        return u'"' + text + u'"';
+    }
+    if (const auto *b = std::get_if<QByteArray>(&value))
+        return QStringLiteral("(%1 bytes)").arg(b->size());
+    if (const auto *date = std::get_if<QDate>(&value))
+        return date->toString(Qt::ISODate);
+    if (const auto *t = std::get_if<QTime>(&value))
+        return t->toString(QStringLiteral("HH:mm:ss"));
+    return std::get<QDateTime>(value).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+QString side(const QString &connection, const Cad &cad)
+{
+    return connection == cad.con.name() ? QStringLiteral("ERP") : QStringLiteral("loja");
+}
+
+QString plural(qsizetype n, const char *one, const char *many)
+{
+    return QString::number(n) + u' ' + QString::fromUtf8(n == 1 ? one : many);
+}
+
+struct TableCounts
+{
+    QString name;
+    qsizetype inserts{0};
+    qsizetype updates{0};
+    qsizetype deletes{0};
+    qsizetype statements{0};
+};
+
+QStringList rowLines(const ChangePlan::Entry &entry, const Cad &cad)
+{
+    const RowChange &c = entry.change;
+    QStringList keys;
+    for (const Assignment &key : c.key)
+        keys << key.name + QStringLiteral(" = ") + shown(key.value);
+    const QString where = side(entry.connection, cad) + u' ' + c.table
+                          + (keys.isEmpty() ? QString{} : QStringLiteral(" [%1]").arg(keys.join(QLatin1String(", "))));
+    QStringList lines;
+    switch (c.kind) {
+    case RowChange::Kind::Insert:
+        lines << where + QStringLiteral(": inclusão");
+        break;
+    case RowChange::Kind::Update:
+        lines << where + QStringLiteral(": alteração");
+        break;
+    case RowChange::Kind::Delete:
+        lines << where + QStringLiteral(": exclusão");
+        break;
+    case RowChange::Kind::Statement:
+        lines << side(entry.connection, cad) + QStringLiteral(" instrução: ") + c.statement;
+        break;
+    }
+    for (const ColumnChange &column : c.columns) {
+        const QString before = c.kind == RowChange::Kind::Insert ? QStringLiteral("—") : shown(column.before);
+        lines << QStringLiteral("    %1: %2 → %3").arg(column.column, before, shown(column.after));
+    }
+    return lines;
+}
+
+QString count(const std::optional<int> &n)
+{
+    return n ? QString::number(*n) : QStringLiteral("?");
+}
+
+QJsonValue jsonCount(const std::optional<int> &n)
+{
+    return n ? QJsonValue{*n} : QJsonValue{};
+}
+
+QJsonObject jsonLink(const SyncStatus::Link &link)
+{
+    return QJsonObject{{QStringLiteral("reachable"), link.reachable},
+                       {QStringLiteral("error"), link.reachable ? QJsonValue{} : QJsonValue{link.error}}};
+}
+
+} // namespace
+
+QStringList planReport(const ChangePlan &plan, const Cad &cad, int firstRows)
+{
+    QList<TableCounts> tables;
+    for (const ChangePlan::Entry &entry : plan.entries()) {
+        const QString name = side(entry.connection, cad) + u' ' + entry.change.table;
+        auto it = std::find_if(tables.begin(), tables.end(), [&](const TableCounts &t) { return t.name == name; });
+        if (it == tables.end()) {
+            tables << TableCounts{name};
+            it = tables.end() - 1;
+        }
+        switch (entry.change.kind) {
+        case RowChange::Kind::Insert:
+            ++it->inserts;
+            break;
+        case RowChange::Kind::Update:
+            ++it->updates;
+            break;
+        case RowChange::Kind::Delete:
+            ++it->deletes;
+            break;
+        case RowChange::Kind::Statement:
+            ++it->statements;
+            break;
+        }
+    }
+
+    QStringList lines;
+    if (tables.isEmpty()) {
+        lines << QStringLiteral("Simulação: nenhuma alteração a gravar.");
+        return lines;
+    }
+    lines << QStringLiteral("Simulação: alterações que a sincronização gravaria, por tabela:");
+    for (const TableCounts &t : std::as_const(tables)) {
+        QString line = QStringLiteral("  %1: %2, %3")
+                           .arg(t.name, plural(t.inserts, "inclusão", "inclusões"),
+                                plural(t.updates, "alteração", "alterações"));
+        if (t.deletes)
+            line += QStringLiteral(", ") + plural(t.deletes, "exclusão", "exclusões");
+        if (t.statements)
+            line += QStringLiteral(", ") + plural(t.statements, "outra instrução", "outras instruções");
+        lines << line;
+    }
+    const qsizetype total = plan.entries().size();
+    const qsizetype shownRows = firstRows < 0 ? total : std::min<qsizetype>(firstRows, total);
+    if (shownRows == total)
+        lines << QStringLiteral("Linhas (%1):").arg(total);
+    else
+        lines << QStringLiteral("Primeiras %1 de %2 linhas (todas com --verbose):").arg(shownRows).arg(total);
+    for (qsizetype i = 0; i < shownRows; ++i)
+        for (const QString &line : rowLines(plan.entries()[i], cad))
+            lines << QStringLiteral("  ") + line;
+    const bool erpInserts = std::any_of(plan.entries().cbegin(), plan.entries().cend(), [&](const auto &e) {
+        return e.change.kind == RowChange::Kind::Insert && e.connection == cad.con.name();
+    });
+    if (erpInserts)
+        lines << QStringLiteral("Observação: as leituras da simulação não veem as linhas que ela mesma incluiria; um "
+                                "código que o ERP daria a uma linha nova (bairro, cidade, pedido) aparece nas linhas "
+                                "seguintes como 0, e uma mesma inclusão pode aparecer mais de uma vez.");
+    return lines;
+}
+
+QStringList statusText(const SyncStatus &s)
+{
+    QStringList lines;
+    const auto link = [](const QString &name, const SyncStatus::Link &l) {
+        return l.reachable ? name + QStringLiteral(": conectado")
+                           : name + QStringLiteral(": sem conexão (") + l.error + u')';
+    };
+    lines << QStringLiteral("Conexões: ") + link(QStringLiteral("ERP"), s.erp) + QStringLiteral("; ")
+                 + link(QStringLiteral("loja"), s.shop);
+    lines << QStringLiteral("Pendente no ERP (a enviar à loja): marcas %1, unidades %2, grupos %3, subgrupos %4, "
+                            "produtos %5")
+                 .arg(count(s.brands), count(s.units), count(s.groups), count(s.subgroups), count(s.products));
+    lines << QStringLiteral("Pendente na loja (a receber no ERP): clientes %1, pedidos %2")
+                 .arg(count(s.customers), count(s.orders));
+    lines << QStringLiteral("Situações de pedidos a enviar à loja: %1").arg(count(s.statusPushes));
+    if (s.lastRun) {
+        lines << QStringLiteral("Última sincronização: %1, %2")
+                     .arg(s.lastRun->time.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")),
+                          s.lastRun->ok ? QStringLiteral("sem erros") : QStringLiteral("com erros"));
+        lines << QStringLiteral("  ") + s.lastRun->message;
+    } else if (s.erp.reachable) {
+        lines << QStringLiteral("Última sincronização: nenhuma no log de atividades");
+    }
+    for (const QString &error : s.errors)
+        lines << QStringLiteral("Erro: ") + error;
+    return lines;
+}
+
+QByteArray statusJson(const SyncStatus &s)
+{
+    const QJsonObject pending{
+        {QStringLiteral("products"), jsonCount(s.products)},   {QStringLiteral("brands"), jsonCount(s.brands)},
+        {QStringLiteral("units"), jsonCount(s.units)},         {QStringLiteral("groups"), jsonCount(s.groups)},
+        {QStringLiteral("subgroups"), jsonCount(s.subgroups)}, {QStringLiteral("customers"), jsonCount(s.customers)},
+        {QStringLiteral("orders"), jsonCount(s.orders)},       {QStringLiteral("status_pushes"), jsonCount(s.statusPushes)},
+    };
+    QJsonValue lastRun;
+    if (s.lastRun)
+        lastRun = QJsonObject{{QStringLiteral("time"), s.lastRun->time.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"))},
+                              {QStringLiteral("ok"), s.lastRun->ok},
+                              {QStringLiteral("message"), s.lastRun->message}};
+    const QJsonObject root{
+        {QStringLiteral("pending"), pending},
+        {QStringLiteral("last_run"), lastRun},
+        {QStringLiteral("links"),
+         QJsonObject{{QStringLiteral("erp"), jsonLink(s.erp)}, {QStringLiteral("shop"), jsonLink(s.shop)}}},
+        {QStringLiteral("errors"), QJsonArray::fromStringList(s.errors)},
+    };
+    return QJsonDocument{root}.toJson(QJsonDocument::Indented);
+}
+
+} // namespace vitrana

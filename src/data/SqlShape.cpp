@@ -1,0 +1,394 @@
+#include "data/SqlShape.h"
+
+#include <vector>
+
+namespace vitrana {
+
+namespace {
+
+struct Token
+{
+    enum Kind { Word, Quoted, Name, Param, Open, Close, Comma, Semicolon, Other };
+    Kind kind;
+    qsizetype begin;
+    qsizetype end;
+    int depth; ///< parentheses around the token (an opening one counts its outside)
+};
+
+bool isWordChar(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$'
+           || c == '.' || static_cast<unsigned char>(c) >= 0x80;
+}
+
+/// Splits a statement into tokens, skipping blanks and comments; quoted texts are one token.
+std::vector<Token> tokenize(const QByteArray &sql)
+{
+    std::vector<Token> tokens;
+    const qsizetype n = sql.size();
+    qsizetype i = 0;
+    int depth = 0;
+    while (i < n) {
+        const char c = sql[i];
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+            ++i;
+            continue;
+        }
+        const bool dashComment = c == '-' && i + 1 < n && sql[i + 1] == '-' && (i + 2 >= n || sql[i + 2] == ' '
+                                                                                   || sql[i + 2] == '\t' || sql[i + 2] == '\n');
+        if (c == '#' || dashComment) {
+            while (i < n && sql[i] != '\n')
+                ++i;
+            continue;
+        }
+        if (c == '/' && i + 1 < n && sql[i + 1] == '*') {
+            const qsizetype close = sql.indexOf("*/", i + 2);
+            i = close < 0 ? n : close + 2;
+            continue;
+        }
+        const qsizetype begin = i;
+        if (c == '\'' || c == '"' || c == '`') {
+            ++i;
+            while (i < n) {
+                const char d = sql[i++];
+                if (d == '\\' && c != '`' && i < n) {
+                    ++i;
+                } else if (d == c) {
+                    if (i < n && sql[i] == c)
+                        ++i;
+                    else
+                        break;
+                }
+            }
+            // A quoted name may go on with ".`column`" or ".name".
+            while (c == '`' && i + 1 < n && sql[i] == '.') {
+                ++i;
+                if (sql[i] == '`') {
+                    ++i;
+                    while (i < n && sql[i++] != '`') {
+                    }
+                } else {
+                    while (i < n && isWordChar(sql[i]))
+                        ++i;
+                }
+            }
+            tokens.push_back({c == '`' ? Token::Name : Token::Quoted, begin, i, depth});
+            continue;
+        }
+        if (isWordChar(c)) {
+            while (i < n && (isWordChar(sql[i]) || (sql[i] == '`' && i > begin && sql[i - 1] == '.'))) {
+                if (sql[i] == '`') {
+                    ++i;
+                    while (i < n && sql[i++] != '`') {
+                    }
+                } else {
+                    ++i;
+                }
+            }
+            tokens.push_back({Token::Word, begin, i, depth});
+            continue;
+        }
+        ++i;
+        switch (c) {
+        case '?':
+            tokens.push_back({Token::Param, begin, i, depth});
+            break;
+        case '(':
+            tokens.push_back({Token::Open, begin, i, depth});
+            ++depth;
+            break;
+        case ')':
+            depth = depth > 0 ? depth - 1 : 0;
+            tokens.push_back({Token::Close, begin, i, depth});
+            break;
+        case ',':
+            tokens.push_back({Token::Comma, begin, i, depth});
+            break;
+        case ';':
+            tokens.push_back({Token::Semicolon, begin, i, depth});
+            break;
+        default:
+            tokens.push_back({Token::Other, begin, i, depth});
+            break;
+        }
+    }
+    // A closing semicolon is no part of the statement.
+    while (!tokens.empty() && tokens.back().kind == Token::Semicolon)
+        tokens.pop_back();
+    return tokens;
+}
+
+/// Reads tokens of one statement in order.
+class Reader
+{
+public:
+    explicit Reader(const QByteArray &sql)
+        : m_sql{sql}
+        , m_tokens{tokenize(sql)}
+    {
+    }
+
+    bool atEnd() const { return m_pos >= m_tokens.size(); }
+    const Token &peek() const { return m_tokens[m_pos]; }
+    size_t position() const { return m_pos; }
+
+    QByteArray text(const Token &t) const { return m_sql.mid(t.begin, t.end - t.begin); }
+
+    bool isWord(const char *word) const
+    {
+        return !atEnd() && peek().kind == Token::Word && text(peek()).compare(word, Qt::CaseInsensitive) == 0;
+    }
+    bool takeWord(const char *word)
+    {
+        if (!isWord(word))
+            return false;
+        ++m_pos;
+        return true;
+    }
+    bool take(Token::Kind kind)
+    {
+        if (atEnd() || peek().kind != kind)
+            return false;
+        ++m_pos;
+        return true;
+    }
+    bool takeOther(char c)
+    {
+        if (atEnd() || peek().kind != Token::Other || m_sql[peek().begin] != c)
+            return false;
+        ++m_pos;
+        return true;
+    }
+    /// A table or column name: one word or quoted name, possibly qualified.
+    std::optional<QByteArray> takeName()
+    {
+        if (atEnd() || (peek().kind != Token::Word && peek().kind != Token::Name))
+            return std::nullopt;
+        return text(m_tokens[m_pos++]);
+    }
+
+    /// The placeholders before token @p index.
+    int paramsBefore(size_t index) const
+    {
+        int count = 0;
+        for (size_t i = 0; i < index && i < m_tokens.size(); ++i)
+            count += m_tokens[i].kind == Token::Param ? 1 : 0;
+        return count;
+    }
+
+    /// Tokens [from, to) as one piece of text with its placeholders.
+    SqlPiece piece(size_t from, size_t to) const
+    {
+        SqlPiece p;
+        p.firstParam = paramsBefore(from);
+        if (from >= to)
+            return p;
+        p.text = m_sql.mid(m_tokens[from].begin, m_tokens[to - 1].end - m_tokens[from].begin);
+        for (size_t i = from; i < to; ++i)
+            p.paramCount += m_tokens[i].kind == Token::Param ? 1 : 0;
+        return p;
+    }
+
+    /// One expression at @p depth: up to a comma at that depth, a token at a lower depth (the
+    /// closing parenthesis of the list), a word of @p stops at that depth, or the end. Leaves the
+    /// reader on the token that ended it.
+    SqlPiece until(int depth, std::initializer_list<const char *> stops = {})
+    {
+        const size_t start = m_pos;
+        while (!atEnd()) {
+            const Token &t = peek();
+            if (t.depth < depth || (t.depth == depth && t.kind == Token::Comma))
+                break;
+            bool stop = false;
+            for (const char *word : stops)
+                stop = stop || (t.depth == depth && isWord(word));
+            if (stop)
+                break;
+            ++m_pos;
+        }
+        return piece(start, m_pos);
+    }
+
+    /// Expressions separated by commas at @p depth, as until() reads each.
+    QList<SqlPiece> list(int depth)
+    {
+        QList<SqlPiece> out{until(depth)};
+        while (take(Token::Comma))
+            out << until(depth);
+        return out;
+    }
+
+    SqlPiece rest() const { return piece(m_pos, m_tokens.size()); }
+
+    /// The first word at depth 0 equal to @p word, at or after the current position.
+    std::optional<size_t> findTopWord(const char *word) const
+    {
+        for (size_t i = m_pos; i < m_tokens.size(); ++i) {
+            const Token &t = m_tokens[i];
+            if (t.depth == 0 && t.kind == Token::Word && text(t).compare(word, Qt::CaseInsensitive) == 0)
+                return i;
+        }
+        return std::nullopt;
+    }
+    const Token &token(size_t i) const { return m_tokens[i]; }
+    size_t size() const { return m_tokens.size(); }
+
+private:
+    const QByteArray &m_sql;
+    std::vector<Token> m_tokens;
+    size_t m_pos{0};
+};
+
+QString columnName(const QByteArray &written)
+{
+    return plainName(written);
+}
+
+} // namespace
+
+StatementKind statementKind(const QByteArray &sql)
+{
+    Reader r{sql};
+    if (r.atEnd())
+        return StatementKind::Other;
+    if (r.peek().kind == Token::Open)
+        return StatementKind::Read; // a parenthesised select
+    for (const char *read : {"select", "show", "describe", "desc", "explain", "with"})
+        if (r.isWord(read))
+            return StatementKind::Read;
+    if (r.isWord("insert") || r.isWord("replace"))
+        return StatementKind::Insert;
+    if (r.isWord("update"))
+        return StatementKind::Update;
+    if (r.isWord("delete"))
+        return StatementKind::Delete;
+    return StatementKind::Other;
+}
+
+QString plainName(const QByteArray &name)
+{
+    // The last part of a qualified name, without its quotes.
+    QByteArray last = name;
+    qsizetype dot = -1;
+    bool quoted = false;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        if (name[i] == '`')
+            quoted = !quoted;
+        else if (name[i] == '.' && !quoted)
+            dot = i;
+    }
+    if (dot >= 0)
+        last = name.mid(dot + 1);
+    if (last.size() >= 2 && last.startsWith('`') && last.endsWith('`'))
+        last = last.mid(1, last.size() - 2).replace("``", "`");
+    return QString::fromUtf8(last);
+}
+
+std::optional<UpdateShape> parseUpdate(const QByteArray &sql)
+{
+    Reader r{sql};
+    if (!r.takeWord("update"))
+        return std::nullopt;
+    UpdateShape shape;
+    const auto table = r.takeName();
+    if (!table || !r.takeWord("set"))
+        return std::nullopt;
+    shape.table = *table;
+    while (!r.atEnd() && !r.isWord("where")) {
+        const auto column = r.takeName();
+        if (!column || !r.takeOther('='))
+            return std::nullopt;
+        const SqlPiece value = r.until(0, {"where"});
+        if (value.text.isEmpty())
+            return std::nullopt;
+        shape.columns << columnName(*column);
+        shape.values << value;
+        if (!r.take(Token::Comma))
+            break;
+    }
+    if (shape.columns.isEmpty())
+        return std::nullopt;
+    shape.tail = r.rest();
+    return shape;
+}
+
+std::optional<InsertShape> parseInsert(const QByteArray &sql)
+{
+    Reader r{sql};
+    if (!r.takeWord("insert") && !r.takeWord("replace"))
+        return std::nullopt;
+    r.takeWord("ignore");
+    if (!r.takeWord("into"))
+        return std::nullopt;
+    InsertShape shape;
+    const auto table = r.takeName();
+    if (!table || !r.take(Token::Open))
+        return std::nullopt;
+    shape.table = *table;
+    for (const SqlPiece &column : r.list(1)) {
+        if (column.text.isEmpty())
+            return std::nullopt;
+        shape.columns << columnName(column.text.trimmed());
+    }
+    if (!r.take(Token::Close) || !(r.takeWord("values") || r.takeWord("value")))
+        return std::nullopt;
+    do {
+        if (!r.take(Token::Open))
+            return std::nullopt;
+        const QList<SqlPiece> values = r.list(1);
+        if (!r.take(Token::Close) || values.size() != shape.columns.size())
+            return std::nullopt;
+        shape.rows << values;
+    } while (r.take(Token::Comma));
+    // Anything after the rows (on duplicate key update, returning) is beyond what we can tell.
+    if (!r.atEnd())
+        return std::nullopt;
+    return shape;
+}
+
+std::optional<DeleteShape> parseDelete(const QByteArray &sql)
+{
+    Reader r{sql};
+    if (!r.takeWord("delete") || !r.takeWord("from"))
+        return std::nullopt;
+    DeleteShape shape;
+    const auto table = r.takeName();
+    if (!table || (!r.atEnd() && !r.isWord("where")))
+        return std::nullopt;
+    shape.table = *table;
+    shape.tail = r.rest();
+    return shape;
+}
+
+QString writtenTable(const QByteArray &sql)
+{
+    Reader r{sql};
+    while (!r.atEnd()) {
+        if (r.takeWord("into") || r.takeWord("update") || r.takeWord("from") || r.takeWord("table")) {
+            const auto name = r.takeName();
+            return name ? plainName(*name) : QString{};
+        }
+        if (!r.takeWord("insert") && !r.takeWord("replace") && !r.takeWord("delete") && !r.takeWord("ignore")
+            && !r.takeWord("low_priority") && !r.takeWord("truncate"))
+            break;
+    }
+    return {};
+}
+
+QString countingSelect(const QString &select)
+{
+    const QByteArray sql = select.toUtf8();
+    Reader r{sql};
+    const auto wrapped = [&select] { return QStringLiteral("select count(*) as total from (%1) as lista").arg(select); };
+    if (!r.takeWord("select"))
+        return wrapped();
+    for (const char *word : {"distinct", "group", "having", "limit", "union"})
+        if (r.findTopWord(word))
+            return wrapped();
+    const auto from = r.findTopWord("from");
+    if (!from)
+        return wrapped();
+    return QStringLiteral("select count(*) as total ") + QString::fromUtf8(sql.mid(r.token(*from).begin));
+}
+
+} // namespace vitrana

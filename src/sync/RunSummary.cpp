@@ -1,0 +1,193 @@
+#include "sync/RunSummary.h"
+
+#include "data/Connection.h"
+
+#include <QSet>
+#include <QStringList>
+
+namespace vitrana {
+
+namespace {
+
+QString seconds(qint64 milliseconds)
+{
+    return QString::number(static_cast<double>(milliseconds) / 1000.0, 'f', 1).replace(u'.', u',') + QStringLiteral(" s");
+}
+
+QString sent(const QString &name, const RunSummary::Sent &s)
+{
+    return QStringLiteral("%1 %2/%3/%4").arg(name).arg(s.added).arg(s.updated).arg(s.unchanged);
+}
+
+/// Columns that only record when a row was sent, not what it holds: a row whose update changes
+/// nothing else was sent again unchanged.
+bool isSendStamp(const QString &table, const QString &column)
+{
+    static const QSet<QString> stamps{QStringLiteral("oc_product.date_modified"),
+                                      QStringLiteral("oc_product.date_available"),
+                                      QStringLiteral("oc_category.date_added"),
+                                      QStringLiteral("oc_category.date_modified")};
+    return stamps.contains(table.toLower() + u'.' + column.toLower());
+}
+
+} // namespace
+
+QString stepName(RunStep step)
+{
+    switch (step) {
+    case RunStep::Connection:
+        return QStringLiteral("conexão");
+    case RunStep::Parameters:
+        return QStringLiteral("parâmetros");
+    case RunStep::Brands:
+        return QStringLiteral("marcas");
+    case RunStep::Groups:
+        return QStringLiteral("grupos");
+    case RunStep::Subgroups:
+        return QStringLiteral("subgrupos");
+    case RunStep::Units:
+        return QStringLiteral("unidades");
+    case RunStep::Products:
+        return QStringLiteral("produtos");
+    case RunStep::Customers:
+        return QStringLiteral("clientes");
+    case RunStep::Orders:
+        return QStringLiteral("pedidos");
+    case RunStep::StatusPush:
+        return QStringLiteral("situações de pedidos");
+    }
+    return {};
+}
+
+QString RunSummary::prefix()
+{
+    return QStringLiteral("Resumo da sincronização: ");
+}
+
+QString RunSummary::text() const
+{
+    QString outcome;
+    if (stopRequested) {
+        outcome = QStringLiteral("interrompida a pedido após %1").arg(seconds(milliseconds));
+    } else if (stoppedAt) {
+        outcome = QStringLiteral("interrompida em %1 após %2").arg(stepName(*stoppedAt), seconds(milliseconds));
+    } else if (!failedSteps.isEmpty()) {
+        QStringList names;
+        for (const RunStep step : failedSteps)
+            names << stepName(step);
+        outcome = QStringLiteral("concluída com erros (%1) em %2").arg(names.join(QLatin1String(", ")),
+                                                                      seconds(milliseconds));
+    } else {
+        outcome = QStringLiteral("concluída em %1").arg(seconds(milliseconds));
+    }
+    return prefix() + outcome
+           + QStringLiteral(". Enviados (novos/atualizados/sem alteração): %1, %2, %3, %4, %5; produtos ocultos "
+                            "desativados: %6. Recebidos: clientes novos %7, clientes atualizados %8, pedidos "
+                            "importados %9. ")
+                 .arg(sent(QStringLiteral("marcas"), brands), sent(QStringLiteral("unidades"), units),
+                      sent(QStringLiteral("grupos"), groups), sent(QStringLiteral("subgrupos"), subgroups),
+                      sent(QStringLiteral("produtos"), products))
+                 .arg(hiddenSwitchedOff)
+                 .arg(customersAdded)
+                 .arg(customersUpdated)
+                 .arg(ordersImported)
+           + QStringLiteral("Situações enviadas: %1. Linhas com falha: %2.").arg(statusesPushed).arg(failedRows);
+}
+
+QString RunSummary::shortText() const
+{
+    const auto changed = [](const Sent &s) { return s.added + s.updated; };
+    const int catalogue =
+        changed(brands) + changed(units) + changed(groups) + changed(subgroups) + changed(products) + hiddenSwitchedOff;
+    return QStringLiteral("Última sincronização às %1: %2. Enviados %3, clientes %4, pedidos %5, situações %6, "
+                          "falhas %7.")
+        .arg(finished.toString(QStringLiteral("HH:mm")),
+             ok() ? QStringLiteral("concluída") : QStringLiteral("com erros"))
+        .arg(catalogue)
+        .arg(customersAdded + customersUpdated)
+        .arg(ordersImported)
+        .arg(statusesPushed)
+        .arg(failedRows);
+}
+
+std::optional<bool> RunSummary::outcomeOf(const QString &line)
+{
+    if (!line.startsWith(prefix()))
+        return std::nullopt;
+    return line.mid(prefix().size()).startsWith(QStringLiteral("concluída em "));
+}
+
+RunTally::RunTally(const Connection &shop)
+    : m_shop{shop}
+{
+}
+
+RunSummary::Sent *RunTally::sentOfStep()
+{
+    switch (m_step) {
+    case RunStep::Brands:
+        return &summary.brands;
+    case RunStep::Groups:
+        return &summary.groups;
+    case RunStep::Subgroups:
+        return &summary.subgroups;
+    case RunStep::Units:
+        return &summary.units;
+    case RunStep::Products:
+        return &summary.products;
+    default:
+        return nullptr;
+    }
+}
+
+void RunTally::beginRow()
+{
+    m_inRow = true;
+    m_hidden = false;
+    m_posts = 0;
+    m_appended = 0;
+    m_changed = false;
+}
+
+void RunTally::endRow(bool failed)
+{
+    if (!m_inRow)
+        return;
+    m_inRow = false;
+    if (failed) {
+        ++summary.failedRows;
+        return;
+    }
+    RunSummary::Sent *sent = sentOfStep();
+    if (!sent)
+        return;
+    if (m_hidden && m_changed)
+        ++summary.hiddenSwitchedOff;
+    else if (!m_hidden && m_posts > 0 && m_appended == m_posts)
+        ++sent->added;
+    else if (!m_hidden && m_changed)
+        ++sent->updated;
+    else
+        ++sent->unchanged;
+}
+
+void RunTally::customerReceived(bool added)
+{
+    ++(added ? summary.customersAdded : summary.customersUpdated);
+}
+
+void RunTally::rowPosted(const Connection &connection, const RowChange &change)
+{
+    if (!m_inRow || &connection != &m_shop)
+        return;
+    ++m_posts;
+    if (change.kind == RowChange::Kind::Insert) {
+        ++m_appended;
+        m_changed = true;
+        return;
+    }
+    for (const ColumnChange &column : change.columns)
+        m_changed = m_changed || !isSendStamp(change.table, column.column);
+}
+
+} // namespace vitrana

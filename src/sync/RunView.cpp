@@ -1,0 +1,21 @@
+#include "sync/RunView.h"
+
+#include <cstdio>
+
+namespace vitrana {
+
+void RunView::showError(const QString &message)
+{
+    showStatus(message, QString{}, true);
+}
+
+void RunView::showSummary(const RunSummary & /*summary*/)
+{
+}
+
+void RunView::showLogFailure(const QString &line)
+{
+    std::fprintf(stderr, "vitrana: %s\n", qUtf8Printable(line));
+}
+
+} // namespace vitrana

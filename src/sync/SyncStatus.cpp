@@ -1,0 +1,108 @@
+#include "sync/SyncStatus.h"
+
+#include "config/Settings.h"
+#include "data/Cad.h"
+#include "data/SqlShape.h"
+#include "sync/ConnectionSetup.h"
+#include "sync/RunSummary.h"
+#include "sync/StatusPush.h"
+#include "text/Error.h"
+
+#include <functional>
+
+namespace vitrana {
+
+namespace {
+
+/// The rows @p list would hold with these parameter values, counted by the server.
+int countRows(const Query &list, const QList<Assignment> &params = {})
+{
+    Query counter{list.connection(), list.name(), countingSelect(list.sql())};
+    for (const Assignment &param : params)
+        counter.setParam(param.name, param.value);
+    counter.open();
+    return static_cast<int>(counter.asInteger(QStringLiteral("total")));
+}
+
+/// ERP orders whose status the next run pushes: the push's own list and rule.
+int duePushes(const Cad &cad, const Settings &s)
+{
+    const Query &source = cad.qsituacaopedidos;
+    Query list{source.connection(), source.name(), source.sql()};
+    list.setParamInt(QStringLiteral("usuario"), s.usuario);
+    list.setParamInt(QStringLiteral("empresa"), s.empresa);
+    list.setParamInt(QStringLiteral("tipomovimento"), s.tipomovimento);
+    list.open();
+    int due = 0;
+    for (list.first(); !list.eof(); list.next())
+        if (statusToPush(s, list.asInteger(QStringLiteral("situacao_pedido")), list.asString(QStringLiteral("status"))))
+            ++due;
+    return due;
+}
+
+std::optional<SyncStatus::LastRun> lastRun(Cad &cad)
+{
+    Query q{cad.con, QStringLiteral("ultimaexecucao"),
+            QStringLiteral("select data, hora, descricao from log_monitor where descricao like :resumo "
+                           "order by codigo desc limit 1")};
+    q.setParamText(QStringLiteral("resumo"), RunSummary::prefix() + u'%');
+    q.open();
+    if (q.isEmpty())
+        return std::nullopt;
+    SyncStatus::LastRun run;
+    const Value hora = q.value(QStringLiteral("hora"));
+    const QTime *time = std::get_if<QTime>(&hora);
+    run.time = naiveDateTime(q.asDate(QStringLiteral("data")), time ? *time : QTime{0, 0});
+    run.message = q.asString(QStringLiteral("descricao"));
+    run.ok = RunSummary::outcomeOf(run.message).value_or(false);
+    return run;
+}
+
+void connect(Connection &connection, const ServerSettings &server, const Settings &settings, SyncStatus::Link &link)
+{
+    try {
+        connection.close();
+        setUpLink(connection, server, settings);
+        connection.open();
+        link.reachable = true;
+    } catch (const std::exception &e) {
+        link.error = errorText(e);
+    }
+}
+
+} // namespace
+
+SyncStatus readSyncStatus(Cad &cad, const Settings &settings)
+{
+    SyncStatus status;
+    const auto read = [&status](const QString &what, const std::function<void()> &query) {
+        try {
+            query();
+        } catch (const std::exception &e) {
+            status.errors << what + QStringLiteral(": ") + errorText(e);
+        }
+    };
+
+    connect(cad.con, settings.erp, settings, status.erp);
+    if (status.erp.reachable) {
+        read(QStringLiteral("marcas"), [&] { status.brands = countRows(cad.qmarca); });
+        read(QStringLiteral("unidades"), [&] { status.units = countRows(cad.qunidade); });
+        read(QStringLiteral("grupos"), [&] { status.groups = countRows(cad.qgrupo); });
+        read(QStringLiteral("subgrupos"), [&] { status.subgroups = countRows(cad.qsubgrupo); });
+        read(QStringLiteral("produtos"), [&] {
+            status.products = countRows(cad.qproduto, {{QStringLiteral("tabela"), Value{qint64{settings.tabela}}}});
+        });
+        read(QStringLiteral("situações de pedidos"), [&] { status.statusPushes = duePushes(cad, settings); });
+        read(QStringLiteral("última sincronização"), [&] { status.lastRun = lastRun(cad); });
+    }
+
+    connect(cad.con_externo, settings.shop, settings, status.shop);
+    if (status.shop.reachable) {
+        const QList<Assignment> language{{QStringLiteral("linguagem"), Value{qint64{settings.linguagem}}}};
+        read(QStringLiteral("clientes"), [&] { status.customers = countRows(cad.qcliente_externo, language); });
+        read(QStringLiteral("pedidos"), [&] { status.orders = countRows(cad.qpedidos, language); });
+    }
+    return status;
+}
+
+} // namespace vitrana

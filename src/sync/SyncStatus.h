@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace vitrana {
+
+class Cad;
+struct Settings;
+
+/// What waits on both sides and how the last run went, read without writing anything.
+struct SyncStatus
+{
+    struct Link
+    {
+        bool reachable{false};
+        QString error; ///< why not, when not
+    };
+    Link erp;
+    Link shop;
+
+    // What waits, with the filters the phases use; a count stays empty when its link did not
+    // answer or its query failed.
+    std::optional<int> brands;
+    std::optional<int> units;
+    std::optional<int> groups;
+    std::optional<int> subgroups;
+    std::optional<int> products;
+    std::optional<int> customers;    ///< shop customers not yet imported
+    std::optional<int> orders;       ///< shop orders not yet imported
+    std::optional<int> statusPushes; ///< ERP orders whose status is due to go to the shop
+
+    /// The newest run summary of the activity log.
+    struct LastRun
+    {
+        QDateTime time; ///< the database server's date and time of the log row
+        bool ok{false};
+        QString message;
+    };
+    std::optional<LastRun> lastRun;
+
+    /// Errors of queries on links that answered.
+    QStringList errors;
+};
+
+/// Connects both links with the settings (closing them first) and reads the status. Throws nothing.
+SyncStatus readSyncStatus(Cad &cad, const Settings &settings);
+
+} // namespace vitrana

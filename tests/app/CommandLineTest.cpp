@@ -1,0 +1,50 @@
+#include "app/CommandLine.h"
+
+#include <gtest/gtest.h>
+
+using namespace vitrana;
+using namespace Qt::StringLiterals;
+
+TEST(CommandLineParse, ActionsOptionsAndUsageErrors)
+{
+    struct Case
+    {
+        QStringList args;
+        CommandLine::Action action;
+        QString config;
+        bool json{false};
+        bool verbose{false};
+    };
+    const Case cases[] = {
+        {{}, CommandLine::Action::Window, {}},
+        {{u"--sync"_s}, CommandLine::Action::Sync, {}},
+        {{u"--watch"_s, u"--config"_s, u"/etc/vitrana.ini"_s}, CommandLine::Action::Watch, u"/etc/vitrana.ini"_s},
+        {{u"--config=a.ini"_s, u"--disparar"_s}, CommandLine::Action::Disparar, u"a.ini"_s},
+        {{u"--sync"_s, u"--help"_s}, CommandLine::Action::Help, {}},
+        {{u"--frobnicate"_s}, CommandLine::Action::Error, {}},
+        {{u"--config"_s}, CommandLine::Action::Error, {}},
+        {{u"--sync"_s, u"--watch"_s}, CommandLine::Action::Error, {}},
+        {{u"sync"_s}, CommandLine::Action::Error, {}},
+        {{u"--dry-run"_s}, CommandLine::Action::DryRun, {}},
+        {{u"--verbose"_s, u"--dry-run"_s, u"--config"_s, u"b.ini"_s}, CommandLine::Action::DryRun, u"b.ini"_s, false, true},
+        {{u"--status"_s}, CommandLine::Action::Status, {}},
+        {{u"--status"_s, u"--json"_s}, CommandLine::Action::Status, {}, true},
+        {{u"--json"_s}, CommandLine::Action::Error, {}},
+        {{u"--sync"_s, u"--verbose"_s}, CommandLine::Action::Error, {}},
+        {{u"--status"_s, u"--dry-run"_s}, CommandLine::Action::Error, {}},
+    };
+    for (const Case &c : cases) {
+        const CommandLine line = CommandLine::parse(QStringList{u"vitrana"_s} + c.args);
+        EXPECT_EQ(line.action, c.action) << c.args.join(u' ').toStdString();
+        if (c.action != CommandLine::Action::Error) {
+            EXPECT_EQ(line.json, c.json);
+            EXPECT_EQ(line.verbose, c.verbose);
+        }
+        if (!c.config.isEmpty()) {
+            EXPECT_EQ(line.configPath, c.config);
+        }
+        if (c.action == CommandLine::Action::Error) {
+            EXPECT_FALSE(line.error.isEmpty());
+        }
+    }
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "RecordingView.h"
+#include "TestDatabase.h"
+
+#include "app/Core.h"
+#include "sync/Clock.h"
+#include "sync/RunContext.h"
+
+#include <memory>
+
+namespace vitrana::test {
+
+/// A clock that stands still unless told otherwise.
+class FixedClock : public Clock
+{
+public:
+    QDateTime now() const override { return current; }
+    QDateTime current{naiveDateTime(QDate{2026, 12, 13}, QTime{10, 30, 0})};
+};
+
+/// An ERP database and a shop database of their own (schemas from db/), the core as the front ends
+/// make it, pointed at them with settings for a monitored OpenCart run (company 1, price table 1,
+/// language 1), a recording view and a fixed clock. The sync tests and the sync benchmark share it.
+class SyncSetup
+{
+public:
+    SyncSetup();
+
+    /// Switches the settings to WordPress mode.
+    void useWordPress();
+    /// A context for calling one phase directly, with both links connected and the parameters row
+    /// open, as the run hands them to its phases.
+    RunContext &context(ShopMode mode = ShopMode::OpenCart);
+
+    TestDatabase erp{{QStringLiteral("erp.sql")}};
+    TestDatabase shop{{QStringLiteral("shop.sql")}};
+    RecordingView view;
+    FixedClock clock;
+    Core core{view, clock};
+    Settings &settings{core.settings};
+    Cad &cad{core.cad};
+    ActivityLog &log{core.log};
+    QTimer &syncTimer{core.syncTimer};
+    Synchronizer &sync{core.synchronizer};
+
+private:
+    std::unique_ptr<RunContext> m_context;
+};
+
+} // namespace vitrana::test

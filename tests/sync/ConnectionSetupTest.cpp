@@ -1,0 +1,36 @@
+#include "SyncFixture.h"
+
+#include "sync/ConnectionSetup.h"
+
+using namespace vitrana;
+using namespace vitrana::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using ConnectionSetupTest = SyncFixture;
+
+} // namespace
+
+TEST_F(ConnectionSetupTest, ReportsSuccessRefusalAndBadPortWithTheOperatorsMessages)
+{
+    ConnectionTestResult result = testErpConnection(cad, settings);
+    EXPECT_TRUE(result.ok);
+    EXPECT_EQ(result.message, u"Conexão INTERNA ok!"_s);
+    EXPECT_TRUE(cad.con.isOpen());
+
+    result = testShopConnection(cad, settings);
+    EXPECT_EQ(result.message, u"Conexão EXTERNA ok!"_s);
+
+    settings.shop.password = u"wrong"_s;
+    result = testShopConnection(cad, settings);
+    EXPECT_FALSE(result.ok);
+    EXPECT_TRUE(result.message.startsWith(u"Erro ao conectar com a base. Erro: Access denied for user"_s))
+        << result.message.toStdString();
+    EXPECT_FALSE(cad.con_externo.isOpen());
+
+    settings.erp.port = u"33O6"_s;
+    result = testErpConnection(cad, settings);
+    EXPECT_EQ(result.message, u"Erro ao conectar com a base. Erro: '33O6' is not a valid integer value"_s);
+    EXPECT_FALSE(cad.con.isOpen());
+}
