@@ -198,6 +198,10 @@ void ConfigFile::read(const QString &path, Settings &settings)
     settings.hora_inicial = key.time(u"HORAINICIAL", midnight);
     settings.hora_final = key.time(u"HORAFINAL", midnight);
 
+    settings.tempoconexao = key.text(u"TEMPO_CONEXAO", {});
+    settings.tempoleitura = key.text(u"TEMPO_LEITURA", {});
+    settings.tempoescrita = key.text(u"TEMPO_ESCRITA", {});
+
     settings.wcUrl = key.text(u"WC_URL", {});
     settings.wcConsumerKey = key.text(u"WC_CONSUMER_KEY", {});
     settings.wcConsumerSecret = key.text(u"WC_CONSUMER_SECRET", {});
@@ -242,6 +246,9 @@ void ConfigFile::write(const QString &path, const Settings &settings)
         {QStringLiteral("TIPOATENDIMENTO"), QString::number(settings.tipoatendimento)},
         {QStringLiteral("HORAINICIAL"), settings.hora_inicial},
         {QStringLiteral("HORAFINAL"), settings.hora_final},
+        {QStringLiteral("TEMPO_CONEXAO"), settings.tempoconexao},
+        {QStringLiteral("TEMPO_LEITURA"), settings.tempoleitura},
+        {QStringLiteral("TEMPO_ESCRITA"), settings.tempoescrita},
         {QStringLiteral("WC_URL"), settings.wcUrl},
         {QStringLiteral("WC_CONSUMER_KEY"), settings.wcConsumerKey},
         {QStringLiteral("WC_CONSUMER_SECRET"), settings.wcConsumerSecret},

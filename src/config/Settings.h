@@ -61,6 +61,12 @@ struct Settings
     QString hora_inicial{QStringLiteral("18:00")}; ///< HORAINICIAL; field hora_inicial, hh:mm
     QString hora_final{QStringLiteral("23:00")};   ///< HORAFINAL; field hora_final, hh:mm
 
+    // How long either database link waits on its server, in whole seconds; empty means the
+    // default. A stalled link then ends the run with an error instead of holding it forever.
+    QString tempoconexao; ///< TEMPO_CONEXAO; no window field. Connecting and logging in; default 10.
+    QString tempoleitura; ///< TEMPO_LEITURA; no window field. Each reply; default 60.
+    QString tempoescrita; ///< TEMPO_ESCRITA; no window field. Sending each request; default 60.
+
     // WooCommerce REST access; the window has no fields for them.
     QString wcUrl;            ///< WC_URL
     QString wcConsumerKey;    ///< WC_CONSUMER_KEY

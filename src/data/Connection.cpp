@@ -5,11 +5,16 @@
 #include "data/Query.h"
 #include "data/SqlShape.h"
 
-#include <mysql.h>
+#include <QElapsedTimer>
+
+#include <errmsg.h>
 #include <mariadb_ctype.h>
+#include <mysql.h>
+#include <mysqld_error.h>
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace vitrana {
 
@@ -18,11 +23,40 @@ namespace {
 // A statement cache that grows without bound would keep server-side statements alive forever;
 // our statement texts are few and fixed, so a generous cap only guards against misuse.
 constexpr qsizetype maxCachedStatements = 512;
-constexpr unsigned connectTimeoutSeconds = 15;
+// Execute-direct sends the prepare and the execute together and, when sending fails, still waits
+// for the prepare's reply: a send that stalls would wait out the read timeout on top of the write
+// timeout. Requests up to this size always fit the socket buffers and are sent at once, so only
+// larger ones take the two round trips, each bounded by its own timeout.
+constexpr qsizetype maxDirectRequestBytes = 16 * 1024;
 
 QString fromC(const char *text)
 {
     return QString::fromUtf8(text ? text : "");
+}
+
+/// Errors after which the link is gone or in an unknown state; server errors (a refused login, a
+/// bad statement) leave it usable.
+bool breaksLink(unsigned error)
+{
+    switch (error) {
+    case CR_CONNECTION_ERROR:
+    case CR_CONN_HOST_ERROR:
+    case CR_IPSOCK_ERROR:
+    case CR_UNKNOWN_HOST:
+    case CR_SERVER_GONE_ERROR:
+    case CR_SERVER_HANDSHAKE_ERR:
+    case CR_SERVER_LOST:
+    case CR_COMMANDS_OUT_OF_SYNC:
+    case CR_MALFORMED_PACKET:
+    case CR_SERVER_LOST_EXTENDED:
+    case CR_ERR_NET_READ:
+    case CR_ERR_NET_WRITE:
+    case ER_SERVER_SHUTDOWN:
+    case ER_CONNECTION_KILLED:
+        return true;
+    default:
+        return false;
+    }
 }
 
 /// Storage that a bound parameter points into; lives until the statement has run.
@@ -236,22 +270,13 @@ Value readColumn(const Field &field, const ColumnSlot &slot)
     return {};
 }
 
-/// Throws the statement's error after closing a fresh statement or resetting a cached one.
-[[noreturn]] void failStatement(MYSQL_STMT *stmt, bool fresh)
+/// Reads the whole result of the statement just run into @p out. Throws the statement's own
+/// DbError; @p waited times the wait for the rows.
+void fetchRows(MYSQL_STMT *stmt, ResultSet &out, QElapsedTimer &waited)
 {
-    const DbError error{statementError(stmt)};
-    if (fresh)
-        mysql_stmt_close(stmt);
-    else
-        mysql_stmt_reset(stmt);
-    throw error;
-}
-
-/// Reads the whole result of the statement just run into @p out.
-void fetchRows(MYSQL_STMT *stmt, bool fresh, ResultSet &out)
-{
+    waited.restart();
     if (mysql_stmt_store_result(stmt))
-        failStatement(stmt, fresh);
+        throw statementError(stmt);
     const unsigned columns = mysql_stmt_field_count(stmt);
     out.fields.clear();
     out.rows.clear();
@@ -263,16 +288,23 @@ void fetchRows(MYSQL_STMT *stmt, bool fresh, ResultSet &out)
         bindColumn(f, out.fields.back(), cells[c], resultBinds[c]);
     }
     if (mysql_stmt_bind_result(stmt, resultBinds.data()))
-        failStatement(stmt, fresh);
+        throw statementError(stmt);
     out.rows.reserve(static_cast<qsizetype>(mysql_stmt_num_rows(stmt)));
     for (;;) {
         const int rc = mysql_stmt_fetch(stmt);
         if (rc == MYSQL_NO_DATA)
             break;
-        if (rc == 1) {
-            const DbError error{statementError(stmt)};
-            mysql_stmt_free_result(stmt);
-            throw error;
+        if (rc == 1)
+            throw statementError(stmt);
+        if (rc == MYSQL_DATA_TRUNCATED) {
+            // The buffers are sized from the lengths the client library measured; a longer value
+            // would be read past its buffer.
+            for (unsigned c = 0; c < columns; ++c) {
+                if (cells[c].error)
+                    throw DbError{QStringLiteral("Column %1 holds a value longer than the %2 bytes announced for it")
+                                      .arg(out.fields[c].name)
+                                      .arg(cells[c].bytes.size())};
+            }
         }
         QList<Value> row;
         row.reserve(columns);
@@ -296,13 +328,48 @@ struct Connection::BoundParams
             bindParam(params[static_cast<qsizetype>(i)], slots[i], binds[i]);
     }
 
+    /// Bytes of text and binary values.
+    qsizetype bytes() const
+    {
+        qsizetype total = 0;
+        for (const ParamSlot &slot : slots)
+            total += slot.bytes.size();
+        return total;
+    }
+
     std::vector<ParamSlot> slots;
     std::vector<MYSQL_BIND> binds;
 };
 
-Connection::Connection(QString name, QString sessionInit)
+/// A statement being run: taken out of the cache (or new) and closed unless it is kept again, so
+/// that no error path can leave a closed statement in the cache or an open one nowhere.
+class Connection::RunningStatement
+{
+public:
+    explicit RunningStatement(MYSQL_STMT *stmt)
+        : m_stmt{stmt}
+    {
+    }
+    ~RunningStatement() { close(); }
+    RunningStatement(const RunningStatement &) = delete;
+    RunningStatement &operator=(const RunningStatement &) = delete;
+
+    MYSQL_STMT *get() const { return m_stmt; }
+    MYSQL_STMT *release() { return std::exchange(m_stmt, nullptr); }
+    void close()
+    {
+        if (m_stmt)
+            mysql_stmt_close(release());
+    }
+
+private:
+    MYSQL_STMT *m_stmt;
+};
+
+Connection::Connection(QString name, QString sessionInit, QString caption)
     : m_name{std::move(name)}
     , m_sessionInit{std::move(sessionInit)}
+    , m_caption{caption.isEmpty() ? m_name : std::move(caption)}
 {
 }
 
@@ -320,12 +387,16 @@ void Connection::open()
 {
     if (m_mysql)
         return;
+    m_lost.reset();
     MYSQL *mysql = mysql_init(nullptr);
     if (!mysql)
         throw DbError{QStringLiteral("Out of memory while creating a database connection")};
     mysql_options(mysql, MYSQL_SET_CHARSET_NAME, "utf8mb4");
-    const unsigned timeout = connectTimeoutSeconds;
-    mysql_options(mysql, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
+    // The client library bounds the server's greeting by the connect timeout as well, and waits
+    // for each reply no longer than the read timeout (it does not retry a read that timed out).
+    mysql_options(mysql, MYSQL_OPT_CONNECT_TIMEOUT, &m_timeouts.connect);
+    mysql_options(mysql, MYSQL_OPT_READ_TIMEOUT, &m_timeouts.read);
+    mysql_options(mysql, MYSQL_OPT_WRITE_TIMEOUT, &m_timeouts.write);
     const QByteArray init = m_sessionInit.toUtf8();
     if (!init.isEmpty())
         mysql_options(mysql, MYSQL_INIT_COMMAND, init.constData());
@@ -333,11 +404,15 @@ void Connection::open()
     const QByteArray user = m_server.user.toUtf8();
     const QByteArray password = m_server.password.toUtf8();
     const QByteArray database = m_server.database.toUtf8();
+    QElapsedTimer waited;
+    waited.start();
     if (!mysql_real_connect(mysql, host.isEmpty() ? nullptr : host.constData(), user.constData(),
                             password.constData(), database.isEmpty() ? nullptr : database.constData(),
                             static_cast<unsigned>(m_server.port), nullptr, 0)) {
         const DbError error{fromC(mysql_error(mysql)), mysql_errno(mysql), fromC(mysql_sqlstate(mysql))};
         mysql_close(mysql);
+        if (breaksLink(error.errorNumber()))
+            throw lose(error, waited.elapsed(), true);
         throw error;
     }
     m_mysql = mysql;
@@ -368,17 +443,54 @@ bool Connection::isMariaDb() const
     return m_mysql && mariadb_connection(m_mysql);
 }
 
-void Connection::throwError() const
+DbError Connection::lose(const DbError &error, qint64 waitedMs, bool connecting)
 {
-    throw DbError{fromC(mysql_error(m_mysql)), mysql_errno(m_mysql), fromC(mysql_sqlstate(m_mysql))};
+    // A timeout shows only as a lost link; the time it took tells which bound ran out. Of the
+    // bounds the wait reached (with a tenth to spare for the timers), the longest one.
+    const auto reached = [waitedMs](unsigned seconds) { return waitedMs >= qint64{seconds} * 900; };
+    QString bound;
+    unsigned seconds = 0;
+    if (connecting) {
+        if (reached(m_timeouts.connect)) {
+            bound = QStringLiteral("tempo de conexão");
+            seconds = m_timeouts.connect;
+        }
+    } else if (reached(m_timeouts.read) && (m_timeouts.read >= m_timeouts.write || !reached(m_timeouts.write))) {
+        bound = QStringLiteral("tempo de leitura");
+        seconds = m_timeouts.read;
+    } else if (reached(m_timeouts.write)) {
+        bound = QStringLiteral("tempo de escrita");
+        seconds = m_timeouts.write;
+    }
+    QString text;
+    if (seconds > 0)
+        text = QStringLiteral("Conexão %1: %2 esgotado (%3 s): %4").arg(m_caption, bound).arg(seconds).arg(error.message());
+    else if (connecting)
+        text = QStringLiteral("Conexão %1: %2").arg(m_caption, error.message());
+    else
+        text = QStringLiteral("Conexão %1 perdida: %2").arg(m_caption, error.message());
+    DbError lost{text, error.errorNumber(), error.sqlState()};
+
+    // The queries keep the rows they read; only the link and its statements go.
+    dropStatements();
+    if (m_mysql) {
+        mysql_close(m_mysql);
+        m_mysql = nullptr;
+    }
+    m_lost = lost;
+    return lost;
 }
 
-MYSQL_STMT *Connection::prepared(const QByteArray &sql)
+void Connection::throwError(qint64 waitedMs)
 {
-    if (MYSQL_STMT *cached = m_statements.value(sql))
-        return cached;
-    if (m_statements.size() >= maxCachedStatements)
-        dropStatements();
+    const DbError error{fromC(mysql_error(m_mysql)), mysql_errno(m_mysql), fromC(mysql_sqlstate(m_mysql))};
+    if (breaksLink(error.errorNumber()))
+        throw lose(error, waitedMs);
+    throw error;
+}
+
+MYSQL_STMT *Connection::newStatement()
+{
     MYSQL_STMT *stmt = mysql_stmt_init(m_mysql);
     if (!stmt)
         throwError();
@@ -387,68 +499,91 @@ MYSQL_STMT *Connection::prepared(const QByteArray &sql)
     return stmt;
 }
 
-void Connection::execute(MYSQL_STMT *stmt, const QByteArray &sql, BoundParams &bound, bool fresh)
+void Connection::keep(const QByteArray &sql, MYSQL_STMT *stmt)
+{
+    if (m_statements.size() >= maxCachedStatements)
+        dropStatements();
+    m_statements.insert(sql, stmt);
+}
+
+void Connection::execute(MYSQL_STMT *stmt, const QByteArray &sql, BoundParams &bound, bool fresh, QElapsedTimer &waited)
 {
     const auto count = static_cast<unsigned long>(bound.binds.size());
-    if (fresh && isMariaDb()) {
+    waited.start();
+    if (fresh && m_executeDirect && sql.size() + bound.bytes() <= maxDirectRequestBytes && isMariaDb()) {
         // Prepare and execute in one round trip; the statement stays prepared for the next time.
         unsigned int prebound = static_cast<unsigned int>(count);
         mysql_stmt_attr_set(stmt, STMT_ATTR_PREBIND_PARAMS, &prebound);
         if (prebound && mysql_stmt_bind_param(stmt, bound.binds.data()))
-            failStatement(stmt, fresh);
+            throw statementError(stmt);
         if (mariadb_stmt_execute_direct(stmt, sql.constData(), static_cast<size_t>(sql.size())))
-            failStatement(stmt, fresh);
+            throw statementError(stmt);
         return;
     }
     if (fresh && mysql_stmt_prepare(stmt, sql.constData(), static_cast<unsigned long>(sql.size())))
-        failStatement(stmt, fresh);
-    if (mysql_stmt_param_count(stmt) != count) {
-        const unsigned long expected = mysql_stmt_param_count(stmt);
-        if (fresh)
-            mysql_stmt_close(stmt);
+        throw statementError(stmt);
+    const unsigned long expected = mysql_stmt_param_count(stmt);
+    if (expected != count)
         throw DbError{QStringLiteral("Statement expects %1 parameters, %2 given").arg(expected).arg(count)};
-    }
     if (count && mysql_stmt_bind_param(stmt, bound.binds.data()))
-        failStatement(stmt, fresh);
+        throw statementError(stmt);
+    waited.restart();
     if (mysql_stmt_execute(stmt))
-        failStatement(stmt, fresh);
+        throw statementError(stmt);
 }
 
 ExecResult Connection::run(const QByteArray &sql, const QList<Value> &params, ResultSet *rows)
 {
     if (m_plan && statementKind(sql) != StatementKind::Read)
         return m_plan->planStatement(*this, sql, params);
+    if (m_lost)
+        throw *m_lost;
     open();
-    MYSQL_STMT *stmt = prepared(sql);
-    const bool fresh = !m_statements.contains(sql);
     BoundParams bound{params};
 
-    ++m_statementCount;
-    execute(stmt, sql, bound, fresh);
-    if (fresh)
-        m_statements.insert(sql, stmt);
-
+    // Out of the cache while it runs and back in only once its result has been read whole; any
+    // error closes it, so no error path leaves a freed statement in the cache.
+    const bool fresh = !m_statements.contains(sql);
+    RunningStatement statement{fresh ? newStatement() : m_statements.take(sql)};
+    MYSQL_STMT *stmt = statement.get();
+    QElapsedTimer waited;
     ExecResult result;
-    if (mysql_stmt_field_count(stmt) == 0) {
-        result.affectedRows = static_cast<qint64>(mysql_stmt_affected_rows(stmt));
-        result.insertId = static_cast<qint64>(mysql_stmt_insert_id(stmt));
-        return result;
+    ++m_statementCount;
+    try {
+        execute(stmt, sql, bound, fresh, waited);
+        if (mysql_stmt_field_count(stmt) == 0) {
+            result.affectedRows = static_cast<qint64>(mysql_stmt_affected_rows(stmt));
+            result.insertId = static_cast<qint64>(mysql_stmt_insert_id(stmt));
+        } else {
+            ResultSet local;
+            fetchRows(stmt, rows ? *rows : local, waited);
+        }
+    } catch (const DbError &error) {
+        statement.close();
+        if (breaksLink(error.errorNumber()))
+            throw lose(error, waited.elapsed());
+        throw;
     }
-    ResultSet local;
-    fetchRows(stmt, fresh, rows ? *rows : local);
+    keep(sql, statement.release());
     return result;
 }
 
 void Connection::check(const QByteArray &sql)
 {
+    if (m_lost)
+        throw *m_lost;
     open();
-    MYSQL_STMT *stmt = mysql_stmt_init(m_mysql);
-    if (!stmt)
-        throwError();
+    RunningStatement statement{newStatement()};
     ++m_statementCount;
-    if (mysql_stmt_prepare(stmt, sql.constData(), static_cast<unsigned long>(sql.size())))
-        failStatement(stmt, true);
-    mysql_stmt_close(stmt);
+    QElapsedTimer waited;
+    waited.start();
+    if (mysql_stmt_prepare(statement.get(), sql.constData(), static_cast<unsigned long>(sql.size()))) {
+        const DbError error{statementError(statement.get())};
+        statement.close();
+        if (breaksLink(error.errorNumber()))
+            throw lose(error, waited.elapsed());
+        throw error;
+    }
 }
 
 void Connection::posted(const RowChange &change)
@@ -461,9 +596,13 @@ void Connection::posted(const RowChange &change)
 
 void Connection::simple(const char *sql)
 {
+    if (m_lost)
+        throw *m_lost;
     open();
+    QElapsedTimer waited;
+    waited.start();
     if (mysql_real_query(m_mysql, sql, static_cast<unsigned long>(std::strlen(sql))))
-        throwError();
+        throwError(waited.elapsed());
 }
 
 void Connection::begin()
@@ -480,10 +619,14 @@ void Connection::commit()
     m_inTransaction = false;
     if (m_plan)
         return;
+    if (m_lost)
+        throw *m_lost;
     if (!m_mysql)
         throw DbError{QStringLiteral("Commit on a closed connection")};
+    QElapsedTimer waited;
+    waited.start();
     if (mysql_commit(m_mysql))
-        throwError();
+        throwError(waited.elapsed());
 }
 
 void Connection::rollback()
@@ -491,8 +634,11 @@ void Connection::rollback()
     m_inTransaction = false;
     if (m_plan)
         return;
+    // A lost link took its transaction with it: the server discards what it had not committed.
+    QElapsedTimer waited;
+    waited.start();
     if (m_mysql && mysql_rollback(m_mysql))
-        throwError();
+        throwError(waited.elapsed());
 }
 
 void Connection::attach(Query *query)

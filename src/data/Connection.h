@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/DbError.h"
 #include "data/ResultSet.h"
 #include "data/Value.h"
 
@@ -8,8 +9,10 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
 #include <vector>
 
+class QElapsedTimer;
 struct st_mysql;
 struct st_mysql_stmt;
 
@@ -30,37 +33,67 @@ struct ServerValues
     QString password;
 };
 
+/// How long a link waits on its server, in whole seconds.
+struct LinkTimeouts
+{
+    unsigned connect{10}; ///< to connect and log in
+    unsigned read{60};    ///< for each reply, or each part of one
+    unsigned write{60};   ///< to send each request
+
+    bool operator==(const LinkTimeouts &) const = default;
+};
+
 /// One MySQL/MariaDB connection, opened on demand by its first statement.
 ///
 /// Text travels as utf8mb4 and the server converts it to and from each column's character set.
 /// Every statement runs as a server-side prepared statement with its values bound; prepared
 /// statements are kept per text for the life of the link, so a repeated statement costs one
 /// round trip (on MariaDB servers the first one too, through execute-direct).
+///
+/// A link that breaks (reset, refused, or silent for longer than its timeouts) is lost: its
+/// statements are freed and every later statement fails at once with the same error, without
+/// waiting on the network again, until open() or forgetLoss(); closing and reopening on demand, as
+/// the upload phases do after their writes, does not try it again. So a run that lost a link ends
+/// within one timeout, and an open transaction never goes on over a new link.
 class Connection
 {
 public:
     /// @param name used in messages only.
     /// @param sessionInit statement run on every new link (the session's sql_mode).
-    Connection(QString name, QString sessionInit);
+    /// @param caption how errors name the link to the operator ("INTERNA", "EXTERNA"); the name
+    ///        when empty.
+    Connection(QString name, QString sessionInit, QString caption = {});
     ~Connection();
     Connection(const Connection &) = delete;
     Connection &operator=(const Connection &) = delete;
 
     QString name() const { return m_name; }
+    QString caption() const { return m_caption; }
 
     /// Takes effect at the next open; does not open or close anything.
     void setServer(const ServerValues &values);
     ServerValues server() const { return m_server; }
+    /// Take effect at the next open.
+    void setTimeouts(const LinkTimeouts &timeouts) { m_timeouts = timeouts; }
+    LinkTimeouts timeouts() const { return m_timeouts; }
 
-    /// Connects with the current server values. Throws DbError with the server's message.
+    /// Connects with the current server values, also after the link was lost. Throws DbError with
+    /// the server's message; when the server cannot be reached, the message names the link first
+    /// (and the timeout, when it ran out) and the link counts as lost.
     void open();
     /// Closes every open query of this connection first, then the link. Never throws.
     void close();
     bool isOpen() const { return m_mysql != nullptr; }
+    /// The link broke and has not been opened since.
+    bool isLost() const { return m_lost.has_value(); }
+    /// Lets the next statement open the link again after it was lost.
+    void forgetLoss() { m_lost.reset(); }
 
     /// Runs one statement with its parameters bound (one value per `?`). Rows are read whole
     /// into @p rows when the statement returns any and @p rows is given. Opens the link when closed.
-    /// Throws DbError.
+    /// Throws DbError; when the link breaks, the message names it: "Conexão EXTERNA perdida: "
+    /// or, when a timeout ran out, "Conexão EXTERNA: tempo de leitura esgotado (60 s): ", followed
+    /// by the client library's own message.
     ExecResult run(const QByteArray &sql, const QList<Value> &params, ResultSet *rows = nullptr);
 
     /// Has the server prepare @p sql without running it. Throws DbError where the server refuses
@@ -83,6 +116,9 @@ public:
 
     /// True when connected to a MariaDB server (as opposed to MySQL).
     bool isMariaDb() const;
+    /// On MariaDB servers a new statement is prepared and run in one round trip; off, it takes the
+    /// two round trips that MySQL servers need (so that tests reach that path too).
+    void setExecuteDirect(bool on) { m_executeDirect = on; }
 
     /// How many statements went to the server, over the connection's life (for benchmarks).
     quint64 statementCount() const { return m_statementCount; }
@@ -98,18 +134,28 @@ private:
 
     struct BoundParams;
 
-    st_mysql_stmt *prepared(const QByteArray &sql);
-    /// Runs a statement: prepares it first when @p fresh (on MariaDB in the same round trip).
-    void execute(st_mysql_stmt *stmt, const QByteArray &sql, BoundParams &bound, bool fresh);
+    class RunningStatement;
 
-    [[noreturn]] void throwError() const;
+    /// A new statement for this link. Throws DbError.
+    st_mysql_stmt *newStatement();
+    /// Runs a statement: prepares it first when @p fresh (on MariaDB in the same round trip).
+    /// Throws the statement's own DbError; @p waited times the last wait on the server.
+    void execute(st_mysql_stmt *stmt, const QByteArray &sql, BoundParams &bound, bool fresh, QElapsedTimer &waited);
+    void keep(const QByteArray &sql, st_mysql_stmt *stmt);
+
+    [[noreturn]] void throwError(qint64 waitedMs = 0);
+    /// The link error as the operator reads it; drops the link and remembers it as lost.
+    DbError lose(const DbError &error, qint64 waitedMs, bool connecting = false);
     void dropStatements();
     void simple(const char *sql);
 
     QString m_name;
     QString m_sessionInit;
+    QString m_caption;
     ServerValues m_server;
+    LinkTimeouts m_timeouts;
     st_mysql *m_mysql{nullptr};
+    std::optional<DbError> m_lost;
     QHash<QByteArray, st_mysql_stmt *> m_statements;
     std::vector<Query *> m_queries;
     quint64 m_statementCount{0};
@@ -117,6 +163,7 @@ private:
     ChangePlan *m_plan{nullptr};
     WriteObserver *m_observer{nullptr};
     bool m_inTransaction{false};
+    bool m_executeDirect{true};
 };
 
 /// Rolls back on destruction unless commit() ran (exception-safe multi-statement writes).

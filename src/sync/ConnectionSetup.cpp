@@ -9,12 +9,25 @@ namespace vitrana {
 
 namespace {
 
+/// A timeout setting in seconds; empty gives the default.
+unsigned seconds(const QString &text, const char *key, unsigned fallback)
+{
+    if (text.trimmed().isEmpty())
+        return fallback;
+    const std::optional<int> value = tryToIntStrict(text.trimmed());
+    if (!value || *value <= 0)
+        throw ConversionError{QStringLiteral("%1 deve ser um número inteiro de segundos maior que zero: '%2'")
+                                  .arg(QLatin1String(key), text)};
+    return static_cast<unsigned>(*value);
+}
+
 /// Closes the link (and its queries), gives it the settings' values and opens it.
-ConnectionTestResult testConnection(Connection &connection, const ServerSettings &server, const QString &okMessage)
+ConnectionTestResult testConnection(Connection &connection, const ServerSettings &server, const Settings &settings,
+                                    const QString &okMessage)
 {
     connection.close();
     try {
-        connection.setServer(serverValues(server));
+        setUpLink(connection, server, settings);
         connection.open();
         return {true, okMessage};
     } catch (const Error &e) {
@@ -40,22 +53,40 @@ ServerValues serverValues(const ServerSettings &server)
     return values;
 }
 
+LinkTimeouts linkTimeouts(const Settings &settings)
+{
+    const LinkTimeouts defaults;
+    LinkTimeouts timeouts;
+    timeouts.connect = seconds(settings.tempoconexao, "TEMPO_CONEXAO", defaults.connect);
+    timeouts.read = seconds(settings.tempoleitura, "TEMPO_LEITURA", defaults.read);
+    timeouts.write = seconds(settings.tempoescrita, "TEMPO_ESCRITA", defaults.write);
+    return timeouts;
+}
+
+void setUpLink(Connection &connection, const ServerSettings &server, const Settings &settings)
+{
+    const ServerValues values = serverValues(server);
+    const LinkTimeouts timeouts = linkTimeouts(settings);
+    connection.setServer(values);
+    connection.setTimeouts(timeouts);
+}
+
 void configureConnections(Cad &cad, const Settings &settings)
 {
     cad.con.close();
-    cad.con.setServer(serverValues(settings.erp));
+    setUpLink(cad.con, settings.erp, settings);
     cad.con_externo.close();
-    cad.con_externo.setServer(serverValues(settings.shop));
+    setUpLink(cad.con_externo, settings.shop, settings);
 }
 
 ConnectionTestResult testShopConnection(Cad &cad, const Settings &settings)
 {
-    return testConnection(cad.con_externo, settings.shop, QStringLiteral("Conexão EXTERNA ok!"));
+    return testConnection(cad.con_externo, settings.shop, settings, QStringLiteral("Conexão EXTERNA ok!"));
 }
 
 ConnectionTestResult testErpConnection(Cad &cad, const Settings &settings)
 {
-    return testConnection(cad.con, settings.erp, QStringLiteral("Conexão INTERNA ok!"));
+    return testConnection(cad.con, settings.erp, settings, QStringLiteral("Conexão INTERNA ok!"));
 }
 
 } // namespace vitrana

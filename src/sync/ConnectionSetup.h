@@ -14,8 +14,17 @@ struct Settings;
 /// that is not an integer.
 ServerValues serverValues(const ServerSettings &server);
 
-/// Disconnects both links and gives them the settings' server values without opening them.
-/// Throws on a bad port; the links set before the failure keep their new values.
+/// The bounds on the waits of both links (TEMPO_CONEXAO, TEMPO_LEITURA, TEMPO_ESCRITA): whole
+/// seconds, an empty setting taking the default (10 s to connect, 60 s to read or write). Throws
+/// ConversionError, naming the key, for anything else than a whole number above zero.
+LinkTimeouts linkTimeouts(const Settings &settings);
+
+/// Gives a link the server values of one login and the settings' timeouts, without opening it.
+/// Throws ConversionError as serverValues() and linkTimeouts() do; nothing is set then.
+void setUpLink(Connection &connection, const ServerSettings &server, const Settings &settings);
+
+/// Disconnects both links and gives them the settings' server values and timeouts without opening them.
+/// Throws on a bad port or timeout; the links set before the failure keep their new values.
 void configureConnections(Cad &cad, const Settings &settings);
 
 /// The two "Teste" buttons: reconnect one link with the current settings and say how it went,

@@ -58,11 +58,11 @@ std::optional<SyncStatus::LastRun> lastRun(Cad &cad)
     return run;
 }
 
-void connect(Connection &connection, const ServerSettings &server, SyncStatus::Link &link)
+void connect(Connection &connection, const ServerSettings &server, const Settings &settings, SyncStatus::Link &link)
 {
     try {
         connection.close();
-        connection.setServer(serverValues(server));
+        setUpLink(connection, server, settings);
         connection.open();
         link.reachable = true;
     } catch (const std::exception &e) {
@@ -83,7 +83,7 @@ SyncStatus readSyncStatus(Cad &cad, const Settings &settings)
         }
     };
 
-    connect(cad.con, settings.erp, status.erp);
+    connect(cad.con, settings.erp, settings, status.erp);
     if (status.erp.reachable) {
         read(QStringLiteral("marcas"), [&] { status.brands = countRows(cad.qmarca); });
         read(QStringLiteral("unidades"), [&] { status.units = countRows(cad.qunidade); });
@@ -96,7 +96,7 @@ SyncStatus readSyncStatus(Cad &cad, const Settings &settings)
         read(QStringLiteral("última sincronização"), [&] { status.lastRun = lastRun(cad); });
     }
 
-    connect(cad.con_externo, settings.shop, status.shop);
+    connect(cad.con_externo, settings.shop, settings, status.shop);
     if (status.shop.reachable) {
         const QList<Assignment> language{{QStringLiteral("linguagem"), Value{qint64{settings.linguagem}}}};
         read(QStringLiteral("clientes"), [&] { status.customers = countRows(cad.qcliente_externo, language); });

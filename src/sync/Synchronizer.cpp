@@ -154,7 +154,7 @@ bool Synchronizer::guarded(const QString &prefix, const std::function<void()> &s
 void Synchronizer::reconnect(Connection &connection, const ServerSettings &server)
 {
     connection.close();
-    connection.setServer(serverValues(server));
+    setUpLink(connection, server, m_settings);
     connection.open();
 }
 
@@ -225,6 +225,10 @@ void Synchronizer::runSteps(const ModeFrame &frame, RunContext &run)
             reconnect(m_cad.con, m_settings.erp);
             if (frame.reconnectsShop)
                 reconnect(m_cad.con_externo, m_settings.shop);
+            else
+                // The shop link keeps its settings and opens on demand; one lost in an earlier run
+                // is tried afresh.
+                m_cad.con_externo.forgetLoss();
         }))
         return stop(RunStep::Connection);
     if (!step(RunStep::Parameters, QString::fromUtf8(parametersError), [this] { openParameters(); }))

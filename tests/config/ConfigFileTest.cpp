@@ -27,8 +27,8 @@ const QStringList kSavingOrder{
     u"SITUACAOFINALIZADO"_s, u"TABELACUSTO"_s, u"LINGUAGEM"_s, u"SITUACAOENVIADO"_s,
     u"SITUACAOENVIADOEXT"_s, u"TEMPOFORCADEVENDA"_s, u"TEMPOMESA"_s, u"TEMPOECOMERCE"_s,
     u"TEMPOPEDIDOGASTRONOMICO"_s, u"MONITORAECOMERCE"_s, u"OPENCART"_s, u"WORDPRESS"_s,
-    u"TIPOATENDIMENTO"_s, u"HORAINICIAL"_s, u"HORAFINAL"_s, u"WC_URL"_s, u"WC_CONSUMER_KEY"_s,
-    u"WC_CONSUMER_SECRET"_s};
+    u"TIPOATENDIMENTO"_s, u"HORAINICIAL"_s, u"HORAFINAL"_s, u"TEMPO_CONEXAO"_s, u"TEMPO_LEITURA"_s,
+    u"TEMPO_ESCRITA"_s, u"WC_URL"_s, u"WC_CONSUMER_KEY"_s, u"WC_CONSUMER_SECRET"_s};
 
 class ConfigFileTest : public ::testing::Test
 {
@@ -107,6 +107,9 @@ Settings distinctiveSettings()
     s.shopMode = ShopMode::WordPress;
     s.hora_inicial = u"07:30"_s;
     s.hora_final = u"22:15"_s;
+    s.tempoconexao = u"5"_s;
+    s.tempoleitura = u"90"_s;
+    s.tempoescrita = u"30"_s;
     s.wcUrl = u"https://loja.example/"_s;
     s.wcConsumerKey = u"ck_123"_s;
     s.wcConsumerSecret = u"cs_456"_s;
@@ -136,6 +139,10 @@ TEST_F(ConfigFileTest, MonitoringAndOpenCartAloneTakeTheDefaults)
     EXPECT_EQ(s.tempoecomerce, u"10000"_s);
     EXPECT_EQ(ConfigFile::timerInterval(s), 10000);
     EXPECT_EQ(s.hora_inicial, u"00:00"_s);
+    // Empty: the links take their default timeouts.
+    EXPECT_EQ(s.tempoconexao, QString{});
+    EXPECT_EQ(s.tempoleitura, QString{});
+    EXPECT_EQ(s.tempoescrita, QString{});
     EXPECT_EQ(s.wcUrl, QString{});
 }
 

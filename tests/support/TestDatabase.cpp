@@ -146,6 +146,11 @@ QString TestDatabase::scalar(const QString &sql) const
     return AdminLink{m_name}.scalar(sql);
 }
 
+QStringList TestDatabase::rows(const QString &sql) const
+{
+    return AdminLink{m_name}.rows(sql);
+}
+
 QString TestDatabase::dump() const
 {
     AdminLink link{m_name};

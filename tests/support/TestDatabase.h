@@ -32,6 +32,8 @@ public:
     void exec(const QString &sql) const;
     /// First column of the first row of a select, as text ("NULL" for a NULL, "" for no row).
     QString scalar(const QString &sql) const;
+    /// Every row of a select, its columns joined by "|" ("NULL" for a NULL), in the order given.
+    QStringList rows(const QString &sql) const;
     /// Every table's definition and rows, as text: two dumps are equal when nothing was written.
     QString dump() const;
     /// Loads a file of db/ into this database.

@@ -1,5 +1,6 @@
 #include "SyncFixture.h"
 
+#include "sync/ConnectionSetup.h"
 #include "sync/LogBook.h"
 
 #include <QTimer>
@@ -58,6 +59,28 @@ TEST_F(RunFrameTest, BadPortIsAConnectionErrorAndNoPhaseRuns)
     EXPECT_EQ(erp.scalar(u"select descricao from log_monitor"_s), u"'33x6' is not a valid integer value"_s);
     EXPECT_TRUE(syncTimer.isActive());
     EXPECT_TRUE(sync.lastRunFailed());
+}
+
+TEST_F(RunFrameTest, LinkTimeoutsAreWholeSecondsAndAnEmptySettingTakesTheDefault)
+{
+    EXPECT_EQ(linkTimeouts(settings), (LinkTimeouts{10, 60, 60}));
+    settings.tempoconexao = u"3"_s;
+    settings.tempoleitura = u" 45 "_s;
+    settings.tempoescrita = QString{};
+    EXPECT_EQ(linkTimeouts(settings), (LinkTimeouts{3, 45, 60}));
+    sync.requestRun();
+    EXPECT_FALSE(sync.lastRunFailed()) << view.balloons().join(u'\n').toStdString();
+    EXPECT_EQ(cad.con.timeouts(), (LinkTimeouts{3, 45, 60}));
+    EXPECT_EQ(cad.con_externo.timeouts(), (LinkTimeouts{3, 45, 60}));
+
+    for (const QString &bad : {u"0"_s, u"-5"_s, u"1.5"_s, u"dez"_s}) {
+        settings.tempoescrita = bad;
+        view.statuses.clear();
+        sync.requestRun();
+        EXPECT_EQ(view.balloons().value(0), u"Erro ao conectar com a base. Erro: TEMPO_ESCRITA deve ser um número "
+                                             "inteiro de segundos maior que zero: '%1'"_s.arg(bad));
+        EXPECT_EQ(view.balloons().size(), 1) << "no phase ran";
+    }
 }
 
 TEST_F(RunFrameTest, ErpDownStillShowsTheErrorWhenTheLogCannotBeWritten)
