@@ -2,6 +2,7 @@
 #include "SyncFixture.h"
 
 #include "config/ConfigFile.h"
+#include "sync/RunSummary.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -12,6 +13,8 @@
 
 #include <csignal>
 #include <functional>
+#include <optional>
+#include <tuple>
 
 using namespace vitrana;
 using namespace vitrana::test;
@@ -115,17 +118,16 @@ private:
             QString line = QString::fromUtf8(pending.left(end));
             pending.remove(0, end + 1);
             line.remove(priority);
-            if (line == u"Sincronização de dados concluida!")
-                ++completed;
-            else if (line.startsWith(u"Erro ao conectar com a base. Erro: "))
-                ++failed;
+            // Every run ends with its summary, which says whether it completed.
+            if (const std::optional<bool> outcome = RunSummary::outcomeOf(line))
+                ++(*outcome ? completed : failed);
             m_tail = (m_tail + line + u'\n').right(2000);
         }
     }
 
-    QByteArray m_out;
+    QByteArray m_out; ///< a line not yet whole
     QByteArray m_err;
-    QString m_tail;
+    QString m_tail; ///< the last lines, for a failure message
 };
 
 } // namespace
@@ -138,24 +140,30 @@ TEST_F(WatchSoakTest, KeepsTryingAfterFailingRunsAndHoldsDescriptorsAndMemoryFla
     settings.shop.host = u"127.0.0.1"_s;
     settings.shop.port = QString::number(shopProxy.port());
     settings.tempoecomerce = u"1"_s; // the smallest interval that ticks
+    settings.tempoconexao = u"1"_s;  // a stalled link fails a run within a second
+    settings.tempoleitura = u"1"_s;
     ConfigFile::write(configPath(), settings);
     erp.exec(u"insert into marca (codigo, descricao, sincronizado) values (1, 'A', 'N'), (2, 'B', 'N')"_s);
 
     process.start(QStringLiteral(VITRANA_EXECUTABLE), {u"--watch"_s, u"--config"_s, configPath()});
     ASSERT_TRUE(process.waitForStarted());
 
-    // Each database goes away in turn; the runs fail, and once it is back the next tick's run
-    // completes again.
+    // Each database goes away in turn, then the shop link stalls; the runs fail, and once the
+    // link is back the next tick's run completes again. A stalled run waits out a timeout, so one
+    // of those a round is enough.
+    enum class Fault { Refused, Stalled };
     const auto round = [&](int number) {
-        for (FaultProxy *down : {&erpProxy, &shopProxy}) {
-            down->refuse(true);
+        for (const auto &[proxy, fault, failures] : {std::tuple{&erpProxy, Fault::Refused, 25},
+                                                     std::tuple{&shopProxy, Fault::Refused, 25},
+                                                     std::tuple{&shopProxy, Fault::Stalled, 1}}) {
+            fault == Fault::Refused ? proxy->refuse(true) : proxy->stall(true);
             const int failedBefore = failed;
-            EXPECT_TRUE(waitUntil([&] { return failed >= failedBefore + 25; }))
-                << "round " << number << " with " << down->port() << " down: " << story();
-            down->refuse(false);
+            EXPECT_TRUE(waitUntil([&] { return failed >= failedBefore + failures; }))
+                << "round " << number << ", link " << proxy->port() << " at fault: " << story();
+            proxy->clear();
             const int completedBefore = completed;
             EXPECT_TRUE(waitUntil([&] { return completed >= completedBefore + 25; }))
-                << "round " << number << " after " << down->port() << " came back: " << story();
+                << "round " << number << ", link " << proxy->port() << " back: " << story();
         }
     };
 
