@@ -203,7 +203,7 @@ void BatchUpsert::flush()
 {
     int first = 0;
     while (first < m_inserts.size()) {
-        // A run of inserts that assign the same columns goes out as multi-row statements.
+        // A run of inserts that assign the same columns goes out together.
         QList<int> columns = m_inserts[first].second;
         std::sort(columns.begin(), columns.end());
         int end = first + 1;
@@ -214,24 +214,7 @@ void BatchUpsert::flush()
                 break;
             ++end;
         }
-        QStringList names;
-        for (int c : columns)
-            names << quoted(m_fields[c].name);
-        const QString row = u'(' + placeholders(static_cast<int>(columns.size())) + u')';
-        int at = first;
-        for (int piece : batchPieces(end - first)) {
-            QStringList rows;
-            QList<Value> values;
-            for (int i = 0; i < piece; ++i, ++at) {
-                rows << row;
-                const CachedRow &cached = m_rows[m_inserts[at].first];
-                for (int c : columns)
-                    values << cached.values[c];
-            }
-            const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
-                                    .arg(quoted(m_table), names.join(u','), rows.join(u','));
-            m_connection.run(sql.toUtf8(), values);
-        }
+        sendRows(first, end, columns, {}, m_inserts);
         first = end;
     }
     sendUpdates();
@@ -246,12 +229,20 @@ void BatchUpsert::sendUpdates()
     for (int c = 0; c < m_fields.size(); ++c)
         if (m_fields[c].primaryKey)
             keys << c;
+    const bool numbered = std::any_of(m_fields.cbegin(), m_fields.cend(), [](const Field &f) { return f.autoIncrement; });
     int first = 0;
     while (first < m_updates.size()) {
         const QList<int> &written = m_updates[first].second;
         int end = first + 1;
         while (end < m_updates.size() && m_updates[end].second == written)
             ++end;
+        if (numbered) {
+            // An insert that turns into an update still takes a number from the table's counter
+            // (InnoDB): plain updates leave the numbering as the row-by-row writes leave it.
+            updateRows(first, end, keys, written);
+            first = end;
+            continue;
+        }
         QList<int> columns = keys;
         QStringList sets;
         for (int c : written) {
@@ -260,26 +251,107 @@ void BatchUpsert::sendUpdates()
                 sets << QStringLiteral("%1 = VALUES(%1)").arg(quoted(m_fields[c].name));
             }
         }
-        QStringList names;
-        for (int c : columns)
-            names << quoted(m_fields[c].name);
-        const QString row = u'(' + placeholders(static_cast<int>(columns.size())) + u')';
-        int at = first;
-        for (int piece : batchPieces(end - first)) {
-            QStringList rows;
-            QList<Value> values;
-            for (int i = 0; i < piece; ++i, ++at) {
-                rows << row;
-                const CachedRow &cached = m_rows[m_updates[at].first];
-                for (int c : columns)
-                    values << cached.values[c];
-            }
-            const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES %3 ON DUPLICATE KEY UPDATE %4")
-                                    .arg(quoted(m_table), names.join(u','), rows.join(u','),
-                                         sets.join(QLatin1String(", ")));
-            m_connection.run(sql.toUtf8(), values);
-        }
+        sendRows(first, end, columns, QStringLiteral(" ON DUPLICATE KEY UPDATE ") + sets.join(QLatin1String(", ")),
+                 m_updates);
         first = end;
+    }
+}
+
+void BatchUpsert::updateRows(int first, int end, const QList<int> &keys, const QList<int> &written)
+{
+    QStringList sets;
+    QStringList where;
+    for (int c : written)
+        if (!m_fields[c].primaryKey)
+            sets << quoted(m_fields[c].name) + QLatin1String(" = ?");
+    for (int c : keys)
+        where << quoted(m_fields[c].name) + QLatin1String(" = ?");
+    if (sets.isEmpty())
+        return;
+    QList<QList<Value>> rows;
+    for (int at = first; at < end; ++at) {
+        const CachedRow &cached = m_rows[m_updates[at].first];
+        QList<Value> values;
+        for (int c : written)
+            if (!m_fields[c].primaryKey)
+                values << cached.values[c];
+        for (int c : keys)
+            values << cached.values[c];
+        rows << std::move(values);
+    }
+    const QByteArray sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                               .arg(quoted(m_table), sets.join(QLatin1String(", ")), where.join(QLatin1String(" AND ")))
+                               .toUtf8();
+    if (!m_connection.runArray(sql, rows))
+        for (const QList<Value> &values : std::as_const(rows))
+            m_connection.run(sql, values);
+}
+
+void BatchUpsert::sendRows(int first, int end, const QList<int> &columns, const QString &tail,
+                           const QList<std::pair<int, QList<int>>> &writes)
+{
+    QStringList names;
+    for (int c : columns)
+        names << quoted(m_fields[c].name);
+    QList<QList<Value>> rows;
+    for (int at = first; at < end; ++at) {
+        const CachedRow &cached = m_rows[writes[at].first];
+        QList<Value> values;
+        for (int c : columns)
+            values << cached.values[c];
+        rows << std::move(values);
+    }
+    RowNumbers numbers = RowNumbers::Given;
+    for (int c = 0; c < m_fields.size(); ++c)
+        if (m_fields[c].autoIncrement && !columns.contains(c))
+            numbers = RowNumbers::Numbered;
+    sendManyRows(m_connection, QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(quoted(m_table), names.join(u',')),
+                 tail, rows, numbers);
+}
+
+qsizetype wireBytes(const QList<Value> &row)
+{
+    qsizetype total = 0;
+    for (const Value &value : row) {
+        if (const auto *text = std::get_if<QString>(&value))
+            total += text->size() * 3; // at most three UTF-8 bytes a UTF-16 unit
+        else if (const auto *bytes = std::get_if<QByteArray>(&value))
+            total += bytes->size();
+        else
+            total += 16;
+    }
+    return total;
+}
+
+void sendManyRows(Connection &connection, const QString &head, const QString &tail, const QList<QList<Value>> &rows,
+                  RowNumbers numbers, qsizetype budget)
+{
+    if (rows.isEmpty())
+        return;
+    const QString one = u'(' + placeholders(static_cast<int>(rows.first().size())) + u')';
+    qsizetype at = 0;
+    while (at < rows.size()) {
+        // Rows up to the budget, at least one; a larger single row goes alone and is the
+        // server's to refuse.
+        qsizetype bytes = wireBytes(rows[at]);
+        qsizetype end = at + 1;
+        while (end < rows.size() && bytes + wireBytes(rows[end]) <= budget)
+            bytes += wireBytes(rows[end++]);
+        const QList<QList<Value>> part = rows.mid(at, end - at);
+        if (numbers == RowNumbers::Numbered || !connection.runArray((head + one + tail).toUtf8(), part)) {
+            // Multi-row text, as MySQL servers take it, in powers of two rows so that few
+            // statement texts exist (each stays prepared for the life of the link).
+            qsizetype from = 0;
+            for (int piece : batchPieces(static_cast<int>(part.size()))) {
+                QList<Value> values;
+                for (qsizetype r = from; r < from + piece; ++r)
+                    values << part[r];
+                const QString sql = head + QStringList(piece, one).join(u',') + tail;
+                connection.run(sql.toUtf8(), values);
+                from += piece;
+            }
+        }
+        at = end;
     }
 }
 

@@ -22,7 +22,9 @@ class Connection;
 /// to a row an earlier write of the chunk created changes that pending row. A found row whose
 /// values differ waits too, where the change leaves its primary key alone: the changed rows go out
 /// together as `insert ... on duplicate key update` of the written columns, which only ever hits
-/// the stored rows (their keys were just read); other changes are updated one by one. As with the keyed
+/// the stored rows (their keys were just read), or as updates by key in a table whose rows the
+/// server numbers; other changes are updated one by one. Statements of many rows go by array
+/// execution where the server takes it, else as multi-row text (see sendManyRows). As with the keyed
 /// upsert, the first row found is the one written, texts are cut to their column's width and
 /// columns not assigned keep their values (update) or take the table's defaults (insert).
 class BatchUpsert
@@ -55,6 +57,11 @@ private:
     Value fitted(int column, const Value &value) const;
     void assign(CachedRow &row, const QList<Assignment> &columns);
     void sendUpdates();
+    /// Updates the stored rows of the updates [@p first, @p end), found by @p keys, with @p written.
+    void updateRows(int first, int end, const QList<int> &keys, const QList<int> &written);
+    /// Sends the writes [@p first, @p end) of @p writes as `INSERT` of @p columns, then @p tail.
+    void sendRows(int first, int end, const QList<int> &columns, const QString &tail,
+                  const QList<std::pair<int, QList<int>>> &writes);
 
     Connection &m_connection;
     QString m_table;
@@ -71,5 +78,29 @@ private:
 /// Splits @p count into pieces of powers of two, largest first, so that multi-row statements of
 /// any row count use few distinct statement texts (each stays prepared for the life of the link).
 QList<int> batchPieces(int count, int largest = 256);
+
+/// The most a multi-row request carries: MySQL servers before 5.6 take no request over a mebibyte
+/// unless their limit was raised (later ones take four or more), and larger requests save no round
+/// trip worth having.
+constexpr qsizetype statementBudget = 1024 * 1024;
+
+/// The bytes @p row takes on the wire, at most.
+qsizetype wireBytes(const QList<Value> &row);
+
+/// Whether the server numbers the rows a statement adds (an auto-increment column left out).
+enum class RowNumbers
+{
+    Given,
+    Numbered,
+};
+
+/// Sends `head (?, ...) tail` once for each of @p rows (the values of one row's `?`s): by array
+/// execution where the connection has it, otherwise as multi-row statements `head (?, ...),
+/// (?, ...) tail`. Rows the server numbers always go as multi-row statements: an array insert
+/// reserves numbers as an insert of unknown size does, leaving gaps in the numbering where
+/// inserting the rows one by one leaves none. Each request carries rows of at most @p budget
+/// bytes (a larger row goes alone), in their order. Throws what the database throws.
+void sendManyRows(Connection &connection, const QString &head, const QString &tail, const QList<QList<Value>> &rows,
+                  RowNumbers numbers = RowNumbers::Given, qsizetype budget = statementBudget);
 
 } // namespace vitrana

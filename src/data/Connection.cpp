@@ -341,6 +341,109 @@ struct Connection::BoundParams
     std::vector<MYSQL_BIND> binds;
 };
 
+/// The values of many executions, bound column by column for array execution: each parameter's
+/// buffer is an array with one value (or, for texts, one pointer and one length) per row, and an
+/// indicator per row says which rows hold NULL.
+struct Connection::ArrayParams
+{
+    /// False when a parameter has values of different kinds in different rows (the server takes
+    /// one type per parameter).
+    bool bind(const QList<QList<Value>> &rows)
+    {
+        const size_t count = static_cast<size_t>(rows.size());
+        const size_t width = static_cast<size_t>(rows.first().size());
+        std::vector<ParamSlot> cells(count * width);
+        std::vector<MYSQL_BIND> single(count * width);
+        binds.assign(width, MYSQL_BIND{});
+        for (MYSQL_BIND &bind : binds)
+            bind.buffer_type = MYSQL_TYPE_NULL; // until a row holds a value
+        for (size_t r = 0; r < count; ++r) {
+            const QList<Value> &row = rows[static_cast<qsizetype>(r)];
+            if (static_cast<size_t>(row.size()) != width)
+                return false;
+            for (size_t c = 0; c < width; ++c) {
+                MYSQL_BIND &b = single[r * width + c];
+                bindParam(row[static_cast<qsizetype>(c)], cells[r * width + c], b);
+                if (b.buffer_type == MYSQL_TYPE_NULL)
+                    continue;
+                if (binds[c].buffer_type == MYSQL_TYPE_NULL)
+                    binds[c].buffer_type = b.buffer_type;
+                else if (binds[c].buffer_type != b.buffer_type)
+                    return false;
+            }
+        }
+        columns.assign(width, Column{});
+        for (size_t c = 0; c < width; ++c) {
+            Column &column = columns[c];
+            MYSQL_BIND &bind = binds[c];
+            column.indicators.assign(count, STMT_INDICATOR_NONE);
+            if (bind.buffer_type == MYSQL_TYPE_NULL)
+                bind.buffer_type = MYSQL_TYPE_STRING; // NULL in every row
+            for (size_t r = 0; r < count; ++r) {
+                ParamSlot &cell = cells[r * width + c];
+                const bool isNull = single[r * width + c].buffer_type == MYSQL_TYPE_NULL;
+                if (isNull)
+                    column.indicators[r] = STMT_INDICATOR_NULL;
+                switch (bind.buffer_type) {
+                case MYSQL_TYPE_LONGLONG:
+                    column.integers.push_back(cell.integer);
+                    break;
+                case MYSQL_TYPE_DOUBLE:
+                    column.numbers.push_back(cell.number);
+                    break;
+                case MYSQL_TYPE_STRING:
+                case MYSQL_TYPE_BLOB:
+                    column.lengths.push_back(cell.length);
+                    column.bytes.push_back(std::move(cell.bytes));
+                    break;
+                default:
+                    column.times.push_back(cell.time);
+                    break;
+                }
+            }
+            // Values of variable length and dates go as an array of pointers, one per row.
+            static char empty[1] = {0};
+            for (QByteArray &bytes : column.bytes)
+                column.pointers.push_back(bytes.isEmpty() ? empty : bytes.data());
+            for (MYSQL_TIME &time : column.times)
+                column.pointers.push_back(reinterpret_cast<char *>(&time));
+            bind.u.indicator = column.indicators.data();
+            switch (bind.buffer_type) {
+            case MYSQL_TYPE_LONGLONG:
+                bind.buffer = column.integers.data();
+                break;
+            case MYSQL_TYPE_DOUBLE:
+                bind.buffer = column.numbers.data();
+                break;
+            case MYSQL_TYPE_STRING:
+            case MYSQL_TYPE_BLOB:
+                bind.buffer = column.pointers.data();
+                bind.length = column.lengths.data();
+                break;
+            default:
+                bind.buffer = column.pointers.data();
+                bind.buffer_length = sizeof(MYSQL_TIME);
+                break;
+            }
+        }
+        return true;
+    }
+
+    struct Column
+    {
+        std::vector<qint64> integers;
+        std::vector<double> numbers;
+        std::vector<QByteArray> bytes;
+        std::vector<char *> pointers;
+        std::vector<unsigned long> lengths;
+        std::vector<MYSQL_TIME> times;
+        std::vector<char> indicators;
+    };
+
+    std::vector<Column> columns;
+    std::vector<MYSQL_BIND> binds;
+};
+
 /// A statement being run: taken out of the cache (or new) and closed unless it is kept again, so
 /// that no error path can leave a closed statement in the cache or an open one nowhere.
 class Connection::RunningStatement
@@ -510,7 +613,7 @@ void Connection::execute(MYSQL_STMT *stmt, const QByteArray &sql, BoundParams &b
 {
     const auto count = static_cast<unsigned long>(bound.binds.size());
     waited.start();
-    if (fresh && m_executeDirect && sql.size() + bound.bytes() <= maxDirectRequestBytes && isMariaDb()) {
+    if (fresh && m_executeDirect && !m_portable && sql.size() + bound.bytes() <= maxDirectRequestBytes && isMariaDb()) {
         // Prepare and execute in one round trip; the statement stays prepared for the next time.
         unsigned int prebound = static_cast<unsigned int>(count);
         mysql_stmt_attr_set(stmt, STMT_ATTR_PREBIND_PARAMS, &prebound);
@@ -532,6 +635,28 @@ void Connection::execute(MYSQL_STMT *stmt, const QByteArray &sql, BoundParams &b
         throw statementError(stmt);
 }
 
+template <typename Work>
+ExecResult Connection::runStatement(const QByteArray &key, Work &&work)
+{
+    // Out of the cache while it runs and back in only once its result has been read whole; any
+    // error closes it, so no error path leaves a freed statement in the cache.
+    const bool fresh = !m_statements.contains(key);
+    RunningStatement statement{fresh ? newStatement() : m_statements.take(key)};
+    QElapsedTimer waited;
+    ExecResult result;
+    ++m_statementCount;
+    try {
+        result = work(statement.get(), fresh, waited);
+    } catch (const DbError &error) {
+        statement.close();
+        if (breaksLink(error.errorNumber()))
+            throw lose(error, waited.elapsed());
+        throw;
+    }
+    keep(key, statement.release());
+    return result;
+}
+
 ExecResult Connection::run(const QByteArray &sql, const QList<Value> &params, ResultSet *rows)
 {
     if (m_plan && statementKind(sql) != StatementKind::Read)
@@ -540,17 +665,9 @@ ExecResult Connection::run(const QByteArray &sql, const QList<Value> &params, Re
         throw *m_lost;
     open();
     BoundParams bound{params};
-
-    // Out of the cache while it runs and back in only once its result has been read whole; any
-    // error closes it, so no error path leaves a freed statement in the cache.
-    const bool fresh = !m_statements.contains(sql);
-    RunningStatement statement{fresh ? newStatement() : m_statements.take(sql)};
-    MYSQL_STMT *stmt = statement.get();
-    QElapsedTimer waited;
-    ExecResult result;
-    ++m_statementCount;
-    try {
+    return runStatement(sql, [&](MYSQL_STMT *stmt, bool fresh, QElapsedTimer &waited) {
         execute(stmt, sql, bound, fresh, waited);
+        ExecResult result;
         if (mysql_stmt_field_count(stmt) == 0) {
             result.affectedRows = static_cast<qint64>(mysql_stmt_affected_rows(stmt));
             result.insertId = static_cast<qint64>(mysql_stmt_insert_id(stmt));
@@ -558,14 +675,52 @@ ExecResult Connection::run(const QByteArray &sql, const QList<Value> &params, Re
             ResultSet local;
             fetchRows(stmt, rows ? *rows : local, waited);
         }
-    } catch (const DbError &error) {
-        statement.close();
-        if (breaksLink(error.errorNumber()))
-            throw lose(error, waited.elapsed());
-        throw;
-    }
-    keep(sql, statement.release());
-    return result;
+        return result;
+    });
+}
+
+bool Connection::takesArrays() const
+{
+    if (!m_mysql || m_portable || !mariadb_connection(m_mysql))
+        return false;
+    size_t capabilities = 0;
+    if (mariadb_get_infov(m_mysql, MARIADB_CONNECTION_EXTENDED_SERVER_CAPABILITIES, &capabilities))
+        return false;
+    return (capabilities & (MARIADB_CLIENT_STMT_BULK_OPERATIONS >> 32)) != 0;
+}
+
+std::optional<ExecResult> Connection::runArray(const QByteArray &sql, const QList<QList<Value>> &rows)
+{
+    if (rows.isEmpty() || rows.first().isEmpty() || m_plan || m_portable)
+        return std::nullopt;
+    if (m_lost)
+        throw *m_lost;
+    open();
+    if (!takesArrays())
+        return std::nullopt;
+    ArrayParams bound;
+    if (!bound.bind(rows))
+        return std::nullopt;
+    // Kept apart from the same text run row by row: the array size stays set on the statement.
+    const QByteArray key = QByteArray(1, '\x01') + sql;
+    return runStatement(key, [&](MYSQL_STMT *stmt, bool fresh, QElapsedTimer &waited) {
+        waited.start();
+        if (fresh && mysql_stmt_prepare(stmt, sql.constData(), static_cast<unsigned long>(sql.size())))
+            throw statementError(stmt);
+        const auto count = static_cast<unsigned long>(bound.binds.size());
+        const unsigned long expected = mysql_stmt_param_count(stmt);
+        if (expected != count)
+            throw DbError{QStringLiteral("Statement expects %1 parameters, %2 given").arg(expected).arg(count)};
+        unsigned int size = static_cast<unsigned int>(rows.size());
+        if (mysql_stmt_attr_set(stmt, STMT_ATTR_ARRAY_SIZE, &size) || mysql_stmt_bind_param(stmt, bound.binds.data()))
+            throw statementError(stmt);
+        waited.restart();
+        if (mysql_stmt_execute(stmt))
+            throw statementError(stmt);
+        ExecResult result;
+        result.affectedRows = static_cast<qint64>(mysql_stmt_affected_rows(stmt));
+        return result;
+    });
 }
 
 void Connection::check(const QByteArray &sql)

@@ -114,11 +114,23 @@ public:
     /// Between begin() and its commit(), rollback() or the link's close().
     bool inTransaction() const { return m_inTransaction; }
 
+    /// Runs one statement once for each entry of @p rows (the values of its `?`s, in order), all
+    /// in one request, where the server takes array execution (MariaDB 10.2 and later). Returns
+    /// the sum of the affected rows; nothing, without sending anything, where array execution is
+    /// not to be had: a MySQL server, a portable or dry-run connection, no rows, or a parameter
+    /// whose values are of different kinds in different rows. Opens the link when closed. Throws
+    /// DbError as run() does; the server stops at the first row that fails.
+    std::optional<ExecResult> runArray(const QByteArray &sql, const QList<QList<Value>> &rows);
+
     /// True when connected to a MariaDB server (as opposed to MySQL).
     bool isMariaDb() const;
     /// On MariaDB servers a new statement is prepared and run in one round trip; off, it takes the
     /// two round trips that MySQL servers need (so that tests reach that path too).
     void setExecuteDirect(bool on) { m_executeDirect = on; }
+    /// Speaks to a MariaDB server as to a MySQL server: no execute-direct and no array execution,
+    /// so that tests and benchmarks reach the path MySQL 5.7 and 8 shops take.
+    void setPortable(bool on) { m_portable = on; }
+    bool isPortable() const { return m_portable; }
 
     /// How many statements went to the server, over the connection's life (for benchmarks).
     quint64 statementCount() const { return m_statementCount; }
@@ -133,6 +145,7 @@ private:
     void posted(const RowChange &change);
 
     struct BoundParams;
+    struct ArrayParams;
 
     class RunningStatement;
 
@@ -142,6 +155,13 @@ private:
     /// Throws the statement's own DbError; @p waited times the last wait on the server.
     void execute(st_mysql_stmt *stmt, const QByteArray &sql, BoundParams &bound, bool fresh, QElapsedTimer &waited);
     void keep(const QByteArray &sql, st_mysql_stmt *stmt);
+    /// Runs @p work on the statement kept under @p key (or a new one, then fresh), counts it, and
+    /// keeps it again once @p work has read its result; an error closes it and, where the link
+    /// broke, loses the link.
+    template <typename Work>
+    ExecResult runStatement(const QByteArray &key, Work &&work);
+    /// The server takes array execution and the connection may use it (the link is open).
+    bool takesArrays() const;
 
     [[noreturn]] void throwError(qint64 waitedMs = 0);
     /// The link error as the operator reads it; drops the link and remembers it as lost.
@@ -164,6 +184,7 @@ private:
     WriteObserver *m_observer{nullptr};
     bool m_inTransaction{false};
     bool m_executeDirect{true};
+    bool m_portable{false};
 };
 
 /// Rolls back on destruction unless commit() ran (exception-safe multi-statement writes).

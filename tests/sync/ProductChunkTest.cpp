@@ -1,6 +1,7 @@
 // The chunked product upload leaves both databases exactly as the row-by-row upload does: the same
 // random catalogue (fixed seed) goes through each way in its own pair of databases, over several
-// rounds of changes, and full dumps of both databases are compared after every round.
+// rounds of changes, and full dumps of both databases are compared after every round. The chunked
+// upload goes by array execution, and again as to a MySQL server (multi-row statements).
 #include "QtPrinters.h"
 #include "SyncSetup.h"
 
@@ -56,9 +57,11 @@ QString firstDifference(const QStringList &reference, const QStringList &chunked
 /// One way of uploading: its own databases and core.
 struct Way
 {
-    explicit Way(bool rowByRow)
+    explicit Way(bool rowByRow, bool portable = false)
         : rowByRow{rowByRow}
     {
+        setup.cad.con.setPortable(portable);
+        setup.cad.con_externo.setPortable(portable);
     }
 
     void exec(const QString &sql) const
@@ -87,6 +90,7 @@ struct ChunkCase
 {
     const char *name;
     ShopMode mode;
+    bool portable; ///< the chunked upload speaks to the servers as to MySQL servers
 };
 
 class ProductChunkTest : public ::testing::TestWithParam<ChunkCase>
@@ -179,7 +183,7 @@ protected:
 
     std::mt19937 random{20261213};
     Way reference{true};
-    Way chunked{false};
+    Way chunked{false, GetParam().portable};
 };
 
 } // namespace
@@ -258,6 +262,8 @@ TEST_P(ProductChunkTest, AFailingProductEndsThePhaseWithTheProductsBeforeItFlagg
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, ProductChunkTest,
-                         ::testing::Values(ChunkCase{"OpenCart", ShopMode::OpenCart},
-                                           ChunkCase{"WordPress", ShopMode::WordPress}),
+                         ::testing::Values(ChunkCase{"OpenCart", ShopMode::OpenCart, false},
+                                           ChunkCase{"WordPress", ShopMode::WordPress, false},
+                                           ChunkCase{"OpenCartPortable", ShopMode::OpenCart, true},
+                                           ChunkCase{"WordPressPortable", ShopMode::WordPress, true}),
                          [](const auto &info) { return std::string{info.param.name}; });
