@@ -1,5 +1,6 @@
-// The product upload row by row against the chunked upload, in OpenCart mode: products per second
-// on loopback and with the shop link at a 20 ms round trip (through the fault proxy), the
+// The product upload row by row against the chunked upload, in OpenCart mode, the chunked upload
+// both by array execution and by multi-row statements (the path MySQL servers take): products per
+// second on loopback and with the shop link at a 20 ms round trip (through the fault proxy), the
 // statements of an upload with nothing flagged, and the peak memory of chunked uploads of growing
 // size (each in a process of its own, so that one size's peak does not hide the next).
 //
@@ -63,7 +64,7 @@ void seed(test::SyncSetup &setup, int n)
 }
 
 /// A fresh pair of databases with @p n products, the shop reached through @p proxy when given.
-std::unique_ptr<test::SyncSetup> prepare(int n, test::FaultProxy *proxy)
+std::unique_ptr<test::SyncSetup> prepare(int n, test::FaultProxy *proxy, bool portable = false)
 {
     auto setup = std::make_unique<test::SyncSetup>();
     seed(*setup, n);
@@ -72,6 +73,8 @@ std::unique_ptr<test::SyncSetup> prepare(int n, test::FaultProxy *proxy)
         setup->settings.shop.port = QString::number(proxy->port());
         configureConnections(setup->cad, setup->settings);
     }
+    setup->cad.con.setPortable(portable);
+    setup->cad.con_externo.setPortable(portable);
     return setup;
 }
 
@@ -108,14 +111,17 @@ void speed(const char *link, test::FaultProxy *proxy, int rowByRowCount, int chu
         auto setup = prepare(rowByRowCount, proxy);
         report(link, "row by row", "first upload", rowByRowCount, upload(*setup, true));
     }
-    auto setup = prepare(chunkedCount, proxy);
-    report(link, "chunked", "first upload", chunkedCount, upload(*setup, false));
-    setup->erp.exec(u"update items_tabela set valor = valor + 1, sincronizado = 'N'"_s);
-    report(link, "chunked", "repeat, prices changed", chunkedCount, upload(*setup, false));
-    const Result idle = upload(*setup, false);
-    std::printf("%-9s %-10s %-22s %llu statements\n", link, "chunked", "nothing flagged",
-                static_cast<unsigned long long>(idle.statements));
-    std::fflush(stdout);
+    for (const bool portable : {false, true}) {
+        const char *way = portable ? "multi-row" : "array";
+        auto setup = prepare(chunkedCount, proxy, portable);
+        report(link, way, "first upload", chunkedCount, upload(*setup, false));
+        setup->erp.exec(u"update items_tabela set valor = valor + 1, sincronizado = 'N'"_s);
+        report(link, way, "repeat, prices changed", chunkedCount, upload(*setup, false));
+        const Result idle = upload(*setup, false);
+        std::printf("%-9s %-10s %-22s %llu statements\n", link, way, "nothing flagged",
+                    static_cast<unsigned long long>(idle.statements));
+        std::fflush(stdout);
+    }
 }
 
 int memoryRun(int n)

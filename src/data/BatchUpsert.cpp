@@ -229,20 +229,12 @@ void BatchUpsert::sendUpdates()
     for (int c = 0; c < m_fields.size(); ++c)
         if (m_fields[c].primaryKey)
             keys << c;
-    const bool numbered = std::any_of(m_fields.cbegin(), m_fields.cend(), [](const Field &f) { return f.autoIncrement; });
     int first = 0;
     while (first < m_updates.size()) {
         const QList<int> &written = m_updates[first].second;
         int end = first + 1;
         while (end < m_updates.size() && m_updates[end].second == written)
             ++end;
-        if (numbered) {
-            // An insert that turns into an update still takes a number from the table's counter
-            // (InnoDB): plain updates leave the numbering as the row-by-row writes leave it.
-            updateRows(first, end, keys, written);
-            first = end;
-            continue;
-        }
         QList<int> columns = keys;
         QStringList sets;
         for (int c : written) {
@@ -255,36 +247,6 @@ void BatchUpsert::sendUpdates()
                  m_updates);
         first = end;
     }
-}
-
-void BatchUpsert::updateRows(int first, int end, const QList<int> &keys, const QList<int> &written)
-{
-    QStringList sets;
-    QStringList where;
-    for (int c : written)
-        if (!m_fields[c].primaryKey)
-            sets << quoted(m_fields[c].name) + QLatin1String(" = ?");
-    for (int c : keys)
-        where << quoted(m_fields[c].name) + QLatin1String(" = ?");
-    if (sets.isEmpty())
-        return;
-    QList<QList<Value>> rows;
-    for (int at = first; at < end; ++at) {
-        const CachedRow &cached = m_rows[m_updates[at].first];
-        QList<Value> values;
-        for (int c : written)
-            if (!m_fields[c].primaryKey)
-                values << cached.values[c];
-        for (int c : keys)
-            values << cached.values[c];
-        rows << std::move(values);
-    }
-    const QByteArray sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-                               .arg(quoted(m_table), sets.join(QLatin1String(", ")), where.join(QLatin1String(" AND ")))
-                               .toUtf8();
-    if (!m_connection.runArray(sql, rows))
-        for (const QList<Value> &values : std::as_const(rows))
-            m_connection.run(sql, values);
 }
 
 void BatchUpsert::sendRows(int first, int end, const QList<int> &columns, const QString &tail,

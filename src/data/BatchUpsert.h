@@ -22,8 +22,8 @@ class Connection;
 /// to a row an earlier write of the chunk created changes that pending row. A found row whose
 /// values differ waits too, where the change leaves its primary key alone: the changed rows go out
 /// together as `insert ... on duplicate key update` of the written columns, which only ever hits
-/// the stored rows (their keys were just read), or as updates by key in a table whose rows the
-/// server numbers; other changes are updated one by one. Statements of many rows go by array
+/// the stored rows (their keys were just read, and are sent, so no number is drawn for them);
+/// other changes are updated one by one. Statements of many rows go by array
 /// execution where the server takes it, else as multi-row text (see sendManyRows). As with the keyed
 /// upsert, the first row found is the one written, texts are cut to their column's width and
 /// columns not assigned keep their values (update) or take the table's defaults (insert).
@@ -57,8 +57,6 @@ private:
     Value fitted(int column, const Value &value) const;
     void assign(CachedRow &row, const QList<Assignment> &columns);
     void sendUpdates();
-    /// Updates the stored rows of the updates [@p first, @p end), found by @p keys, with @p written.
-    void updateRows(int first, int end, const QList<int> &keys, const QList<int> &written);
     /// Sends the writes [@p first, @p end) of @p writes as `INSERT` of @p columns, then @p tail.
     void sendRows(int first, int end, const QList<int> &columns, const QString &tail,
                   const QList<std::pair<int, QList<int>>> &writes);

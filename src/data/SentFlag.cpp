@@ -34,13 +34,12 @@ QString SentFlag::versionColumn(const QString &name, const QString &qualifier) c
     return version(qualifier) + QStringLiteral(" as ") + name;
 }
 
-QString SentFlag::updateSql(QChar marker) const
+QString SentFlag::updateSql() const
 {
-    const auto parameter = [marker](const QString &name) { return marker == u':' ? u':' + name : QString{marker}; };
     QStringList where;
     for (const QString &key : m_keys)
-        where << QStringLiteral("%1 = %2").arg(key, parameter(key));
-    where << version(m_table) + QStringLiteral(" = ") + parameter(QStringLiteral("versao"));
+        where << QStringLiteral("%1 = :%1").arg(key);
+    where << version(m_table) + QStringLiteral(" = :versao");
     return QStringLiteral("update %1 set sincronizado = 'S' where %2").arg(m_table, where.join(QLatin1String(" and ")));
 }
 
@@ -70,8 +69,6 @@ qint64 SentFlag::markMany(Connection &connection, const QList<QList<Value>> &row
             wanted << row;
     if (wanted.isEmpty())
         return 0;
-    if (std::optional<ExecResult> done = connection.runArray(updateSql(u'?').toUtf8(), wanted))
-        return done->affectedRows;
     // Padded with repeats of the last entry to a power of two, so that few statement texts exist.
     const auto size = static_cast<qsizetype>(std::bit_ceil(static_cast<quint64>(wanted.size())));
     while (wanted.size() < size)

@@ -36,9 +36,8 @@ public:
     /// The version of a row of the table, where a statement names it @p qualifier.
     QString version(const QString &qualifier) const;
 
-    /// The guarded update: parameters are the keys and `versao`, named (`:codigo`) or, with
-    /// @p marker '?', positional in that order.
-    QString updateSql(QChar marker = u':') const;
+    /// The guarded update: parameters are the keys and `versao`.
+    QString updateSql() const;
 
     /// Flags the row with these keys if it still has @p version; false when it changed (or is
     /// gone). Runs through @p statement, whose text it replaces. Throws what the database throws.
