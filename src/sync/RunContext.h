@@ -37,6 +37,12 @@ public:
     bool productsRowByRow{false};
     /// How many products the chunked upload reads, looks up and writes at once.
     int productChunk{500};
+    /// The customer and order imports read each one's shop rows (addresses; totals, items and
+    /// payment comment) and its ERP lookups with statements of its own: the slow reference that
+    /// the import reading ahead is compared with (tests and benchmarks only).
+    bool importRowByRow{false};
+    /// How many customers or orders the import reads ahead for at once.
+    int importChunk{250};
 
     /// Lets pending window events run once (may throw StopRequested). Throws Error, letting nothing
     /// run, while a transaction is open on either link.
