@@ -261,7 +261,7 @@ int customerWith(Cad &cad, const QString &column, const Value &value)
 
 } // namespace
 
-int orderCustomer(RunContext &run)
+int orderCustomer(RunContext &run, const ZoneCodeOf &zoneCodeOf)
 {
     Cad &cad = run.cad;
     const Query &order = cad.qpedidos;
@@ -291,7 +291,8 @@ int orderCustomer(RunContext &run)
 
     // The order has the customer columns the insert reads (names, e-mail, phones, date_added,
     // customer_id), and one address that serves as both, as a single shop address does.
-    const QString uf = zoneCode(cad, order.asInteger(QStringLiteral("payment_zone_id")));
+    const qint64 zoneId = order.asInteger(QStringLiteral("payment_zone_id"));
+    const QString uf = zoneCodeOf ? zoneCodeOf(zoneId) : zoneCode(cad, zoneId);
     const Address payment = readAddress(run, order, paymentAddress, uf, true);
     Query &q = cad.query1;
     q.close();

@@ -71,6 +71,7 @@ const QString historyOfOrders = QStringLiteral(
     "select * from\noc_order_history o\nwhere o.comment like \"%Forma de pagamento%\"\nand o.order_id in (%1)");
 const QString totalsOfOrders = QStringLiteral("select * from oc_order_total where order_id in (%1)");
 const QString itemsOfOrders = QStringLiteral("select * from oc_order_product where order_id in (%1)");
+const QString codesOfZones = QStringLiteral("select zone_id, code from oc_zone where zone_id in (%1)");
 // Which of many shop orders the ERP holds already (see importedOrder).
 const QString importedOfOrders = QStringLiteral(
     "select id_integracao from pedido where id_integracao in (%1) and empresa = ? and tipomovimento = ? "
@@ -93,8 +94,8 @@ struct OrderReadAhead
     {
     }
 
-    /// Reads ahead for the orders @p ids.
-    void fetch(RunContext &run, const QList<qint64> &ids);
+    /// Reads ahead for the @p count orders of the list from its row @p from on.
+    void fetch(RunContext &run, int from, int count);
 
     ReadAhead history;
     ReadAhead totals;
@@ -105,6 +106,13 @@ struct OrderReadAhead
     std::optional<QList<std::pair<int, qint64>>> conditions;
     /// The periods of a condition's lines, per condition, read when first needed.
     QHash<int, QList<qint64>> periods;
+    /// The payment zones of the chunk's orders, and their codes: read when an order first makes
+    /// a customer of its own (a guest's first order).
+    QList<qint64> zoneIds;
+    std::optional<QHash<qint64, QString>> zoneCodes;
+
+    /// The shop's code of zone @p zoneId (empty for an unknown zone). Throws what the database throws.
+    QString zoneCode(Cad &cad, qint64 zoneId);
 };
 
 int firstCodigo(Query &q)
@@ -436,15 +444,18 @@ void receiveOrder(RunContext &run, OrderReadAhead *ahead)
     // shop order still holds what the list read: an order changed meanwhile is rolled back here
     // and imported as it is then by the next run.
     Transaction transaction{cad.con};
-    writeOrder(run, terms, totals, orderCustomer(run), ahead);
+    const ZoneCodeOf zoneCodeOf = ahead ? ZoneCodeOf{[&](qint64 zoneId) { return ahead->zoneCode(cad, zoneId); }}
+                                        : ZoneCodeOf{};
+    writeOrder(run, terms, totals, orderCustomer(run, zoneCodeOf), ahead);
     if (!orderSent().markRow(cad.qauxext, order))
         return;
     commitFlagged(cad, transaction, orderId);
     run.tally.orderImported();
 }
 
-void OrderReadAhead::fetch(RunContext &run, const QList<qint64> &ids)
+void OrderReadAhead::fetch(RunContext &run, int from, int count)
 {
+    const QList<qint64> ids = idsFrom(run.cad.qpedidos, QStringLiteral("order_id"), from, count);
     if (run.isOpenCart())
         history.fetch(ids);
     totals.fetch(ids);
@@ -459,6 +470,22 @@ void OrderReadAhead::fetch(RunContext &run, const QList<qint64> &ids)
     }
     conditions.reset();
     periods.clear();
+    zoneIds = idsFrom(run.cad.qpedidos, QStringLiteral("payment_zone_id"), from, count);
+    zoneCodes.reset();
+}
+
+QString OrderReadAhead::zoneCode(Cad &cad, qint64 zoneId)
+{
+    if (!zoneCodes) {
+        // Read through a query, so that the codes read as the lookup of one zone reads them.
+        Query zones{cad.con_externo, QStringLiteral("qzonas")};
+        zones.load(selectForIds(cad.con_externo, codesOfZones, zoneIds));
+        QHash<qint64, QString> codes;
+        for (zones.first(); !zones.eof(); zones.next())
+            codes.insert(zones.asInteger(QStringLiteral("zone_id")), zones.asString(QStringLiteral("code")));
+        zoneCodes = codes;
+    }
+    return zoneCodes->value(zoneId);
 }
 
 } // namespace
@@ -491,7 +518,7 @@ void receiveOrders(RunContext &run)
             run.stepProgress();
         run.handleRow([&] {
             if (ahead && row % chunk == 0)
-                ahead->fetch(run, idsFrom(list, QStringLiteral("order_id"), row, chunk));
+                ahead->fetch(run, row, chunk);
             receiveOrder(run, ahead);
         });
     }

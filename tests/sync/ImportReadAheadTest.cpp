@@ -197,9 +197,9 @@ protected:
                                quoted(u"Entrega "_s + word()))
                       + u"%1, %2, %3, %4, %5, %6, %7, '2026-11-%8 1%9:05:09', '2026-11-28 10:00:00')"_s
                             .arg(quoted(pick(2) ? u"Loja "_s + word() : QString{}), quoted(u"Rua "_s + word()),
-                                 quoted(word()), quoted(word()), quoted(u"14400-000"_s))
+                                 quoted(word()), quoted(pick(2) ? word() : u"Cidade %1"_s.arg(id)), quoted(u"14400-000"_s))
                             .arg(1 + pick(2))
-                            .arg(1 + pick(3))
+                            .arg(pick(5)) // zone 0 and 4 are unknown to the shop
                             .arg(1 + pick(28), 2, 10, QChar{u'0'})
                             .arg(pick(10));
             const double sub = 10 + pick(50000) / 100.0;
