@@ -1,17 +1,22 @@
 // Time and round trips of the run's phases against a local server, in OpenCart mode:
 // a first catalogue upload and a repeat upload of N products (with brands, groups, subgroups
-// and units), then the import of N customers and N orders of three items each.
+// and units), then the import of N customers and N orders of three items each; the statements of
+// a whole run with nothing to do; and the statements per customer and per order of imports of 1
+// and 50, reading each one's rows by itself against reading them ahead.
 //
 //   SYNC_BENCH_ROWS=5000 build/bench/sync_bench      (run it through scripts/bench)
+#include "FaultProxy.h"
 #include "SyncSetup.h"
 
 #include "data/Cad.h"
+#include "sync/ConnectionSetup.h"
 #include "sync/Phases.h"
 #include "sync/RunContext.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
+#include <chrono>
 #include <cstdio>
 #include <functional>
 
@@ -114,6 +119,30 @@ void seed(const test::TestDatabase &erp, const test::TestDatabase &shop, int n)
                   .arg(rows, orderColumns));
 }
 
+/// Statements and time per customer and per order when @p n of each are imported, row by row or
+/// reading ahead, with the shop reached through @p proxy when given.
+void importEach(int n, bool rowByRow, test::FaultProxy *proxy)
+{
+    test::SyncSetup setup;
+    seed(setup.erp, setup.shop, n);
+    if (proxy) {
+        setup.settings.shop.host = u"127.0.0.1"_s;
+        setup.settings.shop.port = QString::number(proxy->port());
+        configureConnections(setup.cad, setup.settings);
+    }
+    RunContext &run = setup.context();
+    run.importRowByRow = rowByRow;
+    const Measure customers = measure(setup.cad, [&] { receiveCustomers(run); });
+    const Measure orders = measure(setup.cad, [&] { receiveOrders(run); });
+    const auto per = [n](quint64 count) { return static_cast<double>(count) / n; };
+    std::printf("import of %2d, %-9s %-10s per customer: %5.2f erp %5.2f shop stmts %7.2f ms   per order: %5.2f erp "
+                "%5.2f shop stmts %7.2f ms\n",
+                n, proxy ? "20 ms RTT" : "loopback", rowByRow ? "row by row" : "read ahead", per(customers.erpStatements),
+                per(customers.shopStatements), customers.seconds * 1000 / n, per(orders.erpStatements),
+                per(orders.shopStatements), orders.seconds * 1000 / n);
+    std::fflush(stdout);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -153,5 +182,24 @@ int main(int argc, char **argv)
     }
     std::printf("written: %s; %s shop products; errors: %d\n", qUtf8Printable(check),
                 qUtf8Printable(setup.shop.scalar(u"select count(*) from oc_product"_s)), errors);
+
+    // A whole run now that everything is handled: what every timed run costs while nothing changes.
+    const quint64 erpConnects0 = cad.con.connectCount();
+    const Measure idle = measure(cad, [&] { setup.sync.requestRun(); });
+    std::printf("idle run (nothing flagged)   %llu erp + %llu shop statements, %llu + %llu connects\n",
+                static_cast<unsigned long long>(idle.erpStatements),
+                static_cast<unsigned long long>(idle.shopStatements),
+                static_cast<unsigned long long>(cad.con.connectCount() - erpConnects0),
+                static_cast<unsigned long long>(idle.shopConnects));
+    if (setup.sync.lastRunFailed())
+        ++errors;
+
+    for (const int orders : {1, 50})
+        for (const bool rowByRow : {true, false})
+            importEach(orders, rowByRow, nullptr);
+    test::FaultProxy proxy;
+    proxy.setDelay(std::chrono::milliseconds{10});
+    for (const bool rowByRow : {true, false})
+        importEach(50, rowByRow, &proxy);
     return errors == 0 ? 0 : 1;
 }

@@ -115,6 +115,11 @@ void Query::open()
         fail(QStringLiteral("No SQL statement"));
     ResultSet result;
     m_connection.run(m_parsed.text, boundParams(), &result);
+    load(std::move(result));
+}
+
+void Query::load(ResultSet result)
+{
     QHash<QString, int> columns;
     for (int i = 0; i < result.fields.size(); ++i) {
         const QString key = result.fields[i].name.toLower();

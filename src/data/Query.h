@@ -46,6 +46,10 @@ public:
     /// Runs the select and reads all its rows; the connection opens first when closed.
     /// Fails, naming the column, when a column of the fixed column list is missing.
     void open();
+    /// Opens the query on rows read by another statement (one that read ahead for many keys), as
+    /// open() would on these rows: the fixed column list is checked; text and parameters play no
+    /// part. Fails, naming the column, when a column of that list is missing.
+    void load(ResultSet rows);
     /// Drops the rows. Never throws.
     void close();
     bool isOpen() const { return m_open; }

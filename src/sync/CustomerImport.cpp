@@ -5,10 +5,12 @@
 #include "data/SentFlag.h"
 #include "sync/Assignments.h"
 #include "sync/OrderCustomer.h"
+#include "sync/ReadAhead.h"
 #include "sync/ReferenceLookup.h"
 #include "sync/RunContext.h"
 #include "text/Conversions.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace vitrana {
@@ -149,13 +151,25 @@ ExistingCustomer findCustomer(Cad &cad, bool hasCpf, const QString &cpf, qint64 
     return existing;
 }
 
-/// The main address (first row) and the other one (second row) of a shop customer.
-std::pair<Address, Address> readAddresses(RunContext &run, qint64 customerId)
+// The address list of many customers at once, as the list of one customer's reads it.
+const QString addressesOfCustomers = QStringLiteral(
+    "select oc_address.*, oc_zone.code as uf, oc_country.name as pais\n  from oc_address\n"
+    "  left join oc_zone on oc_zone.zone_id = oc_address.zone_id\n"
+    "  left join oc_country on oc_country.country_id = oc_address.country_id\n"
+    " where customer_id in (%1)");
+
+/// The main address (first row) and the other one (second row) of a shop customer, from the
+/// addresses read ahead when given, else with a statement of its own.
+std::pair<Address, Address> readAddresses(RunContext &run, qint64 customerId, ReadAhead *readAhead)
 {
     Query &addresses = run.cad.qendereco;
-    addresses.close();
-    addresses.setParamInt(QStringLiteral("id"), customerId);
-    addresses.open();
+    if (readAhead) {
+        readAhead->open(customerId);
+    } else {
+        addresses.close();
+        addresses.setParamInt(QStringLiteral("id"), customerId);
+        addresses.open();
+    }
     addresses.first();
     const Address main = readAddress(run, addresses, shopAddress, addresses.asString(QStringLiteral("uf")), true);
     // A single address serves as both: moving past the last row stays on it.
@@ -190,7 +204,7 @@ void prepareUpdate(Query &q, qint64 codigo)
     q.setParamInt(QStringLiteral("codigo"), codigo);
 }
 
-void receiveCustomer(RunContext &run)
+void receiveCustomer(RunContext &run, ReadAhead *addressesAhead)
 {
     Cad &cad = run.cad;
     const Query &customer = cad.qcliente_externo;
@@ -203,7 +217,7 @@ void receiveCustomer(RunContext &run)
     const bool hasCpf = !somentenumeros(cpfMember).isEmpty();
 
     const ExistingCustomer existing = findCustomer(cad, hasCpf, cpf, customerId);
-    const auto [main, other] = readAddresses(run, customerId);
+    const auto [main, other] = readAddresses(run, customerId, addressesAhead);
 
     Query &q = cad.query1;
     q.close();
@@ -247,7 +261,7 @@ int customerWith(Cad &cad, const QString &column, const Value &value)
 
 } // namespace
 
-int orderCustomer(RunContext &run)
+int orderCustomer(RunContext &run, const ZoneCodeOf &zoneCodeOf)
 {
     Cad &cad = run.cad;
     const Query &order = cad.qpedidos;
@@ -277,7 +291,8 @@ int orderCustomer(RunContext &run)
 
     // The order has the customer columns the insert reads (names, e-mail, phones, date_added,
     // customer_id), and one address that serves as both, as a single shop address does.
-    const QString uf = zoneCode(cad, order.asInteger(QStringLiteral("payment_zone_id")));
+    const qint64 zoneId = order.asInteger(QStringLiteral("payment_zone_id"));
+    const QString uf = zoneCodeOf ? zoneCodeOf(zoneId) : zoneCode(cad, zoneId);
     const Address payment = readAddress(run, order, paymentAddress, uf, true);
     Query &q = cad.query1;
     q.close();
@@ -295,8 +310,17 @@ void receiveCustomers(RunContext &run)
     phase.label = QStringLiteral("CLIENTES");
     // Both modes select the configured language: left unset, the filter would match no customer.
     phase.assignParams = [&] { list.setParamInt(QStringLiteral("linguagem"), run.settings.linguagem); };
+    // The addresses are read for a chunk of customers at once; the digest of the flag update
+    // covers them, so a customer whose addresses change after they were read keeps "N".
+    ReadAhead addresses{run.cad.qendereco, addressesOfCustomers, QStringLiteral("customer_id")};
+    const int chunk = std::max(1, run.importChunk);
+    int row = 0;
     phase.perRow = [&] {
-        receiveCustomer(run);
+        const bool ahead = !run.importRowByRow;
+        if (ahead && row % chunk == 0)
+            addresses.fetch(idsFrom(list, QStringLiteral("customer_id"), row, chunk));
+        ++row;
+        receiveCustomer(run, ahead ? &addresses : nullptr);
         // A customer changed in the shop since the list was read keeps "N" for the next run.
         customerSent().markRow(run.cad.qauxext, list);
     };

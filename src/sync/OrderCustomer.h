@@ -1,8 +1,15 @@
 #pragma once
 
+#include <QString>
+
+#include <functional>
+
 namespace vitrana {
 
 class RunContext;
+
+/// The shop's code of a zone (the state of a Brazilian address); empty for an unknown zone.
+using ZoneCodeOf = std::function<QString(qint64 zoneId)>;
 
 /// The ERP customer of the current shop order (the current row of `qpedidos`), with `opcao`
 /// "CLIENTE" in every case:
@@ -16,7 +23,9 @@ class RunContext;
 ///    `id_internet` the order's `customer_id`: 0 for a guest, which no shop customer's id equals,
 ///    so rule 1 never hands a guest's customer to a registered one.
 /// Never 0 and never someone else's customer. Runs inside the order's transaction, so a new
-/// customer goes with its order. Throws what the database or the custom field reading throws.
-int orderCustomer(RunContext &run);
+/// customer goes with its order. @p zoneCodeOf, when given, tells the state of the payment address
+/// (zone codes read ahead); otherwise the shop is asked. Throws what the database or the custom
+/// field reading throws.
+int orderCustomer(RunContext &run, const ZoneCodeOf &zoneCodeOf = {});
 
 } // namespace vitrana

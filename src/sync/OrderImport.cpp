@@ -8,12 +8,16 @@
 #include "sync/Clock.h"
 #include "sync/OrderCustomer.h"
 #include "sync/PaymentComment.h"
+#include "sync/ReadAhead.h"
 #include "sync/RunContext.h"
 #include "text/Conversions.h"
 #include "text/Error.h"
 
+#include <QHash>
 #include <QList>
+#include <QSet>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -62,6 +66,55 @@ struct Instalment
     QDate vencimento;
 };
 
+// The per-order selects of the shop for many orders at once.
+const QString historyOfOrders = QStringLiteral(
+    "select * from\noc_order_history o\nwhere o.comment like \"%Forma de pagamento%\"\nand o.order_id in (%1)");
+const QString totalsOfOrders = QStringLiteral("select * from oc_order_total where order_id in (%1)");
+const QString itemsOfOrders = QStringLiteral("select * from oc_order_product where order_id in (%1)");
+const QString codesOfZones = QStringLiteral("select zone_id, code from oc_zone where zone_id in (%1)");
+// Which of many shop orders the ERP holds already (see importedOrder).
+const QString importedOfOrders = QStringLiteral(
+    "select id_integracao from pedido where id_integracao in (%1) and empresa = ? and tipomovimento = ? "
+    "and status <> \"C\"");
+
+/// What the import of a chunk of orders reads once for all of them: the shop's totals, items and
+/// payment comments, which orders the ERP holds already, and the payment conditions with their
+/// lines. Over a remote shop link the three shop reads of each order become three per chunk.
+///
+/// The shop rows are read after the order list, whose version of each order the flag update
+/// compares: an order the shop edits after the list was read (and so after its rows were read
+/// ahead) bumps its date_modified, fails that comparison and is rolled back, as it would be
+/// without reading ahead.
+struct OrderReadAhead
+{
+    explicit OrderReadAhead(Cad &cad)
+        : history{cad.qpagamentoexterno, historyOfOrders, QStringLiteral("order_id")}
+        , totals{cad.qtotais, totalsOfOrders, QStringLiteral("order_id")}
+        , items{cad.qitens, itemsOfOrders, QStringLiteral("order_id")}
+    {
+    }
+
+    /// Reads ahead for the @p count orders of the list from its row @p from on.
+    void fetch(RunContext &run, int from, int count);
+
+    ReadAhead history;
+    ReadAhead totals;
+    ReadAhead items;
+    QSet<qint64> imported;
+    /// The company's active conditions with their number of lines, in the order of `qcondicoes`;
+    /// read when an order of the chunk first needs them.
+    std::optional<QList<std::pair<int, qint64>>> conditions;
+    /// The periods of a condition's lines, per condition, read when first needed.
+    QHash<int, QList<qint64>> periods;
+    /// The payment zones of the chunk's orders, and their codes: read when an order first makes
+    /// a customer of its own (a guest's first order).
+    QList<qint64> zoneIds;
+    std::optional<QHash<qint64, QString>> zoneCodes;
+
+    /// The shop's code of zone @p zoneId (empty for an unknown zone). Throws what the database throws.
+    QString zoneCode(Cad &cad, qint64 zoneId);
+};
+
 int firstCodigo(Query &q)
 {
     q.open();
@@ -85,30 +138,45 @@ int importedOrder(RunContext &run, qint64 orderId)
     return firstCodigo(q);
 }
 
-/// The first active condition of the company with exactly @p lines instalment lines.
-std::optional<int> conditionWithLines(RunContext &run, int lines)
+/// The company's active conditions and their number of lines, in the order `qcondicoes` gives.
+QList<std::pair<int, qint64>> activeConditions(RunContext &run)
 {
     Query &q = run.cad.qcondicoes;
     q.close();
     q.setParamInt(QStringLiteral("empresa"), run.settings.empresa);
     q.open();
-    std::optional<int> found;
-    for (q.first(); !q.eof(); q.next()) {
-        if (q.asInteger(QStringLiteral("qtde")) == lines) {
-            found = static_cast<int>(q.asInteger(QStringLiteral("codigo")));
-            break;
-        }
-    }
+    QList<std::pair<int, qint64>> out;
+    for (q.first(); !q.eof(); q.next())
+        out << std::pair{static_cast<int>(q.asInteger(QStringLiteral("codigo"))), q.asInteger(QStringLiteral("qtde"))};
     q.close();
-    return found;
+    return out;
 }
 
-Terms openCartTerms(RunContext &run, qint64 orderId)
+/// The first active condition of the company with exactly @p lines instalment lines.
+std::optional<int> conditionWithLines(RunContext &run, int lines, OrderReadAhead *ahead)
+{
+    QList<std::pair<int, qint64>> read;
+    if (!ahead)
+        read = activeConditions(run);
+    else if (!ahead->conditions)
+        ahead->conditions = activeConditions(run);
+    for (const auto &[codigo, qtde] : ahead ? *ahead->conditions : read) {
+        if (qtde == lines)
+            return codigo;
+    }
+    return std::nullopt;
+}
+
+Terms openCartTerms(RunContext &run, qint64 orderId, OrderReadAhead *ahead)
 {
     Query &history = run.cad.qpagamentoexterno;
-    history.close();
-    history.setParamInt(QStringLiteral("codigo"), orderId);
-    history.open();
+    if (ahead) {
+        ahead->history.open(orderId);
+    } else {
+        history.close();
+        history.setParamInt(QStringLiteral("codigo"), orderId);
+        history.open();
+    }
     const QString comment = history.isEmpty() ? QString{} : history.asString(QStringLiteral("comment"));
     history.close();
 
@@ -125,7 +193,7 @@ Terms openCartTerms(RunContext &run, qint64 orderId)
         const std::optional<int> lines = tryToIntStrict(somentenumeros(payment.instalmentLine));
         std::optional<int> plan;
         if (lines)
-            plan = conditionWithLines(run, *lines);
+            plan = conditionWithLines(run, *lines, ahead);
         terms.condicao = plan ? *plan : code("condicao");
         return terms;
     }
@@ -143,12 +211,16 @@ Terms wordPressTerms(RunContext &run)
             static_cast<int>(p.asInteger(QStringLiteral("condicao"))), false};
 }
 
-Totals readTotals(Cad &cad, qint64 orderId)
+Totals readTotals(Cad &cad, qint64 orderId, OrderReadAhead *ahead)
 {
     Query &q = cad.qtotais;
-    q.close();
-    q.setParamInt(QStringLiteral("id"), orderId);
-    q.open();
+    if (ahead) {
+        ahead->totals.open(orderId);
+    } else {
+        q.close();
+        q.setParamInt(QStringLiteral("id"), orderId);
+        q.open();
+    }
     const auto total = [&q](const QString &code) -> Value {
         if (q.locate(QStringLiteral("code"), code))
             return Value{q.asFloat(QStringLiteral("value"))};
@@ -180,24 +252,41 @@ QList<double> shares(double amount, int count)
     return out;
 }
 
+/// The periods of the lines of condition @p condicao, in their order.
+QList<qint64> conditionPeriods(Cad &cad, int condicao)
+{
+    Query &q = cad.Qaux;
+    q.close();
+    q.setSql(QStringLiteral("select * from items_condicao where condicao= :condicao order by ordem"));
+    q.setParamInt(QStringLiteral("condicao"), condicao);
+    q.open();
+    QList<qint64> periods;
+    for (q.first(); !q.eof(); q.next())
+        periods << q.asInteger(QStringLiteral("periodo"));
+    q.close();
+    return periods;
+}
+
 /// The instalments of the amount: one per line of the condition, the due dates adding up the
 /// lines' periods from the order's date; a single one due on the order's date otherwise.
-QList<Instalment> instalments(Cad &cad, const Terms &terms, double amount, const QDate &orderDate)
+QList<Instalment> instalments(Cad &cad, const Terms &terms, double amount, const QDate &orderDate,
+                              OrderReadAhead *ahead)
 {
     QList<Instalment> out;
     if (terms.followPlan) {
-        Query &q = cad.Qaux;
-        q.close();
-        q.setSql(QStringLiteral("select * from items_condicao where condicao= :condicao order by ordem"));
-        q.setParamInt(QStringLiteral("condicao"), terms.condicao);
-        q.open();
-        const QList<double> amounts = q.isEmpty() ? QList<double>{} : shares(amount, q.rowCount());
+        QList<qint64> periods;
+        if (!ahead)
+            periods = conditionPeriods(cad, terms.condicao);
+        else if (const auto known = ahead->periods.constFind(terms.condicao); known != ahead->periods.cend())
+            periods = *known;
+        else
+            periods = ahead->periods[terms.condicao] = conditionPeriods(cad, terms.condicao);
+        const QList<double> amounts = periods.isEmpty() ? QList<double>{} : shares(amount, periods.size());
         QDate due = orderDate;
-        for (q.first(); !q.eof(); q.next()) {
-            due = due.addDays(q.asInteger(QStringLiteral("periodo")));
+        for (const qint64 period : std::as_const(periods)) {
+            due = due.addDays(period);
             out << Instalment{amounts[out.size()], due};
         }
-        q.close();
     }
     if (out.isEmpty())
         out << Instalment{amount, orderDate};
@@ -272,13 +361,17 @@ void insertInstalments(Cad &cad, int pedido, const QList<Instalment> &parcels)
 
 /// One ERP item per product line of the shop order. Runs inside the order's transaction, so it
 /// never yields to the window.
-void insertItems(RunContext &run, int pedido, qint64 orderId)
+void insertItems(RunContext &run, int pedido, qint64 orderId, OrderReadAhead *ahead)
 {
     Cad &cad = run.cad;
     Query &items = cad.qitens;
-    items.close();
-    items.setParamInt(QStringLiteral("id"), orderId);
-    items.open();
+    if (ahead) {
+        ahead->items.open(orderId);
+    } else {
+        items.close();
+        items.setParamInt(QStringLiteral("id"), orderId);
+        items.open();
+    }
     Query &q = cad.query1;
     q.close();
     q.setSql(insertItem);
@@ -299,17 +392,17 @@ void insertItems(RunContext &run, int pedido, qint64 orderId)
 }
 
 /// The order's ERP rows, inside the caller's transaction.
-void writeOrder(RunContext &run, const Terms &terms, const Totals &totals, int cliente)
+void writeOrder(RunContext &run, const Terms &terms, const Totals &totals, int cliente, OrderReadAhead *ahead)
 {
     Cad &cad = run.cad;
     const qint64 orderId = cad.qpedidos.asInteger(QStringLiteral("order_id"));
     const QDate orderDate = cad.qpedidos.asDateTime(QStringLiteral("date_added")).date();
-    const QList<Instalment> parcels = instalments(cad, terms, totals.amount, orderDate);
+    const QList<Instalment> parcels = instalments(cad, terms, totals.amount, orderDate, ahead);
 
     insertOrder(run, terms, totals, cliente);
     const int pedido = writtenOrderCode(cad, orderId);
     insertInstalments(cad, pedido, parcels);
-    insertItems(run, pedido, orderId);
+    insertItems(run, pedido, orderId, ahead);
 }
 
 /// Commits the ERP rows of an order whose shop flag is set already. Should the commit fail, the
@@ -332,29 +425,67 @@ void commitFlagged(Cad &cad, Transaction &transaction, qint64 orderId)
     }
 }
 
-void receiveOrder(RunContext &run)
+/// Reads, row by row or from what was read ahead, and writes the current shop order.
+void receiveOrder(RunContext &run, OrderReadAhead *ahead)
 {
     Cad &cad = run.cad;
     Query &order = cad.qpedidos;
     const qint64 orderId = order.asInteger(QStringLiteral("order_id"));
 
-    if (importedOrder(run, orderId) != 0) {
+    if (ahead ? ahead->imported.contains(orderId) : importedOrder(run, orderId) != 0) {
         orderSent().markRow(cad.qauxext, order);
         return;
     }
-    const Terms terms = run.isOpenCart() ? openCartTerms(run, orderId) : wordPressTerms(run);
-    const Totals totals = readTotals(cad, orderId);
+    const Terms terms = run.isOpenCart() ? openCartTerms(run, orderId, ahead) : wordPressTerms(run);
+    const Totals totals = readTotals(cad, orderId, ahead);
 
     // The order, its instalments, its items and a customer made for it reach the ERP together or
     // not at all, and only together with the shop flag. The flag goes first and only while the
     // shop order still holds what the list read: an order changed meanwhile is rolled back here
     // and imported as it is then by the next run.
     Transaction transaction{cad.con};
-    writeOrder(run, terms, totals, orderCustomer(run));
+    const ZoneCodeOf zoneCodeOf = ahead ? ZoneCodeOf{[&](qint64 zoneId) { return ahead->zoneCode(cad, zoneId); }}
+                                        : ZoneCodeOf{};
+    writeOrder(run, terms, totals, orderCustomer(run, zoneCodeOf), ahead);
     if (!orderSent().markRow(cad.qauxext, order))
         return;
     commitFlagged(cad, transaction, orderId);
     run.tally.orderImported();
+}
+
+void OrderReadAhead::fetch(RunContext &run, int from, int count)
+{
+    const QList<qint64> ids = idsFrom(run.cad.qpedidos, QStringLiteral("order_id"), from, count);
+    if (run.isOpenCart())
+        history.fetch(ids);
+    totals.fetch(ids);
+    items.fetch(ids);
+    imported.clear();
+    const ResultSet held = selectForIds(run.cad.con, importedOfOrders, ids, {},
+                                        {Value{qint64{run.settings.empresa}}, Value{qint64{run.settings.tipomovimento}}});
+    for (const QList<Value> &row : held.rows) {
+        const Value id = row.value(0);
+        if (const auto *number = std::get_if<qint64>(&id))
+            imported.insert(*number);
+    }
+    conditions.reset();
+    periods.clear();
+    zoneIds = idsFrom(run.cad.qpedidos, QStringLiteral("payment_zone_id"), from, count);
+    zoneCodes.reset();
+}
+
+QString OrderReadAhead::zoneCode(Cad &cad, qint64 zoneId)
+{
+    if (!zoneCodes) {
+        // Read through a query, so that the codes read as the lookup of one zone reads them.
+        Query zones{cad.con_externo, QStringLiteral("qzonas")};
+        zones.load(selectForIds(cad.con_externo, codesOfZones, zoneIds));
+        QHash<qint64, QString> codes;
+        for (zones.first(); !zones.eof(); zones.next())
+            codes.insert(zones.asInteger(QStringLiteral("zone_id")), zones.asString(QStringLiteral("code")));
+        zoneCodes = codes;
+    }
+    return zoneCodes->value(zoneId);
 }
 
 } // namespace
@@ -377,11 +508,19 @@ void receiveOrders(RunContext &run)
         run.yield();
         run.setProgress(0, count);
     }
-    for (list.first(); !list.eof(); list.next()) {
+    OrderReadAhead readAhead{cad};
+    OrderReadAhead *ahead = run.importRowByRow ? nullptr : &readAhead;
+    const int chunk = std::max(1, run.importChunk);
+    int row = 0;
+    for (list.first(); !list.eof(); list.next(), ++row) {
         run.yield();
         if (run.isOpenCart())
             run.stepProgress();
-        run.handleRow([&] { receiveOrder(run); });
+        run.handleRow([&] {
+            if (ahead && row % chunk == 0)
+                ahead->fetch(run, row, chunk);
+            receiveOrder(run, ahead);
+        });
     }
     list.close();
     run.show(QStringLiteral("Sincronização concluida!"),

@@ -365,7 +365,8 @@ void sendProductsInChunks(RunContext &run)
     run.show(u"Enviando produtos..."_s, u"PRODUTO"_s);
     if (run.isOpenCart())
         run.yield();
-    page.open();
+    if (run.mayHoldRows(cad.qproduto))
+        page.open();
     int total = page.rowCount();
     if (total == chunk) {
         Query count{cad.con, u"qprodutocontagem"_s,

@@ -7,6 +7,9 @@
 #include "sync/RunView.h"
 #include "text/Error.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace vitrana {
 
 RunContext::RunContext(Cad &cad, Settings &settings, ActivityLog &log, Clock &clock, ShopMode mode)
@@ -17,6 +20,36 @@ RunContext::RunContext(Cad &cad, Settings &settings, ActivityLog &log, Clock &cl
     , mode{mode}
     , tally{cad.con_externo}
 {
+}
+
+bool RunContext::mayHoldRows(const Query &list)
+{
+    if (!checkCatalogueFirst)
+        return true;
+    const Query *const lists[]{&cad.qmarca, &cad.qunidade, &cad.qgrupo, &cad.qsubgrupo, &cad.qproduto};
+    if (std::find(std::begin(lists), std::end(lists), &list) == std::end(lists))
+        return true;
+    if (!m_emptyLists) {
+        // The lists' own texts, so that the check selects exactly what they would.
+        QStringList held;
+        for (const Query *candidate : lists)
+            held << QStringLiteral("exists(%1) as lista%2").arg(candidate->sql(), QString::number(held.size()));
+        Query check{cad.con, QStringLiteral("qcatalogo"), QStringLiteral("select ") + held.join(QStringLiteral(",\n"))};
+        check.setParamInt(QStringLiteral("tabela"), settings.tabela);
+        QSet<const Query *> empty;
+        try {
+            check.open();
+            for (qsizetype i = 0; i < std::ssize(lists); ++i)
+                if (check.asInteger(QStringLiteral("lista%1").arg(i)) == 0)
+                    empty.insert(lists[i]);
+        } catch (const std::exception &) {
+            // Every list is read then, and the phase whose list fails reports the error as its own
+            // (a lost link fails the next statement at once with the same error).
+            empty.clear();
+        }
+        m_emptyLists = empty;
+    }
+    return !m_emptyLists->contains(&list);
 }
 
 void RunContext::yield()
@@ -52,6 +85,8 @@ void RunContext::runListPhase(Query &list, const ListPhase &phase)
 {
     auto openList = [&] {
         list.close();
+        if (!mayHoldRows(list))
+            return;
         if (phase.assignParams)
             phase.assignParams();
         list.open();

@@ -3,9 +3,11 @@
 #include "config/Settings.h"
 #include "sync/RunSummary.h"
 
+#include <QSet>
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace vitrana {
 
@@ -37,6 +39,21 @@ public:
     bool productsRowByRow{false};
     /// How many products the chunked upload reads, looks up and writes at once.
     int productChunk{500};
+    /// The customer and order imports read each one's shop rows (addresses; totals, items and
+    /// payment comment) and its ERP lookups with statements of its own: the slow reference that
+    /// the import reading ahead is compared with (tests and benchmarks only).
+    bool importRowByRow{false};
+    /// How many customers or orders the import reads ahead for at once.
+    int importChunk{250};
+
+    /// Whole runs set this: the first catalogue list a phase opens asks the ERP, in one statement,
+    /// which of the five catalogue lists (brands, units, groups, subgroups, products) hold any row,
+    /// so that a run with nothing flagged reads none of them.
+    bool checkCatalogueFirst{false};
+    /// False when @p list is a catalogue list that held no row when checkCatalogueFirst asked; a
+    /// row flagged since then waits for the next run, as one flagged after its list was read does.
+    /// When the check fails, every list may hold rows and reports its own error.
+    bool mayHoldRows(const Query &list);
 
     /// Lets pending window events run once (may throw StopRequested). Throws Error, letting nothing
     /// run, while a transaction is open on either link.
@@ -68,6 +85,7 @@ public:
     void handleRow(const std::function<void()> &work);
 
 private:
+    std::optional<QSet<const Query *>> m_emptyLists;
     int m_position{0};
     int m_maximum{0};
 };

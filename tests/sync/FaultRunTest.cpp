@@ -312,8 +312,10 @@ INSTANTIATE_TEST_SUITE_P(
         ResetCase{"ErpBetweenGroups", ShopMode::OpenCart, Link::Erp, u"GRUPO", 2, 0, u"Erro ao enviar grupos. Erro: "},
         ResetCase{"ErpInAProductsFlags", ShopMode::OpenCart, Link::Erp, u"PRODUTO", 2, 150, products},
         ResetCase{"ShopBetweenOrders", ShopMode::OpenCart, Link::Shop, u"RECEBENDO VENDA(S)", 2, 0, orders},
-        ResetCase{"ShopInAnOrdersItems", ShopMode::OpenCart, Link::Shop, u"RECEBENDO VENDA(S)", 5, 700, orders},
-        ResetCase{"ShopLaterInTheOrders", ShopMode::OpenCart, Link::Shop, u"RECEBENDO VENDA(S)", 5, 1000, orders},
+        // The shop's totals, items and payment comments of the orders are read ahead at the first
+        // order; later ones only flag their shop order (inside their ERP transaction).
+        ResetCase{"ShopInTheOrdersReadAhead", ShopMode::OpenCart, Link::Shop, u"RECEBENDO VENDA(S)", 2, 700, orders},
+        ResetCase{"ShopLaterInTheOrders", ShopMode::OpenCart, Link::Shop, u"RECEBENDO VENDA(S)", 4, 60, orders},
         ResetCase{"ErpBetweenOrders", ShopMode::OpenCart, Link::Erp, u"RECEBENDO VENDA(S)", 3, 0, orders},
         ResetCase{"ErpInAnOrdersItems", ShopMode::OpenCart, Link::Erp, u"RECEBENDO VENDA(S)", 6, 300, orders},
         ResetCase{"ErpLaterInTheOrders", ShopMode::OpenCart, Link::Erp, u"RECEBENDO VENDA(S)", 6, 600, orders},

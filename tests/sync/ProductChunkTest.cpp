@@ -2,6 +2,7 @@
 // random catalogue (fixed seed) goes through each way in its own pair of databases, over several
 // rounds of changes, and full dumps of both databases are compared after every round. The chunked
 // upload goes by array execution, and again as to a MySQL server (multi-row statements).
+#include "DatabaseDump.h"
 #include "QtPrinters.h"
 #include "SyncSetup.h"
 
@@ -19,40 +20,6 @@ using namespace vitrana::test;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-/// Every table of the database, each row as quoted values in a fixed order.
-QStringList dump(const TestDatabase &db)
-{
-    QStringList lines;
-    const QStringList tables =
-        db.scalar(u"select group_concat(table_name order by table_name) from information_schema.tables "
-                  "where table_schema = database()"_s)
-            .split(u',');
-    for (const QString &table : tables) {
-        const QString columns =
-            db.scalar(u"select group_concat(concat('quote(`', column_name, '`)') order by ordinal_position) "
-                      "from information_schema.columns where table_schema = database() and table_name = '%1'"_s.arg(
-                          table));
-        const QString rows = db.scalar(u"set statement group_concat_max_len = 1073741824 for "
-                                       "select group_concat(concat_ws('|', %1) order by %1 separator '\\n') from `%2`"_s
-                                           .arg(columns, table));
-        for (const QString &row : rows.split(u'\n', Qt::SkipEmptyParts))
-            lines << table + u": "_s + row;
-    }
-    return lines;
-}
-
-/// The first line where two dumps differ, or the empty text when they agree.
-QString firstDifference(const QStringList &reference, const QStringList &chunked)
-{
-    for (qsizetype i = 0; i < std::max(reference.size(), chunked.size()); ++i) {
-        const QString a = i < reference.size() ? reference[i] : u"(none)"_s;
-        const QString b = i < chunked.size() ? chunked[i] : u"(none)"_s;
-        if (a != b)
-            return u"row by row: %1\nchunked:    %2"_s.arg(a, b);
-    }
-    return {};
-}
 
 /// One way of uploading: its own databases and core.
 struct Way
@@ -117,10 +84,11 @@ protected:
     void expectSameDatabases(const char *round)
     {
         SCOPED_TRACE(round);
-        const QStringList shopReference = dump(reference.setup.shop);
+        const QStringList shopReference = dumpDatabase(reference.setup.shop);
         EXPECT_GT(shopReference.size(), 100) << "the round wrote the shop";
-        EXPECT_EQ(firstDifference(shopReference, dump(chunked.setup.shop)), QString{}) << "shop";
-        EXPECT_EQ(firstDifference(dump(reference.setup.erp), dump(chunked.setup.erp)), QString{}) << "ERP";
+        EXPECT_EQ(firstDifference(shopReference, dumpDatabase(chunked.setup.shop)), QString{}) << "shop";
+        EXPECT_EQ(firstDifference(dumpDatabase(reference.setup.erp), dumpDatabase(chunked.setup.erp)), QString{})
+            << "ERP";
     }
 
     QString literal(const QString &text) { return u'\'' + text + u'\''; }

@@ -218,3 +218,108 @@ TEST_F(RunFrameTest, WhatWouldCloseOrReopenALinkIsRefusedDuringARun)
     book.deleteAll();
     EXPECT_EQ(logRows(erp), 0);
 }
+
+// A run with nothing to do is what a timed run mostly is, and over a remote shop link each
+// statement is a round trip: the count per database may only go down. Handled rows from earlier
+// runs stay behind (synced catalogue, imported customer and order, an ERP order not yet due for a
+// status push), so the lists are empty because of their flags, not because the tables are.
+TEST_F(RunFrameTest, AnIdleRunSendsFourStatementsToTheErpAndTwoToTheShop)
+{
+    erp.exec(u"insert into marca (codigo, descricao, sincronizado) values (1, 'A', 'S');"
+             "insert into unidade (codigo, descricao, sincronizado) values (1, 'UN', 'S');"
+             "insert into grupo (codigo, descricao, sincronizado) values (1, 'G', 'S');"
+             "insert into subgrupo (codigo, grupo, descricao, sincronizado) values (1, 1, 'S', 'S');"
+             "insert into produto (codigo, nome, sincronizado) values (1, 'P', 'S');"
+             "insert into items_tabela (produto, tabela, valor, sincronizado) values (1, 1, 10, 'S');"
+             "insert into pedido (codigo, id_integracao, orcamento, usuario, empresa, tipomovimento, status, "
+             "sincronizado) values (1, 900, 900, 1, 1, 1, 'A', 0)"_s);
+    shop.exec(u"set session sql_mode = 'NO_ENGINE_SUBSTITUTION';"
+              "insert into oc_customer (customer_id, language_id, firstname, sincronizado) values (41, 1, 'C', 'S');"
+              "insert into oc_order (order_id, customer_id, language_id, sincronizado) values (900, 41, 1, 'S')"_s);
+
+    struct Case
+    {
+        const char *name;
+        ShopMode mode;
+        bool executeDirect;
+        quint64 erpStatements;
+        quint64 shopStatements;
+    };
+    // ERP: parameters row, one check of the five catalogue lists, the status push's list and the
+    // summary row of the activity log; shop: the customer and order lists.
+    const Case cases[] = {
+        {"OpenCart", ShopMode::OpenCart, true, 4, 2},
+        {"OpenCart, prepare and execute apart", ShopMode::OpenCart, false, 4, 2},
+        {"WordPress", ShopMode::WordPress, true, 4, 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        settings.shopMode = c.mode;
+        cad.con.setExecuteDirect(c.executeDirect);
+        cad.con_externo.setExecuteDirect(c.executeDirect);
+        const quint64 erp0 = cad.con.statementCount();
+        const quint64 shop0 = cad.con_externo.statementCount();
+        const quint64 erpConnects0 = cad.con.connectCount();
+        const quint64 shopConnects0 = cad.con_externo.connectCount();
+        sync.requestRun();
+        ASSERT_FALSE(sync.lastRunFailed()) << view.balloons().join(u'\n').toStdString();
+        EXPECT_LE(cad.con.statementCount() - erp0, c.erpStatements);
+        EXPECT_LE(cad.con_externo.statementCount() - shop0, c.shopStatements);
+        EXPECT_LE(cad.con.statementCount() - erp0 + cad.con_externo.statementCount() - shop0, 10u);
+        EXPECT_EQ(cad.con.connectCount() - erpConnects0, 1u);
+        EXPECT_LE(cad.con_externo.connectCount() - shopConnects0, 1u);
+        syncTimer.stop();
+    }
+    EXPECT_EQ(erp.scalar(u"select count(*) from pedido where sincronizado = 0"_s), u"1"_s);
+}
+
+// The check that spares an idle run the catalogue lists skips only lists that hold nothing: a run
+// where one list alone holds a row handles it, whichever list it is (a product counts as flagged
+// when only its price is).
+TEST_F(RunFrameTest, ACatalogueListWithARowIsReadWhateverTheOthersHold)
+{
+    erp.exec(u"insert into parametros (empresa) values (1);"
+             "insert into produto (codigo, nome, data, grupo, subgrupo, marca, unidade, mostrarnainternet, ativo, "
+             "sincronizado) values (100, 'P', '2026-01-15', 6, 7, 4, 5, 'S', 'S', 'S');"
+             "insert into items_tabela (produto, tabela, valor, sincronizado) values (100, 1, 10, 'S')"_s);
+    struct Case
+    {
+        const char *name;
+        const char *flag;  ///< sets one row to "N"
+        const char *check; ///< a shop row that the run writes for it
+    };
+    const Case cases[] = {
+        {"brand", "insert into marca (codigo, descricao, sincronizado) values (4, 'Marca', 'N')",
+         "select count(*) from oc_manufacturer where manufacturer_id = 4"},
+        {"unit", "insert into unidade (codigo, descricao, sincronizado) values (5, 'Caixa', 'N')",
+         "select count(*) from oc_weight_class_description where weight_class_id = 5"},
+        {"group", "insert into grupo (codigo, descricao, sincronizado) values (6, 'Grupo', 'N')",
+         "select count(*) from oc_category where category_id = 6"},
+        {"subgroup", "insert into subgrupo (codigo, grupo, descricao, sincronizado) values (7, 6, 'Sub', 'N')",
+         "select count(*) from oc_category_description where subgrupo = 7"},
+        {"price only", "update items_tabela set valor = 12.5, sincronizado = 'N' where produto = 100",
+         "select count(*) from oc_product where product_id = 100 and price = 12.5"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        erp.exec(QString::fromUtf8(c.flag));
+        sync.requestRun();
+        ASSERT_FALSE(sync.lastRunFailed()) << view.balloons().join(u'\n').toStdString();
+        EXPECT_EQ(shop.scalar(QString::fromUtf8(c.check)), u"1"_s);
+        syncTimer.stop();
+    }
+}
+
+// A catalogue list the server cannot read fails in its own phase, as without the check that reads
+// all five at once: the phases before it do their work.
+TEST_F(RunFrameTest, AnUnreadableCatalogueListFailsInItsOwnPhase)
+{
+    erp.exec(u"insert into marca (codigo, descricao, sincronizado) values (4, 'Marca', 'N');"
+             "drop table est_items"_s);
+    sync.requestRun();
+    EXPECT_TRUE(sync.lastRunFailed());
+    EXPECT_TRUE(view.balloons().value(0).startsWith(u"Erro no envio de produtos: "_s))
+        << view.balloons().join(u'\n').toStdString();
+    EXPECT_EQ(shop.scalar(u"select count(*) from oc_manufacturer where manufacturer_id = 4"_s), u"1"_s);
+    EXPECT_EQ(erp.scalar(u"select sincronizado from marca where codigo = 4"_s), u"S"_s);
+}

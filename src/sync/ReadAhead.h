@@ -1,0 +1,52 @@
+#pragma once
+
+#include "data/ResultSet.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+namespace vitrana {
+
+class Connection;
+class Query;
+
+/// The rows of one child table (addresses, totals, items) for many parents at once, each parent's
+/// share handed to the query that would otherwise read it with a statement of its own. Over a
+/// remote shop link this turns a round trip per parent into one per chunk of parents.
+///
+/// A parent's rows come in the order the server returned them, which for an `in` list over the
+/// parent's key is the order a lookup of that one key returns them.
+class ReadAhead
+{
+public:
+    /// @param query the per-parent query; its column list applies to the rows read ahead.
+    /// @param sql the same select for many parents, where %1 stands for the list of their ids.
+    /// @param key the column that holds the parent's id.
+    ReadAhead(Query &query, QString sql, QString key);
+
+    /// Reads the rows of the parents @p ids in one statement, replacing what was read before.
+    /// Throws what the database throws.
+    void fetch(const QList<qint64> &ids);
+    /// Opens the query on the rows of parent @p id that the last fetch read (none when it has none).
+    void open(qint64 id);
+
+private:
+    Query &m_query;
+    QString m_sql;
+    QString m_key;
+    QList<Field> m_fields;
+    QHash<qint64, QList<QList<Value>>> m_rows;
+};
+
+/// Runs @p sql on @p connection with %1 replaced by one placeholder per id (padded with repeats of
+/// the last id to a power of two, so that few statement texts are prepared), @p before bound ahead
+/// of the ids and @p after behind them. Throws what the database throws.
+ResultSet selectForIds(Connection &connection, const QString &sql, const QList<qint64> &ids,
+                       const QList<Value> &before = {}, const QList<Value> &after = {});
+
+/// The ids of the rows [@p from, @p from + @p count) of @p list (or up to its end), read from
+/// @p column without moving the list.
+QList<qint64> idsFrom(const Query &list, const QString &column, int from, int count);
+
+} // namespace vitrana
