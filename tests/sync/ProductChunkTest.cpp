@@ -3,6 +3,7 @@
 // rounds of changes, and full dumps of both databases are compared after every round.
 #include "QtPrinters.h"
 #include "SyncSetup.h"
+#include "UploadWays.h"
 
 #include "data/Cad.h"
 #include "data/Connection.h"
@@ -18,70 +19,6 @@ using namespace vitrana::test;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-/// Every table of the database, each row as quoted values in a fixed order.
-QStringList dump(const TestDatabase &db)
-{
-    QStringList lines;
-    const QStringList tables =
-        db.scalar(u"select group_concat(table_name order by table_name) from information_schema.tables "
-                  "where table_schema = database()"_s)
-            .split(u',');
-    for (const QString &table : tables) {
-        const QString columns =
-            db.scalar(u"select group_concat(concat('quote(`', column_name, '`)') order by ordinal_position) "
-                      "from information_schema.columns where table_schema = database() and table_name = '%1'"_s.arg(
-                          table));
-        const QString rows = db.scalar(u"set statement group_concat_max_len = 1073741824 for "
-                                       "select group_concat(concat_ws('|', %1) order by %1 separator '\\n') from `%2`"_s
-                                           .arg(columns, table));
-        for (const QString &row : rows.split(u'\n', Qt::SkipEmptyParts))
-            lines << table + u": "_s + row;
-    }
-    return lines;
-}
-
-/// The first line where two dumps differ, or the empty text when they agree.
-QString firstDifference(const QStringList &reference, const QStringList &chunked)
-{
-    for (qsizetype i = 0; i < std::max(reference.size(), chunked.size()); ++i) {
-        const QString a = i < reference.size() ? reference[i] : u"(none)"_s;
-        const QString b = i < chunked.size() ? chunked[i] : u"(none)"_s;
-        if (a != b)
-            return u"row by row: %1\nchunked:    %2"_s.arg(a, b);
-    }
-    return {};
-}
-
-/// One way of uploading: its own databases and core.
-struct Way
-{
-    explicit Way(bool rowByRow)
-        : rowByRow{rowByRow}
-    {
-    }
-
-    void exec(const QString &sql) const
-    {
-        setup.erp.exec(sql);
-    }
-
-    void send(ShopMode mode, int chunk)
-    {
-        RunContext &run = setup.context(mode);
-        run.productsRowByRow = rowByRow;
-        run.productChunk = chunk;
-        const quint64 erp = setup.cad.con.statementCount();
-        const quint64 shop = setup.cad.con_externo.statementCount();
-        sendProducts(run);
-        statements = {setup.cad.con.statementCount() - erp, setup.cad.con_externo.statementCount() - shop};
-    }
-
-    bool rowByRow;
-    /// What the last upload sent to the ERP and to the shop.
-    std::pair<quint64, quint64> statements;
-    SyncSetup setup;
-};
 
 struct ChunkCase
 {
@@ -106,17 +43,17 @@ protected:
 
     void sendBoth(int chunk = 37)
     {
-        reference.send(GetParam().mode, chunk);
-        chunked.send(GetParam().mode, chunk);
+        reference.send(GetParam().mode, chunk, sendProducts);
+        chunked.send(GetParam().mode, chunk, sendProducts);
     }
 
     void expectSameDatabases(const char *round)
     {
         SCOPED_TRACE(round);
-        const QStringList shopReference = dump(reference.setup.shop);
+        const QStringList shopReference = sortedDump(reference.setup.shop);
         EXPECT_GT(shopReference.size(), 100) << "the round wrote the shop";
-        EXPECT_EQ(firstDifference(shopReference, dump(chunked.setup.shop)), QString{}) << "shop";
-        EXPECT_EQ(firstDifference(dump(reference.setup.erp), dump(chunked.setup.erp)), QString{}) << "ERP";
+        EXPECT_EQ(firstDifference(shopReference, sortedDump(chunked.setup.shop)), QString{}) << "shop";
+        EXPECT_EQ(firstDifference(sortedDump(reference.setup.erp), sortedDump(chunked.setup.erp)), QString{}) << "ERP";
     }
 
     QString literal(const QString &text) { return u'\'' + text + u'\''; }
@@ -178,8 +115,8 @@ protected:
     }
 
     std::mt19937 random{20261213};
-    Way reference{true};
-    Way chunked{false};
+    UploadWay reference{true};
+    UploadWay chunked{false};
 };
 
 } // namespace
@@ -192,7 +129,7 @@ TEST_P(ProductChunkTest, LeavesBothDatabasesAsTheRowByRowUploadDoes)
     addCatalogue(300);
     // The shop already holds some of them, with the owner's own image, names, extra image rows and
     // links; a few shop rows of products the ERP never flags again stay as they are.
-    for (Way *way : {&reference, &chunked}) {
+    for (UploadWay *way : {&reference, &chunked}) {
         const QString erpName = way->setup.erp.name();
         way->setup.shop.exec(
             u"set sql_mode = ''; insert into oc_product (product_id, model, image, status, viewed, price, date_added, date_modified, "
@@ -248,11 +185,11 @@ TEST_P(ProductChunkTest, AFailingProductEndsThePhaseWithTheProductsBeforeItFlagg
     // Neither group nor subgroup: in OpenCart mode no combined id, and the product fails.
     erp(u"update produto set grupo = null, subgrupo = null, mostrarnainternet = 'S' where codigo = "
         "(select codigo from (select codigo from produto order by codigo limit 40, 1) as c)"_s);
-    for (Way *way : {&reference, &chunked}) {
+    for (UploadWay *way : {&reference, &chunked}) {
         if (GetParam().mode == ShopMode::OpenCart)
-            EXPECT_THROW(way->send(GetParam().mode, 16), std::exception);
+            EXPECT_THROW(way->send(GetParam().mode, 16, sendProducts), std::exception);
         else
-            way->send(GetParam().mode, 16);
+            way->send(GetParam().mode, 16, sendProducts);
     }
     expectSameDatabases("failed upload");
 }
