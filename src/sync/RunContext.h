@@ -64,13 +64,16 @@ public:
     /// work, next; finally the list is closed. After an error the list stays at the failing row.
     void runListPhase(Query &list, const ListPhase &phase);
 
-    /// The same frame with the rows sent a chunk at a time: one yield per chunk, then
-    /// @p sendChunk(rows) with the list on the chunk's first row; it sends that many rows (moving
-    /// the list on), flags them and tells the tally, or throws. A chunk that fails is sent again
-    /// row by row through @p phase.perRow, so that the error comes from the row that causes it
-    /// and the rows before it are flagged. The progress bar still moves per row. A phase that
-    /// wrote closes the shop link once at its end. Row by row throughout when catalogueRowByRow
-    /// is set or either link is in a dry run, which records the statements each row would send.
+    /// The same frame with the rows sent a chunk at a time. The list is still read whole, in its
+    /// own order: the lists this serves (brands, units, groups, subgroups) are short, and their
+    /// order decides which of two subgroups that share a category wins and which rows are flagged
+    /// before a failing one. One yield per chunk, then @p sendChunk(rows) with the list on the
+    /// chunk's first row; it sends that many rows (moving the list on), flags them and tells the
+    /// tally, or throws. A chunk that fails is sent again row by row through @p phase.perRow, so
+    /// that the error comes from the row that causes it and the rows before it are flagged. The
+    /// progress bar still moves per row. A phase that wrote closes the shop link once at its end.
+    /// Row by row throughout when catalogueRowByRow is set or either link is in a dry run, which
+    /// records the statements each row would send.
     void runChunkedListPhase(Query &list, const ListPhase &phase, const std::function<void(int rows)> &sendChunk);
 
     /// The work on one row, bracketed for the tally: a row whose work raises an error counts as

@@ -51,9 +51,15 @@ void UploadWay::send(ShopMode mode, int chunk, const std::function<void(RunConte
     run.catalogueChunk = chunk;
     const quint64 erp = setup.cad.con.statementCount();
     const quint64 shop = setup.cad.con_externo.statementCount();
+    // The tally hears the rows posted on both links, as in a run.
+    setup.cad.con.setObserver(&run.tally);
+    setup.cad.con_externo.setObserver(&run.tally);
     // Counted also when the phases fail.
     const auto count = qScopeGuard([&] {
         statements = {setup.cad.con.statementCount() - erp, setup.cad.con_externo.statementCount() - shop};
+        summary = run.tally.summary;
+        setup.cad.con.setObserver(nullptr);
+        setup.cad.con_externo.setObserver(nullptr);
     });
     phases(run);
 }

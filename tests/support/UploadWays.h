@@ -2,6 +2,8 @@
 
 #include "SyncSetup.h"
 
+#include "sync/RunSummary.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -30,6 +32,8 @@ struct UploadWay
     bool rowByRow;
     /// What the last upload sent to the ERP and to the shop.
     std::pair<quint64, quint64> statements;
+    /// What the last upload's tally counted.
+    RunSummary summary;
     SyncSetup setup;
 };
 

@@ -22,13 +22,17 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-/// The four phases in run order.
+/// The four phases in run order, each counted in the run's tally under its step.
 void sendReferenceTables(RunContext &run)
 {
-    sendBrands(run);
-    sendGroups(run);
-    sendSubgroups(run);
-    sendUnits(run);
+    const std::pair<RunStep, void (*)(RunContext &)> phases[] = {{RunStep::Brands, sendBrands},
+                                                                  {RunStep::Groups, sendGroups},
+                                                                  {RunStep::Subgroups, sendSubgroups},
+                                                                  {RunStep::Units, sendUnits}};
+    for (const auto &[step, send] : phases) {
+        run.tally.setStep(step);
+        send(run);
+    }
 }
 
 struct ChunkCase
@@ -76,6 +80,7 @@ protected:
         EXPECT_GT(shopReference.size(), shopRows) << "the round wrote the shop";
         EXPECT_EQ(firstDifference(shopReference, sortedDump(chunked.setup.shop)), QString{}) << "shop";
         EXPECT_EQ(firstDifference(sortedDump(reference.setup.erp), sortedDump(chunked.setup.erp)), QString{}) << "ERP";
+        EXPECT_EQ(chunked.summary.text(), reference.summary.text()) << "the rows the run's summary counts";
     }
 
     QString word(int length)
@@ -205,6 +210,8 @@ TEST_P(CatalogueChunkTest, LeavesBothDatabasesAsTheRowByRowUploadDoes)
     addShopRows();
     sendBoth(7);
     expectSameDatabases("first upload");
+    EXPECT_GT(reference.summary.brands.added, 10);
+    EXPECT_GT(reference.summary.groups.updated, 10);
 
     // The owner edits names, images and sort orders and breaks path rows again; the ERP renames
     // some rows and sends some again unchanged.
