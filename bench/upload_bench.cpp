@@ -87,7 +87,7 @@ struct Result
 Result upload(test::SyncSetup &setup, bool rowByRow)
 {
     RunContext &run = setup.context();
-    run.productsRowByRow = rowByRow;
+    run.catalogueRowByRow = rowByRow;
     Cad &cad = setup.cad;
     const quint64 before = cad.con.statementCount() + cad.con_externo.statementCount();
     QElapsedTimer clock;

@@ -19,10 +19,11 @@ Assignment dateTime(const QString &name, const QDateTime &value);
 void setErpText(Query &statement, const QString &name, const QString &value);
 
 /// Closes the shop link after a group of shop writes, and with it every shop query those writes
-/// left open; the next shop query opens the link again. The upload phases close it at fixed points
-/// of each row, and those points are part of their behaviour: no shop link is held while the run
-/// yields to the window between rows, and a phase that wrote leaves none open behind it. The price
-/// is one reconnect per closing, which sync_bench counts.
+/// left open; the next shop query opens the link again. Row by row, the upload phases close it at
+/// fixed points of each row, and those points are part of their behaviour: no shop link is held
+/// while the run yields to the window between rows. The price is one reconnect per closing, which
+/// sync_bench counts. The chunked upload keeps the link from chunk to chunk and closes it once, at
+/// the end of a phase that wrote; either way a phase that wrote leaves none open behind it.
 void closeShopLink(Cad &cad);
 
 } // namespace vitrana

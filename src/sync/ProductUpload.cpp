@@ -355,7 +355,7 @@ void sendChunk(RunContext &run, Query &page, ProductTables &tables)
 void sendProductsInChunks(RunContext &run)
 {
     Cad &cad = run.cad;
-    const int chunk = std::max(1, run.productChunk);
+    const int chunk = std::max(1, run.catalogueChunk);
     Query page{cad.con, u"qproduto"_s,
                cad.qproduto.sql() + u"\nand produto.codigo > :apos\norder by produto.codigo\nlimit "_s
                    + QString::number(chunk)};
@@ -422,7 +422,7 @@ void sendProductsInChunks(RunContext &run)
 void sendProducts(RunContext &run)
 {
     // A dry run records each statement it would send, which the per-row writes are made for.
-    if (!run.productsRowByRow && !run.cad.con.dryRun() && !run.cad.con_externo.dryRun()) {
+    if (!run.catalogueRowByRow && !run.cad.con.dryRun() && !run.cad.con_externo.dryRun()) {
         sendProductsInChunks(run);
         return;
     }

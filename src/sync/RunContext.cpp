@@ -4,6 +4,7 @@
 #include "data/Cad.h"
 #include "data/Query.h"
 #include "sync/ActivityLog.h"
+#include "sync/Assignments.h"
 #include "sync/RunView.h"
 #include "text/Error.h"
 
@@ -81,7 +82,19 @@ void RunContext::stepProgress()
     setProgress(m_position + 1, m_maximum);
 }
 
-void RunContext::runListPhase(Query &list, const ListPhase &phase)
+namespace {
+
+/// Puts the list on its row @p row (0-based).
+void seek(Query &list, int row)
+{
+    list.first();
+    for (int i = 0; i < row; ++i)
+        list.next();
+}
+
+} // namespace
+
+void RunContext::startListPhase(Query &list, const ListPhase &phase)
 {
     auto openList = [&] {
         list.close();
@@ -101,6 +114,11 @@ void RunContext::runListPhase(Query &list, const ListPhase &phase)
         openList();
     if (phase.progress)
         setProgress(0, list.rowCount());
+}
+
+void RunContext::runListPhase(Query &list, const ListPhase &phase)
+{
+    startListPhase(list, phase);
     while (!list.eof()) {
         yield();
         if (phase.progress)
@@ -109,6 +127,39 @@ void RunContext::runListPhase(Query &list, const ListPhase &phase)
         list.next();
     }
     list.close();
+}
+
+void RunContext::runChunkedListPhase(Query &list, const ListPhase &phase,
+                                     const std::function<void(int rows)> &sendChunk)
+{
+    if (catalogueRowByRow || cad.con.dryRun() || cad.con_externo.dryRun()) {
+        runListPhase(list, phase);
+        return;
+    }
+    startListPhase(list, phase);
+    const int chunk = std::max(1, catalogueChunk);
+    const int total = list.rowCount();
+    for (int done = 0; done < total; done += chunk) {
+        yield();
+        const int rows = std::min(chunk, total - done);
+        seek(list, done);
+        try {
+            sendChunk(rows);
+            for (int i = 0; phase.progress && i < rows; ++i)
+                stepProgress();
+        } catch (const std::exception &) {
+            // The writes the chunk made are made again, unchanged.
+            seek(list, done);
+            for (int i = 0; i < rows; ++i, list.next()) {
+                if (phase.progress)
+                    stepProgress();
+                handleRow(phase.perRow);
+            }
+        }
+    }
+    list.close();
+    if (total > 0)
+        closeShopLink(cad); // a phase that wrote leaves no shop link behind it
 }
 
 void RunContext::handleRow(const std::function<void()> &work)

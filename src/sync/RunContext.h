@@ -34,11 +34,12 @@ public:
 
     bool isOpenCart() const { return mode == ShopMode::OpenCart; }
 
-    /// Products go out one by one, each with its own lookups and writes: the slow reference that
-    /// the chunked upload is compared with (tests and benchmarks only).
-    bool productsRowByRow{false};
-    /// How many products the chunked upload reads, looks up and writes at once.
-    int productChunk{500};
+    /// The catalogue (brands, groups, subgroups, units, products) goes out row by row, each with
+    /// its own lookups and writes: the slow reference that the chunked upload is compared with
+    /// (tests and benchmarks only).
+    bool catalogueRowByRow{false};
+    /// How many catalogue rows the chunked upload looks up and writes at once.
+    int catalogueChunk{500};
     /// The customer and order imports read each one's shop rows (addresses; totals, items and
     /// payment comment) and its ERP lookups with statements of its own: the slow reference that
     /// the import reading ahead is compared with (tests and benchmarks only).
@@ -80,12 +81,28 @@ public:
     /// work, next; finally the list is closed. After an error the list stays at the failing row.
     void runListPhase(Query &list, const ListPhase &phase);
 
+    /// The same frame with the rows sent a chunk at a time. The list is still read whole, in its
+    /// own order: the lists this serves (brands, units, groups, subgroups) are short, and their
+    /// order decides which of two subgroups that share a category wins and which rows are flagged
+    /// before a failing one. One yield per chunk, then @p sendChunk(rows) with the list on the
+    /// chunk's first row; it sends that many rows (moving the list on), flags them and tells the
+    /// tally, or throws. A chunk that fails is sent again row by row through @p phase.perRow, so
+    /// that the error comes from the row that causes it and the rows before it are flagged. The
+    /// progress bar still moves per row. A phase that wrote closes the shop link once at its end.
+    /// Row by row throughout when catalogueRowByRow is set or either link is in a dry run, which
+    /// records the statements each row would send.
+    void runChunkedListPhase(Query &list, const ListPhase &phase, const std::function<void(int rows)> &sendChunk);
+
     /// The work on one row, bracketed for the tally: a row whose work raises an error counts as
     /// failed, and the error goes on to the run.
     void handleRow(const std::function<void()> &work);
 
 private:
     std::optional<QSet<const Query *>> m_emptyLists;
+
+    /// The frame up to the first row: start message, yield, list opened, progress reset.
+    void startListPhase(Query &list, const ListPhase &phase);
+
     int m_position{0};
     int m_maximum{0};
 };

@@ -319,7 +319,10 @@ INSTANTIATE_TEST_SUITE_P(
         ResetCase{"ErpBetweenOrders", ShopMode::OpenCart, Link::Erp, u"RECEBENDO VENDA(S)", 3, 0, orders},
         ResetCase{"ErpInAnOrdersItems", ShopMode::OpenCart, Link::Erp, u"RECEBENDO VENDA(S)", 6, 300, orders},
         ResetCase{"ErpLaterInTheOrders", ShopMode::OpenCart, Link::Erp, u"RECEBENDO VENDA(S)", 6, 600, orders},
-        ResetCase{"WordPressShopInTheBrands", ShopMode::WordPress, Link::Shop, u"MARCA", 2, 100,
+        // The brands go out in one chunk, at the phase's first yield (WordPress mode has none after
+        // the start message): 2400 bytes in, the chunk's manufacturers are written and its store
+        // links are on their way.
+        ResetCase{"WordPressShopInTheBrands", ShopMode::WordPress, Link::Shop, u"MARCA", 1, 2400,
                   u"Erro ao enviar marcas. Erro: "},
         ResetCase{"WordPressErpInTheOrders", ShopMode::WordPress, Link::Erp, u"RECEBENDO VENDA(S)", 4, 300, orders}),
     [](const ::testing::TestParamInfo<ResetCase> &info) { return std::string{info.param.name}; });
@@ -331,7 +334,8 @@ struct StallCase
     const char *name;
     ShopMode mode;
     Link link;
-    const char16_t *phaseLabel; ///< the stall starts at the second row of this phase
+    const char16_t *phaseLabel; ///< the stall starts in this phase
+    int row;                    ///< at this yield of the phase
     const char16_t *prefix;     ///< of the error the run reports
     const char16_t *bound;      ///< the timeout that runs out: the phase's next step reads or connects
 };
@@ -351,7 +355,7 @@ TEST_P(LinkStallTest, AStallEndsThePhaseWithinTheReadTimeoutNamingLinkAndTimeout
     FaultWorld world{c.mode};
     world.setTimeoutsInTheSettingsFile(2);
     QElapsedTimer sinceStall;
-    world.strikeAt(QString::fromUtf16(c.phaseLabel), 2, [&] {
+    world.strikeAt(QString::fromUtf16(c.phaseLabel), c.row, [&] {
         world.proxy(c.link).stallFor(30s);
         sinceStall.start();
     });
@@ -374,11 +378,13 @@ INSTANTIATE_TEST_SUITE_P(
     Phases, LinkStallTest,
     ::testing::Values(
         // Each product row opens the shop link anew.
-        StallCase{"ShopDuringProducts", ShopMode::OpenCart, Link::Shop, u"PRODUTO", products, u"tempo de conexão"},
-        StallCase{"ShopDuringOrders", ShopMode::OpenCart, Link::Shop, u"RECEBENDO VENDA(S)", orders,
+        StallCase{"ShopDuringProducts", ShopMode::OpenCart, Link::Shop, u"PRODUTO", 2, products, u"tempo de conexão"},
+        StallCase{"ShopDuringOrders", ShopMode::OpenCart, Link::Shop, u"RECEBENDO VENDA(S)", 2, orders,
                   u"tempo de leitura"},
-        StallCase{"ErpDuringOrders", ShopMode::OpenCart, Link::Erp, u"RECEBENDO VENDA(S)", orders, u"tempo de leitura"},
-        StallCase{"WordPressShopDuringBrands", ShopMode::WordPress, Link::Shop, u"MARCA",
+        StallCase{"ErpDuringOrders", ShopMode::OpenCart, Link::Erp, u"RECEBENDO VENDA(S)", 2, orders,
+                  u"tempo de leitura"},
+        // At the yield of the brands' only chunk, whose first lookup opens the shop link.
+        StallCase{"WordPressShopDuringBrands", ShopMode::WordPress, Link::Shop, u"MARCA", 1,
                   u"Erro ao enviar marcas. Erro: ", u"tempo de conexão"}),
     [](const ::testing::TestParamInfo<StallCase> &info) { return std::string{info.param.name}; });
 

@@ -5,6 +5,7 @@
 #include "DatabaseDump.h"
 #include "QtPrinters.h"
 #include "SyncSetup.h"
+#include "UploadWays.h"
 
 #include "data/Cad.h"
 #include "data/Connection.h"
@@ -20,38 +21,6 @@ using namespace vitrana::test;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-/// One way of uploading: its own databases and core.
-struct Way
-{
-    explicit Way(bool rowByRow, bool portable = false)
-        : rowByRow{rowByRow}
-    {
-        setup.cad.con.setPortable(portable);
-        setup.cad.con_externo.setPortable(portable);
-    }
-
-    void exec(const QString &sql) const
-    {
-        setup.erp.exec(sql);
-    }
-
-    void send(ShopMode mode, int chunk)
-    {
-        RunContext &run = setup.context(mode);
-        run.productsRowByRow = rowByRow;
-        run.productChunk = chunk;
-        const quint64 erp = setup.cad.con.statementCount();
-        const quint64 shop = setup.cad.con_externo.statementCount();
-        sendProducts(run);
-        statements = {setup.cad.con.statementCount() - erp, setup.cad.con_externo.statementCount() - shop};
-    }
-
-    bool rowByRow;
-    /// What the last upload sent to the ERP and to the shop.
-    std::pair<quint64, quint64> statements;
-    SyncSetup setup;
-};
 
 struct ChunkCase
 {
@@ -77,8 +46,8 @@ protected:
 
     void sendBoth(int chunk = 37)
     {
-        reference.send(GetParam().mode, chunk);
-        chunked.send(GetParam().mode, chunk);
+        reference.send(GetParam().mode, chunk, sendProducts);
+        chunked.send(GetParam().mode, chunk, sendProducts);
     }
 
     void expectSameDatabases(const char *round)
@@ -150,8 +119,8 @@ protected:
     }
 
     std::mt19937 random{20261213};
-    Way reference{true};
-    Way chunked{false, GetParam().portable};
+    UploadWay reference{true};
+    UploadWay chunked{false, GetParam().portable};
 };
 
 } // namespace
@@ -164,7 +133,7 @@ TEST_P(ProductChunkTest, LeavesBothDatabasesAsTheRowByRowUploadDoes)
     addCatalogue(300);
     // The shop already holds some of them, with the owner's own image, names, extra image rows and
     // links; a few shop rows of products the ERP never flags again stay as they are.
-    for (Way *way : {&reference, &chunked}) {
+    for (UploadWay *way : {&reference, &chunked}) {
         const QString erpName = way->setup.erp.name();
         way->setup.shop.exec(
             u"set sql_mode = ''; insert into oc_product (product_id, model, image, status, viewed, price, date_added, date_modified, "
@@ -220,11 +189,11 @@ TEST_P(ProductChunkTest, AFailingProductEndsThePhaseWithTheProductsBeforeItFlagg
     // Neither group nor subgroup: in OpenCart mode no combined id, and the product fails.
     erp(u"update produto set grupo = null, subgrupo = null, mostrarnainternet = 'S' where codigo = "
         "(select codigo from (select codigo from produto order by codigo limit 40, 1) as c)"_s);
-    for (Way *way : {&reference, &chunked}) {
+    for (UploadWay *way : {&reference, &chunked}) {
         if (GetParam().mode == ShopMode::OpenCart)
-            EXPECT_THROW(way->send(GetParam().mode, 16), std::exception);
+            EXPECT_THROW(way->send(GetParam().mode, 16, sendProducts), std::exception);
         else
-            way->send(GetParam().mode, 16);
+            way->send(GetParam().mode, 16, sendProducts);
     }
     expectSameDatabases("failed upload");
 }

@@ -154,17 +154,20 @@ TEST_F(RunFrameTest, AStartRequestDuringARunIsIgnored)
     EXPECT_FALSE(sync.isRunning());
 }
 
-TEST_F(RunFrameTest, StopRequestEndsTheRunBetweenRowsWithoutAnErrorReport)
+// The brands go out in one chunk; the stop comes at the group phase's first yield, between that
+// chunk and the next.
+TEST_F(RunFrameTest, StopRequestEndsTheRunBetweenChunksWithoutAnErrorReport)
 {
-    erp.exec(u"insert into marca (codigo, descricao, sincronizado) values (1, 'A', 'N'), (2, 'B', 'N')"_s);
-    int rowsStarted = 0;
+    erp.exec(u"insert into marca (codigo, descricao, sincronizado) values (1, 'A', 'N'), (2, 'B', 'N');"
+             "insert into grupo (codigo, descricao, sincronizado) values (3, 'C', 'N')"_s);
     view.onYield = [&] {
-        if (view.statuses.last().message == u"Enviando marcas..."_s && ++rowsStarted == 3)
+        if (view.statuses.last().message == u"Enviando grupos..."_s)
             throw StopRequested{};
     };
     EXPECT_THROW(sync.requestRun(), StopRequested);
     EXPECT_TRUE(view.balloons().isEmpty());
-    EXPECT_EQ(erp.scalar(u"select group_concat(sincronizado order by codigo) from marca"_s), u"S,N"_s);
+    EXPECT_EQ(erp.scalar(u"select group_concat(sincronizado order by codigo) from marca"_s), u"S,S"_s);
+    EXPECT_EQ(erp.scalar(u"select sincronizado from grupo"_s), u"N"_s);
     EXPECT_TRUE(syncTimer.isActive());
     EXPECT_FALSE(sync.isRunning());
 }

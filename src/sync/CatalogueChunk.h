@@ -1,0 +1,58 @@
+#pragma once
+
+#include "data/KeyedUpsert.h"
+#include "data/RowChange.h"
+#include "data/Value.h"
+
+#include <QList>
+
+#include <functional>
+
+namespace vitrana {
+
+class BatchUpsert;
+class Query;
+class RunContext;
+class SentFlag;
+
+/// The shop writes of one chunk of a catalogue list, planned row by row in list order and sent
+/// together: every table is read once for the ids of the chunk's rows, each write is decided
+/// against what was read as its keyed upsert would be, each table then sends its inserts and
+/// changes, and the ERP flags of the chunk's rows go out in one guarded statement after the shop
+/// writes.
+class CatalogueChunk
+{
+public:
+    /// @param tables the shop tables the phase writes, each read by the rows' ids.
+    explicit CatalogueChunk(QList<BatchUpsert *> tables);
+
+    /// The list's current row joins the chunk; its shop rows are found by @p id, its flag by its
+    /// `codigo` and its version `versao`.
+    void addRow(const Query &list, qint64 id);
+    /// A keyed upsert for the row added last.
+    void write(BatchUpsert &table, const RowWrite &row);
+
+    /// The ids of the rows, in list order.
+    const QList<qint64> &ids() const { return m_ids; }
+
+    /// Reads the tables, decides and sends the writes, runs @p moreWrites (shop writes of the
+    /// phase's own; may be empty), flags the rows with @p flag and tells the run's tally what each
+    /// row posted, as if it had been posted on its own. Throws what the databases throw, having
+    /// flagged nothing.
+    void send(RunContext &run, const SentFlag &flag, const std::function<void()> &moreWrites = {});
+
+private:
+    struct Planned
+    {
+        BatchUpsert *table;
+        RowWrite row;
+        qsizetype index; ///< the row of the chunk it belongs to
+    };
+
+    QList<BatchUpsert *> m_tables;
+    QList<qint64> m_ids;
+    QList<QList<Value>> m_flags;
+    QList<Planned> m_writes;
+};
+
+} // namespace vitrana

@@ -1,0 +1,40 @@
+#include "UploadWays.h"
+
+#include "data/Cad.h"
+#include "data/Connection.h"
+#include "sync/RunContext.h"
+
+#include <QScopeGuard>
+
+namespace vitrana::test {
+
+using namespace Qt::StringLiterals;
+
+UploadWay::UploadWay(bool rowByRow, bool portable)
+    : rowByRow{rowByRow}
+{
+    setup.cad.con.setPortable(portable);
+    setup.cad.con_externo.setPortable(portable);
+}
+
+void UploadWay::send(ShopMode mode, int chunk, const std::function<void(RunContext &)> &phases)
+{
+    RunContext &run = setup.context(mode);
+    run.catalogueRowByRow = rowByRow;
+    run.catalogueChunk = chunk;
+    const quint64 erp = setup.cad.con.statementCount();
+    const quint64 shop = setup.cad.con_externo.statementCount();
+    // The tally hears the rows posted on both links, as in a run.
+    setup.cad.con.setObserver(&run.tally);
+    setup.cad.con_externo.setObserver(&run.tally);
+    // Counted also when the phases fail.
+    const auto count = qScopeGuard([&] {
+        statements = {setup.cad.con.statementCount() - erp, setup.cad.con_externo.statementCount() - shop};
+        summary = run.tally.summary;
+        setup.cad.con.setObserver(nullptr);
+        setup.cad.con_externo.setObserver(nullptr);
+    });
+    phases(run);
+}
+
+} // namespace vitrana::test

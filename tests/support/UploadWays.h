@@ -1,0 +1,33 @@
+#pragma once
+
+#include "DatabaseDump.h"
+#include "SyncSetup.h"
+
+#include "sync/RunSummary.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <utility>
+
+namespace vitrana::test {
+
+/// One way of uploading the catalogue (row by row or chunked): its own databases and core.
+struct UploadWay
+{
+    /// @param portable both links speak to their servers as to MySQL servers.
+    explicit UploadWay(bool rowByRow, bool portable = false);
+
+    /// Runs @p phases in a fresh context with chunks of @p chunk rows; records the statements sent.
+    void send(ShopMode mode, int chunk, const std::function<void(RunContext &)> &phases);
+
+    bool rowByRow;
+    /// What the last upload sent to the ERP and to the shop.
+    std::pair<quint64, quint64> statements;
+    /// What the last upload's tally counted.
+    RunSummary summary;
+    SyncSetup setup;
+};
+
+} // namespace vitrana::test
