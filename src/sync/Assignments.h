@@ -22,8 +22,8 @@ void setErpText(Query &statement, const QString &name, const QString &value);
 /// left open; the next shop query opens the link again. Row by row, the upload phases close it at
 /// fixed points of each row, and those points are part of their behaviour: no shop link is held
 /// while the run yields to the window between rows. The price is one reconnect per closing, which
-/// sync_bench counts. The chunked upload keeps the link from chunk to chunk and closes it once, at
-/// the end of a phase that wrote; either way a phase that wrote leaves none open behind it.
+/// sync_bench counts. The chunked upload keeps the link, and the statements prepared on it, from
+/// chunk to chunk and phase to phase; the run closes it at its end.
 void closeShopLink(Cad &cad);
 
 } // namespace vitrana

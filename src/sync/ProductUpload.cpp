@@ -380,10 +380,8 @@ void sendProductsInChunks(RunContext &run)
     run.setProgress(0, total);
 
     ProductTables tables{cad.con_externo};
-    bool wrote = false;
     while (!page.isEmpty()) {
         run.yield();
-        wrote = true;
         try {
             sendChunk(run, page, tables);
             for (int i = 0; i < page.rowCount(); ++i)
@@ -413,8 +411,6 @@ void sendProductsInChunks(RunContext &run)
         page.open();
     }
     page.close();
-    if (wrote)
-        closeShopLink(cad); // a phase that wrote leaves no shop link behind it
 }
 
 } // namespace

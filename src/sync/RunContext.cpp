@@ -158,8 +158,6 @@ void RunContext::runChunkedListPhase(Query &list, const ListPhase &phase,
         }
     }
     list.close();
-    if (total > 0)
-        closeShopLink(cad); // a phase that wrote leaves no shop link behind it
 }
 
 void RunContext::handleRow(const std::function<void()> &work)

@@ -189,6 +189,9 @@ void Synchronizer::run(const ModeFrame &frame)
     m_log.view().setLabel(frame.label(m_settings));
 
     RunContext run{m_cad, m_settings, m_log, m_clock, frame.mode};
+    // The shop link, and the statements prepared on it, serve the whole run; none is held between
+    // runs.
+    const auto closeShop = qScopeGuard([this] { m_cad.con_externo.close(); });
     run.checkCatalogueFirst = true;
     // Both links tell the tally what the run posts, for as long as the run lasts.
     m_cad.con.setObserver(&run.tally);

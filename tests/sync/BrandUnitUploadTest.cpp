@@ -42,7 +42,6 @@ TEST_F(CatalogueBrandTest, RepeatedUploadRewritesTheSameRowsAndKeepsTheShopImage
                               "from oc_manufacturer_to_store"_s),
                   u"5/0"_s);
         EXPECT_EQ(erp.scalar(u"select group_concat(sincronizado order by codigo) from marca"_s), u"S,S"_s);
-        EXPECT_FALSE(cad.con_externo.isOpen());
 
         // The shop changes the brand and links it to another store; the ERP renames it.
         shop.exec(u"update oc_manufacturer set image = 'catalog/acme.png', sort_order = 4, name = 'x';"
@@ -138,7 +137,6 @@ TEST_P(CatalogueUnitLanguageTest, RepeatedUploadUpdatesTheRowItWroteBefore)
                           "order by weight_class_id) from oc_weight_class_description"_s),
               u"3|%1|Quilo|Quil,4|%1|UN|UN"_s.arg(c.writtenLanguage));
     EXPECT_EQ(erp.scalar(u"select group_concat(sincronizado) from unidade"_s), u"S,S"_s);
-    EXPECT_FALSE(cad.con_externo.isOpen());
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, CatalogueUnitLanguageTest,

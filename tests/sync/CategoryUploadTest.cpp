@@ -44,7 +44,6 @@ TEST_F(CatalogueCategoryTest, OpenCartGroupsBecomeTopCategories)
     EXPECT_EQ(shop.scalar(storeRows), u"7|0,8|0"_s);
     EXPECT_EQ(shop.scalar(pathRows), u"7|7|0,8|8|0"_s) << "a top category is its own path, at level 0";
     EXPECT_EQ(erp.scalar(u"select group_concat(sincronizado order by codigo) from grupo"_s), u"S,S,S"_s);
-    EXPECT_FALSE(cad.con_externo.isOpen());
 }
 
 TEST_F(CatalogueCategoryTest, RepeatedGroupUploadUpdatesItsRowsInEveryConfiguredLanguage)
@@ -156,7 +155,6 @@ TEST_F(CatalogueCategoryTest, WordPressGroupWritesDescriptionAndLinksOnlyAndKeep
     EXPECT_EQ(shop.scalar(pathRows), u"7|70|9"_s) << "read and left alone";
     EXPECT_EQ(shop.scalar(u"select count(*) from oc_category"_s), u"0"_s);
     EXPECT_EQ(erp.scalar(u"select sincronizado from grupo"_s), u"S"_s);
-    EXPECT_FALSE(cad.con_externo.isOpen());
 }
 
 // A category description that exists only in another language than the run's keeps that row;
@@ -192,7 +190,6 @@ TEST_F(CatalogueCategoryTest, WordPressSubgroupBecomesAnAttribute)
                                 u"oc_category_to_store"_s, u"oc_category_path"_s})
         EXPECT_EQ(shop.scalar(u"select count(*) from "_s + table), u"0"_s) << table.toStdString();
     EXPECT_EQ(erp.scalar(u"select sincronizado from subgrupo"_s), u"S"_s);
-    EXPECT_FALSE(cad.con_externo.isOpen());
 }
 
 // Path rows as an earlier upload wrote them (level = list size, a subgroup's own code as path) or

@@ -301,8 +301,8 @@ TEST_P(LinkResetTest, TheNextRunRepairsWhatTheResetInterrupted)
     expectRepairedByTheNextRun(world, QString::fromUtf16(c.prefix), c.link, clean);
 }
 
-// The catalogue phases close the shop link after their writes, so a reset set for "later" links
-// strikes again in the next phase's link: N counts from the yield for the open link only.
+// N bytes count from the yield on the link open then, or on the next one opened (the shop link
+// stays open from phase to phase for the whole run).
 INSTANTIATE_TEST_SUITE_P(
     Points, LinkResetTest,
     ::testing::Values(
@@ -377,8 +377,8 @@ TEST_P(LinkStallTest, AStallEndsThePhaseWithinTheReadTimeoutNamingLinkAndTimeout
 INSTANTIATE_TEST_SUITE_P(
     Phases, LinkStallTest,
     ::testing::Values(
-        // Each product row opens the shop link anew.
-        StallCase{"ShopDuringProducts", ShopMode::OpenCart, Link::Shop, u"PRODUTO", 2, products, u"tempo de conexão"},
+        // The shop link is open from the phases before; the chunk's first lookup waits for its reply.
+        StallCase{"ShopDuringProducts", ShopMode::OpenCart, Link::Shop, u"PRODUTO", 2, products, u"tempo de leitura"},
         StallCase{"ShopDuringOrders", ShopMode::OpenCart, Link::Shop, u"RECEBENDO VENDA(S)", 2, orders,
                   u"tempo de leitura"},
         StallCase{"ErpDuringOrders", ShopMode::OpenCart, Link::Erp, u"RECEBENDO VENDA(S)", 2, orders,

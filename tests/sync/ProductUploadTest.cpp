@@ -291,7 +291,6 @@ TEST_F(CatalogueProductTest, WordPressWritesEveryProductWithItsModelLinkAndThePl
     EXPECT_EQ(shopRows(u"category_id"_s, u"oc_product_to_category"_s, 60), u"6"_s) << "linked to its model";
     EXPECT_EQ(countRows(u"oc_product_to_layout"_s, 60), 0);
     EXPECT_EQ(flags(60), u"S|S"_s);
-    EXPECT_FALSE(cad.con_externo.isOpen());
 
     shop.exec(u"update oc_product set image = 'catalog/serrote.jpg';"
               "update oc_product_image set image = 'catalog/serrote-2.jpg', sort_order = 5"_s);

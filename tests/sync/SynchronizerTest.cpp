@@ -276,6 +276,35 @@ TEST_F(RunFrameTest, AnIdleRunSendsFourStatementsToTheErpAndTwoToTheShop)
     EXPECT_EQ(erp.scalar(u"select count(*) from pedido where sincronizado = 0"_s), u"1"_s);
 }
 
+// Over a remote shop link each new link costs several round trips and prepares its statements
+// anew: a run with work in every catalogue phase and waiting customers and orders keeps one shop
+// link from its first statement to its end, and holds none after it.
+TEST_F(RunFrameTest, ABusyRunKeepsOneShopLinkAndClosesItAtItsEnd)
+{
+    erp.exec(u"insert into parametros (empresa, cidade) values (1, 'Curitiba');"
+             "insert into marca (codigo, descricao, sincronizado) values (4, 'Marca', 'N');"
+             "insert into unidade (codigo, descricao, sincronizado) values (5, 'Caixa', 'N');"
+             "insert into grupo (codigo, descricao, sincronizado) values (6, 'Grupo', 'N');"
+             "insert into subgrupo (codigo, grupo, descricao, sincronizado) values (7, 6, 'Sub', 'N');"
+             "insert into produto (codigo, nome, data, grupo, subgrupo, marca, unidade, mostrarnainternet, ativo, "
+             "sincronizado) values (100, 'P', '2026-01-15', 6, 7, 4, 5, 'S', 'S', 'N');"
+             "insert into items_tabela (produto, tabela, valor, sincronizado) values (100, 1, 10, 'N')"_s);
+    for (const ShopMode mode : {ShopMode::OpenCart, ShopMode::WordPress}) {
+        SCOPED_TRACE(mode == ShopMode::OpenCart ? "OpenCart" : "WordPress");
+        settings.shopMode = mode;
+        erp.exec(u"update marca set sincronizado = 'N'; update unidade set sincronizado = 'N';"
+                 "update grupo set sincronizado = 'N'; update subgrupo set sincronizado = 'N';"
+                 "update produto set sincronizado = 'N'"_s);
+        const quint64 connects = cad.con_externo.connectCount();
+        sync.requestRun();
+        ASSERT_FALSE(sync.lastRunFailed()) << view.balloons().join(u'\n').toStdString();
+        EXPECT_EQ(shop.scalar(u"select count(*) from oc_product where product_id = 100"_s), u"1"_s);
+        EXPECT_EQ(cad.con_externo.connectCount() - connects, 1u);
+        EXPECT_FALSE(cad.con_externo.isOpen());
+        syncTimer.stop();
+    }
+}
+
 // The check that spares an idle run the catalogue lists skips only lists that hold nothing: a run
 // where one list alone holds a row handles it, whichever list it is (a product counts as flagged
 // when only its price is).
