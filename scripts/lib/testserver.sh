@@ -201,7 +201,7 @@ EOF
         fi
         if ((status == 1)) && grep -qiE 'address already in use|bind on tcp/ip port' "$dir/mariadbd.err"; then
             _vitrana_db_log "port $port was taken, trying another one"
-            wait "$_vitrana_db_pid" 2>/dev/null
+            wait "$_vitrana_db_pid" 2>/dev/null || true # it exited; callers may run under set -e
             _vitrana_db_pid=""
             continue
         fi
