@@ -370,10 +370,19 @@ void planCategory(RunContext &run, CatalogueChunk &chunk, CategoryTables &t, con
     paths << std::pair{c.id, c.parent};
 }
 
-/// Sends an OpenCart chunk: the planned rows, then the path rows of its categories in list order.
-void sendCategoryChunk(RunContext &run, CatalogueChunk &chunk, CategoryTables &t,
-                       const QList<std::pair<qint64, qint64>> &paths, const SentFlag &flag)
+/// One OpenCart chunk of @p rows list rows, from the list's current row, each made a category by
+/// @p category: every category (and so every combined id) is formed before the chunk writes
+/// anything. Sends the planned rows, then the path rows of its categories in list order.
+void sendOpenCartChunk(RunContext &run, Query &list, int rows, CategoryTables &t,
+                       Category (*category)(const Query &), const SentFlag &flag)
 {
+    CatalogueChunk chunk{{&t.description, &t.layout, &t.store, &t.category}};
+    QList<std::pair<qint64, qint64>> paths;
+    for (int i = 0; i < rows; ++i, list.next()) {
+        const Category c = category(list);
+        chunk.addRow(list, c.id);
+        planCategory(run, chunk, t, c, paths);
+    }
     chunk.send(run, flag, [&] {
         t.paths.read(chunk.ids());
         for (const auto &[id, parent] : paths)
@@ -409,14 +418,7 @@ void sendGroups(RunContext &run)
         },
         [&](int rows) {
             if (run.isOpenCart()) {
-                CatalogueChunk chunk{{&tables.description, &tables.layout, &tables.store, &tables.category}};
-                QList<std::pair<qint64, qint64>> paths;
-                for (int i = 0; i < rows; ++i, list.next()) {
-                    const Category c = groupCategory(list);
-                    chunk.addRow(list, c.id);
-                    planCategory(run, chunk, tables, c, paths);
-                }
-                sendCategoryChunk(run, chunk, tables, paths, grupoSent());
+                sendOpenCartChunk(run, list, rows, tables, groupCategory, grupoSent());
                 return;
             }
             CatalogueChunk chunk{{&tables.description, &tables.layout, &tables.store}};
@@ -466,15 +468,7 @@ void sendSubgroups(RunContext &run)
         },
         [&](int rows) {
             if (run.isOpenCart()) {
-                CatalogueChunk chunk{{&tables.description, &tables.layout, &tables.store, &tables.category}};
-                QList<std::pair<qint64, qint64>> paths;
-                for (int i = 0; i < rows; ++i, list.next()) {
-                    // Every combined id is formed before the chunk writes anything.
-                    const Category c = subgroupCategory(list);
-                    chunk.addRow(list, c.id);
-                    planCategory(run, chunk, tables, c, paths);
-                }
-                sendCategoryChunk(run, chunk, tables, paths, subgrupoSent());
+                sendOpenCartChunk(run, list, rows, tables, subgroupCategory, subgrupoSent());
                 return;
             }
             CatalogueChunk chunk{{&attributes}};

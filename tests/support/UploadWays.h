@@ -13,6 +13,21 @@
 
 namespace vitrana::test {
 
+/// A case of the equivalence tests: the shop mode, and whether the chunked upload speaks to the
+/// servers as to MySQL servers (multi-row statements instead of array execution).
+struct ChunkCase
+{
+    const char *name;
+    ShopMode mode;
+    bool portable;
+};
+
+/// Both modes, each by array execution and by the portable path.
+inline const ChunkCase chunkCases[]{{"OpenCart", ShopMode::OpenCart, false},
+                                    {"WordPress", ShopMode::WordPress, false},
+                                    {"OpenCartPortable", ShopMode::OpenCart, true},
+                                    {"WordPressPortable", ShopMode::WordPress, true}};
+
 /// One way of uploading the catalogue (row by row or chunked): its own databases and core.
 struct UploadWay
 {

@@ -36,13 +36,6 @@ void sendReferenceTables(RunContext &run)
     }
 }
 
-struct ChunkCase
-{
-    const char *name;
-    ShopMode mode;
-    bool portable; ///< the chunked upload speaks to the servers as to MySQL servers
-};
-
 class CatalogueChunkTest : public ::testing::TestWithParam<ChunkCase>
 {
 protected:
@@ -365,8 +358,5 @@ TEST_P(CatalogueChunkTest, AFailingRowEndsThePhaseWithTheRowsBeforeItFlagged)
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, CatalogueChunkTest,
-                         ::testing::Values(ChunkCase{"OpenCart", ShopMode::OpenCart, false},
-                                           ChunkCase{"WordPress", ShopMode::WordPress, false},
-                                           ChunkCase{"OpenCartPortable", ShopMode::OpenCart, true},
-                                           ChunkCase{"WordPressPortable", ShopMode::WordPress, true}),
+                         ::testing::ValuesIn(chunkCases),
                          [](const auto &info) { return std::string{info.param.name}; });

@@ -22,13 +22,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct ChunkCase
-{
-    const char *name;
-    ShopMode mode;
-    bool portable; ///< the chunked upload speaks to the servers as to MySQL servers
-};
-
 class ProductChunkTest : public ::testing::TestWithParam<ChunkCase>
 {
 protected:
@@ -199,8 +192,5 @@ TEST_P(ProductChunkTest, AFailingProductEndsThePhaseWithTheProductsBeforeItFlagg
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, ProductChunkTest,
-                         ::testing::Values(ChunkCase{"OpenCart", ShopMode::OpenCart, false},
-                                           ChunkCase{"WordPress", ShopMode::WordPress, false},
-                                           ChunkCase{"OpenCartPortable", ShopMode::OpenCart, true},
-                                           ChunkCase{"WordPressPortable", ShopMode::WordPress, true}),
+                         ::testing::ValuesIn(chunkCases),
                          [](const auto &info) { return std::string{info.param.name}; });
