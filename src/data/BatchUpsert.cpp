@@ -2,19 +2,13 @@
 
 #include "data/Connection.h"
 #include "data/DbError.h"
+#include "data/SqlShape.h"
 
 #include <algorithm>
 
 namespace vitrana {
 
 namespace {
-
-QString quoted(const QString &name)
-{
-    QString text = name;
-    text.replace(u'`', QLatin1String("``"));
-    return u'`' + text + u'`';
-}
 
 QString placeholders(int count)
 {
@@ -57,7 +51,7 @@ void BatchUpsert::prefetch(const QList<qint64> &values)
     for (qint64 value : values)
         params << Value{value};
     const QString sql = QStringLiteral("select * from %1 where %2 in (%3)")
-                            .arg(quoted(m_table), quoted(m_lookup), placeholders(static_cast<int>(values.size())));
+                            .arg(quoteIdentifier(m_table), quoteIdentifier(m_lookup), placeholders(static_cast<int>(values.size())));
     ResultSet result;
     m_connection.run(sql.toUtf8(), params, &result);
     m_fields = result.fields;
@@ -162,7 +156,7 @@ std::optional<RowChange> BatchUpsert::update(const RowWrite &write)
         hasKey = hasKey || m_fields[c].primaryKey;
         if (!holdsAlready(m_fields[c], edited[c], row.values[c])) {
             change.columns << ColumnChange{m_fields[c].name, row.values[c], edited[c]};
-            names << quoted(m_fields[c].name) + QLatin1String(" = ?");
+            names << quoteIdentifier(m_fields[c].name) + QLatin1String(" = ?");
             values << edited[c];
             keyChanges = keyChanges || m_fields[c].primaryKey;
         }
@@ -179,7 +173,7 @@ std::optional<RowChange> BatchUpsert::update(const RowWrite &write)
     QStringList where;
     for (int c = 0; c < m_fields.size(); ++c) {
         if (m_fields[c].primaryKey) {
-            where << quoted(m_fields[c].name) + QLatin1String(" = ?");
+            where << quoteIdentifier(m_fields[c].name) + QLatin1String(" = ?");
             values << row.values[c];
         }
     }
@@ -187,13 +181,13 @@ std::optional<RowChange> BatchUpsert::update(const RowWrite &write)
     if (where.isEmpty()) {
         // No key: the row that still holds every value read.
         for (int c = 0; c < m_fields.size(); ++c) {
-            where << quoted(m_fields[c].name) + QLatin1String(" <=> ?");
+            where << quoteIdentifier(m_fields[c].name) + QLatin1String(" <=> ?");
             values << row.values[c];
         }
         limit = QStringLiteral(" LIMIT 1");
     }
     const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3%4")
-                            .arg(quoted(m_table), names.join(QLatin1String(", ")), where.join(QLatin1String(" AND ")), limit);
+                            .arg(quoteIdentifier(m_table), names.join(QLatin1String(", ")), where.join(QLatin1String(" AND ")), limit);
     m_connection.run(sql.toUtf8(), values);
     row.values = std::move(edited);
     return change;
@@ -240,7 +234,7 @@ void BatchUpsert::sendUpdates()
         for (int c : written) {
             if (!m_fields[c].primaryKey) {
                 columns << c;
-                sets << QStringLiteral("%1 = VALUES(%1)").arg(quoted(m_fields[c].name));
+                sets << QStringLiteral("%1 = VALUES(%1)").arg(quoteIdentifier(m_fields[c].name));
             }
         }
         sendRows(first, end, columns, QStringLiteral(" ON DUPLICATE KEY UPDATE ") + sets.join(QLatin1String(", ")),
@@ -254,7 +248,7 @@ void BatchUpsert::sendRows(int first, int end, const QList<int> &columns, const 
 {
     QStringList names;
     for (int c : columns)
-        names << quoted(m_fields[c].name);
+        names << quoteIdentifier(m_fields[c].name);
     QList<QList<Value>> rows;
     for (int at = first; at < end; ++at) {
         const CachedRow &cached = m_rows[writes[at].first];
@@ -267,7 +261,7 @@ void BatchUpsert::sendRows(int first, int end, const QList<int> &columns, const 
     for (int c = 0; c < m_fields.size(); ++c)
         if (m_fields[c].autoIncrement && !columns.contains(c))
             numbers = RowNumbers::Numbered;
-    sendManyRows(m_connection, QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(quoted(m_table), names.join(u',')),
+    sendManyRows(m_connection, QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(quoteIdentifier(m_table), names.join(u',')),
                  tail, rows, numbers);
 }
 

@@ -14,9 +14,7 @@ QList<Value> paramsOf(const QList<Value> &params, const SqlPiece &piece)
 
 QByteArray quoted(const QString &name)
 {
-    QString text = name;
-    text.replace(u'`', QLatin1String("``"));
-    return '`' + text.toUtf8() + '`';
+    return quoteIdentifier(name).toUtf8();
 }
 
 /// The key of a row read with "select *" from the table (columns [0, columns) of @p fields).

@@ -3,6 +3,7 @@
 #include "data/ChangePlan.h"
 #include "data/Connection.h"
 #include "data/DbError.h"
+#include "data/SqlShape.h"
 
 #include <cmath>
 #include <limits>
@@ -10,13 +11,6 @@
 namespace vitrana {
 
 namespace {
-
-QString quoteIdentifier(const QString &name)
-{
-    QString quoted = name;
-    quoted.replace(u'`', QLatin1String("``"));
-    return u'`' + quoted + u'`';
-}
 
 qint64 roundHalfEven(double value)
 {

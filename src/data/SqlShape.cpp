@@ -265,6 +265,13 @@ StatementKind statementKind(const QByteArray &sql)
     return StatementKind::Other;
 }
 
+QString quoteIdentifier(const QString &name)
+{
+    QString text = name;
+    text.replace(u'`', QLatin1String("``"));
+    return u'`' + text + u'`';
+}
+
 QString plainName(const QByteArray &name)
 {
     // The last part of a qualified name, without its quotes.

@@ -58,6 +58,9 @@ std::optional<DeleteShape> parseDelete(const QByteArray &sql);
 /// The table a statement writes, as far as its first words tell (empty when they do not).
 QString writtenTable(const QByteArray &sql);
 
+/// A name as a statement writes it: in backquotes, a backquote in it doubled.
+QString quoteIdentifier(const QString &name);
+
 /// A table name as written, without quotes and database: "`db`.`t`" is "t".
 QString plainName(const QByteArray &name);
 
