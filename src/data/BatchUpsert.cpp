@@ -5,6 +5,7 @@
 #include "data/SqlShape.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace vitrana {
 
@@ -47,13 +48,10 @@ void BatchUpsert::prefetch(const QList<qint64> &values)
     m_updates.clear();
     if (values.isEmpty())
         return;
-    QList<Value> params;
-    for (qint64 value : values)
-        params << Value{value};
-    const QString sql = QStringLiteral("select * from %1 where %2 in (%3)")
-                            .arg(quoteIdentifier(m_table), quoteIdentifier(m_lookup), placeholders(static_cast<int>(values.size())));
-    ResultSet result;
-    m_connection.run(sql.toUtf8(), params, &result);
+    ResultSet result = selectForIds(
+        m_connection,
+        QStringLiteral("select * from %1 where %2 in (%3)").arg(quoteIdentifier(m_table), quoteIdentifier(m_lookup), u"%1"),
+        values);
     m_fields = result.fields;
     for (QList<Value> &values : result.rows)
         m_rows << CachedRow{.values = std::move(values), .known = QList<bool>(m_fields.size(), true), .pending = -1};
@@ -265,6 +263,20 @@ void BatchUpsert::sendRows(int first, int end, const QList<int> &columns, const 
                  tail, rows, numbers);
 }
 
+ResultSet selectForIds(Connection &connection, const QString &sql, const QList<qint64> &ids,
+                       const QList<Value> &before, const QList<Value> &after)
+{
+    const auto size = static_cast<qsizetype>(std::bit_ceil(static_cast<quint64>(std::max<qsizetype>(ids.size(), 1))));
+    QList<Value> params{before};
+    params.reserve(before.size() + size + after.size());
+    for (qsizetype i = 0; i < size; ++i)
+        params.emplaceBack(std::in_place_type<qint64>, ids.isEmpty() ? 0 : ids[std::min(i, ids.size() - 1)]);
+    params.append(after);
+    ResultSet result;
+    connection.run(sql.arg(placeholders(static_cast<int>(size))).toUtf8(), params, &result);
+    return result;
+}
+
 qsizetype wireBytes(const QList<Value> &row)
 {
     qsizetype total = 0;
@@ -291,8 +303,13 @@ void sendManyRows(Connection &connection, const QString &head, const QString &ta
         // server's to refuse.
         qsizetype bytes = wireBytes(rows[at]);
         qsizetype end = at + 1;
-        while (end < rows.size() && bytes + wireBytes(rows[end]) <= budget)
-            bytes += wireBytes(rows[end++]);
+        while (end < rows.size()) {
+            const qsizetype next = wireBytes(rows[end]);
+            if (bytes + next > budget)
+                break;
+            bytes += next;
+            ++end;
+        }
         const QList<QList<Value>> part = rows.mid(at, end - at);
         if (numbers == RowNumbers::Numbered || !connection.runArray((head + one + tail).toUtf8(), part)) {
             // Multi-row text, as MySQL servers take it, in powers of two rows so that few

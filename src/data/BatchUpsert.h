@@ -77,6 +77,12 @@ private:
 /// any row count use few distinct statement texts (each stays prepared for the life of the link).
 QList<int> batchPieces(int count, int largest = 256);
 
+/// Runs @p sql on @p connection with %1 replaced by one placeholder per id (padded with repeats of
+/// the last id to a power of two, so that few statement texts are prepared), @p before bound ahead
+/// of the ids and @p after behind them. Throws what the database throws.
+ResultSet selectForIds(Connection &connection, const QString &sql, const QList<qint64> &ids,
+                       const QList<Value> &before = {}, const QList<Value> &after = {});
+
 /// The most a multi-row request carries: MySQL servers before 5.6 take no request over a mebibyte
 /// unless their limit was raised (later ones take four or more), and larger requests save no round
 /// trip worth having.

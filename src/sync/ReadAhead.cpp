@@ -4,7 +4,6 @@
 #include "data/Query.h"
 
 #include <algorithm>
-#include <bit>
 
 namespace vitrana {
 
@@ -40,20 +39,6 @@ void ReadAhead::open(qint64 id)
 {
     m_query.close();
     m_query.load(ResultSet{m_fields, m_rows.value(id)});
-}
-
-ResultSet selectForIds(Connection &connection, const QString &sql, const QList<qint64> &ids,
-                       const QList<Value> &before, const QList<Value> &after)
-{
-    const auto size = static_cast<qsizetype>(std::bit_ceil(static_cast<quint64>(std::max<qsizetype>(ids.size(), 1))));
-    QList<Value> params{before};
-    params.reserve(before.size() + size + after.size());
-    for (qsizetype i = 0; i < size; ++i)
-        params.emplaceBack(std::in_place_type<qint64>, ids.isEmpty() ? 0 : ids[std::min(i, ids.size() - 1)]);
-    params.append(after);
-    ResultSet result;
-    connection.run(sql.arg(QStringLiteral("?,").repeated(size).chopped(1)).toUtf8(), params, &result);
-    return result;
 }
 
 QList<qint64> idsFrom(const Query &list, const QString &column, int from, int count)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/BatchUpsert.h"
 #include "data/ResultSet.h"
 
 #include <QHash>
@@ -38,12 +39,6 @@ private:
     QList<Field> m_fields;
     QHash<qint64, QList<QList<Value>>> m_rows;
 };
-
-/// Runs @p sql on @p connection with %1 replaced by one placeholder per id (padded with repeats of
-/// the last id to a power of two, so that few statement texts are prepared), @p before bound ahead
-/// of the ids and @p after behind them. Throws what the database throws.
-ResultSet selectForIds(Connection &connection, const QString &sql, const QList<qint64> &ids,
-                       const QList<Value> &before = {}, const QList<Value> &after = {});
 
 /// The ids of the rows [@p from, @p from + @p count) of @p list (or up to its end), read from
 /// @p column without moving the list.
