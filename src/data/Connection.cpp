@@ -613,7 +613,7 @@ void Connection::execute(MYSQL_STMT *stmt, const QByteArray &sql, BoundParams &b
 {
     const auto count = static_cast<unsigned long>(bound.binds.size());
     waited.start();
-    if (fresh && m_executeDirect && !m_portable && sql.size() + bound.bytes() <= maxDirectRequestBytes && isMariaDb()) {
+    if (fresh && !m_portable && sql.size() + bound.bytes() <= maxDirectRequestBytes && isMariaDb()) {
         // Prepare and execute in one round trip; the statement stays prepared for the next time.
         unsigned int prebound = static_cast<unsigned int>(count);
         mysql_stmt_attr_set(stmt, STMT_ATTR_PREBIND_PARAMS, &prebound);

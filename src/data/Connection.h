@@ -119,18 +119,15 @@ public:
     /// the sum of the affected rows; nothing, without sending anything, where array execution is
     /// not to be had: a MySQL server, a portable or dry-run connection, no rows, or a parameter
     /// whose values are of different kinds in different rows. Opens the link when closed. Throws
-    /// DbError as run() does; the server stops at the first row that fails.
+    /// DbError as run() does, also when one of the rows fails.
     std::optional<ExecResult> runArray(const QByteArray &sql, const QList<QList<Value>> &rows);
 
     /// True when connected to a MariaDB server (as opposed to MySQL).
     bool isMariaDb() const;
-    /// On MariaDB servers a new statement is prepared and run in one round trip; off, it takes the
-    /// two round trips that MySQL servers need (so that tests reach that path too).
-    void setExecuteDirect(bool on) { m_executeDirect = on; }
-    /// Speaks to a MariaDB server as to a MySQL server: no execute-direct and no array execution,
-    /// so that tests and benchmarks reach the path MySQL 5.7 and 8 shops take.
+    /// Speaks to a MariaDB server as to a MySQL server, so that tests and benchmarks reach the path
+    /// MySQL 5.7 and 8 shops take: a new statement takes two round trips (prepare, then execute)
+    /// instead of one, and no array execution.
     void setPortable(bool on) { m_portable = on; }
-    bool isPortable() const { return m_portable; }
 
     /// How many statements went to the server, over the connection's life (for benchmarks).
     quint64 statementCount() const { return m_statementCount; }
@@ -183,7 +180,6 @@ private:
     ChangePlan *m_plan{nullptr};
     WriteObserver *m_observer{nullptr};
     bool m_inTransaction{false};
-    bool m_executeDirect{true};
     bool m_portable{false};
 };
 

@@ -91,7 +91,7 @@ TEST_F(LinkFaultTest, AResetInTheMiddleOfAResultLeavesNoStatementBehind)
 TEST_F(LinkFaultTest, AStatementWithTheWrongNumberOfParametersSaysHowMany)
 {
     // The two round trips that MySQL servers need check the count before anything runs.
-    link.setExecuteDirect(false);
+    link.setPortable(true);
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round == 0 ? "new statement" : "again");
         EXPECT_EQ(messageOf([&] { link.run("select ? as a, ? as b", {Value{qint64{1}}}); }),

@@ -38,10 +38,10 @@ struct Way
     }
 
     /// Customers, then orders, as a run does; the error that ended them, if any.
-    QString import(ShopMode mode, bool executeDirect, int chunk)
+    QString import(ShopMode mode, bool portable, int chunk)
     {
-        setup.cad.con.setExecuteDirect(executeDirect);
-        setup.cad.con_externo.setExecuteDirect(executeDirect);
+        setup.cad.con.setPortable(portable);
+        setup.cad.con_externo.setPortable(portable);
         RunContext &run = setup.context(mode);
         run.importRowByRow = rowByRow;
         run.importChunk = chunk;
@@ -66,7 +66,7 @@ struct ImportCase
 {
     const char *name;
     ShopMode mode;
-    bool executeDirect;
+    bool portable; ///< both links speak to their servers as to MySQL servers
 };
 
 class ImportReadAheadTest : public ::testing::TestWithParam<ImportCase>
@@ -241,8 +241,8 @@ protected:
     {
         SCOPED_TRACE(round);
         const ImportCase &c = GetParam();
-        const QString referenceError = reference.import(c.mode, c.executeDirect, 7);
-        const QString aheadError = ahead.import(c.mode, c.executeDirect, 7);
+        const QString referenceError = reference.import(c.mode, c.portable, 7);
+        const QString aheadError = ahead.import(c.mode, c.portable, 7);
         EXPECT_EQ(aheadError, referenceError);
         EXPECT_LT(ahead.shopStatements, reference.shopStatements);
         const QStringList erpReference = dumpDatabase(reference.setup.erp);
@@ -291,7 +291,7 @@ TEST_P(ImportReadAheadTest, LeavesBothDatabasesAsTheImportRowByRow)
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, ImportReadAheadTest,
-                         ::testing::Values(ImportCase{"OpenCart", ShopMode::OpenCart, true},
-                                           ImportCase{"WordPress", ShopMode::WordPress, true},
-                                           ImportCase{"OpenCartPreparedApart", ShopMode::OpenCart, false}),
+                         ::testing::Values(ImportCase{"OpenCart", ShopMode::OpenCart, false},
+                                           ImportCase{"WordPress", ShopMode::WordPress, false},
+                                           ImportCase{"OpenCartPortable", ShopMode::OpenCart, true}),
                          [](const auto &info) { return std::string{info.param.name}; });

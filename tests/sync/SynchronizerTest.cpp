@@ -244,22 +244,22 @@ TEST_F(RunFrameTest, AnIdleRunSendsFourStatementsToTheErpAndTwoToTheShop)
     {
         const char *name;
         ShopMode mode;
-        bool executeDirect;
+        bool portable;
         quint64 erpStatements;
         quint64 shopStatements;
     };
     // ERP: parameters row, one check of the five catalogue lists, the status push's list and the
     // summary row of the activity log; shop: the customer and order lists.
     const Case cases[] = {
-        {"OpenCart", ShopMode::OpenCart, true, 4, 2},
-        {"OpenCart, prepare and execute apart", ShopMode::OpenCart, false, 4, 2},
-        {"WordPress", ShopMode::WordPress, true, 4, 2},
+        {"OpenCart", ShopMode::OpenCart, false, 4, 2},
+        {"OpenCart, as to a MySQL server", ShopMode::OpenCart, true, 4, 2},
+        {"WordPress", ShopMode::WordPress, false, 4, 2},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         settings.shopMode = c.mode;
-        cad.con.setExecuteDirect(c.executeDirect);
-        cad.con_externo.setExecuteDirect(c.executeDirect);
+        cad.con.setPortable(c.portable);
+        cad.con_externo.setPortable(c.portable);
         const quint64 erp0 = cad.con.statementCount();
         const quint64 shop0 = cad.con_externo.statementCount();
         const quint64 erpConnects0 = cad.con.connectCount();
