@@ -31,14 +31,21 @@ public:
     void addRow(const Query &list, qint64 id);
     /// A keyed upsert for the row added last.
     void write(BatchUpsert &table, const RowWrite &row);
+    /// An update of the row added last, only where the shop has it.
+    void update(BatchUpsert &table, const RowWrite &row);
+    /// The row added last is a hidden product: the tally counts it as switched off.
+    void markHidden();
+    /// The row added last is flagged with @p flag too: @p keysAndVersion holds its key values, in
+    /// the order of the flag's keys, followed by its version.
+    void flagAlso(const SentFlag &flag, QList<Value> keysAndVersion);
 
     /// The ids of the rows, in list order.
     const QList<qint64> &ids() const { return m_ids; }
 
     /// Reads the tables, decides and sends the writes, runs @p moreWrites (shop writes of the
-    /// phase's own; may be empty), flags the rows with @p flag and tells the run's tally what each
-    /// row posted, as if it had been posted on its own. Throws what the databases throw, having
-    /// flagged nothing.
+    /// phase's own; may be empty), flags the rows with @p flag (then with the flags of flagAlso,
+    /// one statement each) and tells the run's tally what each row posted, as if it had been
+    /// posted on its own. Throws what the databases throw, having flagged nothing.
     void send(RunContext &run, const SentFlag &flag, const std::function<void()> &moreWrites = {});
 
 private:
@@ -47,11 +54,14 @@ private:
         BatchUpsert *table;
         RowWrite row;
         qsizetype index; ///< the row of the chunk it belongs to
+        bool updateOnly;
     };
 
     QList<BatchUpsert *> m_tables;
     QList<qint64> m_ids;
     QList<QList<Value>> m_flags;
+    QList<std::pair<const SentFlag *, QList<QList<Value>>>> m_moreFlags;
+    QList<bool> m_hidden;
     QList<Planned> m_writes;
 };
 

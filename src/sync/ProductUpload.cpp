@@ -7,6 +7,7 @@
 #include "data/KeyedUpsert.h"
 #include "data/SentFlag.h"
 #include "sync/Assignments.h"
+#include "sync/CatalogueChunk.h"
 #include "sync/Clock.h"
 #include "sync/CombinedId.h"
 #include "sync/RunContext.h"
@@ -238,26 +239,16 @@ struct ProductTables
     BatchUpsert image;
 };
 
-/// One write of a chunk: a keyed upsert, or an update of the row only where the shop has it.
-struct PlannedWrite
-{
-    BatchUpsert *target;
-    RowWrite row;
-    bool updateOnly{false};
-    int product{0}; ///< the product's row in the chunk
-};
-
 /// The writes of one product, in the order the row-by-row upload makes them. Everything that can
 /// fail on the product's values (its combined id) fails here, before the chunk writes anything.
-void planOpenCart(RunContext &run, const Query &p, ProductTables &t, QList<PlannedWrite> &plan)
+void planOpenCart(RunContext &run, const Query &p, ProductTables &t, CatalogueChunk &chunk)
 {
     const qint64 codigo = p.asInteger(u"codigo"_s);
     if (p.asString(u"mostrarnainternet"_s) != u"S"_s) {
-        plan << PlannedWrite{&t.product,
-                             {.keys = {integer(u"produto"_s, codigo)},
-                              .columns = {integer(u"status"_s, 0), integer(u"viewed"_s, 0)},
-                              .insertOnly = {}},
-                             true};
+        chunk.markHidden();
+        chunk.update(t.product, {.keys = {integer(u"produto"_s, codigo)},
+                                 .columns = {integer(u"status"_s, 0), integer(u"viewed"_s, 0)},
+                                 .insertOnly = {}});
         return;
     }
     const QString description = descriptionText(p);
@@ -265,26 +256,23 @@ void planOpenCart(RunContext &run, const Query &p, ProductTables &t, QList<Plann
     columns << text(u"model"_s, p.asString(u"descmodelo"_s)) << integer(u"status"_s, 1)
             << dateTime(u"date_modified"_s, run.clock.now());
     const qint64 combined = combinedId(p, u"grupo"_s, u"subgrupo"_s);
-    plan << PlannedWrite{&t.description, descriptionRow(p, run.settings.linguagem, description, description.left(255))}
-         << PlannedWrite{&t.product,
-                         {.keys = {integer(u"produto"_s, codigo)},
-                          .columns = columns,
-                          .insertOnly = {text(u"image"_s, placeholderImage())}}}
-         << PlannedWrite{&t.store, storeLink(codigo)}
-         << PlannedWrite{&t.category, categoryLink(codigo, p.asInteger(u"grupo"_s))}
-         << PlannedWrite{&t.category, categoryLink(codigo, combined)}
-         << PlannedWrite{&t.layout,
-                         {.keys = {integer(u"produto"_s, codigo)},
-                          .columns = {integer(u"product_id"_s, codigo), integer(u"layout_id"_s, 2),
-                                      integer(u"store_id"_s, 0)},
-                          .insertOnly = {}}}
-         << PlannedWrite{&t.image,
-                         {.keys = {integer(u"produto"_s, codigo)},
+    chunk.write(t.description, descriptionRow(p, run.settings.linguagem, description, description.left(255)));
+    chunk.write(t.product, {.keys = {integer(u"produto"_s, codigo)},
+                            .columns = columns,
+                            .insertOnly = {text(u"image"_s, placeholderImage())}});
+    chunk.write(t.store, storeLink(codigo));
+    chunk.write(t.category, categoryLink(codigo, p.asInteger(u"grupo"_s)));
+    chunk.write(t.category, categoryLink(codigo, combined));
+    chunk.write(t.layout, {.keys = {integer(u"produto"_s, codigo)},
+                           .columns = {integer(u"product_id"_s, codigo), integer(u"layout_id"_s, 2),
+                                       integer(u"store_id"_s, 0)},
+                           .insertOnly = {}});
+    chunk.write(t.image, {.keys = {integer(u"produto"_s, codigo)},
                           .columns = {integer(u"product_id"_s, codigo)},
-                          .insertOnly = {text(u"image"_s, placeholderImage()), integer(u"sort_order"_s, 0)}}};
+                          .insertOnly = {text(u"image"_s, placeholderImage()), integer(u"sort_order"_s, 0)}});
 }
 
-void planWordPress(RunContext &run, const Query &p, ProductTables &t, QList<PlannedWrite> &plan)
+void planWordPress(RunContext &run, const Query &p, ProductTables &t, CatalogueChunk &chunk)
 {
     const qint64 codigo = p.asInteger(u"codigo"_s);
     const QString descricao = p.asString(u"descricao"_s);
@@ -293,61 +281,32 @@ void planWordPress(RunContext &run, const Query &p, ProductTables &t, QList<Plan
             << integer(u"status"_s, p.asString(u"ativo"_s) == u"S"_s ? 1 : 0)
             << dateTime(u"date_modified"_s, naiveDateTime(run.clock.now().date()))
             << text(u"image"_s, placeholderImage());
-    plan << PlannedWrite{&t.description, descriptionRow(p, wordPressLanguage, descricao, descricao)}
-         << PlannedWrite{&t.product, {.keys = {integer(u"produto"_s, codigo)}, .columns = columns, .insertOnly = {}}}
-         << PlannedWrite{&t.store, storeLink(codigo)}
-         << PlannedWrite{&t.category, categoryLink(codigo, p.asInteger(u"modelo"_s))}
-         << PlannedWrite{&t.image, {.keys = {integer(u"produto"_s, codigo)},
-                                    .columns = {integer(u"product_id"_s, codigo),
-                                                text(u"image"_s, placeholderImage()), integer(u"sort_order"_s, 0)},
-                                    .insertOnly = {}}};
+    chunk.write(t.description, descriptionRow(p, wordPressLanguage, descricao, descricao));
+    chunk.write(t.product, {.keys = {integer(u"produto"_s, codigo)}, .columns = columns, .insertOnly = {}});
+    chunk.write(t.store, storeLink(codigo));
+    chunk.write(t.category, categoryLink(codigo, p.asInteger(u"modelo"_s)));
+    chunk.write(t.image, {.keys = {integer(u"produto"_s, codigo)},
+                          .columns = {integer(u"product_id"_s, codigo), text(u"image"_s, placeholderImage()),
+                                      integer(u"sort_order"_s, 0)},
+                          .insertOnly = {}});
 }
 
 /// One chunk of the list (all rows of @p page): one lookup per shop table, the writes, then both
 /// ERP flags of every product in one guarded statement each.
 void sendChunk(RunContext &run, Query &page, ProductTables &tables)
 {
-    QList<qint64> ids;
-    QList<PlannedWrite> plan;
-    QList<QList<Value>> produtoRows;
-    QList<QList<Value>> precoRows;
-    QList<bool> hidden;
+    CatalogueChunk chunk{tables.all()};
     for (page.first(); !page.eof(); page.next()) {
         const qint64 codigo = page.asInteger(u"codigo"_s);
-        ids << codigo;
-        const qsizetype planned = plan.size();
+        chunk.addRow(page, codigo);
         if (run.isOpenCart())
-            planOpenCart(run, page, tables, plan);
+            planOpenCart(run, page, tables, chunk);
         else
-            planWordPress(run, page, tables, plan);
-        for (qsizetype i = planned; i < plan.size(); ++i)
-            plan[i].product = static_cast<int>(hidden.size());
-        hidden << (run.isOpenCart() && page.asString(u"mostrarnainternet"_s) != u"S"_s);
-        produtoRows << QList<Value>{Value{codigo}, page.value(u"versao"_s)};
-        precoRows << QList<Value>{Value{qint64{run.settings.tabela}}, Value{codigo}, page.value(u"versao_preco"_s)};
+            planWordPress(run, page, tables, chunk);
+        chunk.flagAlso(precoSent(),
+                       {Value{qint64{run.settings.tabela}}, Value{codigo}, page.value(u"versao_preco"_s)});
     }
-    for (BatchUpsert *table : tables.all())
-        table->prefetch(ids);
-    QList<QList<RowChange>> changes(hidden.size());
-    for (const PlannedWrite &write : plan) {
-        if (!write.updateOnly)
-            changes[write.product] << write.target->upsert(write.row);
-        else if (std::optional<RowChange> change = write.target->update(write.row))
-            changes[write.product] << *change;
-    }
-    for (BatchUpsert *table : tables.all())
-        table->flush();
-    produtoSent().markMany(run.cad.con, produtoRows);
-    precoSent().markMany(run.cad.con, precoRows);
-    // The run's tally hears of each product's rows as if they had been posted one by one.
-    for (qsizetype i = 0; i < hidden.size(); ++i) {
-        run.tally.beginRow();
-        if (hidden[i])
-            run.tally.hiddenProduct();
-        for (const RowChange &change : changes[i])
-            run.tally.rowPosted(run.cad.con_externo, change);
-        run.tally.endRow(false);
-    }
+    chunk.send(run, produtoSent());
 }
 
 /// The list is read a chunk at a time in code order (keyset), so memory stays flat however long
