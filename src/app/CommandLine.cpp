@@ -24,12 +24,21 @@ CommandLine CommandLine::parse(const QStringList &arguments)
             action = Action::DryRun;
         else if (arg == u"--status")
             action = Action::Status;
+        else if (arg == u"--history")
+            action = Action::History;
         else if (arg == u"--disparar")
             action = Action::Disparar;
         else if (arg == u"--help" || arg == u"-h")
             action = Action::Help;
         else if (arg == u"--json") {
             line.json = true;
+            continue;
+        } else if (arg == u"--since") {
+            if (i + 1 >= arguments.size())
+                return fail(QStringLiteral("--since needs a date (AAAA-MM-DD)"));
+            line.since = QDate::fromString(arguments[++i], Qt::ISODate);
+            if (!line.since.isValid())
+                return fail(QStringLiteral("--since needs a date (AAAA-MM-DD): %1").arg(arguments[i]));
             continue;
         } else if (arg == u"--verbose" || arg == u"-v") {
             line.verbose = true;
@@ -52,12 +61,14 @@ CommandLine CommandLine::parse(const QStringList &arguments)
             return line;
         }
         if (actionGiven && line.action != action)
-            return fail(QStringLiteral("give only one of --sync, --watch, --dry-run, --status and --disparar"));
+            return fail(QStringLiteral("give only one of --sync, --watch, --dry-run, --status, --history and --disparar"));
         line.action = action;
         actionGiven = true;
     }
-    if (line.json && line.action != Action::Status)
-        return fail(QStringLiteral("--json goes with --status"));
+    if (line.json && line.action != Action::Status && line.action != Action::History)
+        return fail(QStringLiteral("--json goes with --status or --history"));
+    if (line.since.isValid() && line.action != Action::History)
+        return fail(QStringLiteral("--since goes with --history"));
     if (line.verbose && line.action != Action::DryRun)
         return fail(QStringLiteral("--verbose goes with --dry-run"));
     if (line.configPath.isEmpty())
@@ -68,8 +79,8 @@ CommandLine CommandLine::parse(const QStringList &arguments)
 QString CommandLine::usage()
 {
     return QStringLiteral(
-        "Usage: vitrana [--sync | --watch | --dry-run [--verbose] | --status [--json] | --disparar]\n"
-        "               [--config PATH]\n"
+        "Usage: vitrana [--sync | --watch | --dry-run [--verbose] | --status [--json]\n"
+        "               | --history [--since AAAA-MM-DD] [--json] | --disparar] [--config PATH]\n"
         "\n"
         "Keeps an online shop in step with the ERP: sends the catalogue to the shop, imports new\n"
         "customers and orders, and pushes finished or sent order statuses back.\n"
@@ -88,6 +99,8 @@ QString CommandLine::usage()
         "  --status        print what waits on both sides and how the last run went, writing\n"
         "                  nothing (as JSON with --json); exit 0 when both databases answer,\n"
         "                  2 when one cannot be reached\n"
+        "  --history       list the runs of the local run history, newest first (from the given\n"
+        "                  day on with --since AAAA-MM-DD; as JSON with --json)\n"
         "  --disparar      set the configured WooCommerce order's status to \"processing\" over the\n"
         "                  shop's REST interface and print the status the shop returned\n"
         "  --config PATH   the settings file to use (default: MONITOR.INI beside the executable)\n"

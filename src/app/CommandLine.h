@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 
@@ -8,12 +9,13 @@ namespace vitrana {
 /// What the program was asked to do.
 struct CommandLine
 {
-    enum class Action { Window, Sync, Watch, DryRun, Status, Disparar, Help, Error };
+    enum class Action { Window, Sync, Watch, DryRun, Status, History, Disparar, Help, Error };
 
     Action action{Action::Window};
     QString configPath; ///< the settings file; the default one beside the executable when not given
     QString error;      ///< for Action::Error: what is wrong with the command line
-    bool json{false};    ///< --status: the report as JSON
+    bool json{false};    ///< --status, --history: the report as JSON
+    QDate since;         ///< --history --since AAAA-MM-DD: records from that day on; invalid for all
     bool verbose{false}; ///< --dry-run: every planned row, not only the first ones
 
     /// Parses the arguments (program name first). Never throws.

@@ -6,6 +6,8 @@
 #include "app/TerminalView.h"
 #include "config/ConfigFile.h"
 #include "data/ChangePlan.h"
+#include "monitor/AlertSender.h"
+#include "monitor/RunMonitor.h"
 #include "rest/CadE.h"
 #include "sync/Clock.h"
 #include "sync/SyncStatus.h"
@@ -91,17 +93,40 @@ int runStatus(Core &core, TerminalView &view, const CommandLine &line)
         return exitUsage;
     }
     const SyncStatus status = readSyncStatus(core.cad, core.settings);
+    const HistoryStatus history = HistoryStatus::read(line.configPath);
     if (line.json) {
-        const QByteArray json = statusJson(status);
+        const QByteArray json = statusJson(status, history);
         std::fwrite(json.constData(), 1, static_cast<size_t>(json.size()), stdout);
         std::fflush(stdout);
     } else {
-        for (const QString &text : statusText(status))
+        for (const QString &text : statusText(status, history))
             view.printLine(text);
     }
     if (!status.erp.reachable || !status.shop.reachable)
         return exitUnreachable;
     return status.errors.isEmpty() ? exitOk : exitRunFailed;
+}
+
+/// --history: the local records only; neither database is asked.
+int runHistory(TerminalView &view, const CommandLine &line)
+{
+    QList<RunRecord> runs;
+    try {
+        const HistoryStore store{HistoryStore::pathFor(line.configPath), HistoryStore::Access::ReadOnly};
+        runs = store.runs(line.since.isValid() ? line.since.startOfDay() : QDateTime{});
+    } catch (const Error &e) {
+        std::fprintf(stderr, "vitrana: %s\n", qUtf8Printable(e.message()));
+        return exitRunFailed;
+    }
+    if (line.json) {
+        const QByteArray json = historyJson(runs);
+        std::fwrite(json.constData(), 1, static_cast<size_t>(json.size()), stdout);
+        std::fflush(stdout);
+    } else {
+        for (const QString &text : historyText(runs))
+            view.printLine(text);
+    }
+    return exitOk;
 }
 
 int runDisparar(TerminalView &view, const Settings &settings)
@@ -162,6 +187,8 @@ int runHeadless(const CommandLine &line)
         core.setDryRun(&plan);
     if (line.action == CommandLine::Action::Status)
         return runStatus(core, view, line);
+    if (line.action == CommandLine::Action::History)
+        return runHistory(view, line);
 
     const StartupOutcome start = core.start(line.configPath);
     if (!start.ok) {
@@ -170,8 +197,12 @@ int runHeadless(const CommandLine &line)
     }
 
     switch (line.action) {
-    case CommandLine::Action::Sync:
-        return runSync(core.synchronizer, view, core.settings);
+    case CommandLine::Action::Sync: {
+        const int status = runSync(core.synchronizer, view, core.settings);
+        // An alert of this run gets its bounded time before the program ends.
+        core.monitor.waitForAlerts(AlertSender::postTimeoutMs + 1000);
+        return status;
+    }
     case CommandLine::Action::Watch:
         return runWatch(core.synchronizer, view, core.syncTimer, start.interval);
     case CommandLine::Action::DryRun:

@@ -205,6 +205,12 @@ void ConfigFile::read(const QString &path, Settings &settings)
     settings.wcUrl = key.text(u"WC_URL", {});
     settings.wcConsumerKey = key.text(u"WC_CONSUMER_KEY", {});
     settings.wcConsumerSecret = key.text(u"WC_CONSUMER_SECRET", {});
+
+    settings.historicoDias = key.text(u"HISTORICO_DIAS", {});
+    settings.alertaFalhas = key.text(u"ALERTA_FALHAS", {});
+    settings.alertaMinutos = key.text(u"ALERTA_MINUTOS", {});
+    settings.alertaUrl = key.text(u"ALERTA_URL", {});
+    settings.metricasArquivo = key.text(u"METRICAS_ARQUIVO", {});
 }
 
 void ConfigFile::write(const QString &path, const Settings &settings)
@@ -252,6 +258,11 @@ void ConfigFile::write(const QString &path, const Settings &settings)
         {QStringLiteral("WC_URL"), settings.wcUrl},
         {QStringLiteral("WC_CONSUMER_KEY"), settings.wcConsumerKey},
         {QStringLiteral("WC_CONSUMER_SECRET"), settings.wcConsumerSecret},
+        {QStringLiteral("HISTORICO_DIAS"), settings.historicoDias},
+        {QStringLiteral("ALERTA_FALHAS"), settings.alertaFalhas},
+        {QStringLiteral("ALERTA_MINUTOS"), settings.alertaMinutos},
+        {QStringLiteral("ALERTA_URL"), settings.alertaUrl},
+        {QStringLiteral("METRICAS_ARQUIVO"), settings.metricasArquivo},
     };
     for (const auto &[name, value] : values) {
         // A line break would end the value and start a line of its own in the file.

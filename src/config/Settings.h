@@ -72,6 +72,14 @@ struct Settings
     QString wcConsumerKey;    ///< WC_CONSUMER_KEY
     QString wcConsumerSecret; ///< WC_CONSUMER_SECRET
 
+    // Run history, alerts and metrics, as typed; the window has no fields for them. Empty takes
+    // the default.
+    QString historicoDias;   ///< HISTORICO_DIAS: days the run history keeps; default 90.
+    QString alertaFalhas;    ///< ALERTA_FALHAS: failed runs in a row that raise an alert; default 3, 0 off.
+    QString alertaMinutos;   ///< ALERTA_MINUTOS: minutes without a good run (or a row failing) that raise an alert; default 30, 0 off.
+    QString alertaUrl;       ///< ALERTA_URL: where alerts are posted; empty: none posted.
+    QString metricasArquivo; ///< METRICAS_ARQUIVO: the Prometheus text file written after each run; empty: none.
+
     bool operator==(const Settings &) const = default;
 };
 

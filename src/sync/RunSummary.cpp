@@ -110,6 +110,22 @@ QString RunSummary::shortText() const
         .arg(failedRows);
 }
 
+int RunSummary::rowsSent() const
+{
+    const auto all = [](const Sent &s) { return s.added + s.updated + s.unchanged; };
+    return all(brands) + all(units) + all(groups) + all(subgroups) + all(products) + hiddenSwitchedOff;
+}
+
+int RunSummary::rowsReceived() const
+{
+    return customersAdded + customersUpdated + ordersImported;
+}
+
+bool RunSummary::idle() const
+{
+    return ok() && rowsSent() == 0 && rowsReceived() == 0 && statusesPushed == 0 && failedRows == 0;
+}
+
 std::optional<bool> RunSummary::outcomeOf(const QString &line)
 {
     if (!line.startsWith(prefix()))

@@ -44,11 +44,18 @@ struct RunSummary
     QList<RunStep> failedSteps;     ///< steps that reported an error, in run order
     std::optional<RunStep> stoppedAt; ///< the step whose error ended the run early
     bool stopRequested{false};      ///< the program was asked to stop during the run
+    QString lastError;              ///< the own message of the last error a step reported
     qint64 milliseconds{0};
     QDateTime finished;             ///< the workstation's time at the end
 
     /// No step reported an error and the run went to its end.
     bool ok() const { return failedSteps.isEmpty() && !stoppedAt && !stopRequested; }
+    /// An ok run that found nothing to do: no row sent, received, pushed or failed.
+    bool idle() const;
+    /// Catalogue rows sent to the shop (new, changed, unchanged and hidden ones switched off).
+    int rowsSent() const;
+    /// Customers and orders taken over from the shop.
+    int rowsReceived() const;
 
     /// The line for the activity log and the headless output: "Resumo da sincronização: " and
     /// how the run ended, its duration and every count.

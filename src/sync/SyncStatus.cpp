@@ -72,9 +72,8 @@ void connect(Connection &connection, const ServerSettings &server, const Setting
 
 } // namespace
 
-SyncStatus readSyncStatus(Cad &cad, const Settings &settings)
+void countPending(Cad &cad, const Settings &settings, SyncStatus &status)
 {
-    SyncStatus status;
     const auto read = [&status](const QString &what, const std::function<void()> &query) {
         try {
             query();
@@ -82,8 +81,6 @@ SyncStatus readSyncStatus(Cad &cad, const Settings &settings)
             status.errors << what + QStringLiteral(": ") + errorText(e);
         }
     };
-
-    connect(cad.con, settings.erp, settings, status.erp);
     if (status.erp.reachable) {
         read(QStringLiteral("marcas"), [&] { status.brands = countRows(cad.qmarca); });
         read(QStringLiteral("unidades"), [&] { status.units = countRows(cad.qunidade); });
@@ -93,14 +90,26 @@ SyncStatus readSyncStatus(Cad &cad, const Settings &settings)
             status.products = countRows(cad.qproduto, {{QStringLiteral("tabela"), Value{qint64{settings.tabela}}}});
         });
         read(QStringLiteral("situações de pedidos"), [&] { status.statusPushes = duePushes(cad, settings); });
-        read(QStringLiteral("última sincronização"), [&] { status.lastRun = lastRun(cad); });
     }
-
-    connect(cad.con_externo, settings.shop, settings, status.shop);
     if (status.shop.reachable) {
         const QList<Assignment> language{{QStringLiteral("linguagem"), Value{qint64{settings.linguagem}}}};
         read(QStringLiteral("clientes"), [&] { status.customers = countRows(cad.qcliente_externo, language); });
         read(QStringLiteral("pedidos"), [&] { status.orders = countRows(cad.qpedidos, language); });
+    }
+}
+
+SyncStatus readSyncStatus(Cad &cad, const Settings &settings)
+{
+    SyncStatus status;
+    connect(cad.con, settings.erp, settings, status.erp);
+    connect(cad.con_externo, settings.shop, settings, status.shop);
+    countPending(cad, settings, status);
+    if (status.erp.reachable) {
+        try {
+            status.lastRun = lastRun(cad);
+        } catch (const std::exception &e) {
+            status.errors << QStringLiteral("última sincronização: ") + errorText(e);
+        }
     }
     return status;
 }

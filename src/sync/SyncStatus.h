@@ -49,4 +49,8 @@ struct SyncStatus
 /// Connects both links with the settings (closing them first) and reads the status. Throws nothing.
 SyncStatus readSyncStatus(Cad &cad, const Settings &settings);
 
+/// Counts what waits over the links as they are, for each link that @p status marks reachable,
+/// into @p status (with the errors of the counts that failed). Throws nothing.
+void countPending(Cad &cad, const Settings &settings, SyncStatus &status);
+
 } // namespace vitrana

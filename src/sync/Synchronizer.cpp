@@ -146,7 +146,8 @@ bool Synchronizer::guarded(const QString &prefix, const std::function<void()> &s
         return true;
     } catch (const std::exception &e) {
         m_failed = true;
-        reportAndLog(m_log, prefix, errorText(e));
+        m_lastError = errorText(e);
+        reportAndLog(m_log, prefix, m_lastError);
         return false;
     }
 }
@@ -221,6 +222,7 @@ void Synchronizer::runSteps(const ModeFrame &frame, RunContext &run)
         if (guarded(prefix, work))
             return true;
         summary.failedSteps << which;
+        summary.lastError = m_lastError;
         return false;
     };
     const auto stop = [&summary](RunStep at) { summary.stoppedAt = at; };
@@ -257,7 +259,12 @@ void Synchronizer::finish(RunSummary &summary, qint64 milliseconds)
     summary.finished = m_clock.now();
     m_lastSummary = summary;
     m_log.view().showSummary(summary);
-    logLine(m_log, summary.text());
+    // A run that found nothing to do leaves no row: at a 10 s interval those would be most of the
+    // log. The local history keeps it.
+    if (!summary.idle())
+        logLine(m_log, summary.text());
+    if (m_runEnded)
+        m_runEnded(summary);
 }
 
 } // namespace vitrana

@@ -53,6 +53,9 @@ public:
     bool lastRunFailed() const { return m_failed; }
     /// What the last run did (shown and logged at its end).
     const RunSummary &lastSummary() const { return m_lastSummary; }
+    /// Called at the end of every run that got past its settings check, however it ended, with
+    /// its summary (after it was shown and logged). Errors it throws are not caught.
+    void setRunEnded(std::function<void(const RunSummary &)> hook) { m_runEnded = std::move(hook); }
 
 private:
     void run(const ModeFrame &frame);
@@ -73,7 +76,9 @@ private:
     QTimer &m_syncTimer;
     bool m_running{false};
     bool m_failed{false};
+    QString m_lastError;
     RunSummary m_lastSummary;
+    std::function<void(const RunSummary &)> m_runEnded;
 };
 
 } // namespace vitrana
