@@ -3,6 +3,7 @@
 #include "config/ConfigFile.h"
 #include "gui/Application.h"
 #include "gui/Dialogs.h"
+#include "gui/HistoryTab.h"
 #include "gui/LogPanel.h"
 #include "gui/SettingsPages.h"
 #include "gui/TrayIcon.h"
@@ -60,6 +61,12 @@ MainWindow::MainWindow(Clock &clock, Dialogs &dialogs, QString configPath, QWidg
     connect(m_pages, &SettingsPages::testShopLinkRequested, this, &MainWindow::testShopLink);
     connect(m_pages, &SettingsPages::testErpLinkRequested, this, &MainWindow::testErpLink);
     layout->addWidget(m_pages, 1);
+    m_history = new HistoryTab{m_core.monitor, m_pages};
+    m_pages->addTab(m_history, QStringLiteral("Histórico"));
+    connect(m_pages, &QTabWidget::currentChanged, this, [this] {
+        if (m_pages->currentWidget() == m_history)
+            m_history->reload();
+    });
 
     auto *row = new QWidget{central};
     buildButtons(row);
@@ -198,6 +205,13 @@ void MainWindow::showStatus(const QString &message, const QString &label, bool s
         statusBar()->showMessage(message); // no notification area: the window keeps the message
 }
 
+void MainWindow::showAlert(const QString &message)
+{
+    // While the window is open its status line says it; hidden in the tray, the balloon does.
+    if (isVisible() || !m_tray->showBalloon(message))
+        statusBar()->showMessage(message);
+}
+
 void MainWindow::showSummary(const RunSummary &summary)
 {
     statusBar()->clearMessage(); // a message of the run would hide it
@@ -232,6 +246,9 @@ void MainWindow::setRunActive(bool active)
 {
     for (QPushButton *b : std::as_const(m_linkButtons))
         b->setEnabled(!active);
+    // The run has its record by now.
+    if (!active && m_pages->currentWidget() == m_history)
+        m_history->reload();
 }
 
 bool MainWindow::refusedDuringRun()

@@ -17,6 +17,7 @@ namespace vitrana {
 
 class Clock;
 class Dialogs;
+class HistoryTab;
 class LogBook;
 class LogPanel;
 class SettingsPages;
@@ -50,6 +51,7 @@ public:
     void processPendingEvents() override;
     void setRunActive(bool active) override;
     void showSummary(const RunSummary &summary) override;
+    void showAlert(const QString &message) override;
 
     /// An error that escaped an event handler: shown like a run's error and written to the log.
     void reportUnexpected(const QString &text);
@@ -72,6 +74,7 @@ public:
     Core &core() { return m_core; }
     QTimer &logRefreshTimer() { return m_logRefreshTimer; }
     TrayIcon *trayIcon() const { return m_tray; }
+    HistoryTab *historyTab() const { return m_history; }
     /// The balloon text as last set (shown or not).
     QString balloonText() const { return m_balloonText; }
 
@@ -107,6 +110,7 @@ private:
     QProgressBar *m_progress{nullptr};
     SettingsPages *m_pages{nullptr};
     LogPanel *m_logPanel{nullptr};
+    HistoryTab *m_history{nullptr};
     QLabel *m_lbtabela{nullptr};
     QLabel *m_summary{nullptr};
     /// Disabled during a run: the connection tests and the log buttons use the ERP link.

@@ -118,23 +118,34 @@ RunMonitor::~RunMonitor() = default;
 void RunMonitor::open(const QString &path)
 {
     close();
-    try {
-        m_store = std::make_unique<HistoryStore>(path);
-        m_sender = std::make_unique<AlertSender>(*m_store);
-    } catch (const std::exception &e) {
-        m_view.showLogFailure(QStringLiteral("run history off: %1").arg(errorText(e)));
-    }
+    m_path = path;
 }
 
 void RunMonitor::close()
 {
     m_sender.reset();
     m_store.reset();
+    m_path.clear();
+    m_unusable = false;
+}
+
+HistoryStore *RunMonitor::store()
+{
+    if (m_store || m_path.isEmpty() || m_unusable)
+        return m_store.get();
+    try {
+        m_store = std::make_unique<HistoryStore>(m_path);
+        m_sender = std::make_unique<AlertSender>(*m_store);
+    } catch (const std::exception &e) {
+        m_unusable = true;
+        m_view.showLogFailure(QStringLiteral("run history off: %1").arg(errorText(e)));
+    }
+    return m_store.get();
 }
 
 void RunMonitor::runEnded(const RunSummary &summary)
 {
-    if (!m_store)
+    if (!store())
         return;
     try {
         record(summary);

@@ -54,13 +54,14 @@ public:
     RunMonitor(const RunMonitor &) = delete;
     RunMonitor &operator=(const RunMonitor &) = delete;
 
-    /// Opens the store at @p path (HistoryStore::pathFor() of the settings file). A store that
-    /// cannot be opened is reported and leaves the monitor off. Throws nothing.
+    /// Uses the store at @p path (HistoryStore::pathFor() of the settings file) from now on; it is
+    /// made when first needed, so that a program that runs nothing leaves no file. Throws nothing.
     void open(const QString &path);
     /// Off: nothing is recorded (a dry run or a status report).
     void close();
-    bool isOpen() const { return m_store != nullptr; }
-    HistoryStore *store() const { return m_store.get(); }
+    bool isOpen() const { return !m_path.isEmpty(); }
+    /// The store, made on first use; nullptr when off or when it cannot be opened (reported once).
+    HistoryStore *store();
 
     /// The run that just ended. Throws nothing.
     void runEnded(const RunSummary &summary);
@@ -78,6 +79,8 @@ private:
     const Settings &m_settings;
     RunView &m_view;
     const Clock &m_clock;
+    QString m_path;
+    bool m_unusable{false};
     std::unique_ptr<HistoryStore> m_store;
     std::unique_ptr<AlertSender> m_sender;
 };

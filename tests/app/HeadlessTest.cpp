@@ -2,6 +2,7 @@
 
 #include "config/ConfigFile.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -31,6 +32,10 @@ protected:
     Outcome run(const QStringList &args)
     {
         QProcess process;
+        // The run history of the test's settings file stays in the test's folder.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"STATE_DIRECTORY"_s, dir.path());
+        process.setProcessEnvironment(environment);
         process.start(QStringLiteral(VITRANA_EXECUTABLE), args);
         EXPECT_TRUE(process.waitForFinished(60000));
         return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
@@ -250,4 +255,52 @@ TEST_F(HeadlessTest, StatusTellsWhatWaitsAndHowTheLastRunWentWithoutWriting)
     const Outcome downText = run({u"--status"_s, u"--config"_s, configPath()});
     EXPECT_EQ(downText.exitCode, 2);
     EXPECT_TRUE(downText.out.startsWith(u"Conexões: ERP: conectado; loja: sem conexão ("_s)) << downText.out.toStdString();
+}
+
+TEST_F(HeadlessTest, HistoryListsTheRunsAndStatusTellsWhatTheHistoryKnows)
+{
+    ConfigFile::write(configPath(), settings);
+    const Outcome empty = run({u"--history"_s, u"--json"_s, u"--config"_s, configPath()});
+    EXPECT_EQ(empty.exitCode, 0) << empty.err.toStdString();
+    EXPECT_TRUE(QJsonDocument::fromJson(empty.out.toUtf8()).array().isEmpty()) << empty.out.toStdString();
+
+    erp.exec(u"insert into marca (codigo, descricao, sincronizado) values (1, 'A', 'N')"_s);
+    ASSERT_EQ(run({u"--sync"_s, u"--config"_s, configPath()}).exitCode, 0);
+    ASSERT_EQ(run({u"--sync"_s, u"--config"_s, configPath()}).exitCode, 0);
+    ASSERT_EQ(run({u"--sync"_s, u"--config"_s, configPath()}).exitCode, 0);
+    shop.exec(u"drop table oc_manufacturer"_s);
+    erp.exec(u"insert into marca (codigo, descricao, sincronizado) values (2, 'B', 'N')"_s);
+    ASSERT_EQ(run({u"--sync"_s, u"--config"_s, configPath()}).exitCode, 1);
+
+    const Outcome listed = run({u"--history"_s, u"--json"_s, u"--config"_s, configPath()});
+    EXPECT_EQ(listed.exitCode, 0) << listed.err.toStdString();
+    const QJsonArray runs = QJsonDocument::fromJson(listed.out.toUtf8()).array();
+    ASSERT_EQ(runs.size(), 3) << listed.out.toStdString();
+    EXPECT_EQ(runs[0][u"outcome"_s].toString(), u"failed"_s);
+    EXPECT_EQ(runs[0][u"stopped_at"_s].toString(), u"marcas"_s);
+    EXPECT_FALSE(runs[0][u"last_error"_s].toString().isEmpty());
+    EXPECT_EQ(runs[1][u"runs"_s].toInt(), 2) << "two idle runs, one record";
+    EXPECT_EQ(runs[2][u"rows_sent"_s].toInt(), 1);
+    EXPECT_TRUE(runs[2][u"message"_s].toString().startsWith(u"Resumo da sincronização: concluída em "_s));
+    // Numbers in the C locale, whatever the operator's.
+    EXPECT_TRUE(runs[2][u"duration_seconds"_s].isDouble());
+
+    const Outcome fromToday = run({u"--history"_s, u"--since"_s, QDate::currentDate().toString(Qt::ISODate),
+                                   u"--config"_s, configPath()});
+    EXPECT_EQ(fromToday.exitCode, 0);
+    EXPECT_EQ(fromToday.out.count(u'\n'), 3) << fromToday.out.toStdString();
+    const Outcome future = run({u"--history"_s, u"--json"_s, u"--since"_s,
+                                QDate::currentDate().addDays(2).toString(Qt::ISODate), u"--config"_s, configPath()});
+    EXPECT_TRUE(QJsonDocument::fromJson(future.out.toUtf8()).array().isEmpty());
+    EXPECT_EQ(run({u"--history"_s, u"--since"_s, u"13/12/2026"_s}).exitCode, 2);
+
+    const QJsonObject status =
+        QJsonDocument::fromJson(run({u"--status"_s, u"--json"_s, u"--config"_s, configPath()}).out.toUtf8()).object();
+    EXPECT_EQ(status[u"failures_in_a_row"_s].toInt(-1), 1);
+    EXPECT_EQ(status[u"alert"_s].toString(), u"ok"_s);
+    EXPECT_TRUE(status[u"failed_rows"_s].isArray());
+    const QDateTime lastSuccess = QDateTime::fromString(status[u"last_success"_s].toString(), Qt::ISODate);
+    EXPECT_TRUE(lastSuccess.isValid()) << status[u"last_success"_s].toString().toStdString();
+    EXPECT_LT(std::abs(lastSuccess.secsTo(QDateTime::currentDateTimeUtc())), 300);
+    EXPECT_FALSE(status[u"last_run"_s].toObject()[u"ok"_s].toBool(true));
 }
