@@ -295,8 +295,9 @@ QList<RunRecord> HistoryStore::runs(const QDateTime &since) const
     QList<RunRecord> records;
     if (!m_open)
         return records;
-    Statement q{m_connection, since.isValid() ? selectRuns + QStringLiteral(" where last_started >= :since order by id desc")
-                                              : selectRuns + QStringLiteral(" order by id desc")};
+    Statement q{m_connection, since.isValid()
+                                  ? selectRuns + QStringLiteral(" where last_started >= :since order by last_started desc, id desc")
+                                  : selectRuns + QStringLiteral(" order by last_started desc, id desc")};
     if (since.isValid())
         q.bind(QStringLiteral("since"), stamp(since));
     QSqlQuery rows = q.run();

@@ -40,9 +40,9 @@ public:
     /// into that record (its last start, duration and count). Returns the record as stored.
     /// Throws Error.
     RunRecord record(const RunRecord &run);
-    /// Records whose last run started at or after @p since (all when invalid), newest first.
+    /// Records whose last run started at or after @p since (all when invalid), the latest start first.
     QList<RunRecord> runs(const QDateTime &since = {}) const;
-    /// The newest record.
+    /// The record stored last.
     std::optional<RunRecord> newest() const;
     /// Removes the records whose last run started before @p limit; returns how many.
     int removeBefore(const QDateTime &limit);

@@ -27,12 +27,6 @@ int number(const QString &text, int fallback)
     return ok && value >= 0 ? value : fallback;
 }
 
-/// The failed rows of a run, as the run lists them.
-QList<FailedRow> failedRowsOf(const RunSummary & /*summary*/)
-{
-    return {};
-}
-
 QList<QPair<QString, int>> pendingOf(const SyncStatus &s)
 {
     QList<QPair<QString, int>> pending;
@@ -158,7 +152,7 @@ void RunMonitor::record(const RunSummary &summary)
 {
     const MonitorSettings settings = MonitorSettings::from(m_settings);
     const QDateTime now = m_clock.now().toUTC();
-    const RunRecord run = RunRecord::fromSummary(summary, failedRowsOf(summary));
+    const RunRecord run = RunRecord::fromSummary(summary, summary.failures);
     RunRecord stored = m_store->record(run);
     const QList<AlertEvent> events = AlertPolicy::afterRun(*m_store, run, now, settings.alerts);
 

@@ -1,22 +1,12 @@
 #pragma once
 
+#include "sync/RunSummary.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
 
 namespace vitrana {
-
-struct RunSummary;
-
-/// A row whose work ended in an error during a run that otherwise went on.
-struct FailedRow
-{
-    QString kind;    ///< what the row is ("produto", "pedido")
-    QString key;     ///< which one (its code or shop id)
-    QString message; ///< the error's own message
-
-    bool operator==(const FailedRow &) const = default;
-};
 
 /// Rows of one phase of a run, in one direction (to the shop or into the ERP).
 struct PhaseRows

@@ -59,6 +59,11 @@ QString stepName(RunStep step)
     return {};
 }
 
+QString FailedRow::text() const
+{
+    return kind + u' ' + key + QStringLiteral(": ") + message;
+}
+
 QString RunSummary::prefix()
 {
     return QStringLiteral("Resumo da sincronização: ");
