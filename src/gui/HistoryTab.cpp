@@ -73,7 +73,7 @@ QList<RunInterval> groupRuns(const QList<RunRecord> &runs, const QDateTime &end,
         intervals[i].start = start.addSecs(i * width);
     for (const RunRecord &r : runs) {
         const qint64 offset = start.secsTo(r.lastStarted);
-        if (offset < 0 || offset >= spanSeconds)
+        if (offset < 0 || offset > spanSeconds)
             continue;
         RunInterval &in = intervals[std::min<qint64>(offset / width, count - 1)];
         in.longestSeconds = std::max(in.longestSeconds, static_cast<double>(r.milliseconds) / 1000.0);
