@@ -75,7 +75,7 @@ TEST_F(MainWindowTest, EveryNamedControlExistsWithItsCaptionAndInitialValue)
 {
     EXPECT_EQ(window.windowTitle(), u"Vitrana / Aplicativos"_s);
     const QStringList tabs{u"Principal"_s, u"Conexões e parametros gerais"_s, u"e-comerce"_s, u"Gastronomia"_s,
-                           u"Aplicativo comercial"_s};
+                           u"Aplicativo comercial"_s, u"Histórico"_s};
     auto *pages = child<QTabWidget>(u"PageControl1"_s);
     ASSERT_EQ(pages->count(), tabs.size());
     for (int i = 0; i < tabs.size(); ++i)

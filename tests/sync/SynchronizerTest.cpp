@@ -134,7 +134,13 @@ TEST_F(RunFrameTest, CleanOpenCartRunShowsItsMessagesInOrderAndRestartsAStoppedT
     EXPECT_EQ(view.statuses.last().label, u"SINCRONIZAÇÃO CONCLUIDA"_s);
     EXPECT_EQ(view.maximum, 0) << "empty lists give a progress maximum of 0";
     EXPECT_TRUE(syncTimer.isActive());
-    EXPECT_EQ(logRows(erp), 1) << "no error row, only the run's summary";
+    EXPECT_TRUE(sync.lastSummary().idle());
+    EXPECT_EQ(logRows(erp), 0) << "no error row, and a run that did nothing leaves no summary row";
+
+    // A run that does something keeps its summary row.
+    erp.exec(u"insert into marca (codigo, descricao, sincronizado) values (1, 'A', 'N')"_s);
+    sync.requestRun();
+    EXPECT_EQ(logRows(erp), 1);
     EXPECT_EQ(erp.scalar(u"select descricao from log_monitor"_s), sync.lastSummary().text());
 }
 
