@@ -163,8 +163,11 @@ void HistoryTab::fillChart(const QList<RunRecord> &runs, const QDateTime &end, q
 {
     const Span &span = spans[std::clamp(m_span->currentIndex(), 0, int{std::size(spans)} - 1)];
     m_chart->removeAllSeries();
-    for (QAbstractAxis *axis : m_chart->axes())
+    // A removed axis is ours again.
+    for (QAbstractAxis *axis : m_chart->axes()) {
         m_chart->removeAxis(axis);
+        delete axis;
+    }
 
     auto *duration = new QLineSeries;
     duration->setName(QStringLiteral("Duração (s)"));
