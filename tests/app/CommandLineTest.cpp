@@ -32,6 +32,11 @@ TEST(CommandLineParse, ActionsOptionsAndUsageErrors)
         {{u"--json"_s}, CommandLine::Action::Error, {}},
         {{u"--sync"_s, u"--verbose"_s}, CommandLine::Action::Error, {}},
         {{u"--status"_s, u"--dry-run"_s}, CommandLine::Action::Error, {}},
+        {{u"--history"_s}, CommandLine::Action::History, {}},
+        {{u"--history"_s, u"--since"_s, u"2026-12-01"_s, u"--json"_s}, CommandLine::Action::History, {}, true},
+        {{u"--history"_s, u"--since"_s, u"01/12/2026"_s}, CommandLine::Action::Error, {}},
+        {{u"--history"_s, u"--since"_s}, CommandLine::Action::Error, {}},
+        {{u"--sync"_s, u"--since"_s, u"2026-12-01"_s}, CommandLine::Action::Error, {}},
     };
     for (const Case &c : cases) {
         const CommandLine line = CommandLine::parse(QStringList{u"vitrana"_s} + c.args);
