@@ -447,11 +447,13 @@ void OrderReadAhead::fetch(int from, int count)
         return;
     RunContext &run = m_run;
     const QList<qint64> ids = idsFrom(run.cad.qpedidos, QStringLiteral("order_id"), from, count);
+    m_imported.clear();
+    if (ids.isEmpty())
+        return;
     if (run.isOpenCart())
         history.fetch(ids);
     totals.fetch(ids);
     items.fetch(ids);
-    m_imported.clear();
     const ResultSet held = selectForIds(run.cad.con, importedOfOrders, ids, {},
                                         {Value{qint64{run.settings.empresa}}, Value{qint64{run.settings.tipomovimento}}});
     for (const QList<Value> &row : held.rows) {
