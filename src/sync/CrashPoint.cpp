@@ -23,13 +23,13 @@ struct Target
 
 Target target()
 {
-    const QByteArray spec = qgetenv("VITRANA_CRASH_AT");
-    const qsizetype at = spec.indexOf('@');
+    const QByteArray named = qgetenv("VITRANA_CRASH_AT");
+    const qsizetype at = named.indexOf('@');
     if (at < 0)
-        return {spec, 1};
+        return {named, 1};
     bool ok = false;
-    const int passage = spec.mid(at + 1).toInt(&ok);
-    return {spec.left(at), ok && passage > 0 ? passage : 1};
+    const int passage = named.mid(at + 1).toInt(&ok);
+    return {named.left(at), ok && passage > 0 ? passage : 1};
 }
 
 } // namespace
