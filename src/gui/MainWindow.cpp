@@ -356,12 +356,17 @@ void MainWindow::testErpLink()
 void MainWindow::synchronize()
 {
     // A click that starts nothing says why, beside the described silence of the run.
+    QString idle;
     if (!m_settings.monitoring)
-        showMessage(QStringLiteral("O monitoramento está desligado (\"Monitorar e-comerce\", aba Principal): nada "
-                                   "a sincronizar."));
+        idle = QStringLiteral("O monitoramento está desligado (\"Monitorar e-comerce\", aba Principal): nada a "
+                              "sincronizar.");
     else if (m_settings.shopMode == ShopMode::None)
-        showMessage(QStringLiteral("Nenhum modo escolhido (\"Open Cart\" ou \"Wordpress\", aba Principal): nada a "
-                                   "sincronizar."));
+        idle = QStringLiteral("Nenhum modo escolhido (\"Open Cart\" ou \"Wordpress\", aba Principal): nada a "
+                              "sincronizar.");
+    if (!idle.isEmpty()) {
+        showMessage(idle);
+        m_showsRunError = true; // gone with the next run
+    }
     m_core.synchronizer.requestRun();
 }
 
