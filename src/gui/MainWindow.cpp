@@ -12,19 +12,19 @@
 #include "text/Error.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFileInfo>
-#include <QTime>
 #include <QCloseEvent>
+#include <QDir>
 #include <QEvent>
+#include <QFileInfo>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QKeyEvent>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
+#include <QTime>
 #include <QVBoxLayout>
 
 namespace vitrana {
@@ -368,6 +368,7 @@ void MainWindow::synchronize()
         m_showsRunError = true; // gone with the next run
     }
     m_core.synchronizer.requestRun();
+    showTimer(); // a tick that started nothing still moves the next one
 }
 
 void MainWindow::minimize()
