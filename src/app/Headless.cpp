@@ -118,10 +118,11 @@ int runDisparar(TerminalView &view, const Settings &settings)
     return exitOk;
 }
 
-// The next run's time of day, for the operator.
-QString nextRunAt(int interval)
+// The next timed run's time of day, for the operator.
+QString nextRunAt(const QTimer &syncTimer)
 {
-    return QTime::currentTime().addMSecs(interval).toString(QStringLiteral("HH:mm:ss"));
+    const int wait{syncTimer.isActive() ? syncTimer.remainingTime() : syncTimer.interval()};
+    return QTime::currentTime().addMSecs(wait).toString(QStringLiteral("HH:mm:ss"));
 }
 
 int runWatch(Synchronizer &sync, TerminalView &view, QTimer &syncTimer, int interval)
@@ -134,7 +135,7 @@ int runWatch(Synchronizer &sync, TerminalView &view, QTimer &syncTimer, int inte
             return;
         }
         if (interval > 0)
-            view.printLine(QStringLiteral("Próxima sincronização às %1.").arg(nextRunAt(interval)));
+            view.printLine(QStringLiteral("Próxima sincronização às %1.").arg(nextRunAt(syncTimer)));
     };
     if (interval <= 0)
         view.printLine(QStringLiteral("O intervalo de sincronização (TEMPOECOMERCE) é 0: o timer não dispara; "
@@ -149,7 +150,8 @@ int runWatch(Synchronizer &sync, TerminalView &view, QTimer &syncTimer, int inte
             QCoreApplication::quit();
     });
     if (interval > 0) {
-        syncTimer.setInterval(interval);
+        // Ticking from now on; a run that holds the timer restarts it at its end.
+        syncTimer.start(interval);
         view.printLine(QStringLiteral("Observando: uma sincronização agora e depois a cada %1 ms.").arg(interval));
     }
     // The first run comes at once, not a whole interval after the start; the run starts the timer

@@ -8,6 +8,7 @@
 #include <QHostAddress>
 #include <QProcess>
 #include <QTcpServer>
+#include <QTime>
 #include <QTemporaryDir>
 
 #include <csignal>
@@ -372,4 +373,31 @@ TEST_F(HeadlessTest, NoEnglishTextOfOursInTheHeadlessModes)
     }
     for (const QString &text : english)
         EXPECT_FALSE(said.contains(text)) << text.toStdString() << "\n" << said.toStdString();
+}
+
+// The first run comes at once, not a whole interval (here ten minutes) after the start.
+TEST_F(HeadlessTest, WatchRunsAtOnceAndSaysWhenTheNextRunIsDue)
+{
+    settings.tempoecomerce = u"600000"_s;
+    ConfigFile::write(configPath(), settings);
+    erp.exec(u"insert into marca (codigo, descricao, sincronizado) values (1, 'A', 'N')"_s);
+    QProcess process;
+    process.start(QStringLiteral(VITRANA_EXECUTABLE), {u"--watch"_s, u"--config"_s, configPath()});
+    ASSERT_TRUE(process.waitForStarted());
+    QString err;
+    for (int i = 0; i < 150 && !err.contains(u"Próxima sincronização às "_s); ++i) {
+        process.waitForReadyRead(100);
+        err += QString::fromUtf8(process.readAllStandardError());
+    }
+    ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+    ASSERT_TRUE(process.waitForFinished(30000));
+    EXPECT_EQ(process.exitCode(), 0);
+    EXPECT_EQ(erp.scalar(u"select sincronizado from marca"_s), u"S"_s);
+    const QStringList lines = err.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_GE(lines.size(), 3) << err.toStdString();
+    EXPECT_EQ(lines[0], u"<6>Observando: uma sincronização agora e depois a cada 600000 ms."_s);
+    const QString next = lines.filter(u"<6>Próxima sincronização às "_s).value(0);
+    const QTime due = QTime::fromString(next.mid(QStringLiteral("<6>Próxima sincronização às ").size(), 8), u"HH:mm:ss"_s);
+    ASSERT_TRUE(due.isValid()) << next.toStdString();
+    EXPECT_NEAR(QTime::currentTime().secsTo(due), 600, 30) << next.toStdString();
 }
