@@ -20,7 +20,7 @@ Core::Core(RunView &view, Clock &clock)
 StartupOutcome Core::start(const QString &configPath)
 {
     try {
-        ConfigFile::read(configPath, settings);
+        ConfigFile::read(configPath, settings, &unreadKeys);
     } catch (const Error &e) {
         return {false, e.message(), 0};
     }

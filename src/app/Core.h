@@ -1,5 +1,6 @@
 #pragma once
 
+#include "config/ConfigFile.h"
 #include "config/Settings.h"
 #include "data/Cad.h"
 #include "monitor/RunMonitor.h"
@@ -55,6 +56,8 @@ public:
     ConnectionTestResult testErpConnection();
 
     Settings settings;
+    /// What the start-up reading left out, so that saving keeps it (ConfigFile::write).
+    UnreadKeys unreadKeys;
     Cad cad;
     ActivityLog log;
     /// Ticks request a run; whoever starts the core starts it.

@@ -15,6 +15,7 @@
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
+#include <QTime>
 #include <QTimer>
 
 #include <atomic>
@@ -57,17 +58,17 @@ constexpr int exitStopped = 130;
 int runSync(Synchronizer &sync, TerminalView &view, const Settings &settings)
 {
     if (!settings.monitoring) {
-        view.printLine(QStringLiteral("Monitoring is off (MONITORAECOMERCE): nothing to synchronise."));
+        view.printLine(QStringLiteral("O monitoramento está desligado (MONITORAECOMERCE): nada a sincronizar."));
         return exitOk;
     }
     if (settings.shopMode == ShopMode::None) {
-        view.printLine(QStringLiteral("No run mode is selected (OPENCART or WORDPRESS): nothing to synchronise."));
+        view.printLine(QStringLiteral("Nenhum modo escolhido (OPENCART ou WORDPRESS): nada a sincronizar."));
         return exitOk;
     }
     try {
         sync.requestRun();
     } catch (const StopRequested &) {
-        view.printLine(QStringLiteral("Stopped."));
+        view.printLine(QStringLiteral("Interrompido."));
         return exitStopped;
     }
     return sync.lastRunFailed() ? exitRunFailed : exitOk;
@@ -138,21 +139,33 @@ int runDisparar(TerminalView &view, const Settings &settings)
         std::fprintf(stderr, "vitrana: %s\n", qUtf8Printable(e.message()));
         return exitRunFailed;
     }
-    view.printLine(QStringLiteral("Order status: %1").arg(cad_e.FDMematualizapedido().value(QStringLiteral("status"))));
+    view.printLine(QStringLiteral("Situação do pedido: %1").arg(cad_e.FDMematualizapedido().value(QStringLiteral("status"))));
     return exitOk;
+}
+
+// The next timed run's time of day, for the operator.
+QString nextRunAt(const QTimer &syncTimer)
+{
+    const int wait{syncTimer.isActive() ? syncTimer.remainingTime() : syncTimer.interval()};
+    return QTime::currentTime().addMSecs(wait).toString(QStringLiteral("HH:mm:ss"));
 }
 
 int runWatch(Synchronizer &sync, TerminalView &view, QTimer &syncTimer, int interval)
 {
-    if (interval <= 0)
-        view.printLine(QStringLiteral("The synchronisation interval is 0: the timer never ticks."));
-    QObject::connect(&syncTimer, &QTimer::timeout, &syncTimer, [&] {
+    const auto runOnce = [&] {
         try {
             sync.requestRun();
         } catch (const StopRequested &) {
             QCoreApplication::quit();
+            return;
         }
-    });
+        if (interval > 0)
+            view.printLine(QStringLiteral("Próxima sincronização às %1.").arg(nextRunAt(syncTimer)));
+    };
+    if (interval <= 0)
+        view.printLine(QStringLiteral("O intervalo de sincronização (TEMPOECOMERCE) é 0: o timer não dispara; "
+                                      "só a sincronização inicial."));
+    QObject::connect(&syncTimer, &QTimer::timeout, &syncTimer, runOnce);
     QSocketNotifier wake{wakePipe[0], QSocketNotifier::Read};
     QObject::connect(&wake, &QSocketNotifier::activated, &wake, [&] {
         char byte;
@@ -162,12 +175,28 @@ int runWatch(Synchronizer &sync, TerminalView &view, QTimer &syncTimer, int inte
             QCoreApplication::quit();
     });
     if (interval > 0) {
+        // Ticking from now on; a run that holds the timer restarts it at its end.
         syncTimer.start(interval);
-        view.printLine(QStringLiteral("Watching: a synchronisation every %1 ms.").arg(interval));
+        view.printLine(QStringLiteral("Observando: uma sincronização agora e depois a cada %1 ms.").arg(interval));
     }
+    // The first run comes at once, not a whole interval after the start; the run starts the timer
+    // again at its end.
+    QTimer::singleShot(0, &syncTimer, runOnce);
     QCoreApplication::exec();
-    view.printLine(QStringLiteral("Stopped."));
+    view.printLine(QStringLiteral("Interrompido."));
     return exitOk;
+}
+
+/// The settings file checked before anything connects: each problem on a line of its own and
+/// false when there is one; warnings go out and the command goes on.
+bool settingsUsable(TerminalView &view, const QString &path)
+{
+    const SettingsCheck check{ConfigFile::check(path)};
+    for (const QString &warning : check.warnings)
+        view.printError(QStringLiteral("vitrana: aviso: ") + warning);
+    for (const QString &problem : check.problems)
+        view.printError(QStringLiteral("vitrana: ") + problem);
+    return check.problems.isEmpty();
 }
 
 } // namespace
@@ -185,6 +214,8 @@ int runHeadless(const CommandLine &line)
     ChangePlan plan;
     if (line.action == CommandLine::Action::DryRun || line.action == CommandLine::Action::Status)
         core.setDryRun(&plan);
+    if (!settingsUsable(view, line.configPath))
+        return exitUsage;
     if (line.action == CommandLine::Action::Status)
         return runStatus(core, view, line);
     if (line.action == CommandLine::Action::History)

@@ -146,8 +146,8 @@ QStringList logQueryColumns()
 }
 
 Cad::Cad()
-    : con{QStringLiteral("con"), erpSessionInit(), QStringLiteral("INTERNA")}
-    , con_externo{QStringLiteral("con_externo"), shopSessionInit(), QStringLiteral("EXTERNA")}
+    : con{QStringLiteral("con"), erpSessionInit(), QStringLiteral("INTERNA (ERP)")}
+    , con_externo{QStringLiteral("con_externo"), shopSessionInit(), QStringLiteral("EXTERNA (loja)")}
     , qparametros{con, QStringLiteral("qparametros"),
                   lines({"select parametros.codigo, cidade , uf, tabelapadrao, dinheiro, boleto, cartao_avista,",
                          "deposito, duplicata , condicao,",

@@ -51,6 +51,7 @@ public:
     void processPendingEvents() override;
     void setRunActive(bool active) override;
     void showSummary(const RunSummary &summary) override;
+    void showError(const QString &message) override;
     void showAlert(const QString &message) override;
 
     /// An error that escaped an event handler: shown like a run's error and written to the log.
@@ -94,6 +95,10 @@ private:
     /// under the run waits for its end.
     bool refusedDuringRun();
     QPushButton *button(const QString &name, const QString &caption, void (MainWindow::*action)());
+    /// The message line: what the settings file lacked, or why the last run failed.
+    void showMessage(const QString &text);
+    /// The timer label: when the next timed run comes, or that the timer stands.
+    void showTimer();
 
     Dialogs &m_dialogs;
     const QString m_configPath;
@@ -113,6 +118,9 @@ private:
     HistoryTab *m_history{nullptr};
     QLabel *m_lbtabela{nullptr};
     QLabel *m_summary{nullptr};
+    QLabel *m_message{nullptr};
+    QLabel *m_timerState{nullptr};
+    bool m_showsRunError{false}; ///< the message line holds a run's error, which the next run clears
     /// Disabled during a run: the connection tests and the log buttons use the ERP link.
     QList<QPushButton *> m_linkButtons;
 };

@@ -2,6 +2,7 @@
 
 #include "config/Settings.h"
 #include "data/Cad.h"
+#include "data/DbError.h"
 #include "text/Conversions.h"
 #include "text/Error.h"
 
@@ -21,14 +22,19 @@ unsigned seconds(const QString &text, const char *key, unsigned fallback)
     return static_cast<unsigned>(*value);
 }
 
+// Which database a login is, in the operator's words, with the keys that say how to reach it.
+QString linkRole(const ServerSettings &server, const Settings &settings)
+{
+    return &server == &settings.shop ? QStringLiteral("Loja (HOST, PORTA, USUARIO, SENHA): ")
+                                     : QStringLiteral("ERP (HOST_I, PORTA_I, USUARIO_I, SENHA_I): ");
+}
+
 /// Closes the link (and its queries), gives it the settings' values and opens it.
 ConnectionTestResult testConnection(Connection &connection, const ServerSettings &server, const Settings &settings,
                                     const QString &okMessage)
 {
-    connection.close();
     try {
-        setUpLink(connection, server, settings);
-        connection.open();
+        openLink(connection, server, settings);
         return {true, okMessage};
     } catch (const Error &e) {
         return {false, connectionErrorPrefix() + e.message()};
@@ -77,6 +83,20 @@ void configureConnections(Cad &cad, const Settings &settings)
     setUpLink(cad.con, settings.erp, settings);
     cad.con_externo.close();
     setUpLink(cad.con_externo, settings.shop, settings);
+}
+
+void openLink(Connection &connection, const ServerSettings &server, const Settings &settings)
+{
+    connection.close();
+    // A bad port or timeout names its own key already.
+    setUpLink(connection, server, settings);
+    try {
+        connection.open();
+    } catch (const DbError &e) {
+        throw DbError{linkRole(server, settings) + e.message(), e.errorNumber(), e.sqlState()};
+    } catch (const Error &e) {
+        throw Error{linkRole(server, settings) + e.message()};
+    }
 }
 
 ConnectionTestResult testShopConnection(Cad &cad, const Settings &settings)

@@ -27,6 +27,11 @@ void setUpLink(Connection &connection, const ServerSettings &server, const Setti
 /// Throws on a bad port or timeout; the links set before the failure keep their new values.
 void configureConnections(Cad &cad, const Settings &settings);
 
+/// Closes the link, gives it the login's values and the settings' timeouts and opens it. Throws
+/// as setUpLink() does; an error of opening names the database and the keys to check ("Loja (HOST, PORTA, USUARIO, SENHA): " or
+/// "ERP (HOST_I, PORTA_I, USUARIO_I, SENHA_I): ") before its own text; DbError stays DbError.
+void openLink(Connection &connection, const ServerSettings &server, const Settings &settings);
+
 /// The two "Teste" buttons: reconnect one link with the current settings and say how it went,
 /// with the operator's messages ("Conexão EXTERNA ok!", "Conexão INTERNA ok!" or
 /// "Erro ao conectar com a base. Erro: " and the error's own message).

@@ -154,9 +154,7 @@ bool Synchronizer::guarded(const QString &prefix, const std::function<void()> &s
 
 void Synchronizer::reconnect(Connection &connection, const ServerSettings &server)
 {
-    connection.close();
-    setUpLink(connection, server, m_settings);
-    connection.open();
+    openLink(connection, server, m_settings);
 }
 
 void Synchronizer::openParameters()

@@ -5,7 +5,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QElapsedTimer>
+#include <QHostAddress>
 #include <QProcess>
+#include <QTcpServer>
+#include <QTime>
 #include <QTemporaryDir>
 
 #include <csignal>
@@ -84,7 +88,7 @@ TEST_F(HeadlessTest, UnusableCommandLineOrSettingsFileExitsWithTwo)
     file.close();
     const Outcome bad = run({u"--sync"_s, u"--config"_s, configPath()});
     EXPECT_EQ(bad.exitCode, 2);
-    EXPECT_TRUE(bad.err.contains(u"'abc' is not a valid integer value"_s)) << bad.err.toStdString();
+    EXPECT_TRUE(bad.err.contains(configPath() + u": SETOR=abc: não é um número inteiro"_s)) << bad.err.toStdString();
 }
 
 TEST_F(HeadlessTest, WatchWritesPrefixedLinesForTheJournalAndEndsOnSigterm)
@@ -117,7 +121,7 @@ TEST_F(HeadlessTest, WatchWritesPrefixedLinesForTheJournalAndEndsOnSigterm)
     EXPECT_EQ(lines.filter(u"<3>Erro ao enviar grupos. Erro: "_s).size(), lines.filter(u"<6>Resumo da sincronização: interrompida em grupos"_s).size())
         << err.toStdString();
     EXPECT_FALSE(lines.filter(u"<3>Erro ao enviar grupos. Erro: "_s).isEmpty()) << err.toStdString();
-    EXPECT_EQ(lines.last(), u"<6>Stopped."_s);
+    EXPECT_EQ(lines.last(), u"<6>Interrompido."_s);
 }
 
 TEST_F(HeadlessTest, DryRunPrintsThePlanWritesNothingAndExitsAsSyncWould)
@@ -303,4 +307,150 @@ TEST_F(HeadlessTest, HistoryListsTheRunsAndStatusTellsWhatTheHistoryKnows)
     EXPECT_TRUE(lastSuccess.isValid()) << status[u"last_success"_s].toString().toStdString();
     EXPECT_LT(std::abs(lastSuccess.secsTo(QDateTime::currentDateTimeUtc())), 300);
     EXPECT_FALSE(status[u"last_run"_s].toObject()[u"ok"_s].toBool(true));
+}
+
+namespace {
+
+/// A settings file that no headless mode may use, and what the one line about it says.
+struct BrokenSettings
+{
+    const char *name;
+    QByteArray content; ///< empty: no file at all
+    QString problem;    ///< after "FILE: "
+};
+
+} // namespace
+
+// Each mode refuses the file before connecting anywhere: the settings point at a listener of the
+// test's own, which must see no connection.
+TEST_F(HeadlessTest, AnUnusableSettingsFileIsRefusedBeforeAnyConnectionByEveryMode)
+{
+    QTcpServer listener;
+    ASSERT_TRUE(listener.listen(QHostAddress::LocalHost));
+    const QByteArray reach = "[VITRANA]\nMONITORAECOMERCE=1\nOPENCART=1\nHOST=127.0.0.1\nHOST_I=127.0.0.1\nPORTA="
+                             + QByteArray::number(listener.serverPort()) + "\nPORTA_I="
+                             + QByteArray::number(listener.serverPort()) + "\n";
+    const BrokenSettings cases[] = {
+        {"missing file", {}, u"o arquivo de configurações não existe"_s},
+        {"no section", "[OUTRA]\nHOST=loja\n", u"falta a seção [VITRANA]"_s},
+        {"port", reach + "PORTA=abc\n", u"PORTA=abc: não é um número inteiro"_s},
+        {"negative timeout", reach + "TEMPO_LEITURA=-5\n", u"TEMPO_LEITURA=-5: deve ser um número inteiro de segundos de 1 a 3600"_s},
+        {"long timeout", reach + "TEMPO_CONEXAO=3601\n", u"TEMPO_CONEXAO=3601: deve ser um número inteiro de segundos de 1 a 3600"_s},
+        {"interval", reach + "TEMPOECOMERCE=dez\n", u"TEMPOECOMERCE=dez: não é um número inteiro de milissegundos"_s},
+        {"company", reach + "EMPRESA=x\n", u"EMPRESA=x: não é um número inteiro"_s},
+        {"code", reach + "SITUACAOPAGO=1.5\n", u"SITUACAOPAGO=1.5: não é um número inteiro"_s},
+        {"switch", reach + "MONITORAECOMERCE=sim\n", u"MONITORAECOMERCE=sim: deve ser 0 (desligado) ou 1 (ligado)"_s},
+    };
+    for (const BrokenSettings &c : cases) {
+        QFile::remove(configPath());
+        if (!c.content.isEmpty()) {
+            QFile file{configPath()};
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.content);
+        }
+        for (const QString &mode : {u"--sync"_s, u"--watch"_s, u"--status"_s, u"--dry-run"_s}) {
+            const std::string what{std::string{c.name} + " " + mode.toStdString()};
+            QElapsedTimer took;
+            took.start();
+            const Outcome outcome = run({mode, u"--config"_s, configPath()});
+            EXPECT_LT(took.elapsed(), 1000) << what;
+            EXPECT_EQ(outcome.exitCode, 2) << what << outcome.out.toStdString() << outcome.err.toStdString();
+            // --watch writes for the journal: each line behind its priority.
+            const QString priority = mode == u"--watch" ? u"<3>"_s : QString{};
+            EXPECT_EQ(outcome.err, priority + u"vitrana: "_s + configPath() + u": "_s + c.problem + u'\n') << what;
+            EXPECT_EQ(outcome.out, QString{}) << what;
+            EXPECT_FALSE(listener.waitForNewConnection(0)) << what << ": something connected";
+        }
+    }
+}
+
+TEST_F(HeadlessTest, BothShopModesOnRunWordPressAndSaySo)
+{
+    settings.shopMode = ShopMode::WordPress;
+    ConfigFile::write(configPath(), settings);
+    QFile file{configPath()};
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    const QByteArray content = file.readAll().replace("OPENCART=0", "OPENCART=1");
+    file.resize(0);
+    file.write(content);
+    file.close();
+
+    const Outcome both = run({u"--sync"_s, u"--config"_s, configPath()});
+    EXPECT_TRUE(both.err.contains(configPath() + u": OPENCART=1 e WORDPRESS=1: os dois modos estão ligados; vale "
+                                                 "WORDPRESS"_s))
+        << both.err.toStdString();
+    EXPECT_TRUE(both.out.contains(u"Atualizando situações de pedidos\n"_s)) << both.out.toStdString();
+}
+
+// The server's own text stays, after the database and the keys to check; and it is said once,
+// although the activity log (on the ERP) cannot take it either.
+TEST_F(HeadlessTest, AWrongPasswordNamesItsDatabaseOnce)
+{
+    struct Case
+    {
+        ServerSettings Settings::*server;
+        QString named;
+    };
+    const Case cases[] = {
+        {&Settings::erp, u"Erro ao conectar com a base. Erro: ERP (HOST_I, PORTA_I, USUARIO_I, SENHA_I): Access denied"_s},
+        {&Settings::shop, u"Erro ao conectar com a base. Erro: Loja (HOST, PORTA, USUARIO, SENHA): Access denied"_s},
+    };
+    for (const Case &c : cases) {
+        Settings wrong = settings;
+        (wrong.*c.server).password = u"not the password"_s;
+        ConfigFile::write(configPath(), wrong);
+        const Outcome failed = run({u"--sync"_s, u"--config"_s, configPath()});
+        EXPECT_EQ(failed.exitCode, 1);
+        EXPECT_TRUE(failed.out.contains(c.named)) << failed.out.toStdString();
+        EXPECT_EQ((failed.out + failed.err).count(u"Access denied"_s), 1) << failed.out.toStdString() << failed.err.toStdString();
+    }
+}
+
+// What this program says in the headless modes is Portuguese; the quoted texts of the ERP's own
+// window and the servers' texts are not ours.
+TEST_F(HeadlessTest, NoEnglishTextOfOursInTheHeadlessModes)
+{
+    const QStringList english{u"Usage"_s,   u"Try '"_s,    u"unknown option"_s, u"needs a"_s, u"goes with"_s,
+                              u"Monitoring"_s, u"nothing to"_s, u"Watching"_s, u"Stopped"_s, u"not written"_s,
+                              u"Cannot"_s, u"the configuration"_s, u"Order status"_s, u"interval is"_s};
+    settings.monitoring = false;
+    ConfigFile::write(configPath(), settings);
+    QString said;
+    for (const QStringList &args : {QStringList{u"--help"_s}, QStringList{u"--bogus"_s}, QStringList{u"--json"_s},
+                                    QStringList{u"--config"_s}, QStringList{u"--sync"_s, u"--watch"_s},
+                                    QStringList{u"--sync"_s, u"--config"_s, configPath()},
+                                    QStringList{u"--status"_s, u"--config"_s, configPath()},
+                                    QStringList{u"--sync"_s, u"--config"_s, dir.filePath(u"nenhum.ini"_s)}}) {
+        const Outcome outcome = run(args);
+        said += outcome.out + outcome.err;
+    }
+    for (const QString &text : english)
+        EXPECT_FALSE(said.contains(text)) << text.toStdString() << "\n" << said.toStdString();
+}
+
+// The first run comes at once, not a whole interval (here ten minutes) after the start.
+TEST_F(HeadlessTest, WatchRunsAtOnceAndSaysWhenTheNextRunIsDue)
+{
+    settings.tempoecomerce = u"600000"_s;
+    ConfigFile::write(configPath(), settings);
+    erp.exec(u"insert into marca (codigo, descricao, sincronizado) values (1, 'A', 'N')"_s);
+    QProcess process;
+    process.start(QStringLiteral(VITRANA_EXECUTABLE), {u"--watch"_s, u"--config"_s, configPath()});
+    ASSERT_TRUE(process.waitForStarted());
+    QString err;
+    for (int i = 0; i < 150 && !err.contains(u"Próxima sincronização às "_s); ++i) {
+        process.waitForReadyRead(100);
+        err += QString::fromUtf8(process.readAllStandardError());
+    }
+    ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+    ASSERT_TRUE(process.waitForFinished(30000));
+    EXPECT_EQ(process.exitCode(), 0);
+    EXPECT_EQ(erp.scalar(u"select sincronizado from marca"_s), u"S"_s);
+    const QStringList lines = err.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_GE(lines.size(), 3) << err.toStdString();
+    EXPECT_EQ(lines[0], u"<6>Observando: uma sincronização agora e depois a cada 600000 ms."_s);
+    const QString next = lines.filter(u"<6>Próxima sincronização às "_s).value(0);
+    const QTime due = QTime::fromString(next.mid(QStringLiteral("<6>Próxima sincronização às ").size(), 8), u"HH:mm:ss"_s);
+    ASSERT_TRUE(due.isValid()) << next.toStdString();
+    EXPECT_NEAR(QTime::currentTime().secsTo(due), 600, 30) << next.toStdString();
 }

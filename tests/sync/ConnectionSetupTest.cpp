@@ -25,7 +25,8 @@ TEST_F(ConnectionSetupTest, ReportsSuccessRefusalAndBadPortWithTheOperatorsMessa
     settings.shop.password = u"wrong"_s;
     result = testShopConnection(cad, settings);
     EXPECT_FALSE(result.ok);
-    EXPECT_TRUE(result.message.startsWith(u"Erro ao conectar com a base. Erro: Access denied for user"_s))
+    EXPECT_TRUE(result.message.startsWith(
+        u"Erro ao conectar com a base. Erro: Loja (HOST, PORTA, USUARIO, SENHA): Access denied for user"_s))
         << result.message.toStdString();
     EXPECT_FALSE(cad.con_externo.isOpen());
 

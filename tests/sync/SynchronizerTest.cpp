@@ -88,7 +88,8 @@ TEST_F(RunFrameTest, ErpDownStillShowsTheErrorWhenTheLogCannotBeWritten)
     settings.erp.password = u"wrong password"_s;
     sync.requestRun(); // must not throw although the log row cannot be written
     ASSERT_EQ(view.balloons().size(), 1);
-    EXPECT_TRUE(view.balloons()[0].startsWith(u"Erro ao conectar com a base. Erro: Access denied"_s));
+    EXPECT_TRUE(view.balloons()[0].startsWith(u"Erro ao conectar com a base. Erro: ERP (HOST_I, PORTA_I, USUARIO_I, "
+                                                 "SENHA_I): Access denied"_s));
     EXPECT_TRUE(syncTimer.isActive());
 }
 
