@@ -24,8 +24,18 @@ CommandLine CommandLine::parse(const QStringList &arguments)
             action = Action::DryRun;
         else if (arg == u"--status")
             action = Action::Status;
-        else if (arg == u"--disparar")
+        else if (arg == u"--disparar") {
             action = Action::Disparar;
+            // An optional order number; anything else is the next argument.
+            if (i + 1 < arguments.size() && !arguments[i + 1].startsWith(u'-')) {
+                bool ok = false;
+                const qint64 order = arguments[i + 1].toLongLong(&ok);
+                if (!ok || order <= 0)
+                    return fail(QStringLiteral("--disparar takes a shop order number: %1").arg(arguments[i + 1]));
+                line.order = order;
+                ++i;
+            }
+        }
         else if (arg == u"--help" || arg == u"-h")
             action = Action::Help;
         else if (arg == u"--json") {
@@ -68,7 +78,7 @@ CommandLine CommandLine::parse(const QStringList &arguments)
 QString CommandLine::usage()
 {
     return QStringLiteral(
-        "Usage: vitrana [--sync | --watch | --dry-run [--verbose] | --status [--json] | --disparar]\n"
+        "Usage: vitrana [--sync | --watch | --dry-run [--verbose] | --status [--json] | --disparar [ORDER]]\n"
         "               [--config PATH]\n"
         "\n"
         "Keeps an online shop in step with the ERP: sends the catalogue to the shop, imports new\n"
@@ -88,8 +98,10 @@ QString CommandLine::usage()
         "  --status        print what waits on both sides and how the last run went, writing\n"
         "                  nothing (as JSON with --json); exit 0 when both databases answer,\n"
         "                  2 when one cannot be reached\n"
-        "  --disparar      set the configured WooCommerce order's status to \"processing\" over the\n"
-        "                  shop's REST interface and print the status the shop returned\n"
+        "  --disparar [ORDER]\n"
+        "                  change the WooCommerce order ORDER (default 233) on the live shop: set\n"
+        "                  its status to \"processing\" over the shop's REST interface and print the\n"
+        "                  status the shop returned\n"
         "  --config PATH   the settings file to use (default: MONITOR.INI beside the executable)\n"
         "  -h, --help      show this text\n");
 }

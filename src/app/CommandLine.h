@@ -15,6 +15,7 @@ struct CommandLine
     QString error;      ///< for Action::Error: what is wrong with the command line
     bool json{false};    ///< --status: the report as JSON
     bool verbose{false}; ///< --dry-run: every planned row, not only the first ones
+    qint64 order{233};   ///< --disparar: the shop order whose status it sets
 
     /// Parses the arguments (program name first). Never throws.
     static CommandLine parse(const QStringList &arguments);

@@ -101,8 +101,12 @@ QJsonValue jsonCount(const std::optional<int> &n)
 
 QJsonObject jsonLink(const SyncStatus::Link &link)
 {
+    const LinkEncryption &encryption = link.encryption;
     return QJsonObject{{QStringLiteral("reachable"), link.reachable},
-                       {QStringLiteral("error"), link.reachable ? QJsonValue{} : QJsonValue{link.error}}};
+                       {QStringLiteral("error"), link.reachable ? QJsonValue{} : QJsonValue{link.error}},
+                       {QStringLiteral("encrypted"), encryption.encrypted},
+                       {QStringLiteral("tls_version"),
+                        encryption.encrypted ? QJsonValue{encryption.tlsVersion} : QJsonValue{}}};
 }
 
 } // namespace
@@ -172,8 +176,12 @@ QStringList statusText(const SyncStatus &s)
 {
     QStringList lines;
     const auto link = [](const QString &name, const SyncStatus::Link &l) {
-        return l.reachable ? name + QStringLiteral(": conectado")
-                           : name + QStringLiteral(": sem conexão (") + l.error + u')';
+        if (!l.reachable)
+            return name + QStringLiteral(": sem conexão (") + l.error + u')';
+        const LinkEncryption &e = l.encryption;
+        return name + QStringLiteral(": conectado, ")
+               + (e.encrypted ? QStringLiteral("criptografada (%1)").arg(e.tlsVersion)
+                              : QStringLiteral("sem criptografia"));
     };
     lines << QStringLiteral("Conexões: ") + link(QStringLiteral("ERP"), s.erp) + QStringLiteral("; ")
                  + link(QStringLiteral("loja"), s.shop);
@@ -193,6 +201,7 @@ QStringList statusText(const SyncStatus &s)
     }
     for (const QString &error : s.errors)
         lines << QStringLiteral("Erro: ") + error;
+    lines << s.warnings;
     return lines;
 }
 
@@ -215,6 +224,7 @@ QByteArray statusJson(const SyncStatus &s)
         {QStringLiteral("links"),
          QJsonObject{{QStringLiteral("erp"), jsonLink(s.erp)}, {QStringLiteral("shop"), jsonLink(s.shop)}}},
         {QStringLiteral("errors"), QJsonArray::fromStringList(s.errors)},
+        {QStringLiteral("warnings"), QJsonArray::fromStringList(s.warnings)},
     };
     return QJsonDocument{root}.toJson(QJsonDocument::Indented);
 }

@@ -62,6 +62,14 @@ const SettingKey kKeys[]{
     {u"WC_URL",                   &Settings::wcUrl,                    Text,     u"",      36, 36},
     {u"WC_CONSUMER_KEY",          &Settings::wcConsumerKey,            Text,     u"",      37, 37},
     {u"WC_CONSUMER_SECRET",       &Settings::wcConsumerSecret,         Text,     u"",      38, 38},
+    {u"SSL",                      shop(&ServerSettings::tls),          Text,     u"",      39, 39},
+    {u"SSL_CA",                   shop(&ServerSettings::tlsCa),        Text,     u"",      40, 40},
+    {u"SSL_CERT",                 shop(&ServerSettings::tlsCert),      Text,     u"",      41, 41},
+    {u"SSL_CHAVE",                shop(&ServerSettings::tlsKey),       Text,     u"",      42, 42},
+    {u"SSL_I",                    erp(&ServerSettings::tls),           Text,     u"",      43, 43},
+    {u"SSL_CA_I",                 erp(&ServerSettings::tlsCa),         Text,     u"",      44, 44},
+    {u"SSL_CERT_I",               erp(&ServerSettings::tlsCert),       Text,     u"",      45, 45},
+    {u"SSL_CHAVE_I",              erp(&ServerSettings::tlsKey),        Text,     u"",      46, 46},
 };
 
 using KeyOrder = std::array<const SettingKey *, std::size(kKeys)>;

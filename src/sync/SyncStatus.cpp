@@ -5,6 +5,7 @@
 #include "data/SqlShape.h"
 #include "sync/ConnectionSetup.h"
 #include "sync/RunSummary.h"
+#include "sync/SecurityWarnings.h"
 #include "sync/StatusPush.h"
 #include "text/Error.h"
 
@@ -65,6 +66,7 @@ void connect(Connection &connection, const ServerSettings &server, const Setting
         setUpLink(connection, server, settings);
         connection.open();
         link.reachable = true;
+        link.encryption = connection.encryption();
     } catch (const std::exception &e) {
         link.error = errorText(e);
     }
@@ -84,6 +86,7 @@ SyncStatus readSyncStatus(Cad &cad, const Settings &settings)
     };
 
     connect(cad.con, settings.erp, settings, status.erp);
+    const QString erpWarning = plainLinkWarning(cad.con, false);
     if (status.erp.reachable) {
         read(QStringLiteral("marcas"), [&] { status.brands = countRows(cad.qmarca); });
         read(QStringLiteral("unidades"), [&] { status.units = countRows(cad.qunidade); });
@@ -102,6 +105,9 @@ SyncStatus readSyncStatus(Cad &cad, const Settings &settings)
         read(QStringLiteral("clientes"), [&] { status.customers = countRows(cad.qcliente_externo, language); });
         read(QStringLiteral("pedidos"), [&] { status.orders = countRows(cad.qpedidos, language); });
     }
+    for (const QString &warning : {erpWarning, plainLinkWarning(cad.con_externo, true), restAddressWarning(settings)})
+        if (!warning.isEmpty())
+            status.warnings << warning;
     return status;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sync/RunSummary.h"
+#include "sync/SecurityWarnings.h"
 #include "text/Error.h"
 
 #include <QString>
@@ -63,6 +64,7 @@ private:
     /// Runs one step; on error shows the prefixed message, logs the error's own message and
     /// returns false (the phase error pattern).
     bool guarded(const QString &prefix, const std::function<void()> &step);
+    /// Closes the link, gives it the settings and opens it; warns of a link in clear (SecurityWarnings).
     void reconnect(Connection &connection, const ServerSettings &server);
     void openParameters();
 
@@ -74,6 +76,7 @@ private:
     bool m_running{false};
     bool m_failed{false};
     RunSummary m_lastSummary;
+    SecurityWarnings m_securityWarnings;
 };
 
 } // namespace vitrana

@@ -14,6 +14,7 @@ TEST(CommandLineParse, ActionsOptionsAndUsageErrors)
         QString config;
         bool json{false};
         bool verbose{false};
+        qint64 order{233};
     };
     const Case cases[] = {
         {{}, CommandLine::Action::Window, {}},
@@ -32,12 +33,17 @@ TEST(CommandLineParse, ActionsOptionsAndUsageErrors)
         {{u"--json"_s}, CommandLine::Action::Error, {}},
         {{u"--sync"_s, u"--verbose"_s}, CommandLine::Action::Error, {}},
         {{u"--status"_s, u"--dry-run"_s}, CommandLine::Action::Error, {}},
+        {{u"--disparar"_s, u"1234"_s}, CommandLine::Action::Disparar, {}, false, false, 1234},
+        {{u"--disparar"_s, u"--config"_s, u"c.ini"_s}, CommandLine::Action::Disparar, u"c.ini"_s},
+        {{u"--disparar"_s, u"12a"_s}, CommandLine::Action::Error, {}},
+        {{u"--disparar"_s, u"0"_s}, CommandLine::Action::Error, {}},
     };
     for (const Case &c : cases) {
         const CommandLine line = CommandLine::parse(QStringList{u"vitrana"_s} + c.args);
         EXPECT_EQ(line.action, c.action) << c.args.join(u' ').toStdString();
         if (c.action != CommandLine::Action::Error) {
             EXPECT_EQ(line.json, c.json);
+            EXPECT_EQ(line.order, c.order) << c.args.join(u' ').toStdString();
             EXPECT_EQ(line.verbose, c.verbose);
         }
         if (!c.config.isEmpty()) {
