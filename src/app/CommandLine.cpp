@@ -26,8 +26,18 @@ CommandLine CommandLine::parse(const QStringList &arguments)
             action = Action::Status;
         else if (arg == u"--history")
             action = Action::History;
-        else if (arg == u"--disparar")
+        else if (arg == u"--disparar") {
             action = Action::Disparar;
+            // An optional order number; anything else is the next argument.
+            if (i + 1 < arguments.size() && !arguments[i + 1].startsWith(u'-')) {
+                bool ok = false;
+                const qint64 order = arguments[i + 1].toLongLong(&ok);
+                if (!ok || order <= 0)
+                    return fail(QStringLiteral("--disparar aceita um número de pedido da loja: %1").arg(arguments[i + 1]));
+                line.order = order;
+                ++i;
+            }
+        }
         else if (arg == u"--help" || arg == u"-h")
             action = Action::Help;
         else if (arg == u"--json") {
@@ -80,7 +90,7 @@ QString CommandLine::usage()
 {
     return QStringLiteral(
         "Uso: vitrana [--sync | --watch | --dry-run [--verbose] | --status [--json]\n"
-        "             | --history [--since AAAA-MM-DD] [--json] | --disparar] [--config ARQUIVO]\n"
+        "             | --history [--since AAAA-MM-DD] [--json] | --disparar [PEDIDO]] [--config ARQUIVO]\n"
         "\n"
         "Mantém uma loja virtual em dia com o ERP: envia o catálogo à loja, recebe clientes e\n"
         "pedidos novos e devolve à loja as situações de pedidos finalizados ou enviados.\n"
@@ -104,8 +114,10 @@ QString CommandLine::usage()
         "                  não responde ou o arquivo de configurações é inutilizável\n"
         "  --history       lista as sincronizações do histórico local, as mais novas primeiro (a\n"
         "                  partir do dia dado com --since AAAA-MM-DD; em JSON com --json)\n"
-        "  --disparar      muda na loja viva, pela interface REST do WooCommerce, a situação do\n"
-        "                  pedido 233 para \"processing\" e mostra a situação que a loja devolveu\n"
+        "  --disparar [PEDIDO]\n"
+        "                  muda NA LOJA VIVA, pela interface REST do WooCommerce, a situação do\n"
+        "                  pedido PEDIDO (padrão 233) para \"processing\" e mostra a situação que a\n"
+        "                  loja devolveu\n"
         "  --config ARQUIVO  o arquivo de configurações (padrão: MONITOR.INI ao lado do programa)\n"
         "  -h, --help      mostra este texto\n");
 }

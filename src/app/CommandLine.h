@@ -17,6 +17,7 @@ struct CommandLine
     bool json{false};    ///< --status, --history: the report as JSON
     QDate since;         ///< --history --since AAAA-MM-DD: records from that day on; invalid for all
     bool verbose{false}; ///< --dry-run: every planned row, not only the first ones
+    qint64 order{233};   ///< --disparar: the shop order whose status it sets
 
     /// Parses the arguments (program name first). Never throws.
     static CommandLine parse(const QStringList &arguments);

@@ -130,11 +130,11 @@ int runHistory(TerminalView &view, const CommandLine &line)
     return exitOk;
 }
 
-int runDisparar(TerminalView &view, const Settings &settings)
+int runDisparar(TerminalView &view, const Settings &settings, qint64 order)
 {
     CadE cad_e{settings};
     try {
-        cad_e.atualizastatuspedido();
+        cad_e.atualizastatuspedido(order);
     } catch (const Error &e) {
         std::fprintf(stderr, "vitrana: %s\n", qUtf8Printable(e.message()));
         return exitRunFailed;
@@ -239,7 +239,7 @@ int runHeadless(const CommandLine &line)
     case CommandLine::Action::DryRun:
         return runDryRun(core, view, plan, line.verbose);
     case CommandLine::Action::Disparar:
-        return runDisparar(view, core.settings);
+        return runDisparar(view, core.settings, line.order);
     default:
         return exitUsage;
     }

@@ -102,8 +102,12 @@ QJsonValue jsonCount(const std::optional<int> &n)
 
 QJsonObject jsonLink(const SyncStatus::Link &link)
 {
+    const LinkEncryption &encryption = link.encryption;
     return QJsonObject{{QStringLiteral("reachable"), link.reachable},
-                       {QStringLiteral("error"), link.reachable ? QJsonValue{} : QJsonValue{link.error}}};
+                       {QStringLiteral("error"), link.reachable ? QJsonValue{} : QJsonValue{link.error}},
+                       {QStringLiteral("encrypted"), encryption.encrypted},
+                       {QStringLiteral("tls_version"),
+                        encryption.encrypted ? QJsonValue{encryption.tlsVersion} : QJsonValue{}}};
 }
 
 QString utcText(const QDateTime &t)
@@ -206,8 +210,12 @@ QStringList statusText(const SyncStatus &s, const HistoryStatus &history)
 {
     QStringList lines;
     const auto link = [](const QString &name, const SyncStatus::Link &l) {
-        return l.reachable ? name + QStringLiteral(": conectado")
-                           : name + QStringLiteral(": sem conexão (") + l.error + u')';
+        if (!l.reachable)
+            return name + QStringLiteral(": sem conexão (") + l.error + u')';
+        const LinkEncryption &e = l.encryption;
+        return name + QStringLiteral(": conectado, ")
+               + (e.encrypted ? QStringLiteral("criptografada (%1)").arg(e.tlsVersion)
+                              : QStringLiteral("sem criptografia"));
     };
     lines << QStringLiteral("Conexões: ") + link(QStringLiteral("ERP"), s.erp) + QStringLiteral("; ")
                  + link(QStringLiteral("loja"), s.shop);
@@ -236,6 +244,7 @@ QStringList statusText(const SyncStatus &s, const HistoryStatus &history)
         lines << QStringLiteral("Linha com falha: %1 %2: %3").arg(row.kind, row.key, row.message);
     for (const QString &error : s.errors)
         lines << QStringLiteral("Erro: ") + error;
+    lines << s.warnings;
     return lines;
 }
 
@@ -262,6 +271,7 @@ QByteArray statusJson(const SyncStatus &s, const HistoryStatus &history)
         {QStringLiteral("links"),
          QJsonObject{{QStringLiteral("erp"), jsonLink(s.erp)}, {QStringLiteral("shop"), jsonLink(s.shop)}}},
         {QStringLiteral("errors"), QJsonArray::fromStringList(s.errors)},
+        {QStringLiteral("warnings"), QJsonArray::fromStringList(s.warnings)},
         {QStringLiteral("last_success"), history.lastSuccess.isValid() ? QJsonValue{utcText(history.lastSuccess)} : QJsonValue{}},
         {QStringLiteral("failures_in_a_row"), history.failuresInARow},
         {QStringLiteral("alert"), history.firing ? QStringLiteral("firing") : QStringLiteral("ok")},

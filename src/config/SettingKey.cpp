@@ -67,6 +67,14 @@ const SettingKey kKeys[]{
     {u"ALERTA_MINUTOS",           &Settings::alertaMinutos,            Text,     u"",      41, 41},
     {u"ALERTA_URL",               &Settings::alertaUrl,                Text,     u"",      42, 42},
     {u"METRICAS_ARQUIVO",         &Settings::metricasArquivo,          Text,     u"",      43, 43},
+    {u"SSL",                      shop(&ServerSettings::tls),          Text,     u"",      44, 44},
+    {u"SSL_CA",                   shop(&ServerSettings::tlsCa),        Text,     u"",      45, 45},
+    {u"SSL_CERT",                 shop(&ServerSettings::tlsCert),      Text,     u"",      46, 46},
+    {u"SSL_CHAVE",                shop(&ServerSettings::tlsKey),       Text,     u"",      47, 47},
+    {u"SSL_I",                    erp(&ServerSettings::tls),           Text,     u"",      48, 48},
+    {u"SSL_CA_I",                 erp(&ServerSettings::tlsCa),         Text,     u"",      49, 49},
+    {u"SSL_CERT_I",               erp(&ServerSettings::tlsCert),       Text,     u"",      50, 50},
+    {u"SSL_CHAVE_I",              erp(&ServerSettings::tlsKey),        Text,     u"",      51, 51},
 };
 
 using KeyOrder = std::array<const SettingKey *, std::size(kKeys)>;

@@ -15,6 +15,11 @@ struct ServerSettings
     QString port; ///< text holding an integer
     QString user;
     QString password;
+    /// No window field. How the link uses TLS: DESATIVADO, PREFERIDO (empty), EXIGIDO or VERIFICAR.
+    QString tls;
+    QString tlsCa;   ///< no window field. The authority's certificate file; empty: the system's.
+    QString tlsCert; ///< no window field. A client certificate file, where the server asks for one.
+    QString tlsKey;  ///< no window field. The private key file of that certificate.
 
     bool operator==(const ServerSettings &) const = default;
 };

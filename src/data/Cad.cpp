@@ -21,6 +21,13 @@ QString selectWithVersion(const SentFlag &flag)
            + QStringLiteral(" from ") + flag.table();
 }
 
+/// The same with the columns named, for tables that hold more than the run may read.
+QString selectWithVersion(const SentFlag &flag, const QStringList &columns)
+{
+    return QStringLiteral("select ") + columns.join(QStringLiteral(", ")) + QStringLiteral(", ")
+           + flag.versionColumn(QStringLiteral("versao"), flag.table()) + QStringLiteral(" from ") + flag.table();
+}
+
 QStringList columns(std::initializer_list<const char *> names)
 {
     QStringList out;
@@ -67,10 +74,12 @@ const QStringList produtoColumns = columns(
 
 // Shop tables.
 
-const QStringList customerColumns = columns(
+// The customer's password hash, salt, token and code never leave the shop: the list names its columns.
+const QStringList customerTableColumns = columns(
     {"customer_id", "customer_group_id", "store_id", "language_id", "firstname", "lastname", "email", "telephone",
-     "fax", "password", "salt", "cart", "wishlist", "newsletter", "address_id", "custom_field", "ip", "status",
-     "safe", "token", "code", "date_added", "cliente", "sincronizado", "versao"});
+     "fax", "cart", "wishlist", "newsletter", "address_id", "custom_field", "ip", "status", "safe", "date_added",
+     "cliente", "sincronizado"});
+const QStringList customerColumns = customerTableColumns + columns({"versao"});
 
 const QStringList addressColumns =
     columns({"address_id", "customer_id", "firstname", "lastname", "company", "address_1", "address_2", "city",
@@ -203,7 +212,7 @@ Cad::Cad()
                         "order by qtde"}),
                  columns({"codigo", "qtde"})}
     , qcliente_externo{con_externo, QStringLiteral("qcliente_externo"),
-                       selectWithVersion(customerSent())
+                       selectWithVersion(customerSent(), customerTableColumns)
                            + QStringLiteral(" where sincronizado = 'N'\n and language_id = :linguagem"),
                        customerColumns}
     , qendereco{con_externo, QStringLiteral("qendereco"),

@@ -6,6 +6,9 @@
 #include "text/Conversions.h"
 #include "text/Error.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace vitrana {
 
 namespace {
@@ -35,7 +38,7 @@ ConnectionTestResult testConnection(Connection &connection, const ServerSettings
 {
     try {
         openLink(connection, server, settings);
-        return {true, okMessage};
+        return {true, okMessage + u'\n' + encryptionText(connection.encryption())};
     } catch (const Error &e) {
         return {false, connectionErrorPrefix() + e.message()};
     }
@@ -69,11 +72,44 @@ LinkTimeouts linkTimeouts(const Settings &settings)
     return timeouts;
 }
 
+TlsSettings tlsSettings(const ServerSettings &server, const QString &keySuffix)
+{
+    struct ModeName
+    {
+        const char16_t *name;
+        TlsMode mode;
+    };
+    static constexpr ModeName modes[]{{u"", TlsMode::Preferred},
+                                      {u"PREFERIDO", TlsMode::Preferred},
+                                      {u"DESATIVADO", TlsMode::Disabled},
+                                      {u"EXIGIDO", TlsMode::Required},
+                                      {u"VERIFICAR", TlsMode::Verified}};
+    const QString text = server.tls.trimmed().toUpper();
+    const auto found = std::find_if(std::begin(modes), std::end(modes),
+                                    [&text](const ModeName &m) { return text == QStringView{m.name}; });
+    if (found == std::end(modes))
+        throw ConversionError{QStringLiteral("SSL%1 deve ser DESATIVADO, PREFERIDO, EXIGIDO ou VERIFICAR: '%2'")
+                                  .arg(keySuffix, server.tls)};
+    return TlsSettings{.mode = found->mode, .ca = server.tlsCa.trimmed(), .cert = server.tlsCert.trimmed(),
+                       .key = server.tlsKey.trimmed()};
+}
+
+QString encryptionText(const LinkEncryption &encryption)
+{
+    if (encryption.encrypted)
+        return QStringLiteral("Conexão criptografada (%1)").arg(encryption.tlsVersion);
+    if (!encryption.plainReason.isEmpty())
+        return QStringLiteral("Conexão sem criptografia: ") + encryption.plainReason;
+    return QStringLiteral("Conexão sem criptografia");
+}
+
 void setUpLink(Connection &connection, const ServerSettings &server, const Settings &settings)
 {
     const ServerValues values = serverValues(server);
+    const TlsSettings tls = tlsSettings(server, &server == &settings.erp ? QStringLiteral("_I") : QString{});
     const LinkTimeouts timeouts = linkTimeouts(settings);
     connection.setServer(values);
+    connection.setTls(tls);
     connection.setTimeouts(timeouts);
 }
 

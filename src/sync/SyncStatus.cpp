@@ -5,6 +5,7 @@
 #include "data/SqlShape.h"
 #include "sync/ConnectionSetup.h"
 #include "sync/RunSummary.h"
+#include "sync/SecurityWarnings.h"
 #include "sync/StatusPush.h"
 #include "text/Error.h"
 
@@ -65,6 +66,7 @@ void connect(Connection &connection, const ServerSettings &server, const Setting
         setUpLink(connection, server, settings);
         connection.open();
         link.reachable = true;
+        link.encryption = connection.encryption();
     } catch (const std::exception &e) {
         link.error = errorText(e);
     }
@@ -103,6 +105,10 @@ SyncStatus readSyncStatus(Cad &cad, const Settings &settings)
     SyncStatus status;
     connect(cad.con, settings.erp, settings, status.erp);
     connect(cad.con_externo, settings.shop, settings, status.shop);
+    for (const QString &warning :
+         {plainLinkWarning(cad.con, false), plainLinkWarning(cad.con_externo, true), restAddressWarning(settings)})
+        if (!warning.isEmpty())
+            status.warnings << warning;
     countPending(cad, settings, status);
     if (status.erp.reachable) {
         try {

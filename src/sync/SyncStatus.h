@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/Connection.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -17,7 +19,8 @@ struct SyncStatus
     struct Link
     {
         bool reachable{false};
-        QString error; ///< why not, when not
+        QString error;             ///< why not, when not
+        LinkEncryption encryption; ///< how it travels, when reachable
     };
     Link erp;
     Link shop;
@@ -44,6 +47,8 @@ struct SyncStatus
 
     /// Errors of queries on links that answered.
     QStringList errors;
+    /// What travels in clear where it should not (SecurityWarnings' texts).
+    QStringList warnings;
 };
 
 /// Connects both links with the settings (closing them first) and reads the status. Throws nothing.

@@ -155,6 +155,7 @@ bool Synchronizer::guarded(const QString &prefix, const std::function<void()> &s
 void Synchronizer::reconnect(Connection &connection, const ServerSettings &server)
 {
     openLink(connection, server, m_settings);
+    m_securityWarnings.noteLink(m_log, connection, &connection == &m_cad.con_externo);
 }
 
 void Synchronizer::openParameters()
@@ -235,6 +236,7 @@ void Synchronizer::runSteps(const ModeFrame &frame, RunContext &run)
                 m_cad.con_externo.forgetLoss();
         }))
         return stop(RunStep::Connection);
+    m_securityWarnings.noteRestAddress(m_log, m_settings);
     if (!step(RunStep::Parameters, QString::fromUtf8(parametersError), [this] { openParameters(); }))
         return stop(RunStep::Parameters);
 
@@ -242,6 +244,9 @@ void Synchronizer::runSteps(const ModeFrame &frame, RunContext &run)
         if (!step(phase.step, QString::fromUtf8(phase.prefix), [&] { phase.phase(run); }) && frame.stopsAtFirstError)
             return stop(phase.step);
     }
+    // A shop link the run opened on demand is known only now.
+    if (!frame.reconnectsShop)
+        m_securityWarnings.noteLink(m_log, m_cad.con_externo, true);
     const auto show = [this](const Message &m) {
         m_log.mostrastatus(QString::fromUtf8(m.text), QString::fromUtf8(m.label), false);
     };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sync/RunSummary.h"
+#include "sync/SecurityWarnings.h"
 #include "text/Error.h"
 
 #include <QString>
@@ -66,6 +67,7 @@ private:
     /// Runs one step; on error shows the prefixed message, logs the error's own message and
     /// returns false (the phase error pattern).
     bool guarded(const QString &prefix, const std::function<void()> &step);
+    /// Closes the link, gives it the settings and opens it; warns of a link in clear (SecurityWarnings).
     void reconnect(Connection &connection, const ServerSettings &server);
     void openParameters();
 
@@ -79,6 +81,7 @@ private:
     QString m_lastError;
     RunSummary m_lastSummary;
     std::function<void(const RunSummary &)> m_runEnded;
+    SecurityWarnings m_securityWarnings;
 };
 
 } // namespace vitrana

@@ -14,6 +14,7 @@ TEST(CommandLineParse, ActionsOptionsAndUsageErrors)
         QString config;
         bool json{false};
         bool verbose{false};
+        qint64 order{233};
     };
     const Case cases[] = {
         {{}, CommandLine::Action::Window, {}},
@@ -37,12 +38,17 @@ TEST(CommandLineParse, ActionsOptionsAndUsageErrors)
         {{u"--history"_s, u"--since"_s, u"01/12/2026"_s}, CommandLine::Action::Error, {}},
         {{u"--history"_s, u"--since"_s}, CommandLine::Action::Error, {}},
         {{u"--sync"_s, u"--since"_s, u"2026-12-01"_s}, CommandLine::Action::Error, {}},
+        {{u"--disparar"_s, u"1234"_s}, CommandLine::Action::Disparar, {}, false, false, 1234},
+        {{u"--disparar"_s, u"--config"_s, u"c.ini"_s}, CommandLine::Action::Disparar, u"c.ini"_s},
+        {{u"--disparar"_s, u"12a"_s}, CommandLine::Action::Error, {}},
+        {{u"--disparar"_s, u"0"_s}, CommandLine::Action::Error, {}},
     };
     for (const Case &c : cases) {
         const CommandLine line = CommandLine::parse(QStringList{u"vitrana"_s} + c.args);
         EXPECT_EQ(line.action, c.action) << c.args.join(u' ').toStdString();
         if (c.action != CommandLine::Action::Error) {
             EXPECT_EQ(line.json, c.json);
+            EXPECT_EQ(line.order, c.order) << c.args.join(u' ').toStdString();
             EXPECT_EQ(line.verbose, c.verbose);
         }
         if (!c.config.isEmpty()) {

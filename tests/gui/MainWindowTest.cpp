@@ -493,7 +493,8 @@ TEST_F(MainWindowRunTest, TheLinkButtonsWaitForTheEndOfARunAndTheOrderArrivesWho
     for (const QString &name : linkButtons)
         EXPECT_TRUE(child<QPushButton>(name)->isEnabled()) << name.toStdString();
     QTest::mouseClick(child<QPushButton>(u"Button6"_s), Qt::LeftButton);
-    EXPECT_EQ(dialogs.informations.last(), u"Conexão INTERNA ok!"_s);
+    EXPECT_TRUE(dialogs.informations.last().startsWith(u"Conexão INTERNA ok!\n"_s))
+        << dialogs.informations.last().toStdString();
 }
 
 // The sequence that used to end the program: "Atualiza log", a click on a row, one timed run
