@@ -50,6 +50,7 @@ constexpr int exitOk = 0;
 constexpr int exitRunFailed = 1;
 constexpr int exitUsage = 2;
 constexpr int exitUnreachable = 2;
+constexpr int exitAlreadyRunning = 3;
 constexpr int exitStopped = 130;
 
 int runSync(Synchronizer &sync, TerminalView &view, const Settings &settings)
@@ -68,6 +69,8 @@ int runSync(Synchronizer &sync, TerminalView &view, const Settings &settings)
         view.printLine(QStringLiteral("Stopped."));
         return exitStopped;
     }
+    if (sync.lastRunSkipped())
+        return exitAlreadyRunning;
     return sync.lastRunFailed() ? exitRunFailed : exitOk;
 }
 

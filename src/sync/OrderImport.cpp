@@ -197,11 +197,10 @@ Terms openCartTerms(RunContext &run, qint64 orderId, OrderReadAhead *ahead)
         terms.condicao = plan ? *plan : code("condicao");
         return terms;
     }
+    // The run names the order before the message.
     if (payment.paymentLine.isEmpty())
-        throw Error{QStringLiteral("Pedido %1 da loja sem linha \"Forma de pagamento\" no histórico").arg(orderId)};
-    throw Error{QStringLiteral("Pedido %1 da loja com forma de pagamento não reconhecida: \"%2\"")
-                    .arg(orderId)
-                    .arg(payment.paymentLine)};
+        throw Error{QStringLiteral("sem linha \"Forma de pagamento\" no histórico")};
+    throw Error{QStringLiteral("forma de pagamento não reconhecida: \"%1\"").arg(payment.paymentLine)};
 }
 
 Terms wordPressTerms(RunContext &run)
@@ -328,7 +327,7 @@ void insertOrder(RunContext &run, const Terms &terms, const Totals &totals, int 
     q.setParam(QStringLiteral("frete"), totals.frete);
     q.setParamInt(QStringLiteral("forma_pagto"), terms.forma);
     q.setParamInt(QStringLiteral("condicao"), terms.condicao);
-    setErpText(q, QStringLiteral("observacao"), order.asString(QStringLiteral("shipping_method")));
+    setErpText(q, QStringLiteral("pedido"), QStringLiteral("observacao"), order.asString(QStringLiteral("shipping_method")));
     q.execute();
 }
 
@@ -490,6 +489,11 @@ QString OrderReadAhead::zoneCode(Cad &cad, qint64 zoneId)
 
 } // namespace
 
+int lowestOrderStatus(ShopMode mode)
+{
+    return mode == ShopMode::OpenCart ? 1 : 0;
+}
+
 void receiveOrders(RunContext &run)
 {
     Cad &cad = run.cad;
@@ -499,6 +503,7 @@ void receiveOrders(RunContext &run)
     list.close();
     // Both modes select the configured language: left unset, the filter would match no order.
     list.setParamInt(QStringLiteral("linguagem"), run.settings.linguagem);
+    list.setParamInt(QStringLiteral("situacaominima"), lowestOrderStatus(run.mode));
     list.open();
     const int count = list.rowCount();
     if (count > 0)
@@ -516,11 +521,11 @@ void receiveOrders(RunContext &run)
         run.yield();
         if (run.isOpenCart())
             run.stepProgress();
-        run.handleRow([&] {
-            if (ahead && row % chunk == 0)
-                ahead->fetch(run, row, chunk);
-            receiveOrder(run, ahead);
-        });
+        // What is read for many orders at once is no one order's failure: it ends the phase.
+        if (ahead && row % chunk == 0)
+            ahead->fetch(run, row, chunk);
+        run.isolateRow(QStringLiteral("pedido"), QString::number(list.asInteger(QStringLiteral("order_id"))),
+                       [&] { receiveOrder(run, ahead); });
     }
     list.close();
     run.show(QStringLiteral("Sincronização concluida!"),

@@ -4,6 +4,7 @@
 #include "data/Cad.h"
 #include "data/SqlShape.h"
 #include "sync/ConnectionSetup.h"
+#include "sync/Phases.h"
 #include "sync/RunSummary.h"
 #include "sync/StatusPush.h"
 #include "text/Error.h"
@@ -100,7 +101,11 @@ SyncStatus readSyncStatus(Cad &cad, const Settings &settings)
     if (status.shop.reachable) {
         const QList<Assignment> language{{QStringLiteral("linguagem"), Value{qint64{settings.linguagem}}}};
         read(QStringLiteral("clientes"), [&] { status.customers = countRows(cad.qcliente_externo, language); });
-        read(QStringLiteral("pedidos"), [&] { status.orders = countRows(cad.qpedidos, language); });
+        read(QStringLiteral("pedidos"), [&] {
+            status.orders = countRows(cad.qpedidos, language
+                                                        + QList<Assignment>{{QStringLiteral("situacaominima"),
+                                                                             Value{qint64{lowestOrderStatus(settings.shopMode)}}}});
+        });
     }
     return status;
 }

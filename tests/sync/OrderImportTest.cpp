@@ -187,23 +187,24 @@ class ImportOrderBadPaymentTest : public ImportOrderTest, public ::testing::With
 
 } // namespace
 
-// The order before has card terms; the failing order must not take them.
-TEST_P(ImportOrderBadPaymentTest, OrderWithoutRecognisedPaymentEndsThePhaseNamingIt)
+// The order before has card terms; the failing order must not take them, and the one after
+// goes in.
+TEST_P(ImportOrderBadPaymentTest, OrderWithoutRecognisedPaymentFailsAloneNamingIt)
 {
     addPaidOrder(200, cardIn3);
     addPaidOrder(201, QString::fromUtf16(GetParam().comment));
+    addPaidOrder(202, boleto);
 
-    try {
-        receiveOrders(context());
-        FAIL() << "no error";
-    } catch (const Error &e) {
-        EXPECT_TRUE(e.message().contains(u"201"_s)) << e.message().toStdString();
-    }
+    RunContext &run = context();
+    receiveOrders(run);
 
+    ASSERT_EQ(run.tally.summary.failures.size(), 1);
+    EXPECT_EQ(run.tally.summary.failures[0].kind + u' ' + run.tally.summary.failures[0].key, u"pedido 201"_s);
     EXPECT_EQ(pedido(u"forma_pagto, condicao"_s, 200), u"12|21"_s);
     EXPECT_EQ(shopFlag(200), u"S"_s);
     EXPECT_EQ(erp.scalar(u"select count(*) from pedido where id_integracao = 201"_s), u"0"_s);
     EXPECT_EQ(shopFlag(201), u"N"_s);
+    EXPECT_EQ(shopFlag(202), u"S"_s);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ImportOrderBadPaymentTest,
@@ -272,7 +273,10 @@ TEST_F(ImportOrderTest, FailurePartWayThroughAnOrderLeavesNoErpRows)
     addItem(400, 301, 1, 50, 50);
     addItem(400, 999, 1, 40, 40);
 
-    EXPECT_THROW(receiveOrders(context()), DbError);
+    RunContext &failing = context();
+    receiveOrders(failing);
+    ASSERT_EQ(failing.tally.summary.failures.size(), 1);
+    EXPECT_EQ(failing.tally.summary.failures[0].text(), u"pedido 400: produto recusado"_s);
 
     EXPECT_EQ(count(u"pedido"_s), u"0"_s);
     EXPECT_EQ(count(u"parcelas_pedido"_s), u"0"_s);
@@ -299,7 +303,9 @@ TEST_F(ImportOrderTest, ShopFlagFailureLeavesNoErpOrderAndTheNextRunImportsItOnc
     addPaidOrder(500, cardIn3);
     addItem(500, 301, 1, 90, 90);
 
-    EXPECT_THROW(receiveOrders(context()), DbError);
+    RunContext &failing = context();
+    receiveOrders(failing);
+    EXPECT_EQ(failing.tally.summary.failures.size(), 1);
     EXPECT_EQ(count(u"pedido"_s), u"0"_s);
     EXPECT_EQ(count(u"items_pedido"_s), u"0"_s);
     EXPECT_EQ(shopFlag(500), u"N"_s);
