@@ -11,15 +11,7 @@ namespace {
 const QString insertLog = QStringLiteral(
     "insert into log_monitor(data, hora, monitor, descricao)values(current_date, current_time, \"VITRANA\", :descricao)");
 
-// The width of `descricao`: the log table is the program's own, so its width is known.
-constexpr qsizetype descricaoWidth = 3000;
-
 } // namespace
-
-QString ActivityLog::fitted(const QString &text)
-{
-    return text.left(descricaoWidth);
-}
 
 ActivityLog::ActivityLog(Cad &cad, RunView &view)
     : m_cad{cad}
@@ -39,7 +31,7 @@ void ActivityLog::gravalog(const QString &text)
     Query &q = m_cad.qauxlog;
     q.close();
     q.setSql(insertLog);
-    q.setParamText(QStringLiteral("descricao"), fitted(text));
+    q.setParamText(QStringLiteral("descricao"), text);
     q.execute();
 }
 

@@ -18,11 +18,8 @@ public:
     void mostrastatus(const QString &message, const QString &label, bool show);
 
     /// Inserts one `log_monitor` row with the server's date and time, "VITRANA" and @p text (bound,
-    /// never spliced into the statement, cut to fit); nothing in a dry run. Throws what the database throws.
+    /// never spliced into the statement); nothing in a dry run. Throws what the database throws.
     void gravalog(const QString &text);
-
-    /// @p text as a log row holds it: cut to the 3000 characters of `descricao`.
-    static QString fitted(const QString &text);
 
     /// A dry run writes no log rows.
     void setDryRun(bool on) { m_dryRun = on; }

@@ -30,7 +30,7 @@ FailedRowLog::FailedRowLog(Cad &cad, ActivityLog &log)
 void FailedRowLog::failed(const FailedRow &row)
 {
     const QString id = rowId(row.kind, row.key);
-    const QString line = ActivityLog::fitted(row.text());
+    const QString line = row.text();
     auto known = m_logged.constFind(id);
     const QString last = known != m_logged.cend() ? *known : lastLogged(id + QStringLiteral(": "));
     m_logged.insert(id, line);

@@ -200,7 +200,8 @@ Terms openCartTerms(RunContext &run, qint64 orderId, OrderReadAhead *ahead)
     // The run names the order before the message.
     if (payment.paymentLine.isEmpty())
         throw Error{QStringLiteral("sem linha \"Forma de pagamento\" no histórico")};
-    throw Error{QStringLiteral("forma de pagamento não reconhecida: \"%1\"").arg(payment.paymentLine)};
+    // The line is shop text of any length; the log row must still take the message.
+    throw Error{QStringLiteral("forma de pagamento não reconhecida: \"%1\"").arg(payment.paymentLine.left(200))};
 }
 
 Terms wordPressTerms(RunContext &run)

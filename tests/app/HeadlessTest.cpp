@@ -287,8 +287,9 @@ TEST_F(HeadlessTest, TwoSyncsStartedTogetherImportEachCustomerAndOrderOnce)
     for (QProcess *process : {&first, &second}) {
         const QString out = QString::fromUtf8(process->readAllStandardOutput());
         EXPECT_TRUE(process->exitCode() == 0 || process->exitCode() == 3) << process->exitCode() << out.toStdString();
-        if (process->exitCode() == 3)
+        if (process->exitCode() == 3) {
             EXPECT_TRUE(out.contains(u"sincronização já em andamento"_s)) << out.toStdString();
+        }
     }
 
     EXPECT_EQ(erp.scalar(u"select concat(count(*), '/', count(distinct id_internet)) from cliente"_s), u"40/40"_s);
