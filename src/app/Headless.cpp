@@ -53,6 +53,7 @@ constexpr int exitOk = 0;
 constexpr int exitRunFailed = 1;
 constexpr int exitUsage = 2;
 constexpr int exitUnreachable = 2;
+constexpr int exitAlreadyRunning = 3;
 constexpr int exitStopped = 130;
 
 int runSync(Synchronizer &sync, TerminalView &view, const Settings &settings)
@@ -71,6 +72,8 @@ int runSync(Synchronizer &sync, TerminalView &view, const Settings &settings)
         view.printLine(QStringLiteral("Interrompido."));
         return exitStopped;
     }
+    if (sync.lastRunSkipped())
+        return exitAlreadyRunning;
     return sync.lastRunFailed() ? exitRunFailed : exitOk;
 }
 

@@ -223,7 +223,9 @@ Cad::Cad()
                 addressColumns}
     , qpedidos{con_externo, QStringLiteral("qpedidos"),
                selectWithVersion(orderSent())
-                   + QStringLiteral("\nwhere language_id= :linguagem and sincronizado = 'N'"),
+                   // An order the shop has given no status (0) is a checkout not yet placed.
+                   + QStringLiteral("\nwhere language_id= :linguagem and sincronizado = 'N' "
+                                    "and order_status_id >= :situacaominima"),
                orderColumns}
     , qtotais{con_externo, QStringLiteral("qtotais"), QStringLiteral("select * from oc_order_total where order_id = :id"),
               orderTotalColumns}

@@ -267,6 +267,11 @@ void MainWindow::showSummary(const RunSummary &summary)
 {
     statusBar()->clearMessage(); // a message of the run would hide it
     m_summary->setText(summary.text());
+    // The last run's failed rows, one per line, where the operator looks for what went wrong.
+    QStringList lines{summary.text()};
+    for (const FailedRow &row : summary.failures)
+        lines << row.text();
+    m_summary->setToolTip(lines.join(u'\n'));
     m_tray->showSummary(summary.shortText());
 }
 

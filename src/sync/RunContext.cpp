@@ -5,6 +5,8 @@
 #include "data/Query.h"
 #include "sync/ActivityLog.h"
 #include "sync/Assignments.h"
+#include "sync/FailedRowLog.h"
+#include "sync/RunLock.h"
 #include "sync/RunView.h"
 #include "text/Error.h"
 
@@ -63,6 +65,40 @@ void RunContext::yield()
                             .arg(link->name())};
     }
     log.view().processPendingEvents();
+    // Whatever the events did to the ERP link, the run goes on only under its lock.
+    if (lockLost())
+        throw Error{QStringLiteral("Conexão %1 interrompida: a trava da sincronização se perdeu com a sessão")
+                        .arg(cad.con.caption())};
+}
+
+bool RunContext::lockLost() const
+{
+    return lock && lock->lost();
+}
+
+bool RunContext::linkBroken() const
+{
+    return cad.con.isLost() || cad.con_externo.isLost() || lockLost();
+}
+
+void RunContext::isolateRow(const QString &kind, const QString &key, const std::function<void()> &work)
+{
+    try {
+        work();
+    } catch (const std::exception &e) {
+        if (linkBroken())
+            throw;
+        const FailedRow row{kind, key, errorText(e)};
+        ++tally.summary.failedRows;
+        tally.summary.failures << row;
+        if (failedRowLog)
+            failedRowLog->failed(row);
+        else
+            logLine(log, row.text());
+        return;
+    }
+    if (failedRowLog)
+        failedRowLog->succeeded(kind, key);
 }
 
 void RunContext::show(const QString &message, const QString &label)

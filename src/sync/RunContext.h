@@ -14,7 +14,9 @@ namespace vitrana {
 class ActivityLog;
 class Cad;
 class Clock;
+class FailedRowLog;
 class Query;
+class RunLock;
 
 /// What every phase of one run shares: the data module, the live settings, status and log, the
 /// clock, the shop mode (never None during a run) and the run's tally; and the common frame of a
@@ -56,8 +58,13 @@ public:
     /// When the check fails, every list may hold rows and reports its own error.
     bool mayHoldRows(const Query &list);
 
+    /// Whole runs set these: the lock the run holds, and where failing rows are logged (each one
+    /// every run when not set).
+    const RunLock *lock{nullptr};
+    FailedRowLog *failedRowLog{nullptr};
+
     /// Lets pending window events run once (may throw StopRequested). Throws Error, letting nothing
-    /// run, while a transaction is open on either link.
+    /// run, while a transaction is open on either link, and once the run's lock is lost.
     void yield();
     /// Shows a status message with its label, balloon not shown.
     void show(const QString &message, const QString &label);
@@ -96,6 +103,16 @@ public:
     /// The work on one row, bracketed for the tally: a row whose work raises an error counts as
     /// failed, and the error goes on to the run.
     void handleRow(const std::function<void()> &work);
+
+    /// The work on one shop row whose failure is its own: a bad row is named with @p kind and
+    /// @p key, counted, logged (failedRowLog) and left for the next run, and the phase goes on.
+    /// What breaks the phase itself still ends it: a lost link or lock (linkBroken()), a stop.
+    void isolateRow(const QString &kind, const QString &key, const std::function<void()> &work);
+
+    /// A link of the run is lost, or the run's lock is.
+    bool linkBroken() const;
+    /// The run's lock went with a link that was opened again: the run must end.
+    bool lockLost() const;
 
 private:
     std::optional<QSet<const Query *>> m_emptyLists;

@@ -82,6 +82,8 @@ QString RunSummary::text() const
             names << stepName(step);
         outcome = QStringLiteral("concluída com erros (%1) em %2").arg(names.join(QLatin1String(", ")),
                                                                       seconds(milliseconds));
+    } else if (!failures.isEmpty()) {
+        outcome = QStringLiteral("concluída com linhas com falha em %1").arg(seconds(milliseconds));
     } else {
         outcome = QStringLiteral("concluída em %1").arg(seconds(milliseconds));
     }

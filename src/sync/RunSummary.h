@@ -62,8 +62,8 @@ struct RunSummary
     qint64 milliseconds{0};
     QDateTime finished;             ///< the workstation's time at the end
 
-    /// No step reported an error and the run went to its end.
-    bool ok() const { return failedSteps.isEmpty() && !stoppedAt && !stopRequested; }
+    /// No step reported an error, no row failed and the run went to its end.
+    bool ok() const { return failedSteps.isEmpty() && !stoppedAt && !stopRequested && failures.isEmpty(); }
     /// An ok run that found nothing to do: no row sent, received, pushed or failed.
     bool idle() const;
     /// Catalogue rows sent to the shop (new, changed, unchanged and hidden ones switched off).

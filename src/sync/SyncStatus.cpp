@@ -4,6 +4,7 @@
 #include "data/Cad.h"
 #include "data/SqlShape.h"
 #include "sync/ConnectionSetup.h"
+#include "sync/Phases.h"
 #include "sync/RunSummary.h"
 #include "sync/SecurityWarnings.h"
 #include "sync/StatusPush.h"
@@ -96,7 +97,11 @@ void countPending(Cad &cad, const Settings &settings, SyncStatus &status)
     if (status.shop.reachable) {
         const QList<Assignment> language{{QStringLiteral("linguagem"), Value{qint64{settings.linguagem}}}};
         read(QStringLiteral("clientes"), [&] { status.customers = countRows(cad.qcliente_externo, language); });
-        read(QStringLiteral("pedidos"), [&] { status.orders = countRows(cad.qpedidos, language); });
+        read(QStringLiteral("pedidos"), [&] {
+            status.orders = countRows(cad.qpedidos, language
+                                                        + QList<Assignment>{{QStringLiteral("situacaominima"),
+                                                                             Value{qint64{lowestOrderStatus(settings.shopMode)}}}});
+        });
     }
 }
 

@@ -207,7 +207,8 @@ TEST_F(HeadlessTest, StatusTellsWhatWaitsAndHowTheLastRunWentWithoutWriting)
     shop.exec(u"set session sql_mode = '';"
               "insert into oc_customer (customer_id, language_id, sincronizado) values (1, 1, 'N'), (2, 1, 'N'), "
               "(3, 2, 'N'), (4, 1, 'S');"
-              "insert into oc_order (order_id, language_id, sincronizado) values (900, 1, 'N')"_s);
+              "insert into oc_order (order_id, language_id, order_status_id, sincronizado) values (900, 1, 1, 'N'), "
+              "(901, 1, 0, 'N')"_s); // 901: a checkout not yet placed
     const QString erpBefore = erp.dump();
     const QString shopBefore = shop.dump();
 
@@ -453,4 +454,50 @@ TEST_F(HeadlessTest, WatchRunsAtOnceAndSaysWhenTheNextRunIsDue)
     const QTime due = QTime::fromString(next.mid(QStringLiteral("<6>Próxima sincronização às ").size(), 8), u"HH:mm:ss"_s);
     ASSERT_TRUE(due.isValid()) << next.toStdString();
     EXPECT_NEAR(QTime::currentTime().secsTo(due), 600, 30) << next.toStdString();
+}
+
+// The window and the service may both start a run: two runs at once must not import a customer
+// or an order twice. The one that finds the other running exits with 3 and touches nothing.
+TEST_F(HeadlessTest, TwoSyncsStartedTogetherImportEachCustomerAndOrderOnce)
+{
+    ConfigFile::write(configPath(), settings);
+    erp.exec(u"insert into parametros (empresa, boleto, cartao_avista, condicao, historico_venda) "
+             "values (1, 11, 12, 20, 7);"
+             "insert into condicao (codigo, empresa, ativo) values (20, 1, 'S');"
+             "insert into items_condicao (condicao, ordem, periodo) values (20, 1, 10)"_s);
+    shop.exec(u"set session sql_mode = 'NO_ENGINE_SUBSTITUTION';"
+              "insert into oc_customer (customer_id, language_id, firstname, lastname, email, custom_field, "
+              "date_added) select seq, 1, 'Cliente', seq, concat('c', seq, '@example.com'), "
+              "concat('{\"3\":\"', 10000000000 + seq, '\"}'), '2026-11-02 08:15:00' from seq_1_to_40;"
+              "insert into oc_address (customer_id, address_1, address_2, city, postcode, custom_field) "
+              "select seq, 'Rua', 'Centro', 'Franca', '14400000', '{\"1\":\"10\"}' from seq_1_to_40;"
+              "insert into oc_order (order_id, customer_id, order_status_id, language_id, date_added) "
+              "select 100 + seq, seq, 1, 1, '2026-11-20 14:05:09' from seq_1_to_40;"
+              "insert into oc_order_total (order_id, code, title, value) "
+              "select 100 + seq, 'total', 'Total', 50 from seq_1_to_40;"
+              "insert into oc_order_product (order_id, product_id, name, quantity, price, total) "
+              "select 100 + seq, 301, 'item', 1, 50, 50 from seq_1_to_40;"
+              "insert into oc_order_history (order_id, order_status_id, comment, date_added) "
+              "select 100 + seq, 1, 'Forma de pagamento: Boleto', '2026-11-20 14:05:09' from seq_1_to_40"_s);
+
+    QProcess first;
+    QProcess second;
+    const QStringList args{u"--sync"_s, u"--config"_s, configPath()};
+    first.start(QStringLiteral(VITRANA_EXECUTABLE), args);
+    second.start(QStringLiteral(VITRANA_EXECUTABLE), args);
+    ASSERT_TRUE(first.waitForFinished(60000));
+    ASSERT_TRUE(second.waitForFinished(60000));
+    for (QProcess *process : {&first, &second}) {
+        const QString out = QString::fromUtf8(process->readAllStandardOutput());
+        EXPECT_TRUE(process->exitCode() == 0 || process->exitCode() == 3) << process->exitCode() << out.toStdString();
+        if (process->exitCode() == 3) {
+            EXPECT_TRUE(out.contains(u"sincronização já em andamento"_s)) << out.toStdString();
+        }
+    }
+
+    EXPECT_EQ(erp.scalar(u"select concat(count(*), '/', count(distinct id_internet)) from cliente"_s), u"40/40"_s);
+    EXPECT_EQ(erp.scalar(u"select concat(count(*), '/', count(distinct id_integracao)) from pedido"_s), u"40/40"_s);
+    EXPECT_EQ(erp.scalar(u"select count(*) from items_pedido"_s), u"40"_s);
+    EXPECT_EQ(shop.scalar(u"select count(*) from oc_order where sincronizado = 'S'"_s), u"40"_s);
+    EXPECT_EQ(shop.scalar(u"select count(*) from oc_customer where sincronizado = 'S'"_s), u"40"_s);
 }

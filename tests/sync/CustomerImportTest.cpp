@@ -233,19 +233,23 @@ class ImportCustomerBadFieldTest : public ImportCustomerTest, public ::testing::
 
 } // namespace
 
-TEST_P(ImportCustomerBadFieldTest, CustomFieldThatIsNoObjectEndsThePhase)
+TEST_P(ImportCustomerBadFieldTest, CustomFieldThatIsNoObjectFailsThatCustomerAlone)
 {
     addCustomer(1, u"Bom"_s, u"Cliente"_s, uR"({"3":"11111111111"})"_s);
     addCustomer(2, u"Mau"_s, u"Cliente"_s, QString::fromUtf16(GetParam().customerField));
     addAddress(2, u"Rua"_s, u"Centro"_s, u"Franca"_s, u"14400000"_s, QString::fromUtf16(GetParam().addressField));
     addCustomer(3, u"Depois"_s, u"Cliente"_s, uR"({"3":"33333333333"})"_s);
 
-    EXPECT_THROW(receiveCustomers(context()), ConversionError);
+    RunContext &run = context();
+    receiveCustomers(run);
 
-    EXPECT_EQ(erp.scalar(u"select group_concat(id_internet) from cliente"_s), u"1"_s);
+    ASSERT_EQ(run.tally.summary.failures.size(), 1);
+    EXPECT_TRUE(run.tally.summary.failures[0].text().startsWith(u"cliente 2: The text is not a JSON object"_s))
+        << run.tally.summary.failures[0].text().toStdString();
+    EXPECT_EQ(erp.scalar(u"select group_concat(id_internet order by id_internet) from cliente"_s), u"1,3"_s);
     EXPECT_EQ(shopFlag(1), u"S"_s);
     EXPECT_EQ(shopFlag(2), u"N"_s);
-    EXPECT_EQ(shopFlag(3), u"N"_s);
+    EXPECT_EQ(shopFlag(3), u"S"_s);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ImportCustomerBadFieldTest,
