@@ -78,7 +78,7 @@ void sendBrands(RunContext &run)
                            .label = u"MARCA"_s,
                            .list = &run.cad.qmarca,
                            .listBeforeMessage = !run.isOpenCart(),
-                           .plan = [&run](const Query &row) { return planBrand(run, row); }});
+                           .plan = planBrand});
 }
 
 void sendUnits(RunContext &run)
@@ -86,7 +86,7 @@ void sendUnits(RunContext &run)
     run.runCataloguePhase({.message = u"Enviando unidades..."_s,
                            .label = u"UNIDADE"_s,
                            .list = &run.cad.qunidade,
-                           .plan = [&run](const Query &row) { return planUnit(run, row); }});
+                           .plan = planUnit});
 }
 
 } // namespace vitrana

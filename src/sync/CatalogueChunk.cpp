@@ -62,12 +62,12 @@ void CatalogueChunk::send(RunContext &run, const QList<RowPlan> &plans)
     QList<QList<RowChange>> changes(plans.size());
     for (qsizetype i = 0; i < plans.size(); ++i) {
         for (const ShopWrite &write : plans[i].writes) {
-            if (write.kind == ShopWrite::Kind::Upsert)
+            if (write.kind == ShopWrite::Kind::Upsert) {
                 changes[i] << batch(*write.table).upsert(write.row);
-            else if (write.kind != ShopWrite::Kind::UpdateOnly)
-                continue;
-            else if (std::optional<RowChange> change = batch(*write.table).update(write.row))
-                changes[i] << *change;
+            } else if (write.kind == ShopWrite::Kind::UpdateOnly) {
+                if (std::optional<RowChange> change = batch(*write.table).update(write.row))
+                    changes[i] << *change;
+            }
         }
     }
     for (const ShopTable *table : std::as_const(tables))

@@ -106,9 +106,10 @@ struct RowPlan
 /// the upload does at that row, and throws what forming the row throws (a combined id that does
 /// not fit, for a subgroup in OpenCart mode). The upload itself runs these plans: one by one on
 /// the shop's queries (row by row, and in dry runs), or a chunk at a time (CatalogueChunk). A
-/// caller that compares the shop with the ERP reads the rows each write's keys find in its
-/// table (`ShopTable::keys`, plus `ShopTable::byLanguage`'s language) and the path rows of its
-/// categories against wantedPaths.
+/// caller that compares the shop with the ERP reads, for each write, the rows its keys find in
+/// its table (each key names a column through `ShopTable::keys`; the first row found is the one
+/// written) and compares the columns (and, where no row is found, what the insert would add),
+/// and compares the path rows of each Paths write's category with wantedPaths.
 RowPlan planBrand(const RunContext &run, const Query &list);
 RowPlan planUnit(const RunContext &run, const Query &list);
 RowPlan planGroup(const RunContext &run, const Query &list);
@@ -127,7 +128,7 @@ struct CataloguePhase
     Query *list{nullptr};
     std::function<void()> assignParams{}; ///< may be empty
     bool listBeforeMessage{false};        ///< open the list before showing the start message
-    std::function<RowPlan(const Query &list)> plan{};
+    RowPlan (*plan)(const RunContext &run, const Query &list){nullptr};
 };
 
 } // namespace vitrana

@@ -15,26 +15,25 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const ShopTable categoryDescriptions{
-    .name = u"oc_category_description"_s,
-    .keys = {{u"grupo"_s, u"category_id"_s}, {u"linguagem"_s, u"language_id"_s}},
-    .lookup = u"category_id"_s,
-    .rowTarget = &Cad::grupo_subgrupo_externo,
-    .byLanguage = ShopTable::ByLanguage{.sql = u"select * from oc_category_description\n"
+/// A category table, its rows found by the category id and @p more keys.
+ShopTable categoryTable(const QString &name, Query Cad::*rowTarget, QList<KeyColumn> more = {},
+                        std::optional<ShopTable::ByLanguage> byLanguage = {})
+{
+    return {.name = name,
+            .keys = QList<KeyColumn>{{u"grupo"_s, u"category_id"_s}} + more,
+            .lookup = u"category_id"_s,
+            .rowTarget = rowTarget,
+            .byLanguage = std::move(byLanguage)};
+}
+
+const ShopTable categoryDescriptions =
+    categoryTable(u"oc_category_description"_s, &Cad::grupo_subgrupo_externo, {{u"linguagem"_s, u"language_id"_s}},
+                  ShopTable::ByLanguage{.sql = u"select * from oc_category_description\n"
                                                "where category_id = :grupo and language_id = :linguagem"_s,
-                                        .fixedLanguage = 1}};
-const ShopTable categoryLayouts{.name = u"oc_category_to_layout"_s,
-                                .keys = {{u"grupo"_s, u"category_id"_s}},
-                                .lookup = u"category_id"_s,
-                                .rowTarget = &Cad::grupo_layout};
-const ShopTable categoryStores{.name = u"oc_category_to_store"_s,
-                               .keys = {{u"grupo"_s, u"category_id"_s}},
-                               .lookup = u"category_id"_s,
-                               .rowTarget = &Cad::grupo_store};
-const ShopTable categories{.name = u"oc_category"_s,
-                           .keys = {{u"grupo"_s, u"category_id"_s}},
-                           .lookup = u"category_id"_s,
-                           .rowTarget = &Cad::grupovinculo};
+                                        .fixedLanguage = 1});
+const ShopTable categoryLayouts = categoryTable(u"oc_category_to_layout"_s, &Cad::grupo_layout);
+const ShopTable categoryStores = categoryTable(u"oc_category_to_store"_s, &Cad::grupo_store);
+const ShopTable categories = categoryTable(u"oc_category"_s, &Cad::grupovinculo);
 const ShopTable attributes{.name = u"oc_attribute"_s,
                            .keys = {{u"subgrupo"_s, u"attribute_id"_s}},
                            .lookup = u"attribute_id"_s,
@@ -170,7 +169,7 @@ void sendGroups(RunContext &run)
     run.runCataloguePhase({.message = u"Enviando grupos..."_s,
                            .label = u"GRUPO"_s,
                            .list = &run.cad.qgrupo,
-                           .plan = [&run](const Query &row) { return planGroup(run, row); }});
+                           .plan = planGroup});
 }
 
 void sendSubgroups(RunContext &run)
@@ -178,7 +177,7 @@ void sendSubgroups(RunContext &run)
     run.runCataloguePhase({.message = u"Enviando subgrupos..."_s,
                            .label = u"SUB GRUPO"_s,
                            .list = &run.cad.qsubgrupo,
-                           .plan = [&run](const Query &row) { return planSubgroup(run, row); }});
+                           .plan = planSubgroup});
 }
 
 } // namespace vitrana

@@ -19,23 +19,23 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QList<KeyColumn> productKey{{u"produto"_s, u"product_id"_s}};
-const ShopTable productDescriptions{.name = u"oc_product_description"_s,
-                                    .keys = {{u"produto"_s, u"product_id"_s}, {u"linguagem"_s, u"language_id"_s}},
-                                    .lookup = u"product_id"_s,
-                                    .rowTarget = &Cad::produtoexternodados};
-const ShopTable products{
-    .name = u"oc_product"_s, .keys = productKey, .lookup = u"product_id"_s, .rowTarget = &Cad::produtoexterno};
-const ShopTable productStores{
-    .name = u"oc_product_to_store"_s, .keys = productKey, .lookup = u"product_id"_s, .rowTarget = &Cad::produtostore};
-const ShopTable productCategories{.name = u"oc_product_to_category"_s,
-                                  .keys = {{u"produto"_s, u"product_id"_s}, {u"grupo"_s, u"category_id"_s}},
-                                  .lookup = u"product_id"_s,
-                                  .rowTarget = &Cad::produtocategoria};
-const ShopTable productLayouts{
-    .name = u"oc_product_to_layout"_s, .keys = productKey, .lookup = u"product_id"_s, .rowTarget = &Cad::produtolayout};
-const ShopTable productImages{
-    .name = u"oc_product_image"_s, .keys = productKey, .lookup = u"product_id"_s, .rowTarget = &Cad::produtoimagem};
+/// A product table, its rows found by the product id and @p more keys.
+ShopTable productTable(const QString &name, Query Cad::*rowTarget, QList<KeyColumn> more = {})
+{
+    return {.name = name,
+            .keys = QList<KeyColumn>{{u"produto"_s, u"product_id"_s}} + more,
+            .lookup = u"product_id"_s,
+            .rowTarget = rowTarget};
+}
+
+const ShopTable productDescriptions =
+    productTable(u"oc_product_description"_s, &Cad::produtoexternodados, {{u"linguagem"_s, u"language_id"_s}});
+const ShopTable products = productTable(u"oc_product"_s, &Cad::produtoexterno);
+const ShopTable productStores = productTable(u"oc_product_to_store"_s, &Cad::produtostore);
+const ShopTable productCategories =
+    productTable(u"oc_product_to_category"_s, &Cad::produtocategoria, {{u"grupo"_s, u"category_id"_s}});
+const ShopTable productLayouts = productTable(u"oc_product_to_layout"_s, &Cad::produtolayout);
+const ShopTable productImages = productTable(u"oc_product_image"_s, &Cad::produtoimagem);
 
 /// Stock status ids of the shop.
 constexpr int inStock = 7;
@@ -237,7 +237,7 @@ void sendProducts(RunContext &run)
                            .label = u"PRODUTO"_s,
                            .list = &list,
                            .assignParams = [&] { list.setParamInt(u"tabela"_s, run.settings.tabela); },
-                           .plan = [&run](const Query &row) { return planProduct(run, row); }},
+                           .plan = planProduct},
                           chunks);
 }
 

@@ -129,7 +129,7 @@ void RunContext::runListPhase(Query &list, const ListPhase &phase)
 void RunContext::runCataloguePhase(const CataloguePhase &phase, ListChunks &chunks)
 {
     RowByRowWriter rowByRow{*this};
-    auto writeRow = [&](const Query &row) { rowByRow.write(phase.plan(row)); };
+    auto writeRow = [&](const Query &row) { rowByRow.write(phase.plan(*this, row)); };
     Query &list = *phase.list;
     const ListPhase frame{.message = phase.message,
                           .label = phase.label,
@@ -148,7 +148,7 @@ void RunContext::runCataloguePhase(const CataloguePhase &phase, ListChunks &chun
         try {
             QList<RowPlan> plans;
             for (int i = 0; i < rows; ++i, row.next())
-                plans << phase.plan(row);
+                plans << phase.plan(*this, row);
             chunk.send(*this, plans);
             for (int i = 0; i < rows; ++i)
                 stepProgress();
