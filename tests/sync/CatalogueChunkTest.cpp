@@ -404,7 +404,6 @@ TEST_P(CatalogueChunkTest, RowByRowClosesTheShopLinkAtEachRowsFixedPoints)
         for (UploadWay *way : {&reference, &chunked}) {
             Connection &link = way->setup.cad.con_externo;
             link.close(); // each phase starts as a run does, whose start connects the link
-
             const quint64 connects = link.connectCount();
             way->send(GetParam().mode, 16, phase.send);
             EXPECT_EQ(link.connectCount() - connects, way->rowByRow ? (openCart ? phase.openCart : phase.wordPress) : 1u)
