@@ -31,12 +31,8 @@ CatalogueChunk::~CatalogueChunk() = default;
 BatchUpsert &CatalogueChunk::batch(const ShopTable &table)
 {
     std::unique_ptr<BatchUpsert> &batch = m_tables[&table];
-    if (!batch) {
-        QList<std::pair<QString, QString>> keys;
-        for (const KeyColumn &key : table.keys)
-            keys << std::pair{key.parameter, key.column};
-        batch = std::make_unique<BatchUpsert>(m_shop, table.name, keys, table.lookup);
-    }
+    if (!batch)
+        batch = std::make_unique<BatchUpsert>(m_shop, table.name, table.keys, table.lookup);
     return *batch;
 }
 

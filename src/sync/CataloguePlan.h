@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/BatchUpsert.h"
 #include "data/KeyedUpsert.h"
 #include "data/Value.h"
 #include "sync/CategoryPaths.h"
@@ -22,11 +23,7 @@ class SentFlag;
 constexpr int wordPressLanguage = 2;
 
 /// A lookup parameter of a shop table's writes and the column it matches.
-struct KeyColumn
-{
-    QString parameter;
-    QString column;
-};
+using KeyColumn = BatchUpsert::KeyColumn;
 
 /// A shop table that catalogue rows are written to, described once for both ways of writing.
 struct ShopTable

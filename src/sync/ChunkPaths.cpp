@@ -1,10 +1,8 @@
 #include "sync/ChunkPaths.h"
 
-#include "data/BatchUpsert.h"
 #include "data/Connection.h"
+#include "data/ManyRows.h"
 #include "data/ResultSet.h"
-
-#include <QStringList>
 
 #include <algorithm>
 
@@ -15,8 +13,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString selectPaths = u"select category_id, path_id, level from oc_category_path where category_id in (%1)"_s;
-const QString deletePaths = u"delete from oc_category_path where (category_id, path_id) in (%1)"_s;
-const QString insertPaths = u"insert into oc_category_path (category_id, path_id, level) values %1"_s;
+const QString deletePaths = u"delete from oc_category_path where (category_id, path_id) in "_s;
+const QString insertPaths = u"insert into oc_category_path (category_id, path_id, level) values "_s;
 
 qint64 integerOf(const Value &value)
 {
@@ -48,15 +46,9 @@ void ChunkPaths::read(const QList<qint64> &ids)
     m_rows.clear();
     if (ids.isEmpty())
         return;
-    QList<Value> params;
-    for (const qint64 id : ids) {
-        params << Value{id};
+    for (const qint64 id : ids)
         m_read[id];
-    }
-    QString marks = u"?,"_s.repeated(params.size());
-    marks.chop(1);
-    ResultSet result;
-    m_shop.run(selectPaths.arg(marks).toUtf8(), params, &result);
+    const ResultSet result = selectForIds(m_shop, selectPaths, ids);
     for (const QList<Value> &row : std::as_const(result.rows))
         m_read[integerOf(row[0])] << PathRow{.pathId = integerOf(row[1]), .level = integerOf(row[2])};
     m_rows = m_read;
@@ -72,8 +64,8 @@ void ChunkPaths::write(const CategoryPath &path)
 
 void ChunkPaths::send()
 {
-    QList<Value> deleted;  // category_id, path_id
-    QList<Value> inserted; // category_id, path_id, level
+    QList<QList<Value>> deleted;  // category_id, path_id
+    QList<QList<Value>> inserted; // category_id, path_id, level
     for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it) {
         const qint64 id = it.key();
         const QList<PathRow> &before = m_read[id];
@@ -88,25 +80,14 @@ void ChunkPaths::send()
             if (was == is)
                 continue;
             if (!was.isEmpty())
-                deleted << Value{id} << Value{pathId};
+                deleted << QList<Value>{Value{id}, Value{pathId}};
             for (const PathRow &row : is)
-                inserted << Value{id} << Value{row.pathId} << Value{row.level};
+                inserted << QList<Value>{Value{id}, Value{row.pathId}, Value{row.level}};
         }
     }
-    sendRows(deletePaths, u"(?,?)"_s, 2, deleted);
-    sendRows(insertPaths, u"(?,?,?)"_s, 3, inserted);
-}
-
-void ChunkPaths::sendRows(const QString &sql, const QString &row, int width, const QList<Value> &values)
-{
-    qsizetype at = 0;
-    for (const int piece : batchPieces(static_cast<int>(values.size() / width))) {
-        QStringList rows;
-        for (int i = 0; i < piece; ++i)
-            rows << row;
-        m_shop.run(sql.arg(rows.join(u',')).toUtf8(), values.mid(at, qsizetype{piece} * width));
-        at += qsizetype{piece} * width;
-    }
+    // The list of pairs takes the rows as its entries: `in ((?,?),(?,?))`.
+    sendManyRows(m_shop, deletePaths + u'(', u")"_s, deleted);
+    sendManyRows(m_shop, insertPaths, {}, inserted);
 }
 
 } // namespace vitrana

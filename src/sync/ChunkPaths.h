@@ -29,9 +29,6 @@ public:
     void send();
 
 private:
-    /// Sends @p values, @p width to a row, with @p sql taking the rows' placeholders @p row.
-    void sendRows(const QString &sql, const QString &row, int width, const QList<Value> &values);
-
     Connection &m_shop;
     QMap<qint64, QList<PathRow>> m_read;
     QMap<qint64, QList<PathRow>> m_rows;

@@ -136,7 +136,7 @@ void RunContext::runCataloguePhase(const CataloguePhase &phase, ListChunks &chun
                           .assignParams = phase.assignParams,
                           .perRow = [&] { writeRow(list); },
                           .listBeforeMessage = phase.listBeforeMessage};
-    if (catalogueRowByRow || cad.con.dryRun() || cad.con_externo.dryRun()) {
+    if (catalogueRowByRow || cad.con.dryRunPlan() || cad.con_externo.dryRunPlan()) {
         runListPhase(list, frame);
         return;
     }
