@@ -3,6 +3,7 @@
 #include "data/BatchUpsert.h"
 #include "data/Cad.h"
 #include "data/SentFlag.h"
+#include "sync/CrashPoint.h"
 #include "sync/RunContext.h"
 
 #include <algorithm>
@@ -91,8 +92,12 @@ void CatalogueChunk::send(RunContext &run, const QList<RowPlan> &plans)
             it->rows << row;
         }
     }
-    for (const FlagRows &f : std::as_const(flags))
-        f.flag->markMany(run.cad.con, f.rows);
+    crashPoint("catalogue.chunk.sent");
+    for (qsizetype i = 0; i < flags.size(); ++i) {
+        flags[i].flag->markMany(run.cad.con, flags[i].rows);
+        if (i == 0)
+            crashPoint("catalogue.chunk.flagged");
+    }
 
     for (qsizetype i = 0; i < plans.size(); ++i) {
         run.tally.beginRow();
