@@ -2,9 +2,9 @@
 
 #include "config/Settings.h"
 #include "data/Cad.h"
-#include "data/SqlShape.h"
 #include "sync/ConnectionSetup.h"
 #include "sync/Phases.h"
+#include "sync/ListCount.h"
 #include "sync/RunSummary.h"
 #include "sync/SecurityWarnings.h"
 #include "sync/StatusPush.h"
@@ -15,16 +15,6 @@
 namespace vitrana {
 
 namespace {
-
-/// The rows @p list would hold with these parameter values, counted by the server.
-int countRows(const Query &list, const QList<Assignment> &params = {})
-{
-    Query counter{list.connection(), list.name(), countingSelect(list.sql())};
-    for (const Assignment &param : params)
-        counter.setParam(param.name, param.value);
-    counter.open();
-    return static_cast<int>(counter.asInteger(QStringLiteral("total")));
-}
 
 /// ERP orders whose status the next run pushes: the push's own list and rule.
 int duePushes(const Cad &cad, const Settings &s)
