@@ -14,6 +14,8 @@ using ConnectionSetupTest = SyncFixture;
 
 TEST_F(ConnectionSetupTest, ReportsSuccessRefusalAndBadPortWithTheOperatorsMessages)
 {
+    settings.erp.tls.clear(); // the default mode, which takes the test server's TLS
+    settings.shop.tls.clear();
     ConnectionTestResult result = testErpConnection(cad, settings);
     EXPECT_TRUE(result.ok);
     // The described message word for word, then how the link travels (the test server speaks TLS).
