@@ -24,6 +24,8 @@ CommandLine CommandLine::parse(const QStringList &arguments)
             action = Action::DryRun;
         else if (arg == u"--status")
             action = Action::Status;
+        else if (arg == u"--verify")
+            action = Action::Verify;
         else if (arg == u"--disparar")
             action = Action::Disparar;
         else if (arg == u"--help" || arg == u"-h")
@@ -33,6 +35,9 @@ CommandLine CommandLine::parse(const QStringList &arguments)
             continue;
         } else if (arg == u"--verbose" || arg == u"-v") {
             line.verbose = true;
+            continue;
+        } else if (arg == u"--repair") {
+            line.repair = true;
             continue;
         } else if (arg == u"--config") {
             if (i + 1 >= arguments.size())
@@ -52,14 +57,16 @@ CommandLine CommandLine::parse(const QStringList &arguments)
             return line;
         }
         if (actionGiven && line.action != action)
-            return fail(QStringLiteral("give only one of --sync, --watch, --dry-run, --status and --disparar"));
+            return fail(QStringLiteral("give only one of --sync, --watch, --dry-run, --status, --verify and --disparar"));
         line.action = action;
         actionGiven = true;
     }
-    if (line.json && line.action != Action::Status)
-        return fail(QStringLiteral("--json goes with --status"));
-    if (line.verbose && line.action != Action::DryRun)
-        return fail(QStringLiteral("--verbose goes with --dry-run"));
+    if (line.json && line.action != Action::Status && line.action != Action::Verify)
+        return fail(QStringLiteral("--json goes with --status or --verify"));
+    if (line.verbose && line.action != Action::DryRun && line.action != Action::Verify)
+        return fail(QStringLiteral("--verbose goes with --dry-run or --verify"));
+    if (line.repair && line.action != Action::Verify)
+        return fail(QStringLiteral("--repair goes with --verify"));
     if (line.configPath.isEmpty())
         line.configPath = ConfigFile::defaultPath();
     return line;
@@ -68,8 +75,8 @@ CommandLine CommandLine::parse(const QStringList &arguments)
 QString CommandLine::usage()
 {
     return QStringLiteral(
-        "Usage: vitrana [--sync | --watch | --dry-run [--verbose] | --status [--json] | --disparar]\n"
-        "               [--config PATH]\n"
+        "Usage: vitrana [--sync | --watch | --dry-run [--verbose] | --status [--json]\n"
+        "               | --verify [--json] [--verbose] [--repair] | --disparar] [--config PATH]\n"
         "\n"
         "Keeps an online shop in step with the ERP: sends the catalogue to the shop, imports new\n"
         "customers and orders, and pushes finished or sent order statuses back.\n"
@@ -88,6 +95,13 @@ QString CommandLine::usage()
         "  --status        print what waits on both sides and how the last run went, writing\n"
         "                  nothing (as JSON with --json); exit 0 when both databases answer,\n"
         "                  2 when one cannot be reached\n"
+        "  --verify        compare both sides, writing nothing: per kind the rows in step and the\n"
+        "                  rows that differ, the first of them with their keys and columns (all\n"
+        "                  with --verbose), and the shop rows whose ERP code is gone (never\n"
+        "                  deleted); as JSON with --json. Exit 0 when in step, 1 when something\n"
+        "                  differs, 2 when a link is unusable\n"
+        "  --repair        with --verify: also set the sync flags of exactly the rows that differ\n"
+        "                  to \"N\", so that the next run sends or imports them again\n"
         "  --disparar      set the configured WooCommerce order's status to \"processing\" over the\n"
         "                  shop's REST interface and print the status the shop returned\n"
         "  --config PATH   the settings file to use (default: MONITOR.INI beside the executable)\n"

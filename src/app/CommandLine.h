@@ -8,13 +8,14 @@ namespace vitrana {
 /// What the program was asked to do.
 struct CommandLine
 {
-    enum class Action { Window, Sync, Watch, DryRun, Status, Disparar, Help, Error };
+    enum class Action { Window, Sync, Watch, DryRun, Status, Verify, Disparar, Help, Error };
 
     Action action{Action::Window};
     QString configPath; ///< the settings file; the default one beside the executable when not given
     QString error;      ///< for Action::Error: what is wrong with the command line
-    bool json{false};    ///< --status: the report as JSON
-    bool verbose{false}; ///< --dry-run: every planned row, not only the first ones
+    bool json{false};    ///< --status, --verify: the report as JSON
+    bool verbose{false}; ///< --dry-run, --verify: every row, not only the first ones
+    bool repair{false};  ///< --verify: mark the rows that differ for the next run
 
     /// Parses the arguments (program name first). Never throws.
     static CommandLine parse(const QStringList &arguments);

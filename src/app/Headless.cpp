@@ -8,6 +8,7 @@
 #include "data/ChangePlan.h"
 #include "rest/CadE.h"
 #include "sync/Clock.h"
+#include "sync/ShopVerifier.h"
 #include "sync/SyncStatus.h"
 #include "text/Error.h"
 
@@ -104,6 +105,46 @@ int runStatus(Core &core, TerminalView &view, const CommandLine &line)
     return status.errors.isEmpty() ? exitOk : exitRunFailed;
 }
 
+/// --verify [--repair]: reads the settings itself, as --status does.
+int runVerify(Core &core, Clock &clock, TerminalView &view, const CommandLine &line)
+{
+    try {
+        ConfigFile::read(line.configPath, core.settings);
+    } catch (const Error &e) {
+        std::fprintf(stderr, "vitrana: %s: %s\n", qUtf8Printable(line.configPath), qUtf8Printable(e.message()));
+        return exitUsage;
+    }
+    ShopVerifier verifier{core.cad, core.settings, core.log, clock};
+    const VerifyReport report = verifier.verify();
+    const int firstRows = line.verbose ? -1 : planRowsShown;
+    if (line.json) {
+        const QByteArray json = verifyJson(report, firstRows);
+        std::fwrite(json.constData(), 1, static_cast<size_t>(json.size()), stdout);
+        std::fflush(stdout);
+    } else {
+        for (const QString &text : verifyText(report, firstRows))
+            view.printLine(text);
+    }
+    if (report.error)
+        return exitUnreachable;
+    if (line.repair && !report.inStep()) {
+        try {
+            const QStringList marked = verifier.repair(report);
+            // With --json standard output holds the document alone.
+            for (const QString &text : marked) {
+                if (line.json)
+                    std::fprintf(stderr, "%s\n", qUtf8Printable(text));
+                else
+                    view.printLine(text);
+            }
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "vitrana: %s\n", qUtf8Printable(errorText(e)));
+            return exitUnreachable;
+        }
+    }
+    return report.inStep() ? exitOk : exitRunFailed;
+}
+
 int runDisparar(TerminalView &view, const Settings &settings)
 {
     CadE cad_e{settings};
@@ -158,10 +199,13 @@ int runHeadless(const CommandLine &line)
     Core core{view, clock};
     // The status writes nothing either: whatever might try is only recorded.
     ChangePlan plan;
-    if (line.action == CommandLine::Action::DryRun || line.action == CommandLine::Action::Status)
+    if (line.action == CommandLine::Action::DryRun || line.action == CommandLine::Action::Status
+        || (line.action == CommandLine::Action::Verify && !line.repair))
         core.setDryRun(&plan);
     if (line.action == CommandLine::Action::Status)
         return runStatus(core, view, line);
+    if (line.action == CommandLine::Action::Verify)
+        return runVerify(core, clock, view, line);
 
     const StartupOutcome start = core.start(line.configPath);
     if (!start.ok) {

@@ -67,6 +67,10 @@ struct Settings
     QString tempoleitura; ///< TEMPO_LEITURA; no window field. Each reply; default 60.
     QString tempoescrita; ///< TEMPO_ESCRITA; no window field. Sending each request; default 60.
 
+    // The verification of both sides ("Conferência").
+    int conferenciaDias{30};        ///< CONFERENCIA_DIAS; shop orders of this many days back are checked
+    bool conferenciaDiaria{false};  ///< CONFERENCIA_DIARIA; --watch verifies once a day and logs the counts
+
     // WooCommerce REST access; the window has no fields for them.
     QString wcUrl;            ///< WC_URL
     QString wcConsumerKey;    ///< WC_CONSUMER_KEY

@@ -7,6 +7,7 @@
 #include "data/SentFlag.h"
 #include "sync/Assignments.h"
 #include "sync/CatalogueChunk.h"
+#include "sync/CatalogueCompare.h"
 #include "sync/LanguageUpsert.h"
 #include "sync/RunContext.h"
 
@@ -133,6 +134,55 @@ void sendUnits(RunContext &run)
             }
             chunk.send(run, unidadeSent());
         });
+}
+
+namespace {
+
+/// The checks of a chunk planned row by row by @p plan, which adds the list's current row.
+QList<CatalogueRowCheck> compareChunk(Query &page, CatalogueChunk &chunk, const std::function<void()> &plan)
+{
+    QList<CatalogueRowCheck> checks;
+    for (page.first(); !page.eof(); page.next()) {
+        plan();
+        const qint64 codigo = page.asInteger(u"codigo"_s);
+        checks << CatalogueRowCheck{.codigo = codigo, .shopId = codigo, .hidden = false, .changes = {}};
+    }
+    const QList<QList<RowChange>> changes = chunk.compare();
+    for (qsizetype i = 0; i < checks.size(); ++i)
+        checks[i].changes = changes[i];
+    return checks;
+}
+
+} // namespace
+
+QList<CatalogueRowCheck> compareBrands(RunContext &run, Query &page)
+{
+    BatchUpsert manufacturers{run.cad.con_externo, u"oc_manufacturer"_s, {{u"marca"_s, u"manufacturer_id"_s}},
+                              u"manufacturer_id"_s};
+    BatchUpsert stores{run.cad.con_externo, u"oc_manufacturer_to_store"_s, {{u"marca"_s, u"manufacturer_id"_s}},
+                       u"manufacturer_id"_s};
+    CatalogueChunk chunk{{&manufacturers, &stores}};
+    return compareChunk(page, chunk, [&] {
+        chunk.addRow(page, page.asInteger(u"codigo"_s));
+        chunk.write(manufacturers, manufacturerRow(page));
+        chunk.write(stores, manufacturerStoreRow(page));
+    });
+}
+
+QList<CatalogueRowCheck> compareUnits(RunContext &run, Query &page)
+{
+    BatchUpsert descriptions{run.cad.con_externo,
+                             u"oc_weight_class_description"_s,
+                             {{u"unidade"_s, u"weight_class_id"_s}, {u"linguagem"_s, u"language_id"_s}},
+                             u"weight_class_id"_s};
+    const int language = unitLanguage(run);
+    CatalogueChunk chunk{{&descriptions}};
+    return compareChunk(page, chunk, [&] {
+        chunk.addRow(page, page.asInteger(u"codigo"_s));
+        RowWrite row = unitRow(page, language);
+        row.keys << integer(u"linguagem"_s, language);
+        chunk.write(descriptions, row);
+    });
 }
 
 } // namespace vitrana

@@ -46,6 +46,19 @@ void CatalogueChunk::flagAlso(const SentFlag &flag, QList<Value> keysAndVersion)
     it->second << std::move(keysAndVersion);
 }
 
+QList<QList<RowChange>> CatalogueChunk::compare()
+{
+    for (BatchUpsert *table : std::as_const(m_tables))
+        table->prefetch(m_ids);
+    QList<QList<RowChange>> changes(m_ids.size());
+    for (const Planned &write : std::as_const(m_writes)) {
+        std::optional<RowChange> change = write.table->compare(write.row, write.updateOnly);
+        if (change && !change->columns.isEmpty())
+            changes[write.index] << std::move(*change);
+    }
+    return changes;
+}
+
 void CatalogueChunk::send(RunContext &run, const SentFlag &flag, const std::function<void()> &moreWrites)
 {
     for (BatchUpsert *table : std::as_const(m_tables))

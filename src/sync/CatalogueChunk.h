@@ -39,6 +39,14 @@ public:
     /// the order of the flag's keys, followed by its version.
     void flagAlso(const SentFlag &flag, QList<Value> keysAndVersion);
 
+    /// What send would change in the shop, per row of the chunk in list order, without writing
+    /// anything: every table is read once and each write compared with the rows read (an insert,
+    /// or an update of the columns that differ; an update that changes nothing is left out).
+    /// Throws what the shop throws.
+    QList<QList<RowChange>> compare();
+    /// Whether the row at @p index was marked hidden.
+    bool isHidden(qsizetype index) const { return m_hidden.value(index); }
+
     /// The ids of the rows, in list order.
     const QList<qint64> &ids() const { return m_ids; }
 

@@ -7,10 +7,12 @@
 #include "data/SentFlag.h"
 #include "sync/Assignments.h"
 #include "sync/CatalogueChunk.h"
+#include "sync/CatalogueCompare.h"
 #include "sync/Clock.h"
 #include "sync/CombinedId.h"
 #include "sync/LanguageUpsert.h"
 #include "sync/RunContext.h"
+#include "text/Error.h"
 
 #include <QMap>
 
@@ -478,6 +480,126 @@ void sendSubgroups(RunContext &run)
             }
             chunk.send(run, subgrupoSent());
         });
+}
+
+namespace {
+
+/// The checks of the chunk's rows, as @p ids gives their shop ids in list order.
+QList<CatalogueRowCheck> checksOf(CatalogueChunk &chunk, const QList<qint64> &codigos)
+{
+    const QList<QList<RowChange>> changes = chunk.compare();
+    QList<CatalogueRowCheck> checks;
+    for (qsizetype i = 0; i < codigos.size(); ++i)
+        checks << CatalogueRowCheck{.codigo = codigos[i], .shopId = chunk.ids()[i], .hidden = false, .changes = changes[i]};
+    return checks;
+}
+
+/// The ERP subgroup whose data the shop's category description holds, when it is another one than
+/// the row checked; 0 otherwise.
+qint64 otherSubgroupInShop(const CatalogueRowCheck &check)
+{
+    for (const RowChange &change : check.changes) {
+        if (change.table != u"oc_category_description"_s || change.kind != RowChange::Kind::Update)
+            continue;
+        for (const ColumnChange &column : change.columns)
+            if (column.column.compare(u"subgrupo"_s, Qt::CaseInsensitive) == 0)
+                if (const auto *held = std::get_if<qint64>(&column.before); held && *held != check.codigo)
+                    return *held;
+    }
+    return 0;
+}
+
+// The subgroups flagged as sent among some codes, with their group.
+const QString sentSubgroups = u"select codigo, grupo from subgrupo where sincronizado = 'S' and codigo in (%1)"_s;
+
+/// Leaves out the losers of a shared category id: a subgroup whose category holds another sent
+/// subgroup with the same combined id. The upload writes both and the later one stays, so
+/// neither verifying nor repairing can bring the other in step.
+void dropSharedIdLosers(RunContext &run, QList<CatalogueRowCheck> &checks)
+{
+    QList<qint64> others;
+    for (const CatalogueRowCheck &check : std::as_const(checks))
+        if (const qint64 other = otherSubgroupInShop(check))
+            others << other;
+    if (others.isEmpty())
+        return;
+    QHash<qint64, qint64> combinedOf;
+    const ResultSet sent = selectForIds(run.cad.con, sentSubgroups, others);
+    for (const QList<Value> &row : sent.rows) {
+        const auto *codigo = std::get_if<qint64>(&row[0]);
+        const auto *grupo = std::get_if<qint64>(&row[1]);
+        if (codigo)
+            combinedOf[*codigo] = (grupo ? QString::number(*grupo) : QString{}).append(QString::number(*codigo)).toLongLong();
+    }
+    checks.removeIf([&](const CatalogueRowCheck &check) {
+        const qint64 other = otherSubgroupInShop(check);
+        return other != 0 && combinedOf.value(other, -1) == check.shopId;
+    });
+}
+
+} // namespace
+
+QList<CatalogueRowCheck> compareGroups(RunContext &run, Query &page)
+{
+    CategoryTables t{run.cad.con_externo};
+    QList<qint64> codigos;
+    if (run.isOpenCart()) {
+        CatalogueChunk chunk{{&t.description, &t.layout, &t.store, &t.category}};
+        QList<std::pair<qint64, qint64>> paths;
+        for (page.first(); !page.eof(); page.next()) {
+            const Category c = groupCategory(page);
+            chunk.addRow(page, c.id);
+            planCategory(run, chunk, t, c, paths);
+            codigos << c.grupo;
+        }
+        return checksOf(chunk, codigos);
+    }
+    CatalogueChunk chunk{{&t.description, &t.layout, &t.store}};
+    for (page.first(); !page.eof(); page.next()) {
+        const qint64 codigo = page.asInteger(u"codigo"_s);
+        chunk.addRow(page, codigo);
+        CategoryRows written = wordPressRows(codigo, page.asString(u"descricao"_s));
+        written.description.keys << integer(u"linguagem"_s, wordPressLanguage);
+        chunk.write(t.description, written.description);
+        chunk.write(t.layout, written.layout);
+        chunk.write(t.store, written.store);
+        codigos << codigo;
+    }
+    return checksOf(chunk, codigos);
+}
+
+QList<CatalogueRowCheck> compareSubgroups(RunContext &run, Query &page)
+{
+    QList<qint64> codigos;
+    if (run.isOpenCart()) {
+        CategoryTables t{run.cad.con_externo};
+        CatalogueChunk chunk{{&t.description, &t.layout, &t.store, &t.category}};
+        QList<std::pair<qint64, qint64>> paths;
+        for (page.first(); !page.eof(); page.next()) {
+            Category c{};
+            try {
+                c = subgroupCategory(page);
+            } catch (const ConversionError &) {
+                continue;
+            }
+            chunk.addRow(page, c.id);
+            planCategory(run, chunk, t, c, paths);
+            codigos << c.subgrupo;
+        }
+        QList<CatalogueRowCheck> checks = checksOf(chunk, codigos);
+        dropSharedIdLosers(run, checks);
+        return checks;
+    }
+    BatchUpsert attributes{run.cad.con_externo, u"oc_attribute"_s, {{u"subgrupo"_s, u"attribute_id"_s}},
+                           u"attribute_id"_s};
+    CatalogueChunk chunk{{&attributes}};
+    for (page.first(); !page.eof(); page.next()) {
+        const qint64 codigo = page.asInteger(u"codigo"_s);
+        chunk.addRow(page, codigo);
+        chunk.write(attributes, attributeRow(page));
+        codigos << codigo;
+    }
+    return checksOf(chunk, codigos);
 }
 
 } // namespace vitrana

@@ -8,6 +8,7 @@
 #include "data/SentFlag.h"
 #include "sync/Assignments.h"
 #include "sync/CatalogueChunk.h"
+#include "sync/CatalogueCompare.h"
 #include "sync/Clock.h"
 #include "sync/CombinedId.h"
 #include "sync/RunContext.h"
@@ -397,6 +398,28 @@ void sendProducts(RunContext &run)
         .progress = true,
         .listBeforeMessage = false,
     });
+}
+
+QList<CatalogueRowCheck> compareProducts(RunContext &run, Query &page)
+{
+    ProductTables tables{run.cad.con_externo};
+    CatalogueChunk chunk{tables.all()};
+    QList<CatalogueRowCheck> checks;
+    for (page.first(); !page.eof(); page.next()) {
+        const qint64 codigo = page.asInteger(u"codigo"_s);
+        chunk.addRow(page, codigo);
+        if (run.isOpenCart())
+            planOpenCart(run, page, tables, chunk);
+        else
+            planWordPress(run, page, tables, chunk);
+        checks << CatalogueRowCheck{.codigo = codigo, .shopId = codigo, .hidden = false, .changes = {}};
+    }
+    const QList<QList<RowChange>> changes = chunk.compare();
+    for (qsizetype i = 0; i < checks.size(); ++i) {
+        checks[i].hidden = chunk.isHidden(i);
+        checks[i].changes = changes[i];
+    }
+    return checks;
 }
 
 } // namespace vitrana

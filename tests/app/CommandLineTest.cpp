@@ -14,6 +14,7 @@ TEST(CommandLineParse, ActionsOptionsAndUsageErrors)
         QString config;
         bool json{false};
         bool verbose{false};
+        bool repair{false};
     };
     const Case cases[] = {
         {{}, CommandLine::Action::Window, {}},
@@ -32,6 +33,11 @@ TEST(CommandLineParse, ActionsOptionsAndUsageErrors)
         {{u"--json"_s}, CommandLine::Action::Error, {}},
         {{u"--sync"_s, u"--verbose"_s}, CommandLine::Action::Error, {}},
         {{u"--status"_s, u"--dry-run"_s}, CommandLine::Action::Error, {}},
+        {{u"--verify"_s}, CommandLine::Action::Verify, {}},
+        {{u"--verify"_s, u"--json"_s, u"--verbose"_s, u"--repair"_s}, CommandLine::Action::Verify, {}, true, true, true},
+        {{u"--repair"_s}, CommandLine::Action::Error, {}},
+        {{u"--sync"_s, u"--repair"_s}, CommandLine::Action::Error, {}},
+        {{u"--verify"_s, u"--status"_s}, CommandLine::Action::Error, {}},
     };
     for (const Case &c : cases) {
         const CommandLine line = CommandLine::parse(QStringList{u"vitrana"_s} + c.args);
@@ -39,6 +45,7 @@ TEST(CommandLineParse, ActionsOptionsAndUsageErrors)
         if (c.action != CommandLine::Action::Error) {
             EXPECT_EQ(line.json, c.json);
             EXPECT_EQ(line.verbose, c.verbose);
+            EXPECT_EQ(line.repair, c.repair);
         }
         if (!c.config.isEmpty()) {
             EXPECT_EQ(line.configPath, c.config);
