@@ -22,59 +22,58 @@ struct ServerSettings
 /// The live settings: what the window shows and the headless command loads, read by every run,
 /// phase and connection test at the moment it needs a value. The initial values are the window's
 /// own, which the configuration file's values (or its defaults for missing keys) replace at
-/// start-up. Each member names its key in the settings file and its field in the window.
+/// start-up. Each member names its field in the window; its key in the settings file is in the
+/// one table of keys (config/SettingKey.cpp).
 struct Settings
 {
-    /// The shop database: keys HOST, BANCO, PORTA, USUARIO, SENHA; the window's "Conexão Externa"
-    /// fields Host, Banco, Porta, Usuario, Senha.
+    /// The shop database: the window's "Conexão Externa" fields Host, Banco, Porta, Usuario, Senha.
     ServerSettings shop;
-    /// The ERP database: keys HOST_I, BANCO_I, PORTA_I, USUARIO_I, SENHA_I; the window's "Conexão
-    /// Interna" fields Host, Banco, Porta, Usuario, Senha.
+    /// The ERP database: the window's "Conexão Interna" fields Host, Banco, Porta, Usuario, Senha.
     ServerSettings erp;
 
     // ERP codes.
-    int empresa{1};            ///< EMPRESA; field empresa
-    int usuario{1};            ///< USUARIO_IMPORTACAO; field usuario
-    int tabela{1};             ///< TABELA; field tabela
-    int tipomovimento{1};      ///< TIPOMOVIMENTO; field tipomovimento
-    int setor{1};              ///< SETOR; field setor
-    int historico{1};          ///< HISTORICO; field historico
-    int situacaopago{1};       ///< SITUACAOPAGO; field situacaopago
-    int situacaofinalizado{1}; ///< SITUACAOFINALIZADO; field situacaofinalizado
-    int enviado{1};            ///< SITUACAOENVIADO; field enviado
-    int enviadoexterno{1};     ///< SITUACAOENVIADOEXT; field enviadoexterno
-    int tipoatendimento{1};    ///< TIPOATENDIMENTO; field tipoatendimento
-    int tabela_custo{1};       ///< TABELACUSTO; field tabela_custo
-    int linguagem{1};          ///< LINGUAGEM; field linguagem
+    int empresa{1};            ///< field empresa
+    int usuario{1};            ///< field usuario
+    int tabela{1};             ///< field tabela
+    int tipomovimento{1};      ///< field tipomovimento
+    int setor{1};              ///< field setor
+    int historico{1};          ///< field historico
+    int situacaopago{1};       ///< field situacaopago
+    int situacaofinalizado{1}; ///< field situacaofinalizado
+    int enviado{1};            ///< field enviado
+    int enviadoexterno{1};     ///< field enviadoexterno
+    int tipoatendimento{1};    ///< field tipoatendimento
+    int tabela_custo{1};       ///< field tabela_custo
+    int linguagem{1};          ///< field linguagem
 
     // Intervals in milliseconds, as typed.
-    QString tempoforcavenda{QStringLiteral("10000")};         ///< TEMPOFORCADEVENDA; field tempoforcavenda
-    QString tempomesa{QStringLiteral("10000")};               ///< TEMPOMESA; field tempomesa
-    QString tempoecomerce{QStringLiteral("10000")};           ///< TEMPOECOMERCE; field tempoecomerce
-    QString tempopedidogastronomico{QStringLiteral("10000")}; ///< TEMPOPEDIDOGASTRONOMICO; field tempopedidogastronomico
+    QString tempoforcavenda{QStringLiteral("10000")};         ///< field tempoforcavenda
+    QString tempomesa{QStringLiteral("10000")};               ///< field tempomesa
+    QString tempoecomerce{QStringLiteral("10000")};           ///< field tempoecomerce
+    QString tempopedidogastronomico{QStringLiteral("10000")}; ///< field tempopedidogastronomico
 
-    /// MONITORAECOMERCE; the "Monitorar e-comerce" check box. Off: no run starts.
+    /// The "Monitorar e-comerce" check box. Off: no run starts.
     bool monitoring{false};
-    /// OPENCART and WORDPRESS; the "Open Cart" and "Wordpress" radio buttons.
+    /// The "Open Cart" and "Wordpress" radio buttons.
     ShopMode shopMode{ShopMode::OpenCart};
 
-    QString hora_inicial{QStringLiteral("18:00")}; ///< HORAINICIAL; field hora_inicial, hh:mm
-    QString hora_final{QStringLiteral("23:00")};   ///< HORAFINAL; field hora_final, hh:mm
+    QString hora_inicial{QStringLiteral("18:00")}; ///< field hora_inicial, hh:mm
+    QString hora_final{QStringLiteral("23:00")};   ///< field hora_final, hh:mm
 
     // How long either database link waits on its server, in whole seconds; empty means the
     // default. A stalled link then ends the run with an error instead of holding it forever.
-    QString tempoconexao; ///< TEMPO_CONEXAO; no window field. Connecting and logging in; default 10.
-    QString tempoleitura; ///< TEMPO_LEITURA; no window field. Each reply; default 60.
-    QString tempoescrita; ///< TEMPO_ESCRITA; no window field. Sending each request; default 60.
+    QString tempoconexao; ///< no window field. Connecting and logging in; default 10.
+    QString tempoleitura; ///< no window field. Each reply; default 60.
+    QString tempoescrita; ///< no window field. Sending each request; default 60.
 
     // The verification of both sides ("Conferência").
     int conferenciaDias{30};        ///< CONFERENCIA_DIAS; shop orders of this many days back are checked
     bool conferenciaDiaria{false};  ///< CONFERENCIA_DIARIA; --watch verifies once a day and logs the counts
 
     // WooCommerce REST access; the window has no fields for them.
-    QString wcUrl;            ///< WC_URL
-    QString wcConsumerKey;    ///< WC_CONSUMER_KEY
-    QString wcConsumerSecret; ///< WC_CONSUMER_SECRET
+    QString wcUrl;            ///< the shop's address
+    QString wcConsumerKey;
+    QString wcConsumerSecret;
 
     bool operator==(const Settings &) const = default;
 };

@@ -53,7 +53,7 @@ int runDesktop(int &argc, char **argv, const CommandLine &line)
     CadE cad_e{window.core().settings};
     addRestGrids(window, cad_e);
     QObject::connect(&window, &MainWindow::closed, &app, &QApplication::quit);
-    window.FormCreate();
+    window.start();
     window.showMaximized();
     return QApplication::exec();
 }

@@ -3,7 +3,8 @@
 #include "config/ConfigFile.h"
 #include "gui/Application.h"
 #include "gui/Dialogs.h"
-#include "gui/LogModel.h"
+#include "gui/LogPanel.h"
+#include "gui/SettingsPages.h"
 #include "gui/TrayIcon.h"
 #include "sync/ConnectionSetup.h"
 #include "sync/LogBook.h"
@@ -11,64 +12,23 @@
 #include "text/Error.h"
 
 #include <QApplication>
-#include <QCheckBox>
 #include <QCloseEvent>
-#include <QDateEdit>
 #include <QEvent>
-#include <QFormLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QKeyEvent>
-#include <QScrollBar>
-#include <QValidator>
-#include <QSpinBox>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
-#include <QTabWidget>
-#include <QTableView>
 #include <QVBoxLayout>
-
-#include <climits>
 
 namespace vitrana {
 
 namespace {
 
 constexpr int logRefreshMs = 60000;
-
-/// Turns what the operator types into lower case, as the login fields do.
-class LowerCase : public QValidator
-{
-public:
-    using QValidator::QValidator;
-    State validate(QString &input, int &) const override
-    {
-        input = input.toLower();
-        return Acceptable;
-    }
-};
-
-void forceLowerCase(QLineEdit *edit)
-{
-    edit->setValidator(new LowerCase{edit});
-}
-
-/// A mode's radio button checked selects the mode; unchecked, it clears the mode only when it is
-/// still the selected one (the other button may have taken over already).
-void followRadioButton(ShopMode &mode, ShopMode own, bool checked)
-{
-    if (checked)
-        mode = own;
-    else if (mode == own)
-        mode = ShopMode::None;
-}
 
 } // namespace
 
@@ -83,7 +43,6 @@ MainWindow::MainWindow(Clock &clock, Dialogs &dialogs, QString configPath, QWidg
     resize(960, 524);
 
     m_logBook = std::make_unique<LogBook>(m_core.cad, m_core.synchronizer);
-    m_logModel = new LogModel{*m_logBook, this};
 
     auto *central = new QWidget{this};
     auto *layout = new QVBoxLayout{central};
@@ -96,13 +55,10 @@ MainWindow::MainWindow(Clock &clock, Dialogs &dialogs, QString configPath, QWidg
     m_progress->setValue(0);
     layout->addWidget(m_progress);
 
-    m_pages = new QTabWidget{central};
-    m_pages->setObjectName(QStringLiteral("PageControl1"));
-    buildPrincipal(m_pages);
-    buildConnections(m_pages);
-    buildEcommerce(m_pages);
-    buildGastronomy(m_pages);
-    buildSalesApp(m_pages);
+    m_pages = new SettingsPages{m_settings, buildOverview(), central};
+    m_linkButtons << m_pages->linkButtons();
+    connect(m_pages, &SettingsPages::testShopLinkRequested, this, &MainWindow::testShopLink);
+    connect(m_pages, &SettingsPages::testErpLinkRequested, this, &MainWindow::testErpLink);
     layout->addWidget(m_pages, 1);
 
     auto *row = new QWidget{central};
@@ -125,13 +81,13 @@ MainWindow::MainWindow(Clock &clock, Dialogs &dialogs, QString configPath, QWidg
         connect(app, &Application::unexpectedError, this, &MainWindow::reportUnexpected);
 
     m_core.syncTimer.setObjectName(QStringLiteral("timer1"));
-    connect(&m_core.syncTimer, &QTimer::timeout, this, &MainWindow::Button4Click);
+    connect(&m_core.syncTimer, &QTimer::timeout, this, &MainWindow::synchronize);
     m_logRefreshTimer.setObjectName(QStringLiteral("Timer2"));
     m_logRefreshTimer.setInterval(logRefreshMs);
-    connect(&m_logRefreshTimer, &QTimer::timeout, this, &MainWindow::Timer2Timer);
+    connect(&m_logRefreshTimer, &QTimer::timeout, this, &MainWindow::refreshLog);
     m_logRefreshTimer.start();
 
-    showSettings();
+    m_pages->showSettings();
 }
 
 MainWindow::~MainWindow()
@@ -141,74 +97,24 @@ MainWindow::~MainWindow()
     qApp->removeEventFilter(this);
 }
 
-QLineEdit *MainWindow::textField(const QString &name, QString &setting)
+QWidget *MainWindow::ecommerceTab() const
 {
-    auto *edit = new QLineEdit;
-    edit->setObjectName(name);
-    connect(edit, &QLineEdit::textChanged, this, [&setting](const QString &text) { setting = text; });
-    m_showers.push_back([edit, &setting] {
-        const QSignalBlocker block{edit};
-        edit->setText(setting);
-    });
-    return edit;
+    return m_pages->ecommercePage();
 }
 
-QSpinBox *MainWindow::integerField(const QString &name, int &setting)
-{
-    auto *spin = new QSpinBox;
-    spin->setObjectName(name);
-    spin->setRange(INT_MIN, INT_MAX);
-    spin->setButtonSymbols(QAbstractSpinBox::NoButtons);
-    connect(spin, &QSpinBox::valueChanged, this, [&setting](int value) { setting = value; });
-    m_showers.push_back([spin, &setting] {
-        const QSignalBlocker block{spin};
-        spin->setValue(setting);
-    });
-    return spin;
-}
-
-QPushButton *MainWindow::button(const QString &name, const QString &caption, void (MainWindow::*handler)())
+QPushButton *MainWindow::button(const QString &name, const QString &caption, void (MainWindow::*action)())
 {
     auto *b = new QPushButton{caption};
     b->setObjectName(name);
-    connect(b, &QPushButton::clicked, this, handler);
+    connect(b, &QPushButton::clicked, this, action);
     return b;
 }
 
-void MainWindow::buildPrincipal(QTabWidget *pages)
+QWidget *MainWindow::buildOverview()
 {
-    auto *tab = new QWidget;
-    tab->setObjectName(QStringLiteral("TabSheet1"));
-    auto *layout = new QVBoxLayout{tab};
-
-    m_monitor = new QCheckBox{QStringLiteral("Monitorar e-comerce")};
-    m_monitor->setObjectName(QStringLiteral("CheckBox1"));
-    connect(m_monitor, &QCheckBox::toggled, this, [this](bool on) { m_settings.monitoring = on; });
-    m_openCart = new QRadioButton{QStringLiteral("Open Cart")};
-    m_openCart->setObjectName(QStringLiteral("RadioButton1"));
-    m_wordPress = new QRadioButton{QStringLiteral("Wordpress")};
-    m_wordPress->setObjectName(QStringLiteral("RadioButton2"));
-    connect(m_openCart, &QRadioButton::toggled, this,
-            [this](bool on) { followRadioButton(m_settings.shopMode, ShopMode::OpenCart, on); });
-    connect(m_wordPress, &QRadioButton::toggled, this,
-            [this](bool on) { followRadioButton(m_settings.shopMode, ShopMode::WordPress, on); });
-    m_showers.push_back([this] {
-        const QSignalBlocker a{m_monitor}, b{m_openCart}, c{m_wordPress};
-        m_monitor->setChecked(m_settings.monitoring);
-        // Exclusive buttons cannot both be unchecked by setChecked(false); switch exclusivity off.
-        m_openCart->setAutoExclusive(false);
-        m_wordPress->setAutoExclusive(false);
-        m_openCart->setChecked(m_settings.shopMode == ShopMode::OpenCart);
-        m_wordPress->setChecked(m_settings.shopMode == ShopMode::WordPress);
-        m_openCart->setAutoExclusive(true);
-        m_wordPress->setAutoExclusive(true);
-    });
-    auto *modes = new QHBoxLayout;
-    modes->addWidget(m_monitor);
-    modes->addWidget(m_openCart);
-    modes->addWidget(m_wordPress);
-    modes->addStretch();
-    layout->addLayout(modes);
+    auto *overview = new QWidget;
+    auto *layout = new QVBoxLayout{overview};
+    layout->setContentsMargins(0, 0, 0, 0);
 
     auto *caption = new QLabel{QStringLiteral(
         "    ENVIANDO: USUARIO, PARAMETROS, CONDICAO, CLIENTE, CIDADE, PRODUTO, ESTOQUE,\n"
@@ -221,176 +127,21 @@ void MainWindow::buildPrincipal(QTabWidget *pages)
     m_lbtabela = new QLabel{QStringLiteral("Tabelas sincronizadas")};
     m_lbtabela->setObjectName(QStringLiteral("lbtabela"));
     m_lbtabela->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    QFont bold = m_lbtabela->font();
+    QFont bold{m_lbtabela->font()};
     bold.setBold(true);
     bold.setPixelSize(20);
     m_lbtabela->setFont(bold);
     layout->addWidget(m_lbtabela);
 
-    m_logGrid = new QTableView;
-    m_logGrid->setObjectName(QStringLiteral("DBGrid1"));
-    m_logGrid->setModel(m_logModel);
-    m_logGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_logGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_logGrid->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_logGrid->verticalHeader()->hide();
-    m_logGrid->setColumnWidth(1, 41);
-    m_logGrid->setColumnWidth(2, 591);
-    m_logGrid->setColumnWidth(3, 227);
-    m_logGrid->viewport()->installEventFilter(this);
-    connect(m_logGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &MainWindow::showLogRow);
-    connect(m_logModel, &QAbstractItemModel::modelReset, this, &MainWindow::showLogRow);
-    layout->addWidget(m_logGrid, 1);
+    m_logPanel = new LogPanel{*m_logBook, m_dialogs, overview};
+    connect(m_logPanel, &LogPanel::refreshFailed, this,
+            [this](const QString &error) { statusBar()->showMessage(error); });
+    layout->addWidget(m_logPanel, 1);
 
-    m_logText = new QLabel;
-    m_logText->setObjectName(QStringLiteral("DBText1"));
-    m_logText->setWordWrap(true);
-    m_logText->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    layout->addWidget(m_logText);
-
-    auto *workBuffer = new QPlainTextEdit{tab};
+    auto *workBuffer = new QPlainTextEdit{overview};
     workBuffer->setObjectName(QStringLiteral("memopagamento"));
     workBuffer->hide();
-
-    pages->addTab(tab, QStringLiteral("Principal"));
-}
-
-void MainWindow::buildConnections(QTabWidget *pages)
-{
-    auto *tab = new QWidget;
-    tab->setObjectName(QStringLiteral("TabSheet5"));
-    auto *layout = new QHBoxLayout{tab};
-
-    // names: the fields Banco, Host, Porta, Usuario and Senha.
-    auto connectionGroup = [this](const QString &title, ServerSettings &server, const QStringList &names,
-                                  const QString &testName, void (MainWindow::*test)()) {
-        auto *group = new QGroupBox{title};
-        auto *form = new QFormLayout{group};
-        form->addRow(QStringLiteral("Banco:"), textField(names[0], server.database));
-        form->addRow(QStringLiteral("Host:"), textField(names[1], server.host));
-        form->addRow(QStringLiteral("Porta"), textField(names[2], server.port));
-        QLineEdit *userEdit = textField(names[3], server.user);
-        forceLowerCase(userEdit);
-        form->addRow(QStringLiteral("Usuario:"), userEdit);
-        QLineEdit *passwordEdit = textField(names[4], server.password);
-        passwordEdit->setEchoMode(QLineEdit::Password);
-        form->addRow(QStringLiteral("Senha:"), passwordEdit);
-        QPushButton *testButton = button(testName, QStringLiteral("Teste"), test);
-        m_linkButtons << testButton;
-        form->addRow(QString{}, testButton);
-        return group;
-    };
-    layout->addWidget(connectionGroup(QStringLiteral("Conexão Externa"), m_settings.shop,
-                                      {QStringLiteral("banco"), QStringLiteral("host"), QStringLiteral("porta"),
-                                       QStringLiteral("Edit1"), QStringLiteral("Edit2")},
-                                      QStringLiteral("Button3"), &MainWindow::Button3Click));
-    layout->addWidget(connectionGroup(QStringLiteral("Conexão Interna"), m_settings.erp,
-                                      {QStringLiteral("bancoint"), QStringLiteral("hostint"), QStringLiteral("portaint"),
-                                       QStringLiteral("usuarioint"), QStringLiteral("senhaint")},
-                                      QStringLiteral("Button6"), &MainWindow::Button6Click));
-
-    auto *codes = new QGroupBox;
-    auto *form = new QFormLayout{codes};
-    form->addRow(QStringLiteral("Empresa:"), integerField(QStringLiteral("empresa"), m_settings.empresa));
-    form->addRow(QStringLiteral("Usuário:"), integerField(QStringLiteral("usuario"), m_settings.usuario));
-    form->addRow(QStringLiteral("Tabela:"), integerField(QStringLiteral("tabela"), m_settings.tabela));
-    form->addRow(QStringLiteral("Tipo movimento"),
-                 integerField(QStringLiteral("tipomovimento"), m_settings.tipomovimento));
-    form->addRow(QStringLiteral("Setor"), integerField(QStringLiteral("setor"), m_settings.setor));
-    form->addRow(QStringLiteral("Histórico venda"), integerField(QStringLiteral("historico"), m_settings.historico));
-    form->addRow(QStringLiteral("Tabela de custo"),
-                 integerField(QStringLiteral("tabela_custo"), m_settings.tabela_custo));
-    form->addRow(QStringLiteral("Linguagem"), integerField(QStringLiteral("linguagem"), m_settings.linguagem));
-    layout->addWidget(codes);
-    layout->addStretch();
-
-    pages->addTab(tab, QStringLiteral("Conexões e parametros gerais"));
-}
-
-void MainWindow::buildEcommerce(QTabWidget *pages)
-{
-    auto *tab = new QWidget;
-    tab->setObjectName(QStringLiteral("TabSheet2"));
-    auto *layout = new QVBoxLayout{tab};
-    auto *fields = new QHBoxLayout;
-    auto *form = new QFormLayout;
-    form->addRow(QStringLiteral("Situação pago"),
-                 integerField(QStringLiteral("situacaopago"), m_settings.situacaopago));
-    form->addRow(QStringLiteral("Situação finalizado"),
-                 integerField(QStringLiteral("situacaofinalizado"), m_settings.situacaofinalizado));
-    auto *sent = new QHBoxLayout;
-    sent->addWidget(integerField(QStringLiteral("enviado"), m_settings.enviado));
-    sent->addWidget(new QLabel{QStringLiteral("-->")});
-    sent->addWidget(integerField(QStringLiteral("enviadoexterno"), m_settings.enviadoexterno));
-    form->addRow(QStringLiteral("Situação enviado"), sent);
-    form->addRow(QStringLiteral("Tempo (milesegundos)"),
-                 textField(QStringLiteral("tempoecomerce"), m_settings.tempoecomerce));
-    fields->addLayout(form);
-    fields->addStretch();
-    layout->addLayout(fields);
-    layout->addStretch();
-    m_ecommerceTab = tab;
-    pages->addTab(tab, QStringLiteral("e-comerce"));
-}
-
-void MainWindow::buildGastronomy(QTabWidget *pages)
-{
-    auto *tab = new QWidget;
-    tab->setObjectName(QStringLiteral("TabSheet3"));
-    auto *layout = new QVBoxLayout{tab};
-    auto *form = new QFormLayout;
-    QSpinBox *kind = integerField(QStringLiteral("tipoatendimento"), m_settings.tipoatendimento);
-    kind->setEnabled(false);
-    form->addRow(QStringLiteral("Tipo atendimento"), kind);
-    auto *baseDate = new QDateEdit;
-    baseDate->setObjectName(QStringLiteral("databaseatendimento"));
-    baseDate->setEnabled(false);
-    form->addRow(QStringLiteral("Data base atendimento"), baseDate);
-    layout->addLayout(form);
-
-    auto *inner = new QTabWidget;
-    inner->setObjectName(QStringLiteral("PageControl2"));
-    auto page = [](QWidget *field, const QString &caption) {
-        auto *w = new QWidget;
-        auto *f = new QFormLayout{w};
-        f->addRow(caption, field);
-        return w;
-    };
-    inner->addTab(page(textField(QStringLiteral("tempomesa"), m_settings.tempomesa),
-                       QStringLiteral("Tempo (milesegundos)")),
-                  QStringLiteral("Controle de mesas"));
-    auto *ifood = new QLineEdit{QStringLiteral("10000")}; // no key: neither read nor written
-    ifood->setObjectName(QStringLiteral("tempoifood"));
-    inner->addTab(page(ifood, QStringLiteral("Tempo (milesegundos)")), QStringLiteral("Integração Ifood"));
-
-    auto *orders = new QWidget;
-    auto *ordersForm = new QFormLayout{orders};
-    auto *hours = new QHBoxLayout;
-    for (auto [name, setting] : {std::pair{QStringLiteral("hora_inicial"), &m_settings.hora_inicial},
-                                 std::pair{QStringLiteral("hora_final"), &m_settings.hora_final}}) {
-        QLineEdit *time = textField(name, *setting);
-        const QSignalBlocker quiet{time}; // giving the mask is not an edit of the setting
-        time->setInputMask(QStringLiteral("90:00;_"));
-        hours->addWidget(time);
-        if (name == u"hora_inicial")
-            hours->addWidget(new QLabel{QStringLiteral("a")});
-    }
-    ordersForm->addRow(QStringLiteral("Horário de atendimento"), hours);
-    ordersForm->addRow(QStringLiteral("Tempo (milesegundos)"),
-                       textField(QStringLiteral("tempopedidogastronomico"), m_settings.tempopedidogastronomico));
-    inner->addTab(orders, QStringLiteral("Pedido gastronomico"));
-    layout->addWidget(inner, 1);
-    pages->addTab(tab, QStringLiteral("Gastronomia"));
-}
-
-void MainWindow::buildSalesApp(QTabWidget *pages)
-{
-    auto *tab = new QWidget;
-    tab->setObjectName(QStringLiteral("TabSheet4"));
-    auto *form = new QFormLayout{tab};
-    form->addRow(QStringLiteral("Tempo (milesegundos)"),
-                 textField(QStringLiteral("tempoforcavenda"), m_settings.tempoforcavenda));
-    pages->addTab(tab, QStringLiteral("Aplicativo comercial"));
+    return overview;
 }
 
 void MainWindow::buildButtons(QWidget *row)
@@ -398,18 +149,18 @@ void MainWindow::buildButtons(QWidget *row)
     auto *layout = new QHBoxLayout{row};
     layout->setContentsMargins(0, 0, 0, 0);
     for (QPushButton *logButton :
-         {button(QStringLiteral("Button7"), QStringLiteral("Atualiza log"), &MainWindow::Button7Click),
-          button(QStringLiteral("Button11"), QStringLiteral("Apagar log"), &MainWindow::Button11Click)}) {
+         {button(QStringLiteral("Button7"), QStringLiteral("Atualiza log"), &MainWindow::reloadLog),
+          button(QStringLiteral("Button11"), QStringLiteral("Apagar log"), &MainWindow::deleteLog)}) {
         m_linkButtons << logButton;
         layout->addWidget(logButton);
     }
-    layout->addWidget(button(QStringLiteral("Button8"), QStringLiteral("disparar"), &MainWindow::Button8Click));
+    layout->addWidget(button(QStringLiteral("Button8"), QStringLiteral("disparar"), &MainWindow::disparar));
     layout->addWidget(
-        button(QStringLiteral("Button2"), QStringLiteral("Salvar configurações"), &MainWindow::Button2Click));
-    layout->addWidget(button(QStringLiteral("Button5"), QStringLiteral("Minimizar"), &MainWindow::Button5Click));
-    layout->addWidget(button(QStringLiteral("Button4"), QStringLiteral("Sincronizar"), &MainWindow::Button4Click));
-    layout->addWidget(button(QStringLiteral("Button10"), QStringLiteral("Parar timer"), &MainWindow::Button10Click));
-    layout->addWidget(button(QStringLiteral("Button1"), QStringLiteral("Fechar"), &MainWindow::Button1Click));
+        button(QStringLiteral("Button2"), QStringLiteral("Salvar configurações"), &MainWindow::saveSettings));
+    layout->addWidget(button(QStringLiteral("Button5"), QStringLiteral("Minimizar"), &MainWindow::minimize));
+    layout->addWidget(button(QStringLiteral("Button4"), QStringLiteral("Sincronizar"), &MainWindow::synchronize));
+    layout->addWidget(button(QStringLiteral("Button10"), QStringLiteral("Parar timer"), &MainWindow::stopTimer));
+    layout->addWidget(button(QStringLiteral("Button1"), QStringLiteral("Fechar"), &MainWindow::closeWindow));
     layout->addStretch();
 }
 
@@ -417,30 +168,24 @@ void MainWindow::buildTray()
 {
     m_tray = new TrayIcon{this};
     m_balloonText = QStringLiteral("Vitrana APP trabalhando...");
-    connect(m_tray, &TrayIcon::openRequested, this, &MainWindow::pmnuiOpenClick);
-    connect(m_tray, &TrayIcon::exitRequested, this, &MainWindow::pmnuiExitClick);
+    connect(m_tray, &TrayIcon::openRequested, this, &MainWindow::openFromTray);
+    connect(m_tray, &TrayIcon::exitRequested, this, &MainWindow::exitFromTray);
     if (QSystemTrayIcon::isSystemTrayAvailable())
         m_tray->show();
 }
 
-void MainWindow::showSettings()
-{
-    for (const auto &show : m_showers)
-        show();
-}
-
-void MainWindow::FormCreate()
+void MainWindow::start()
 {
     const StartupOutcome outcome = m_core.start(m_configPath);
-    showSettings();
+    m_pages->showSettings();
     if (!outcome.ok) {
         m_dialogs.error(this, outcome.error);
-        m_pages->setCurrentIndex(1);
+        m_pages->setCurrentIndex(SettingsPages::connectionsPage);
         return;
     }
     if (outcome.interval > 0)
         m_core.syncTimer.start();
-    m_pages->setCurrentIndex(0);
+    m_pages->setCurrentIndex(SettingsPages::principalPage);
 }
 
 void MainWindow::showStatus(const QString &message, const QString &label, bool showBalloon)
@@ -502,12 +247,6 @@ void MainWindow::reportUnexpected(const QString &text)
     reportAndLog(m_core.log, QStringLiteral("Erro inesperado. Erro: "), text);
 }
 
-void MainWindow::showLogRow()
-{
-    const QModelIndex current = m_logGrid->currentIndex();
-    m_logText->setText(current.isValid() ? m_logModel->description(current.row()) : QString{});
-}
-
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
@@ -516,11 +255,6 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
             close();
             return true;
         }
-    }
-    // Releasing the mouse over the grid puts the whole description of the row into its hint.
-    if (watched == m_logGrid->viewport() && event->type() == QEvent::MouseButtonRelease) {
-        const QModelIndex current = m_logGrid->currentIndex();
-        m_logGrid->setToolTip(current.isValid() ? m_logModel->description(current.row()) : QString{});
     }
     return QMainWindow::eventFilter(watched, event);
 }
@@ -531,12 +265,12 @@ void MainWindow::closeEvent(QCloseEvent *event)
     Q_EMIT closed();
 }
 
-void MainWindow::Button1Click()
+void MainWindow::closeWindow()
 {
     close();
 }
 
-void MainWindow::Button2Click()
+void MainWindow::saveSettings()
 {
     try {
         ConfigFile::write(m_configPath, m_settings);
@@ -547,7 +281,7 @@ void MainWindow::Button2Click()
     m_dialogs.information(this, QStringLiteral("Configurações salvas com sucesso!"));
 }
 
-void MainWindow::Button3Click()
+void MainWindow::testShopLink()
 {
     if (refusedDuringRun())
         return;
@@ -555,7 +289,7 @@ void MainWindow::Button3Click()
     result.ok ? m_dialogs.information(this, result.message) : m_dialogs.error(this, result.message);
 }
 
-void MainWindow::Button6Click()
+void MainWindow::testErpLink()
 {
     if (refusedDuringRun())
         return;
@@ -563,12 +297,12 @@ void MainWindow::Button6Click()
     result.ok ? m_dialogs.information(this, result.message) : m_dialogs.error(this, result.message);
 }
 
-void MainWindow::Button4Click()
+void MainWindow::synchronize()
 {
     m_core.synchronizer.requestRun();
 }
 
-void MainWindow::Button5Click()
+void MainWindow::minimize()
 {
     if (!QSystemTrayIcon::isSystemTrayAvailable()) {
         // No notification area to come back from: minimise to the taskbar instead of hiding.
@@ -580,18 +314,14 @@ void MainWindow::Button5Click()
     hide();
 }
 
-void MainWindow::Button7Click()
+void MainWindow::reloadLog()
 {
     if (refusedDuringRun())
         return;
-    try {
-        m_logModel->change([this] { m_logBook->reload(); });
-    } catch (const std::exception &e) {
-        m_dialogs.error(this, errorText(e));
-    }
+    m_logPanel->reload();
 }
 
-void MainWindow::Button8Click()
+void MainWindow::disparar()
 {
     if (!m_disparar)
         return;
@@ -602,45 +332,24 @@ void MainWindow::Button8Click()
     }
 }
 
-void MainWindow::Button10Click()
+void MainWindow::stopTimer()
 {
     m_core.syncTimer.stop();
 }
 
-void MainWindow::Button11Click()
+void MainWindow::deleteLog()
 {
     if (refusedDuringRun())
         return;
-    if (!m_dialogs.question(this, QStringLiteral("Excluir logs"), QStringLiteral("Excluir todos os logs?")))
-        return;
-    try {
-        m_logModel->change([this] { m_logBook->deleteAll(); });
-    } catch (const std::exception &e) {
-        m_dialogs.error(this, errorText(e));
-    }
+    m_logPanel->deleteAll();
 }
 
-void MainWindow::Timer2Timer()
+void MainWindow::refreshLog()
 {
-    if (!m_logBook->refreshDue())
-        return;
-    // The grid keeps its place: the same scroll offset, and the current row on the same log row.
-    const QModelIndex current = m_logGrid->currentIndex();
-    const qint64 currentKey = current.isValid() ? m_logModel->key(current.row()) : -1;
-    const int scroll = m_logGrid->verticalScrollBar()->value();
-    try {
-        m_logModel->change([this] { m_logBook->refresh(); });
-    } catch (const std::exception &e) {
-        // A refresh that fails leaves the grid empty; the next one or "Atualiza log" tries again.
-        statusBar()->showMessage(errorText(e));
-        return;
-    }
-    m_logGrid->verticalScrollBar()->setValue(scroll);
-    if (const int row = m_logModel->rowOf(currentKey); row >= 0)
-        m_logGrid->setCurrentIndex(m_logModel->index(row, current.column()));
+    m_logPanel->refresh();
 }
 
-void MainWindow::pmnuiOpenClick()
+void MainWindow::openFromTray()
 {
     m_tray->hide();
     show();
@@ -649,7 +358,7 @@ void MainWindow::pmnuiOpenClick()
     activateWindow();
 }
 
-void MainWindow::pmnuiExitClick()
+void MainWindow::exitFromTray()
 {
     QApplication::quit();
 }

@@ -9,27 +9,22 @@
 #include <functional>
 #include <memory>
 
-class QCheckBox;
 class QLabel;
-class QLineEdit;
 class QProgressBar;
 class QPushButton;
-class QRadioButton;
-class QSpinBox;
-class QTabWidget;
-class QTableView;
 
 namespace vitrana {
 
 class Clock;
 class Dialogs;
 class LogBook;
-class LogModel;
+class LogPanel;
+class SettingsPages;
 class TrayIcon;
 
-/// The main window: the setting fields (which are the live settings), the command buttons, the
-/// log grid, the progress bar, the status label and the tray icon. It makes the core with itself as
-/// the view, binds widgets to it and does nothing else; every behaviour lives in the core.
+/// The main window: the setting pages (whose fields are the live settings), the command buttons,
+/// the log panel, the progress bar, the status label and the tray icon. It makes the core with
+/// itself as the view, binds widgets to it and does nothing else; every behaviour lives in the core.
 class MainWindow : public QMainWindow, public RunView
 {
     Q_OBJECT
@@ -41,12 +36,12 @@ public:
 
     /// Reads the settings file into the fields, sets up both links and starts the timer
     /// (or, for a value that fails its conversion, reports it and opens on the connections tab).
-    void FormCreate();
+    void start();
 
     /// What "disparar" calls (the REST module); set by whoever made the module.
     void setDisparar(std::function<void()> action) { m_disparar = std::move(action); }
     /// Extra widgets (the REST grids) placed on the "e-comerce" tab by their owner.
-    QWidget *ecommerceTab() const { return m_ecommerceTab; }
+    QWidget *ecommerceTab() const;
 
     // RunView
     void showStatus(const QString &message, const QString &label, bool showBalloon) override;
@@ -59,20 +54,20 @@ public:
     /// An error that escaped an event handler: shown like a run's error and written to the log.
     void reportUnexpected(const QString &text);
 
-    // Handlers, named after their controls.
-    void Button1Click();
-    void Button2Click();
-    void Button3Click();
-    void Button4Click();
-    void Button5Click();
-    void Button6Click();
-    void Button7Click();
-    void Button8Click();
-    void Button10Click();
-    void Button11Click();
-    void Timer2Timer();
-    void pmnuiOpenClick();
-    void pmnuiExitClick();
+    // What the buttons, timers and tray menu do.
+    void closeWindow();      ///< "Fechar"
+    void saveSettings();     ///< "Salvar configurações"
+    void testShopLink();     ///< "Teste" of the shop connection
+    void testErpLink();      ///< "Teste" of the ERP connection
+    void synchronize();      ///< "Sincronizar" and the sync timer
+    void minimize();         ///< "Minimizar"
+    void reloadLog();        ///< "Atualiza log"
+    void disparar();         ///< "disparar"
+    void stopTimer();        ///< "Parar timer"
+    void deleteLog();        ///< "Apagar log"
+    void refreshLog();       ///< the log refresh timer
+    void openFromTray();     ///< the tray menu's "Abrir" and a double click on the icon
+    void exitFromTray();     ///< the tray menu's "Sair"
 
     Core &core() { return m_core; }
     QTimer &logRefreshTimer() { return m_logRefreshTimer; }
@@ -89,23 +84,13 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void buildPrincipal(QTabWidget *pages);
-    void buildConnections(QTabWidget *pages);
-    void buildEcommerce(QTabWidget *pages);
-    void buildGastronomy(QTabWidget *pages);
-    void buildSalesApp(QTabWidget *pages);
+    QWidget *buildOverview();
     void buildButtons(QWidget *row);
     void buildTray();
-    void showSettings();
-    void showLogRow();
     /// While a run is in progress, says so and returns true: what would close or reopen a link
     /// under the run waits for its end.
     bool refusedDuringRun();
-
-    /// A field bound to one setting both ways; the setting must outlive the window.
-    QLineEdit *textField(const QString &name, QString &setting);
-    QSpinBox *integerField(const QString &name, int &setting);
-    QPushButton *button(const QString &name, const QString &caption, void (MainWindow::*handler)());
+    QPushButton *button(const QString &name, const QString &caption, void (MainWindow::*action)());
 
     Dialogs &m_dialogs;
     const QString m_configPath;
@@ -113,26 +98,19 @@ private:
     Core m_core;
     Settings &m_settings{m_core.settings};
     std::unique_ptr<LogBook> m_logBook;
-    LogModel *m_logModel{nullptr};
 
     QTimer m_logRefreshTimer;
     TrayIcon *m_tray{nullptr};
     QString m_balloonText;
     std::function<void()> m_disparar;
-    std::vector<std::function<void()>> m_showers; ///< settings -> field, one per bound field
 
     QProgressBar *m_progress{nullptr};
-    QTabWidget *m_pages{nullptr};
-    QWidget *m_ecommerceTab{nullptr};
+    SettingsPages *m_pages{nullptr};
+    LogPanel *m_logPanel{nullptr};
     QLabel *m_lbtabela{nullptr};
     QLabel *m_summary{nullptr};
-    QTableView *m_logGrid{nullptr};
     /// Disabled during a run: the connection tests and the log buttons use the ERP link.
     QList<QPushButton *> m_linkButtons;
-    QLabel *m_logText{nullptr};
-    QCheckBox *m_monitor{nullptr};
-    QRadioButton *m_openCart{nullptr};
-    QRadioButton *m_wordPress{nullptr};
 };
 
 } // namespace vitrana

@@ -158,18 +158,11 @@ const QString addressesOfCustomers = QStringLiteral(
     "  left join oc_country on oc_country.country_id = oc_address.country_id\n"
     " where customer_id in (%1)");
 
-/// The main address (first row) and the other one (second row) of a shop customer, from the
-/// addresses read ahead when given, else with a statement of its own.
-std::pair<Address, Address> readAddresses(RunContext &run, qint64 customerId, ReadAhead *readAhead)
+/// The main address (first row) and the other one (second row) of a shop customer.
+std::pair<Address, Address> readAddresses(RunContext &run, qint64 customerId, ReadAhead &addressesAhead)
 {
     Query &addresses = run.cad.qendereco;
-    if (readAhead) {
-        readAhead->open(customerId);
-    } else {
-        addresses.close();
-        addresses.setParamInt(QStringLiteral("id"), customerId);
-        addresses.open();
-    }
+    addressesAhead.open(customerId);
     addresses.first();
     const Address main = readAddress(run, addresses, shopAddress, addresses.asString(QStringLiteral("uf")), true);
     // A single address serves as both: moving past the last row stays on it.
@@ -204,7 +197,7 @@ void prepareUpdate(Query &q, qint64 codigo)
     q.setParamInt(QStringLiteral("codigo"), codigo);
 }
 
-void receiveCustomer(RunContext &run, ReadAhead *addressesAhead)
+void receiveCustomer(RunContext &run, ReadAhead &addressesAhead)
 {
     Cad &cad = run.cad;
     const Query &customer = cad.qcliente_externo;
@@ -312,15 +305,15 @@ void receiveCustomers(RunContext &run)
     phase.assignParams = [&] { list.setParamInt(QStringLiteral("linguagem"), run.settings.linguagem); };
     // The addresses are read for a chunk of customers at once; the digest of the flag update
     // covers them, so a customer whose addresses change after they were read keeps "N".
-    ReadAhead addresses{run.cad.qendereco, addressesOfCustomers, QStringLiteral("customer_id")};
+    ReadAhead addresses{run.cad.qendereco, addressesOfCustomers, QStringLiteral("customer_id"), QStringLiteral("id"),
+                        run.importRowByRow};
     const int chunk = std::max(1, run.importChunk);
     int row = 0;
     phase.perRow = [&] {
-        const bool ahead = !run.importRowByRow;
-        if (ahead && row % chunk == 0)
+        if (row % chunk == 0)
             addresses.fetch(idsFrom(list, QStringLiteral("customer_id"), row, chunk));
         ++row;
-        receiveCustomer(run, ahead ? &addresses : nullptr);
+        receiveCustomer(run, addresses);
         // A customer changed in the shop since the list was read keeps "N" for the next run.
         customerSent().markRow(run.cad.qauxext, list);
     };

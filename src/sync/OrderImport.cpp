@@ -79,40 +79,54 @@ const QString importedOfOrders = QStringLiteral(
 
 /// What the import of a chunk of orders reads once for all of them: the shop's totals, items and
 /// payment comments, which orders the ERP holds already, and the payment conditions with their
-/// lines. Over a remote shop link the three shop reads of each order become three per chunk.
+/// lines. Over a remote shop link the three shop reads of each order become three per chunk. Row
+/// by row (the reference it is compared with), each order reads its own with statements of its own.
 ///
 /// The shop rows are read after the order list, whose version of each order the flag update
 /// compares: an order the shop edits after the list was read (and so after its rows were read
 /// ahead) bumps its date_modified, fails that comparison and is rolled back, as it would be
 /// without reading ahead.
-struct OrderReadAhead
+class OrderReadAhead
 {
-    explicit OrderReadAhead(Cad &cad)
-        : history{cad.qpagamentoexterno, historyOfOrders, QStringLiteral("order_id")}
-        , totals{cad.qtotais, totalsOfOrders, QStringLiteral("order_id")}
-        , items{cad.qitens, itemsOfOrders, QStringLiteral("order_id")}
+public:
+    OrderReadAhead(RunContext &run, bool rowByRow)
+        : history{run.cad.qpagamentoexterno, historyOfOrders, QStringLiteral("order_id"), QStringLiteral("codigo"),
+                  rowByRow}
+        , totals{run.cad.qtotais, totalsOfOrders, QStringLiteral("order_id"), QStringLiteral("id"), rowByRow}
+        , items{run.cad.qitens, itemsOfOrders, QStringLiteral("order_id"), QStringLiteral("id"), rowByRow}
+        , m_run{run}
+        , m_rowByRow{rowByRow}
     {
     }
 
-    /// Reads ahead for the @p count orders of the list from its row @p from on.
-    void fetch(RunContext &run, int from, int count);
+    /// Reads ahead for the @p count orders of the list from its row @p from on; nothing row by row.
+    void fetch(int from, int count);
+
+    /// Whether the ERP holds an order for shop order @p orderId already (see importedOrder).
+    bool imported(qint64 orderId);
+    /// The company's active conditions with their number of lines, in the order of `qcondicoes`.
+    const QList<std::pair<int, qint64>> &conditions();
+    /// The periods of the lines of condition @p condicao, in their order.
+    const QList<qint64> &periods(int condicao);
+    /// How the state of a guest's payment address is found: from the zone codes of the chunk,
+    /// read when an order first makes a customer of its own; row by row the shop is asked.
+    ZoneCodeOf zoneCodeOf();
 
     ReadAhead history;
     ReadAhead totals;
     ReadAhead items;
-    QSet<qint64> imported;
-    /// The company's active conditions with their number of lines, in the order of `qcondicoes`;
-    /// read when an order of the chunk first needs them.
-    std::optional<QList<std::pair<int, qint64>>> conditions;
-    /// The periods of a condition's lines, per condition, read when first needed.
-    QHash<int, QList<qint64>> periods;
-    /// The payment zones of the chunk's orders, and their codes: read when an order first makes
-    /// a customer of its own (a guest's first order).
-    QList<qint64> zoneIds;
-    std::optional<QHash<qint64, QString>> zoneCodes;
 
+private:
     /// The shop's code of zone @p zoneId (empty for an unknown zone). Throws what the database throws.
-    QString zoneCode(Cad &cad, qint64 zoneId);
+    QString zoneCode(qint64 zoneId);
+
+    RunContext &m_run;
+    bool m_rowByRow;
+    QSet<qint64> m_imported;
+    std::optional<QList<std::pair<int, qint64>>> m_conditions;
+    QHash<int, QList<qint64>> m_periods;
+    QList<qint64> m_zoneIds;
+    std::optional<QHash<qint64, QString>> m_zoneCodes;
 };
 
 int firstCodigo(Query &q)
@@ -153,30 +167,19 @@ QList<std::pair<int, qint64>> activeConditions(RunContext &run)
 }
 
 /// The first active condition of the company with exactly @p lines instalment lines.
-std::optional<int> conditionWithLines(RunContext &run, int lines, OrderReadAhead *ahead)
+std::optional<int> conditionWithLines(int lines, OrderReadAhead &ahead)
 {
-    QList<std::pair<int, qint64>> read;
-    if (!ahead)
-        read = activeConditions(run);
-    else if (!ahead->conditions)
-        ahead->conditions = activeConditions(run);
-    for (const auto &[codigo, qtde] : ahead ? *ahead->conditions : read) {
+    for (const auto &[codigo, qtde] : ahead.conditions()) {
         if (qtde == lines)
             return codigo;
     }
     return std::nullopt;
 }
 
-Terms openCartTerms(RunContext &run, qint64 orderId, OrderReadAhead *ahead)
+Terms openCartTerms(RunContext &run, qint64 orderId, OrderReadAhead &ahead)
 {
     Query &history = run.cad.qpagamentoexterno;
-    if (ahead) {
-        ahead->history.open(orderId);
-    } else {
-        history.close();
-        history.setParamInt(QStringLiteral("codigo"), orderId);
-        history.open();
-    }
+    ahead.history.open(orderId);
     const QString comment = history.isEmpty() ? QString{} : history.asString(QStringLiteral("comment"));
     history.close();
 
@@ -193,7 +196,7 @@ Terms openCartTerms(RunContext &run, qint64 orderId, OrderReadAhead *ahead)
         const std::optional<int> lines = tryToIntStrict(somentenumeros(payment.instalmentLine));
         std::optional<int> plan;
         if (lines)
-            plan = conditionWithLines(run, *lines, ahead);
+            plan = conditionWithLines(*lines, ahead);
         terms.condicao = plan ? *plan : code("condicao");
         return terms;
     }
@@ -211,16 +214,10 @@ Terms wordPressTerms(RunContext &run)
             static_cast<int>(p.asInteger(QStringLiteral("condicao"))), false};
 }
 
-Totals readTotals(Cad &cad, qint64 orderId, OrderReadAhead *ahead)
+Totals readTotals(Cad &cad, qint64 orderId, OrderReadAhead &ahead)
 {
     Query &q = cad.qtotais;
-    if (ahead) {
-        ahead->totals.open(orderId);
-    } else {
-        q.close();
-        q.setParamInt(QStringLiteral("id"), orderId);
-        q.open();
-    }
+    ahead.totals.open(orderId);
     const auto total = [&q](const QString &code) -> Value {
         if (q.locate(QStringLiteral("code"), code))
             return Value{q.asFloat(QStringLiteral("value"))};
@@ -269,18 +266,11 @@ QList<qint64> conditionPeriods(Cad &cad, int condicao)
 
 /// The instalments of the amount: one per line of the condition, the due dates adding up the
 /// lines' periods from the order's date; a single one due on the order's date otherwise.
-QList<Instalment> instalments(Cad &cad, const Terms &terms, double amount, const QDate &orderDate,
-                              OrderReadAhead *ahead)
+QList<Instalment> instalments(const Terms &terms, double amount, const QDate &orderDate, OrderReadAhead &ahead)
 {
     QList<Instalment> out;
     if (terms.followPlan) {
-        QList<qint64> periods;
-        if (!ahead)
-            periods = conditionPeriods(cad, terms.condicao);
-        else if (const auto known = ahead->periods.constFind(terms.condicao); known != ahead->periods.cend())
-            periods = *known;
-        else
-            periods = ahead->periods[terms.condicao] = conditionPeriods(cad, terms.condicao);
+        const QList<qint64> periods = ahead.periods(terms.condicao);
         const QList<double> amounts = periods.isEmpty() ? QList<double>{} : shares(amount, periods.size());
         QDate due = orderDate;
         for (const qint64 period : std::as_const(periods)) {
@@ -361,17 +351,11 @@ void insertInstalments(Cad &cad, int pedido, const QList<Instalment> &parcels)
 
 /// One ERP item per product line of the shop order. Runs inside the order's transaction, so it
 /// never yields to the window.
-void insertItems(RunContext &run, int pedido, qint64 orderId, OrderReadAhead *ahead)
+void insertItems(RunContext &run, int pedido, qint64 orderId, OrderReadAhead &ahead)
 {
     Cad &cad = run.cad;
     Query &items = cad.qitens;
-    if (ahead) {
-        ahead->items.open(orderId);
-    } else {
-        items.close();
-        items.setParamInt(QStringLiteral("id"), orderId);
-        items.open();
-    }
+    ahead.items.open(orderId);
     Query &q = cad.query1;
     q.close();
     q.setSql(insertItem);
@@ -392,12 +376,12 @@ void insertItems(RunContext &run, int pedido, qint64 orderId, OrderReadAhead *ah
 }
 
 /// The order's ERP rows, inside the caller's transaction.
-void writeOrder(RunContext &run, const Terms &terms, const Totals &totals, int cliente, OrderReadAhead *ahead)
+void writeOrder(RunContext &run, const Terms &terms, const Totals &totals, int cliente, OrderReadAhead &ahead)
 {
     Cad &cad = run.cad;
     const qint64 orderId = cad.qpedidos.asInteger(QStringLiteral("order_id"));
     const QDate orderDate = cad.qpedidos.asDateTime(QStringLiteral("date_added")).date();
-    const QList<Instalment> parcels = instalments(cad, terms, totals.amount, orderDate, ahead);
+    const QList<Instalment> parcels = instalments(terms, totals.amount, orderDate, ahead);
 
     insertOrder(run, terms, totals, cliente);
     const int pedido = writtenOrderCode(cad, orderId);
@@ -425,14 +409,14 @@ void commitFlagged(Cad &cad, Transaction &transaction, qint64 orderId)
     }
 }
 
-/// Reads, row by row or from what was read ahead, and writes the current shop order.
-void receiveOrder(RunContext &run, OrderReadAhead *ahead)
+/// Reads and writes the current shop order.
+void receiveOrder(RunContext &run, OrderReadAhead &ahead)
 {
     Cad &cad = run.cad;
     Query &order = cad.qpedidos;
     const qint64 orderId = order.asInteger(QStringLiteral("order_id"));
 
-    if (ahead ? ahead->imported.contains(orderId) : importedOrder(run, orderId) != 0) {
+    if (ahead.imported(orderId)) {
         orderSent().markRow(cad.qauxext, order);
         return;
     }
@@ -444,48 +428,77 @@ void receiveOrder(RunContext &run, OrderReadAhead *ahead)
     // shop order still holds what the list read: an order changed meanwhile is rolled back here
     // and imported as it is then by the next run.
     Transaction transaction{cad.con};
-    const ZoneCodeOf zoneCodeOf = ahead ? ZoneCodeOf{[&](qint64 zoneId) { return ahead->zoneCode(cad, zoneId); }}
-                                        : ZoneCodeOf{};
-    writeOrder(run, terms, totals, orderCustomer(run, zoneCodeOf), ahead);
+    writeOrder(run, terms, totals, orderCustomer(run, ahead.zoneCodeOf()), ahead);
     if (!orderSent().markRow(cad.qauxext, order))
         return;
     commitFlagged(cad, transaction, orderId);
     run.tally.orderImported();
 }
 
-void OrderReadAhead::fetch(RunContext &run, int from, int count)
+void OrderReadAhead::fetch(int from, int count)
 {
+    m_conditions.reset();
+    m_periods.clear();
+    m_zoneCodes.reset();
+    if (m_rowByRow)
+        return;
+    RunContext &run = m_run;
     const QList<qint64> ids = idsFrom(run.cad.qpedidos, QStringLiteral("order_id"), from, count);
     if (run.isOpenCart())
         history.fetch(ids);
     totals.fetch(ids);
     items.fetch(ids);
-    imported.clear();
+    m_imported.clear();
     const ResultSet held = selectForIds(run.cad.con, importedOfOrders, ids, {},
                                         {Value{qint64{run.settings.empresa}}, Value{qint64{run.settings.tipomovimento}}});
     for (const QList<Value> &row : held.rows) {
         const Value id = row.value(0);
         if (const auto *number = std::get_if<qint64>(&id))
-            imported.insert(*number);
+            m_imported.insert(*number);
     }
-    conditions.reset();
-    periods.clear();
-    zoneIds = idsFrom(run.cad.qpedidos, QStringLiteral("payment_zone_id"), from, count);
-    zoneCodes.reset();
+    m_zoneIds = idsFrom(run.cad.qpedidos, QStringLiteral("payment_zone_id"), from, count);
 }
 
-QString OrderReadAhead::zoneCode(Cad &cad, qint64 zoneId)
+bool OrderReadAhead::imported(qint64 orderId)
 {
-    if (!zoneCodes) {
+    return m_rowByRow ? importedOrder(m_run, orderId) != 0 : m_imported.contains(orderId);
+}
+
+const QList<std::pair<int, qint64>> &OrderReadAhead::conditions()
+{
+    // Row by row each order reads them again.
+    if (m_rowByRow || !m_conditions)
+        m_conditions = activeConditions(m_run);
+    return *m_conditions;
+}
+
+const QList<qint64> &OrderReadAhead::periods(int condicao)
+{
+    if (m_rowByRow || !m_periods.contains(condicao))
+        m_periods[condicao] = conditionPeriods(m_run.cad, condicao);
+    return m_periods[condicao];
+}
+
+ZoneCodeOf OrderReadAhead::zoneCodeOf()
+{
+    if (m_rowByRow)
+        return {};
+    return [this](qint64 zoneId) { return zoneCode(zoneId); };
+}
+
+QString OrderReadAhead::zoneCode(qint64 zoneId)
+{
+    if (!m_zoneCodes) {
         // Read through a query, so that the codes read as the lookup of one zone reads them.
+        Cad &cad = m_run.cad;
         Query zones{cad.con_externo, QStringLiteral("qzonas")};
-        zones.load(selectForIds(cad.con_externo, codesOfZones, zoneIds));
+        zones.load(selectForIds(cad.con_externo, codesOfZones, m_zoneIds));
         QHash<qint64, QString> codes;
         for (zones.first(); !zones.eof(); zones.next())
             codes.insert(zones.asInteger(QStringLiteral("zone_id")), zones.asString(QStringLiteral("code")));
-        zoneCodes = codes;
+        m_zoneCodes = codes;
     }
-    return zoneCodes->value(zoneId);
+    return m_zoneCodes->value(zoneId);
 }
 
 } // namespace
@@ -508,8 +521,7 @@ void receiveOrders(RunContext &run)
         run.yield();
         run.setProgress(0, count);
     }
-    OrderReadAhead readAhead{cad};
-    OrderReadAhead *ahead = run.importRowByRow ? nullptr : &readAhead;
+    OrderReadAhead ahead{run, run.importRowByRow};
     const int chunk = std::max(1, run.importChunk);
     int row = 0;
     for (list.first(); !list.eof(); list.next(), ++row) {
@@ -517,8 +529,8 @@ void receiveOrders(RunContext &run)
         if (run.isOpenCart())
             run.stepProgress();
         run.handleRow([&] {
-            if (ahead && row % chunk == 0)
-                ahead->fetch(run, row, chunk);
+            if (row % chunk == 0)
+                ahead.fetch(row, chunk);
             receiveOrder(run, ahead);
         });
     }

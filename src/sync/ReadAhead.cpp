@@ -7,10 +7,12 @@
 
 namespace vitrana {
 
-ReadAhead::ReadAhead(Query &query, QString sql, QString key)
+ReadAhead::ReadAhead(Query &query, QString sql, QString key, QString param, bool rowByRow)
     : m_query{query}
     , m_sql{std::move(sql)}
     , m_key{std::move(key)}
+    , m_param{std::move(param)}
+    , m_rowByRow{rowByRow}
 {
 }
 
@@ -18,7 +20,7 @@ void ReadAhead::fetch(const QList<qint64> &ids)
 {
     m_rows.clear();
     m_fields.clear();
-    if (ids.isEmpty())
+    if (m_rowByRow || ids.isEmpty())
         return;
     ResultSet result = selectForIds(m_query.connection(), m_sql, ids);
     qsizetype keyColumn = -1;
@@ -38,6 +40,11 @@ void ReadAhead::fetch(const QList<qint64> &ids)
 void ReadAhead::open(qint64 id)
 {
     m_query.close();
+    if (m_rowByRow) {
+        m_query.setParamInt(m_param, id);
+        m_query.open();
+        return;
+    }
     m_query.load(ResultSet{m_fields, m_rows.value(id)});
 }
 

@@ -18,24 +18,34 @@ class Query;
 ///
 /// A parent's rows come in the order the server returned them, which for an `in` list over the
 /// parent's key is the order a lookup of that one key returns them.
+///
+/// Row by row, the reference the reading ahead is compared with, fetch() reads nothing and open()
+/// runs the per-parent query for its one parent.
 class ReadAhead
 {
 public:
     /// @param query the per-parent query; its column list applies to the rows read ahead.
     /// @param sql the same select for many parents, where %1 stands for the list of their ids.
     /// @param key the column that holds the parent's id.
-    ReadAhead(Query &query, QString sql, QString key);
+    /// @param param the parameter of @p query that takes the parent's id.
+    /// @param rowByRow each parent's rows are read by @p query itself when it is opened.
+    ReadAhead(Query &query, QString sql, QString key, QString param, bool rowByRow);
 
-    /// Reads the rows of the parents @p ids in one statement, replacing what was read before.
-    /// Throws what the database throws.
+    bool rowByRow() const { return m_rowByRow; }
+
+    /// Reads the rows of the parents @p ids in one statement, replacing what was read before;
+    /// nothing row by row. Throws what the database throws.
     void fetch(const QList<qint64> &ids);
-    /// Opens the query on the rows of parent @p id that the last fetch read (none when it has none).
+    /// Opens the query on the rows of parent @p id: those the last fetch read (none when it has
+    /// none), or row by row those the query reads now. Throws what the database throws.
     void open(qint64 id);
 
 private:
     Query &m_query;
     QString m_sql;
     QString m_key;
+    QString m_param;
+    bool m_rowByRow;
     QList<Field> m_fields;
     QHash<qint64, QList<QList<Value>>> m_rows;
 };

@@ -145,7 +145,7 @@ TEST_F(MainWindowTest, SettingsReachTheFieldsAndGoBackThroughSave)
     stored.shopMode = ShopMode::WordPress;
     ConfigFile::write(configPath(), stored);
 
-    window.FormCreate();
+    window.start();
     EXPECT_EQ(child<QLineEdit>(u"host"_s)->text(), u"loja.example.com"_s);
     EXPECT_EQ(child<QLineEdit>(u"porta"_s)->text(), u"3307"_s);
     EXPECT_EQ(child<QSpinBox>(u"empresa"_s)->value(), 7);
@@ -179,7 +179,7 @@ TEST_F(MainWindowTest, ABadNumberStopsTheStartUpReadingAndOpensOnTheConnectionsT
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("[VITRANA]\nHOST=loja\nTABELA=dez\nLINGUAGEM=3\n");
     file.close();
-    window.FormCreate();
+    window.start();
     ASSERT_EQ(dialogs.errors.size(), 1);
     EXPECT_EQ(dialogs.errors[0], u"'dez' is not a valid integer value"_s);
     EXPECT_FALSE(window.core().syncTimer.isActive());
@@ -219,7 +219,7 @@ TEST_F(MainWindowTest, MinimiseAndBalloonsFollowWhetherThereIsANotificationArea)
             << "a balloon not shown changes only the stored text";
         EXPECT_EQ(window.balloonText(), u"Enviando grupos..."_s);
     }
-    window.pmnuiOpenClick();
+    window.openFromTray();
     EXPECT_TRUE(window.isVisible());
     EXPECT_FALSE(window.isMinimized());
     EXPECT_FALSE(window.trayIcon()->isVisible());
@@ -251,7 +251,7 @@ protected:
         stored.monitoring = true;
         stored.shopMode = ShopMode::OpenCart;
         ConfigFile::write(configPath(), stored);
-        window.FormCreate();
+        window.start();
         window.show();
     }
 
@@ -309,7 +309,7 @@ TEST_F(MainWindowRunTest, ARunFromTheButtonUpdatesLabelProgressAndLogGrid)
     QTest::mouseClick(child<QPushButton>(u"Button11"_s), Qt::LeftButton);
     EXPECT_EQ(grid->model()->rowCount(), 0);
     EXPECT_EQ(erp.scalar(u"select count(*) from log_monitor"_s), u"0"_s);
-    window.Timer2Timer();
+    window.refreshLog();
     EXPECT_EQ(grid->model()->rowCount(), 0) << "stays empty after the next refresh tick";
 }
 
@@ -372,10 +372,10 @@ TEST_F(MainWindowRunTest, TheLinkButtonsWaitForTheEndOfARunAndTheOrderArrivesWho
             QTest::mouseClick(b, Qt::LeftButton);
         }
         // Should a request get past the disabled buttons, the window refuses it by itself.
-        window.Button3Click();
-        window.Button6Click();
-        window.Button7Click();
-        window.Button11Click();
+        window.testShopLink();
+        window.testErpLink();
+        window.reloadLog();
+        window.deleteLog();
     });
     operatorHands.start();
     QTest::mouseClick(child<QPushButton>(u"Button4"_s), Qt::LeftButton);
@@ -441,7 +441,7 @@ TEST_F(MainWindowRunTest, TheLogGridOutlivesARunThatClosedItsListAndTheRefreshKe
 
     // The 60 s refresh lists the run's rows on top (its summary, its error) and keeps the current
     // row on "segundo".
-    window.Timer2Timer();
+    window.refreshLog();
     ASSERT_EQ(grid->model()->rowCount(), 5);
     EXPECT_EQ(grid->model()->index(1, 2).data().toString(),
               window.balloonText().mid(QStringLiteral("Erro ao enviar marcas. Erro: ").size()));

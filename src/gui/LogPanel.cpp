@@ -1,0 +1,102 @@
+#include "gui/LogPanel.h"
+
+#include "gui/Dialogs.h"
+#include "gui/LogModel.h"
+#include "sync/LogBook.h"
+#include "text/Error.h"
+
+#include <QEvent>
+#include <QHeaderView>
+#include <QLabel>
+#include <QScrollBar>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace vitrana {
+
+LogPanel::LogPanel(LogBook &book, Dialogs &dialogs, QWidget *parent)
+    : QWidget{parent}
+    , m_book{book}
+    , m_dialogs{dialogs}
+    , m_model{new LogModel{book, this}}
+{
+    auto *layout = new QVBoxLayout{this};
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    m_grid = new QTableView{this};
+    m_grid->setObjectName(QStringLiteral("DBGrid1"));
+    m_grid->setModel(m_model);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->verticalHeader()->hide();
+    m_grid->setColumnWidth(1, 41);
+    m_grid->setColumnWidth(2, 591);
+    m_grid->setColumnWidth(3, 227);
+    m_grid->viewport()->installEventFilter(this);
+    connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &LogPanel::showRow);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &LogPanel::showRow);
+    layout->addWidget(m_grid, 1);
+
+    m_line = new QLabel{this};
+    m_line->setObjectName(QStringLiteral("DBText1"));
+    m_line->setWordWrap(true);
+    m_line->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(m_line);
+}
+
+void LogPanel::reload()
+{
+    try {
+        m_model->change([this] { m_book.reload(); });
+    } catch (const std::exception &e) {
+        m_dialogs.error(window(), errorText(e));
+    }
+}
+
+void LogPanel::deleteAll()
+{
+    if (!m_dialogs.question(window(), QStringLiteral("Excluir logs"), QStringLiteral("Excluir todos os logs?")))
+        return;
+    try {
+        m_model->change([this] { m_book.deleteAll(); });
+    } catch (const std::exception &e) {
+        m_dialogs.error(window(), errorText(e));
+    }
+}
+
+void LogPanel::refresh()
+{
+    if (!m_book.refreshDue())
+        return;
+    const QModelIndex current{m_grid->currentIndex()};
+    const qint64 currentKey{current.isValid() ? m_model->key(current.row()) : -1};
+    const int scroll{m_grid->verticalScrollBar()->value()};
+    try {
+        m_model->change([this] { m_book.refresh(); });
+    } catch (const std::exception &e) {
+        Q_EMIT refreshFailed(errorText(e));
+        return;
+    }
+    m_grid->verticalScrollBar()->setValue(scroll);
+    if (const int row{m_model->rowOf(currentKey)}; row >= 0)
+        m_grid->setCurrentIndex(m_model->index(row, current.column()));
+}
+
+void LogPanel::showRow()
+{
+    const QModelIndex current{m_grid->currentIndex()};
+    m_line->setText(current.isValid() ? m_model->description(current.row()) : QString{});
+}
+
+bool LogPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    // Releasing the mouse over the grid puts the whole description of the row into its hint.
+    if (watched == m_grid->viewport() && event->type() == QEvent::MouseButtonRelease) {
+        const QModelIndex current{m_grid->currentIndex()};
+        m_grid->setToolTip(current.isValid() ? m_model->description(current.row()) : QString{});
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace vitrana
