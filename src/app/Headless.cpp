@@ -8,6 +8,7 @@
 #include "data/ChangePlan.h"
 #include "rest/CadE.h"
 #include "sync/Clock.h"
+#include "sync/DailyVerification.h"
 #include "sync/ShopVerifier.h"
 #include "sync/SyncStatus.h"
 #include "text/Error.h"
@@ -158,8 +159,12 @@ int runDisparar(TerminalView &view, const Settings &settings)
     return exitOk;
 }
 
-int runWatch(Synchronizer &sync, TerminalView &view, QTimer &syncTimer, int interval)
+int runWatch(Core &core, Clock &clock, TerminalView &view, int interval)
 {
+    Synchronizer &sync = core.synchronizer;
+    QTimer &syncTimer = core.syncTimer;
+    // Between runs, on the same thread: the verification never meets a run on the links.
+    DailyVerification daily{core.cad, core.settings, core.log, clock};
     if (interval <= 0)
         view.printLine(QStringLiteral("The synchronisation interval is 0: the timer never ticks."));
     QObject::connect(&syncTimer, &QTimer::timeout, &syncTimer, [&] {
@@ -167,7 +172,10 @@ int runWatch(Synchronizer &sync, TerminalView &view, QTimer &syncTimer, int inte
             sync.requestRun();
         } catch (const StopRequested &) {
             QCoreApplication::quit();
+            return;
         }
+        if (daily.runIfDue())
+            view.printLine(QStringLiteral("Conferência diária gravada no log de atividades."));
     });
     QSocketNotifier wake{wakePipe[0], QSocketNotifier::Read};
     QObject::connect(&wake, &QSocketNotifier::activated, &wake, [&] {
@@ -217,7 +225,7 @@ int runHeadless(const CommandLine &line)
     case CommandLine::Action::Sync:
         return runSync(core.synchronizer, view, core.settings);
     case CommandLine::Action::Watch:
-        return runWatch(core.synchronizer, view, core.syncTimer, start.interval);
+        return runWatch(core, clock, view, start.interval);
     case CommandLine::Action::DryRun:
         return runDryRun(core, view, plan, line.verbose);
     case CommandLine::Action::Disparar:

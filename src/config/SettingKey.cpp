@@ -62,6 +62,8 @@ const SettingKey kKeys[]{
     {u"WC_URL",                   &Settings::wcUrl,                    Text,     u"",      36, 36},
     {u"WC_CONSUMER_KEY",          &Settings::wcConsumerKey,            Text,     u"",      37, 37},
     {u"WC_CONSUMER_SECRET",       &Settings::wcConsumerSecret,         Text,     u"",      38, 38},
+    {u"CONFERENCIA_DIAS",         &Settings::conferenciaDias,          Integer,  u"30",    39, 39},
+    {u"CONFERENCIA_DIARIA",       &Settings::conferenciaDiaria,        OnOff,    u"0",     40, 40},
 };
 
 using KeyOrder = std::array<const SettingKey *, std::size(kKeys)>;

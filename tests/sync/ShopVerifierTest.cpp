@@ -1,6 +1,7 @@
 #include "DatabaseDump.h"
 #include "ImportFixture.h"
 
+#include "sync/DailyVerification.h"
 #include "sync/ShopVerifier.h"
 
 #include <QSet>
@@ -263,3 +264,29 @@ INSTANTIATE_TEST_SUITE_P(Modes, ShopVerifierTest, ::testing::Values(ShopMode::Op
                          [](const auto &info) {
                              return std::string{info.param == ShopMode::OpenCart ? "OpenCart" : "WordPress"};
                          });
+
+using DailyVerificationTest = ImportFixture;
+
+// The service's daily verification: once per day of the clock, its counts in the activity log, and
+// only while the setting is on.
+TEST_F(DailyVerificationTest, LogsItsCountsOncePerDayWhileSwitchedOn)
+{
+    addPendingWork();
+    sync.sincronizaopencart();
+    ASSERT_FALSE(sync.lastRunFailed());
+    const QString countLogged = u"select count(*) from log_monitor where descricao like 'Conferência:%'"_s;
+    DailyVerification daily{cad, settings, log, clock};
+
+    EXPECT_FALSE(daily.runIfDue()) << "off by default";
+    settings.conferenciaDiaria = true;
+    EXPECT_TRUE(daily.runIfDue());
+    EXPECT_FALSE(daily.runIfDue());
+    EXPECT_EQ(erp.scalar(countLogged), u"1"_s);
+    EXPECT_EQ(erp.scalar(u"select descricao from log_monitor where descricao like 'Conferência:%'"_s),
+              u"Conferência: marcas 3 em dia, 0 diferentes; grupos 1 em dia, 0 diferentes; subgrupos 1 em dia, "
+              "0 diferentes; unidades 1 em dia, 0 diferentes; produtos 2 em dia, 0 diferentes; pedidos 1 em dia, "
+              "0 diferentes; clientes 2 em dia, 0 diferentes; situações de pedidos 1 em dia, 0 diferentes; órfãos 0"_s);
+    clock.current = clock.current.addDays(1);
+    EXPECT_TRUE(daily.runIfDue());
+    EXPECT_EQ(erp.scalar(countLogged), u"2"_s);
+}
