@@ -31,8 +31,10 @@ class ShopVerifier
 public:
     ShopVerifier(Cad &cad, Settings &settings, ActivityLog &log, Clock &clock);
 
-    /// How many catalogue rows are planned and compared at once.
-    int chunk{500};
+    /// How many rows are compared at once (catalogue rows planned, orders, customers and orphans
+    /// looked up): each chunk costs one statement per shop table over a link that may be slow,
+    /// and the memory of one chunk's rows.
+    int chunk{1000};
 
     /// Connects both links with the settings (closing them first), opens the parameters row and
     /// compares. Never throws: a failure is the report's error.
