@@ -243,9 +243,7 @@ void ShopVerifier::compareCatalogue(RunContext &run, VerifyReport &report)
         page.setParamInt(u"apos"_s, std::numeric_limits<qint64>::min());
         page.open();
         while (!page.isEmpty()) {
-            const qint64 last = page.valueAt(page.rowCount() - 1, u"codigo"_s) == Value{}
-                                    ? 0
-                                    : integerOf(page.valueAt(page.rowCount() - 1, u"codigo"_s));
+            const qint64 last = integerOf(page.valueAt(page.rowCount() - 1, u"codigo"_s));
             const bool full = page.rowCount() == rows;
             for (const CatalogueRowCheck &check : kind.compare(run, page))
                 tally(result, reportRow(check));

@@ -290,3 +290,18 @@ TEST_F(DailyVerificationTest, LogsItsCountsOncePerDayWhileSwitchedOn)
     EXPECT_TRUE(daily.runIfDue());
     EXPECT_EQ(erp.scalar(countLogged), u"2"_s);
 }
+
+using OrderWindowTest = ImportFixture;
+
+// Shop orders are checked back to CONFERENCIA_DIAS days before now, and no further.
+TEST_F(OrderWindowTest, OnlyOrdersOfTheConfiguredDaysAreChecked)
+{
+    addOrder(901, 0, u"2026-10-01 09:00:00"_s); // 73 days before the fixture's clock
+    shopExec(u"update oc_order set sincronizado = 'S' where order_id = 901"_s);
+    for (const auto &[days, differ] : {std::pair{30, 0}, std::pair{72, 0}, std::pair{74, 1}}) {
+        settings.conferenciaDias = days;
+        const VerifyReport report = ShopVerifier{cad, settings, log, clock}.verify();
+        ASSERT_FALSE(report.error) << report.error->toStdString();
+        EXPECT_EQ(report.kind(u"orders"_s)->differ, differ) << days << " days";
+    }
+}
