@@ -40,8 +40,8 @@ StartupOutcome Core::start(const QString &configPath)
 
 void Core::setDryRun(ChangePlan *plan)
 {
-    cad.con.setDryRun(plan);
-    cad.con_externo.setDryRun(plan);
+    cad.con.setDryRunPlan(plan);
+    cad.con_externo.setDryRunPlan(plan);
     log.setDryRun(plan != nullptr);
 }
 

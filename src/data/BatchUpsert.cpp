@@ -2,37 +2,14 @@
 
 #include "data/Connection.h"
 #include "data/DbError.h"
+#include "data/ManyRows.h"
 #include "data/SqlShape.h"
 
 #include <algorithm>
-#include <bit>
 
 namespace vitrana {
 
-namespace {
-
-QString placeholders(int count)
-{
-    QString text = QStringLiteral("?,").repeated(count);
-    text.chop(1);
-    return text;
-}
-
-} // namespace
-
-QList<int> batchPieces(int count, int largest)
-{
-    QList<int> pieces;
-    for (int size = largest; size > 0 && count > 0; size /= 2) {
-        while (count >= size) {
-            pieces << size;
-            count -= size;
-        }
-    }
-    return pieces;
-}
-
-BatchUpsert::BatchUpsert(Connection &connection, QString table, QList<std::pair<QString, QString>> keys,
+BatchUpsert::BatchUpsert(Connection &connection, QString table, QList<KeyColumn> keys,
                          QString lookup)
     : m_connection{connection}
     , m_table{std::move(table)}
@@ -67,17 +44,22 @@ int BatchUpsert::column(const QString &name) const
 
 int BatchUpsert::find(const QList<Assignment> &keys) const
 {
-    QList<std::pair<int, Value>> wanted;
+    struct Wanted
+    {
+        int column;
+        Value value;
+    };
+    QList<Wanted> wanted;
     for (const Assignment &key : keys) {
-        const auto it = std::find_if(m_keys.cbegin(), m_keys.cend(), [&](const auto &k) { return k.first == key.name; });
+        const auto it = std::find_if(m_keys.cbegin(), m_keys.cend(), [&](const KeyColumn &k) { return k.param == key.name; });
         if (it == m_keys.cend())
             throw DbError{QStringLiteral("%1: no key parameter '%2'").arg(m_table, key.name)};
-        wanted << std::pair{column(it->second), key.value};
+        wanted << Wanted{column(it->column), key.value};
     }
     for (int r = 0; r < m_rows.size(); ++r) {
         const CachedRow &row = m_rows[r];
-        const bool match = std::all_of(wanted.cbegin(), wanted.cend(), [&](const auto &w) {
-            return row.known[w.first] && sameValue(row.values[w.first], w.second);
+        const bool match = std::all_of(wanted.cbegin(), wanted.cend(), [&](const Wanted &w) {
+            return row.known[w.column] && sameValue(row.values[w.column], w.value);
         });
         if (match)
             return r;
@@ -95,7 +77,7 @@ Value BatchUpsert::fitted(int c, const Value &value) const
 
 void BatchUpsert::assign(CachedRow &row, const QList<Assignment> &columns)
 {
-    QList<int> &assigned = m_inserts[row.pending].second;
+    QList<int> &assigned = m_inserts[row.pending].columns;
     for (const Assignment &a : columns) {
         const int c = column(a.name);
         row.values[c] = fitted(c, a.value);
@@ -113,7 +95,7 @@ RowChange BatchUpsert::upsert(const RowWrite &write)
     m_rows << CachedRow{.values = QList<Value>(m_fields.size()),
                         .known = QList<bool>(m_fields.size(), false),
                         .pending = static_cast<int>(m_inserts.size())};
-    m_inserts << std::pair{index, QList<int>{}};
+    m_inserts << PendingWrite{.row = index, .columns = {}};
     assign(m_rows.last(), write.columns);
     assign(m_rows.last(), write.insertOnly);
     RowChange change{.kind = RowChange::Kind::Insert, .table = m_table, .key = write.keys, .columns = {}, .statement = {}};
@@ -146,47 +128,31 @@ std::optional<RowChange> BatchUpsert::update(const RowWrite &write)
         if (!written.contains(c))
             written << c;
     }
-    QStringList names;
-    QList<Value> values;
+    QList<Assignment> sets;
     bool keyChanges = false;
     bool hasKey = false;
     for (int c = 0; c < m_fields.size(); ++c) {
         hasKey = hasKey || m_fields[c].primaryKey;
         if (!holdsAlready(m_fields[c], edited[c], row.values[c])) {
             change.columns << ColumnChange{m_fields[c].name, row.values[c], edited[c]};
-            names << quoteIdentifier(m_fields[c].name) + QLatin1String(" = ?");
-            values << edited[c];
+            sets << Assignment{m_fields[c].name, edited[c]};
             keyChanges = keyChanges || m_fields[c].primaryKey;
         }
     }
-    if (names.isEmpty())
+    if (sets.isEmpty())
         return change;
     if (hasKey && !keyChanges) {
         // Only the written columns are sent again; those that did not change get the value they hold.
         std::sort(written.begin(), written.end());
-        m_updates << std::pair{r, written};
+        m_updates << PendingWrite{.row = r, .columns = written};
         row.values = std::move(edited);
         return change;
     }
-    QStringList where;
-    for (int c = 0; c < m_fields.size(); ++c) {
-        if (m_fields[c].primaryKey) {
-            where << quoteIdentifier(m_fields[c].name) + QLatin1String(" = ?");
-            values << row.values[c];
-        }
-    }
-    QString limit;
-    if (where.isEmpty()) {
-        // No key: the row that still holds every value read.
-        for (int c = 0; c < m_fields.size(); ++c) {
-            where << quoteIdentifier(m_fields[c].name) + QLatin1String(" <=> ?");
-            values << row.values[c];
-        }
-        limit = QStringLiteral(" LIMIT 1");
-    }
-    const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3%4")
-                            .arg(quoteIdentifier(m_table), names.join(QLatin1String(", ")), where.join(QLatin1String(" AND ")), limit);
-    m_connection.run(sql.toUtf8(), values);
+    QList<ReadColumn> read;
+    for (int c = 0; c < m_fields.size(); ++c)
+        read << ReadColumn{.name = m_fields[c].name, .value = row.values[c], .primaryKey = m_fields[c].primaryKey};
+    const BoundStatement statement = updateOfReadRow(quoteIdentifier(m_table), sets, read);
+    m_connection.run(statement.sql.toUtf8(), statement.params);
     row.values = std::move(edited);
     return change;
 }
@@ -221,11 +187,11 @@ void BatchUpsert::flush()
     int first = 0;
     while (first < m_inserts.size()) {
         // A run of inserts that assign the same columns goes out together.
-        QList<int> columns = m_inserts[first].second;
+        QList<int> columns = m_inserts[first].columns;
         std::sort(columns.begin(), columns.end());
         int end = first + 1;
         while (end < m_inserts.size()) {
-            QList<int> next = m_inserts[end].second;
+            QList<int> next = m_inserts[end].columns;
             std::sort(next.begin(), next.end());
             if (next != columns)
                 break;
@@ -248,9 +214,9 @@ void BatchUpsert::sendUpdates()
             keys << c;
     int first = 0;
     while (first < m_updates.size()) {
-        const QList<int> &written = m_updates[first].second;
+        const QList<int> &written = m_updates[first].columns;
         int end = first + 1;
-        while (end < m_updates.size() && m_updates[end].second == written)
+        while (end < m_updates.size() && m_updates[end].columns == written)
             ++end;
         QList<int> columns = keys;
         QStringList sets;
@@ -267,14 +233,14 @@ void BatchUpsert::sendUpdates()
 }
 
 void BatchUpsert::sendRows(int first, int end, const QList<int> &columns, const QString &tail,
-                           const QList<std::pair<int, QList<int>>> &writes)
+                           const QList<PendingWrite> &writes)
 {
     QStringList names;
     for (int c : columns)
         names << quoteIdentifier(m_fields[c].name);
     QList<QList<Value>> rows;
     for (int at = first; at < end; ++at) {
-        const CachedRow &cached = m_rows[writes[at].first];
+        const CachedRow &cached = m_rows[writes[at].row];
         QList<Value> values;
         for (int c : columns)
             values << cached.values[c];
@@ -286,71 +252,6 @@ void BatchUpsert::sendRows(int first, int end, const QList<int> &columns, const 
             numbers = RowNumbers::Numbered;
     sendManyRows(m_connection, QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(quoteIdentifier(m_table), names.join(u',')),
                  tail, rows, numbers);
-}
-
-ResultSet selectForIds(Connection &connection, const QString &sql, const QList<qint64> &ids,
-                       const QList<Value> &before, const QList<Value> &after)
-{
-    const auto size = static_cast<qsizetype>(std::bit_ceil(static_cast<quint64>(std::max<qsizetype>(ids.size(), 1))));
-    QList<Value> params{before};
-    params.reserve(before.size() + size + after.size());
-    for (qsizetype i = 0; i < size; ++i)
-        params.emplaceBack(std::in_place_type<qint64>, ids.isEmpty() ? 0 : ids[std::min(i, ids.size() - 1)]);
-    params.append(after);
-    ResultSet result;
-    connection.run(sql.arg(placeholders(static_cast<int>(size))).toUtf8(), params, &result);
-    return result;
-}
-
-qsizetype wireBytes(const QList<Value> &row)
-{
-    qsizetype total = 0;
-    for (const Value &value : row) {
-        if (const auto *text = std::get_if<QString>(&value))
-            total += text->size() * 3; // at most three UTF-8 bytes a UTF-16 unit
-        else if (const auto *bytes = std::get_if<QByteArray>(&value))
-            total += bytes->size();
-        else
-            total += 16;
-    }
-    return total;
-}
-
-void sendManyRows(Connection &connection, const QString &head, const QString &tail, const QList<QList<Value>> &rows,
-                  RowNumbers numbers, qsizetype budget)
-{
-    if (rows.isEmpty())
-        return;
-    const QString one = u'(' + placeholders(static_cast<int>(rows.first().size())) + u')';
-    qsizetype at = 0;
-    while (at < rows.size()) {
-        // Rows up to the budget, at least one; a larger single row goes alone and is the
-        // server's to refuse.
-        qsizetype bytes = wireBytes(rows[at]);
-        qsizetype end = at + 1;
-        while (end < rows.size()) {
-            const qsizetype next = wireBytes(rows[end]);
-            if (bytes + next > budget)
-                break;
-            bytes += next;
-            ++end;
-        }
-        const QList<QList<Value>> part = rows.mid(at, end - at);
-        if (numbers == RowNumbers::Numbered || !connection.runArray((head + one + tail).toUtf8(), part)) {
-            // Multi-row text, as MySQL servers take it, in powers of two rows so that few
-            // statement texts exist (each stays prepared for the life of the link).
-            qsizetype from = 0;
-            for (int piece : batchPieces(static_cast<int>(part.size()))) {
-                QList<Value> values;
-                for (qsizetype r = from; r < from + piece; ++r)
-                    values << part[r];
-                const QString sql = head + QStringList(piece, one).join(u',') + tail;
-                connection.run(sql.toUtf8(), values);
-                from += piece;
-            }
-        }
-        at = end;
-    }
 }
 
 } // namespace vitrana

@@ -30,10 +30,17 @@ class Connection;
 class BatchUpsert
 {
 public:
+    /// A key of the lookup: the parameter name of the RowWrite keys and the column it matches.
+    struct KeyColumn
+    {
+        QString param;
+        QString column;
+    };
+
     /// @param table the shop table
-    /// @param keys the lookup: parameter name of the RowWrite keys and the column it matches
+    /// @param keys the lookup
     /// @param lookup the column the chunk is read by, one of the key columns
-    BatchUpsert(Connection &connection, QString table, QList<std::pair<QString, QString>> keys, QString lookup);
+    BatchUpsert(Connection &connection, QString table, QList<KeyColumn> keys, QString lookup);
 
     /// Reads the rows whose lookup column holds one of @p values; drops what an earlier chunk left.
     void prefetch(const QList<qint64> &values);
@@ -51,6 +58,13 @@ public:
     std::optional<RowChange> compare(const RowWrite &row, bool updateOnly) const;
 
 private:
+    /// A write that waits for flush(): the cached row and the columns it assigns, in order.
+    struct PendingWrite
+    {
+        int row{-1};
+        QList<int> columns;
+    };
+
     struct CachedRow
     {
         QList<Value> values;
@@ -65,52 +79,18 @@ private:
     void sendUpdates();
     /// Sends the writes [@p first, @p end) of @p writes as `INSERT` of @p columns, then @p tail.
     void sendRows(int first, int end, const QList<int> &columns, const QString &tail,
-                  const QList<std::pair<int, QList<int>>> &writes);
+                  const QList<PendingWrite> &writes);
 
     Connection &m_connection;
     QString m_table;
-    QList<std::pair<QString, QString>> m_keys;
+    QList<KeyColumn> m_keys;
     QString m_lookup;
     QList<Field> m_fields;
     QList<CachedRow> m_rows;
-    /// Pending inserts: the cached row each one stands for and the columns it assigns, in order.
-    QList<std::pair<int, QList<int>>> m_inserts;
-    /// Waiting updates of stored rows: the cached row and the columns written, in order.
-    QList<std::pair<int, QList<int>>> m_updates;
+    /// Pending inserts, in the order of their writes.
+    QList<PendingWrite> m_inserts;
+    /// Waiting updates of stored rows.
+    QList<PendingWrite> m_updates;
 };
-
-/// Splits @p count into pieces of powers of two, largest first, so that multi-row statements of
-/// any row count use few distinct statement texts (each stays prepared for the life of the link).
-QList<int> batchPieces(int count, int largest = 256);
-
-/// Runs @p sql on @p connection with %1 replaced by one placeholder per id (padded with repeats of
-/// the last id to a power of two, so that few statement texts are prepared), @p before bound ahead
-/// of the ids and @p after behind them. Throws what the database throws.
-ResultSet selectForIds(Connection &connection, const QString &sql, const QList<qint64> &ids,
-                       const QList<Value> &before = {}, const QList<Value> &after = {});
-
-/// The most a multi-row request carries: MySQL servers before 5.6 take no request over a mebibyte
-/// unless their limit was raised (later ones take four or more), and larger requests save no round
-/// trip worth having.
-constexpr qsizetype statementBudget = 1024 * 1024;
-
-/// The bytes @p row takes on the wire, at most.
-qsizetype wireBytes(const QList<Value> &row);
-
-/// Whether the server numbers the rows a statement adds (an auto-increment column left out).
-enum class RowNumbers
-{
-    Given,
-    Numbered,
-};
-
-/// Sends `head (?, ...) tail` once for each of @p rows (the values of one row's `?`s): by array
-/// execution where the connection has it, otherwise as multi-row statements `head (?, ...),
-/// (?, ...) tail`. Rows the server numbers always go as multi-row statements: an array insert
-/// reserves numbers as an insert of unknown size does, leaving gaps in the numbering where
-/// inserting the rows one by one leaves none. Each request carries rows of at most @p budget
-/// bytes (a larger row goes alone), in their order. Throws what the database throws.
-void sendManyRows(Connection &connection, const QString &head, const QString &tail, const QList<QList<Value>> &rows,
-                  RowNumbers numbers = RowNumbers::Given, qsizetype budget = statementBudget);
 
 } // namespace vitrana

@@ -81,13 +81,13 @@ ExecResult ChangePlan::planStatement(Connection &connection, const QByteArray &s
 {
     switch (statementKind(sql)) {
     case StatementKind::Insert:
-        connection.check(sql);
+        connection.prepareOnly(sql);
         return planInsert(connection, sql, params);
     case StatementKind::Update:
-        connection.check(sql);
+        connection.prepareOnly(sql);
         return planUpdate(connection, sql, params);
     case StatementKind::Delete:
-        connection.check(sql);
+        connection.prepareOnly(sql);
         return planDelete(connection, sql, params);
     case StatementKind::Read:
     case StatementKind::Other:

@@ -13,7 +13,7 @@ namespace vitrana {
 
 class Connection;
 
-/// What a dry run would write. A connection given a plan (Connection::setDryRun) sends no
+/// What a dry run would write. A connection given a plan (Connection::setDryRunPlan) sends no
 /// statement that writes: it validates the statement with the server, works out from reads which
 /// rows it would change and how, and records that here. Reads go on as usual, so a dry run sees
 /// the databases as they are, not as its own earlier planned writes would have left them.

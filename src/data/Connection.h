@@ -18,6 +18,7 @@ struct st_mysql_stmt;
 
 namespace vitrana {
 
+struct BoundParams;
 class ChangePlan;
 class Query;
 struct RowChange;
@@ -98,12 +99,13 @@ public:
 
     /// Has the server prepare @p sql without running it. Throws DbError where the server refuses
     /// the statement (bad syntax, unknown table or column).
-    void check(const QByteArray &sql);
+    void prepareOnly(const QByteArray &sql);
 
     /// Dry run: with a plan, statements that write are not sent but recorded in @p plan (see
     /// ChangePlan), and transactions do nothing; reads run as usual. nullptr ends it.
-    void setDryRun(ChangePlan *plan) { m_plan = plan; }
-    ChangePlan *dryRun() const { return m_plan; }
+    void setDryRunPlan(ChangePlan *plan) { m_dryRunPlan = plan; }
+    /// The plan of the dry run under way; nullptr when statements go to the server.
+    ChangePlan *dryRunPlan() const { return m_dryRunPlan; }
     /// Told of every row a query of this connection posts; nullptr for none.
     void setObserver(WriteObserver *observer) { m_observer = observer; }
 
@@ -141,9 +143,6 @@ private:
     /// A query posted a row (or, in a dry run, would have).
     void posted(const RowChange &change);
 
-    struct BoundParams;
-    struct ArrayParams;
-
     class RunningStatement;
 
     /// A new statement for this link. Throws DbError.
@@ -151,7 +150,8 @@ private:
     /// Runs a statement: prepares it first when @p fresh (on MariaDB in the same round trip).
     /// Throws the statement's own DbError; @p waited times the last wait on the server.
     void execute(st_mysql_stmt *stmt, const QByteArray &sql, BoundParams &bound, bool fresh, QElapsedTimer &waited);
-    void keep(const QByteArray &sql, st_mysql_stmt *stmt);
+    /// Keeps @p stmt prepared under @p sql for the next run of the same text.
+    void cacheStatement(const QByteArray &sql, st_mysql_stmt *stmt);
     /// Runs @p work on the statement kept under @p key (or a new one, then fresh), counts it, and
     /// keeps it again once @p work has read its result; an error closes it and, where the link
     /// broke, loses the link.
@@ -160,11 +160,17 @@ private:
     /// The server takes array execution and the connection may use it (the link is open).
     bool takesArrays() const;
 
-    [[noreturn]] void throwError(qint64 waitedMs = 0);
+    /// Opens the link when closed; throws the loss again when it was lost.
+    void ensureLink();
+    /// Throws @p error; one that broke the link loses it first (see lose()).
+    [[noreturn]] void fail(const DbError &error, qint64 waitedMs = 0);
     /// The link error as the operator reads it; drops the link and remembers it as lost.
     DbError lose(const DbError &error, qint64 waitedMs, bool connecting = false);
+    /// Frees the statements and closes the link; the queries keep what they read.
+    void dropLink();
     void dropStatements();
-    void simple(const char *sql);
+    /// Runs @p sql as plain text, without preparing it (transaction control). Throws DbError.
+    void runText(const char *sql);
 
     QString m_name;
     QString m_sessionInit;
@@ -177,7 +183,7 @@ private:
     std::vector<Query *> m_queries;
     quint64 m_statementCount{0};
     quint64 m_connectCount{0};
-    ChangePlan *m_plan{nullptr};
+    ChangePlan *m_dryRunPlan{nullptr};
     WriteObserver *m_observer{nullptr};
     bool m_inTransaction{false};
     bool m_portable{false};

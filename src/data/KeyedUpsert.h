@@ -21,9 +21,9 @@ struct Assignment
 /// from how it is sent, so that batching can change the sending alone.
 struct RowWrite
 {
-    QList<Assignment> keys;
-    QList<Assignment> columns;
-    QList<Assignment> insertOnly;
+    QList<Assignment> keys{};
+    QList<Assignment> columns{};
+    QList<Assignment> insertOnly{};
 };
 
 /// The keyed upsert: close the target, set its key parameters, open it, edit the first row found

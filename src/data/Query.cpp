@@ -3,6 +3,7 @@
 #include "data/ChangePlan.h"
 #include "data/Connection.h"
 #include "data/DbError.h"
+#include "data/ManyRows.h"
 #include "data/SqlShape.h"
 
 #include <cmath>
@@ -424,15 +425,13 @@ RowChange Query::postInsert()
         }
     }
     qint64 insertId = 0;
-    if (ChangePlan *plan = m_connection.dryRun()) {
+    if (ChangePlan *plan = m_connection.dryRunPlan()) {
         for (int c = 0; c < m_result.fields.size() && !insertId; ++c)
             if (m_result.fields[c].autoIncrement && !m_assigned[c] && isOwnColumn(c, own))
                 insertId = plan->nextId(m_connection, own, m_result.fields[c].orgName);
     } else {
-        QString placeholders = QStringLiteral("?,").repeated(names.size());
-        placeholders.chop(1);
         const QString sql =
-            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, names.join(u','), placeholders);
+            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, names.join(u','), placeholders(names.size()));
         insertId = m_connection.run(sql.toUtf8(), values).insertId;
     }
     m_lastInsertId = insertId;
@@ -456,47 +455,25 @@ RowChange Query::postUpdate()
     change.kind = RowChange::Kind::Update;
     change.table = own;
     change.key = rowKey(m_original, own);
-    QStringList names;
-    QList<Value> values;
+    QList<Assignment> sets;
     for (int c = 0; c < m_result.fields.size(); ++c) {
         if (m_assigned[c] && isOwnColumn(c, own) && !holdsAlready(m_result.fields[c], m_edited[c], m_original[c])) {
-            names << quoteIdentifier(m_result.fields[c].orgName) + QLatin1String(" = ?");
-            values << m_edited[c];
+            sets << Assignment{m_result.fields[c].orgName, m_edited[c]};
             change.columns << ColumnChange{m_result.fields[c].orgName, m_original[c], m_edited[c]};
         }
     }
-    if (!names.isEmpty() && !m_connection.dryRun()) {
-        const RowCondition where = originalRow(own);
-        values << where.values;
-        const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3%4")
-                                .arg(table, names.join(QLatin1String(", ")), where.terms.join(QLatin1String(" AND ")),
-                                     where.byKey ? QString{} : QStringLiteral(" LIMIT 1"));
-        m_connection.run(sql.toUtf8(), values);
+    if (!sets.isEmpty() && !m_connection.dryRunPlan()) {
+        QList<ReadColumn> read;
+        for (int c = 0; c < m_result.fields.size(); ++c)
+            if (isOwnColumn(c, own))
+                read << ReadColumn{.name = m_result.fields[c].orgName,
+                                   .value = m_original[c],
+                                   .primaryKey = m_result.fields[c].primaryKey};
+        const BoundStatement statement = updateOfReadRow(table, sets, read);
+        m_connection.run(statement.sql.toUtf8(), statement.params);
     }
     m_result.rows[m_row] = m_edited;
     return change;
-}
-
-Query::RowCondition Query::originalRow(const QString &table) const
-{
-    RowCondition where;
-    for (int c = 0; c < m_result.fields.size(); ++c) {
-        if (m_result.fields[c].primaryKey && isOwnColumn(c, table)) {
-            where.terms << quoteIdentifier(m_result.fields[c].orgName) + QLatin1String(" = ?");
-            where.values << m_original[c];
-        }
-    }
-    where.byKey = !where.terms.isEmpty();
-    if (where.byKey)
-        return where;
-    // No key: the row is the one that still holds every original value.
-    for (int c = 0; c < m_result.fields.size(); ++c) {
-        if (isOwnColumn(c, table)) {
-            where.terms << quoteIdentifier(m_result.fields[c].orgName) + QLatin1String(" <=> ?");
-            where.values << m_original[c];
-        }
-    }
-    return where;
 }
 
 void Query::cancel()

@@ -100,14 +100,6 @@ public:
 private:
     enum class State { Browse, Edit, Insert };
 
-    /// The WHERE terms and values that find the edited row as it was read.
-    struct RowCondition
-    {
-        QStringList terms;
-        QList<Value> values;
-        bool byKey{false}; ///< by its primary key; otherwise by all its original values
-    };
-
     RowChange postInsert();
     RowChange postUpdate();
     /// What finds @p row (a row of the result) in @p table: its primary key, or else the query's
@@ -118,7 +110,6 @@ private:
     QString ownTable() const;
     /// Whether @p column is a column of @p table itself (not computed, not joined).
     bool isOwnColumn(int column, const QString &table) const;
-    RowCondition originalRow(const QString &table) const;
     int columnIndex(const QString &column) const;
     const Value &cell(const QString &column) const;
     QList<Value> boundParams() const;

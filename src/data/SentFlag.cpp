@@ -1,9 +1,8 @@
 #include "data/SentFlag.h"
 
 #include "data/Connection.h"
+#include "data/ManyRows.h"
 #include "data/Query.h"
-
-#include <bit>
 
 namespace vitrana {
 
@@ -69,12 +68,11 @@ qint64 SentFlag::markMany(Connection &connection, const QList<QList<Value>> &row
             wanted << row;
     if (wanted.isEmpty())
         return 0;
-    // Padded with repeats of the last entry to a power of two, so that few statement texts exist.
-    const auto size = static_cast<qsizetype>(std::bit_ceil(static_cast<quint64>(wanted.size())));
+    // Padded with repeats of the last entry, so that few statement texts exist.
+    const qsizetype size = paddedCount(wanted.size());
     while (wanted.size() < size)
         wanted << wanted.last();
-    const QString one = u'(' + QStringLiteral("?,").repeated(m_keys.size() + 1).chopped(1) + u')';
-    const QString list = QStringLiteral("?,").repeated(size).chopped(1);
+    const QString list = placeholders(size);
     QStringList where;
     QList<Value> params;
     // The plain key lists let the server find the rows by key before it digests them.
@@ -85,7 +83,7 @@ qint64 SentFlag::markMany(Connection &connection, const QList<QList<Value>> &row
     }
     where << QStringLiteral("(%1, %2) in (%3)")
                  .arg(m_keys.join(QLatin1String(", ")), version(m_table),
-                      QStringList(size, one).join(u','));
+                      placeholders(size, m_keys.size() + 1));
     for (const QList<Value> &row : wanted)
         params << row;
     const QString sql = QStringLiteral("update %1 set sincronizado = 'S' where %2")

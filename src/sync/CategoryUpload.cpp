@@ -2,6 +2,7 @@
 
 #include "config/Settings.h"
 #include "data/BatchUpsert.h"
+#include "data/ManyRows.h"
 #include "data/Cad.h"
 #include "data/KeyedUpsert.h"
 #include "data/SentFlag.h"
@@ -130,22 +131,15 @@ public:
 
     void read(const QList<qint64> &ids)
     {
+        static const QString pathsOfCategories =
+            u"select category_id, path_id, level from oc_category_path where category_id in (%1)"_s;
         m_read.clear();
         m_rows.clear();
         if (ids.isEmpty())
             return;
-        QList<Value> params;
-        for (const qint64 id : ids) {
-            params << Value{id};
+        for (const qint64 id : ids)
             m_read[id];
-        }
-        QString marks = u"?,"_s.repeated(params.size());
-        marks.chop(1);
-        ResultSet result;
-        m_shop.run((u"select category_id, path_id, level from oc_category_path where category_id in ("_s + marks
-                    + u')')
-                       .toUtf8(),
-                   params, &result);
+        const ResultSet result = selectForIds(m_shop, pathsOfCategories, ids);
         for (const QList<Value> &row : std::as_const(result.rows))
             m_read[integerOf(row[0])] << PathRow{integerOf(row[1]), integerOf(row[2])};
         m_rows = m_read;
@@ -161,8 +155,10 @@ public:
 
     void send()
     {
-        QList<Value> deleted;   // category_id, path_id
-        QList<Value> inserted;  // category_id, path_id, level
+        static const QString deletePaths = u"delete from oc_category_path where (category_id, path_id) in "_s;
+        static const QString insertPaths = u"insert into oc_category_path (category_id, path_id, level) values "_s;
+        QList<QList<Value>> deleted;  // category_id, path_id
+        QList<QList<Value>> inserted; // category_id, path_id, level
         for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it) {
             const qint64 id = it.key();
             const QList<PathRow> &before = m_read[id];
@@ -177,13 +173,14 @@ public:
                 if (was == is)
                     continue;
                 if (!was.isEmpty())
-                    deleted << Value{id} << Value{pathId};
+                    deleted << QList<Value>{Value{id}, Value{pathId}};
                 for (const PathRow &row : is)
-                    inserted << Value{id} << Value{row.first} << Value{row.second};
+                    inserted << QList<Value>{Value{id}, Value{row.first}, Value{row.second}};
             }
         }
-        sendRows(u"delete from oc_category_path where (category_id, path_id) in (%1)"_s, u"(?,?)"_s, 2, deleted);
-        sendRows(u"insert into oc_category_path (category_id, path_id, level) values %1"_s, u"(?,?,?)"_s, 3, inserted);
+        // The list of pairs takes the rows as its entries: `in ((?,?),(?,?))`.
+        sendManyRows(m_shop, deletePaths + u'(', u")"_s, deleted);
+        sendManyRows(m_shop, insertPaths, {}, inserted);
     }
 
 private:
@@ -202,19 +199,6 @@ private:
                 out << row;
         std::sort(out.begin(), out.end());
         return out;
-    }
-
-    /// Sends @p values, @p width to a row, with @p sql taking the rows' placeholders.
-    void sendRows(const QString &sql, const QString &row, int width, const QList<Value> &values)
-    {
-        qsizetype at = 0;
-        for (const int piece : batchPieces(static_cast<int>(values.size() / width))) {
-            QStringList rows;
-            for (int i = 0; i < piece; ++i)
-                rows << row;
-            m_shop.run(sql.arg(rows.join(u',')).toUtf8(), values.mid(at, qsizetype{piece} * width));
-            at += qsizetype{piece} * width;
-        }
     }
 
     Connection &m_shop;

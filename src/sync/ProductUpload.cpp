@@ -378,7 +378,7 @@ void sendProductsInChunks(RunContext &run)
 void sendProducts(RunContext &run)
 {
     // A dry run records each statement it would send, which the per-row writes are made for.
-    if (!run.catalogueRowByRow && !run.cad.con.dryRun() && !run.cad.con_externo.dryRun()) {
+    if (!run.catalogueRowByRow && !run.cad.con.dryRunPlan() && !run.cad.con_externo.dryRunPlan()) {
         sendProductsInChunks(run);
         return;
     }

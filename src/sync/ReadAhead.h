@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/BatchUpsert.h"
+#include "data/ManyRows.h"
 #include "data/ResultSet.h"
 
 #include <QHash>

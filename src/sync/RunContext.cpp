@@ -132,7 +132,7 @@ void RunContext::runListPhase(Query &list, const ListPhase &phase)
 void RunContext::runChunkedListPhase(Query &list, const ListPhase &phase,
                                      const std::function<void(int rows)> &sendChunk)
 {
-    if (catalogueRowByRow || cad.con.dryRun() || cad.con_externo.dryRun()) {
+    if (catalogueRowByRow || cad.con.dryRunPlan() || cad.con_externo.dryRunPlan()) {
         runListPhase(list, phase);
         return;
     }

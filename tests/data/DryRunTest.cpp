@@ -26,7 +26,7 @@ protected:
                 "insert into t (nome, flag, dia) values ('um', 'S', '2026-01-02'), ('dois', 'S', null), "
                 "('tres', 'N', null)"_s);
         con.setServer(db.values());
-        con.setDryRun(&plan);
+        con.setDryRunPlan(&plan);
     }
 
     QStringList entries() const
@@ -134,7 +134,7 @@ TEST_F(DryRunTest, AStatementTheServerWouldRefuseFailsAsItWould)
     EXPECT_EQ(db.scalar(u"select count(*) from t"_s), u"3"_s);
 
     // Without the plan, the same connection writes again.
-    con.setDryRun(nullptr);
+    con.setDryRunPlan(nullptr);
     q.setSql(u"update t set flag = 'S'"_s);
     EXPECT_EQ(q.execute(), 1);
     EXPECT_EQ(db.scalar(u"select count(*) from t where flag = 'S'"_s), u"3"_s);

@@ -1,6 +1,8 @@
 // Statements of many rows: array execution (MariaDB) and the multi-row text MySQL servers get
 // must store exactly what the same rows sent one by one store.
 #include "data/BatchUpsert.h"
+#include "data/ManyRows.h"
+#include "data/Query.h"
 #include "data/Connection.h"
 #include "data/DbError.h"
 
@@ -160,4 +162,36 @@ TEST(ArrayExecution, IsLeftToTheCallerWhereTheServerCannotTakeIt)
     EXPECT_FALSE(con.runArray(sql, rows));
     EXPECT_EQ(con.statementCount(), sent) << "nothing was sent";
     EXPECT_EQ(db.scalar(u"select count(*) from t"_s), u"4"_s);
+}
+
+// The chunked upsert and a query's post find a row again with the same update: by its key, or,
+// in a table without one, as the first row that still holds every value read, NULLs included.
+TEST(UpdateOfReadRow, ChunkedUpsertAndQueryPostChangeTheSameRow)
+{
+    test::TestDatabase db;
+    const QString table = u"create table %1 (a bigint, b varchar(10), c bigint)"_s;
+    const QString rows = u"insert into %1 values (1, null, 5), (1, null, 5), (2, 'x', null)"_s;
+    for (const QString &name : {u"posted"_s, u"chunked"_s}) {
+        db.exec(table.arg(name));
+        db.exec(rows.arg(name));
+    }
+    Connection con{u"con"_s, {}};
+    con.setServer(db.values());
+
+    Query query{con, u"posted"_s, u"select a, b, c from posted where a = :a"_s};
+    query.setParamInt(u"a"_s, 1);
+    query.open();
+    query.edit();
+    query.setText(u"b"_s, u"novo"_s);
+    query.post();
+
+    BatchUpsert chunked{con, u"chunked"_s, {{u"a"_s, u"a"_s}}, u"a"_s};
+    chunked.prefetch({1});
+    ASSERT_TRUE(chunked.update(RowWrite{.keys = {Assignment{u"a"_s, Value{qint64{1}}}},
+                                        .columns = {Assignment{u"b"_s, Value{u"novo"_s}}}}));
+    chunked.flush();
+
+    const QString dump = u"select a, quote(b), quote(c) from %1 order by a, b"_s;
+    EXPECT_EQ(db.rows(dump.arg(u"posted"_s)), (QStringList{u"1|NULL|'5'"_s, u"1|'novo'|'5'"_s, u"2|'x'|NULL"_s}));
+    EXPECT_EQ(db.rows(dump.arg(u"chunked"_s)), db.rows(dump.arg(u"posted"_s)));
 }

@@ -1,0 +1,134 @@
+#include "data/ManyRows.h"
+
+#include "data/Connection.h"
+#include "data/SqlShape.h"
+
+#include <QStringList>
+
+#include <algorithm>
+#include <bit>
+
+namespace vitrana {
+
+QString placeholders(qsizetype count)
+{
+    QString text = QStringLiteral("?,").repeated(count);
+    text.chop(1);
+    return text;
+}
+
+QString placeholders(qsizetype rows, qsizetype width)
+{
+    return QStringList(rows, u'(' + placeholders(width) + u')').join(u',');
+}
+
+qsizetype paddedCount(qsizetype count)
+{
+    return static_cast<qsizetype>(std::bit_ceil(static_cast<quint64>(std::max<qsizetype>(count, 1))));
+}
+
+QList<int> batchPieces(int count, int largest)
+{
+    QList<int> pieces;
+    for (int size = largest; size > 0 && count > 0; size /= 2) {
+        while (count >= size) {
+            pieces << size;
+            count -= size;
+        }
+    }
+    return pieces;
+}
+
+ResultSet selectForIds(Connection &connection, const QString &sql, const QList<qint64> &ids,
+                       const QList<Value> &before, const QList<Value> &after)
+{
+    const qsizetype size = paddedCount(ids.size());
+    QList<Value> params{before};
+    params.reserve(before.size() + size + after.size());
+    for (qsizetype i = 0; i < size; ++i)
+        params.emplaceBack(std::in_place_type<qint64>, ids.isEmpty() ? 0 : ids[std::min(i, ids.size() - 1)]);
+    params.append(after);
+    ResultSet result;
+    connection.run(sql.arg(placeholders(size)).toUtf8(), params, &result);
+    return result;
+}
+
+qsizetype wireBytes(const QList<Value> &row)
+{
+    qsizetype total = 0;
+    for (const Value &value : row) {
+        if (const auto *text = std::get_if<QString>(&value))
+            total += text->size() * 3; // at most three UTF-8 bytes a UTF-16 unit
+        else if (const auto *bytes = std::get_if<QByteArray>(&value))
+            total += bytes->size();
+        else
+            total += 16;
+    }
+    return total;
+}
+
+void sendManyRows(Connection &connection, const QString &head, const QString &tail, const QList<QList<Value>> &rows,
+                  RowNumbers numbers, qsizetype budget)
+{
+    if (rows.isEmpty())
+        return;
+    const qsizetype width = rows.first().size();
+    qsizetype at = 0;
+    while (at < rows.size()) {
+        // Rows up to the budget, at least one; a larger single row goes alone and is the
+        // server's to refuse.
+        qsizetype bytes = wireBytes(rows[at]);
+        qsizetype end = at + 1;
+        while (end < rows.size()) {
+            const qsizetype next = wireBytes(rows[end]);
+            if (bytes + next > budget)
+                break;
+            bytes += next;
+            ++end;
+        }
+        const QList<QList<Value>> part = rows.mid(at, end - at);
+        if (numbers == RowNumbers::Numbered || !connection.runArray((head + placeholders(1, width) + tail).toUtf8(), part)) {
+            // Multi-row text, as MySQL servers take it.
+            qsizetype from = 0;
+            for (int piece : batchPieces(static_cast<int>(part.size()))) {
+                QList<Value> values;
+                for (qsizetype r = from; r < from + piece; ++r)
+                    values << part[r];
+                connection.run((head + placeholders(piece, width) + tail).toUtf8(), values);
+                from += piece;
+            }
+        }
+        at = end;
+    }
+}
+
+BoundStatement updateOfReadRow(const QString &table, const QList<Assignment> &sets, const QList<ReadColumn> &read)
+{
+    BoundStatement statement;
+    QStringList names;
+    for (const Assignment &set : sets) {
+        names << quoteIdentifier(set.name) + QLatin1String(" = ?");
+        statement.params << set.value;
+    }
+    QStringList where;
+    for (const ReadColumn &column : read) {
+        if (column.primaryKey) {
+            where << quoteIdentifier(column.name) + QLatin1String(" = ?");
+            statement.params << column.value;
+        }
+    }
+    QString limit;
+    if (where.isEmpty()) {
+        // No key: the row that still holds every value read.
+        for (const ReadColumn &column : read) {
+            where << quoteIdentifier(column.name) + QLatin1String(" <=> ?");
+            statement.params << column.value;
+        }
+        limit = QStringLiteral(" LIMIT 1");
+    }
+    statement.sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3%4")
+                        .arg(table, names.join(QLatin1String(", ")), where.join(QLatin1String(" AND ")), limit);
+    return statement;
+}
+
+} // namespace vitrana
