@@ -1,6 +1,6 @@
 #include "sync/ShopVerifier.h"
 
-#include "data/BatchUpsert.h"
+#include "data/ManyRows.h"
 #include "data/Cad.h"
 #include "data/Connection.h"
 #include "data/Query.h"
