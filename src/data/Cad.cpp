@@ -127,12 +127,12 @@ const QStringList productImageColumns = columns({"product_image_id", "product_id
 QString Cad::erpSessionInit()
 {
     return QStringLiteral("SET SESSION sql_mode = TRIM(BOTH ',' FROM REPLACE(CONCAT(',', @@SESSION.sql_mode, ','), "
-                          "',ANSI_QUOTES,', ','))");
+                          "',ANSI_QUOTES,', ',')), autocommit = 1");
 }
 
 QString Cad::shopSessionInit()
 {
-    return QStringLiteral("SET SESSION sql_mode = 'NO_ZERO_IN_DATE,NO_ENGINE_SUBSTITUTION'");
+    return QStringLiteral("SET SESSION sql_mode = 'NO_ZERO_IN_DATE,NO_ENGINE_SUBSTITUTION', autocommit = 1");
 }
 
 QString logQuerySql()

@@ -18,10 +18,11 @@ public:
     Cad &operator=(const Cad &) = delete;
 
     /// Session set-up of the ERP link: the server's sql_mode without ANSI_QUOTES, so that the
-    /// double-quoted literals of our statements stay strings.
+    /// double-quoted literals of our statements stay strings; autocommit on, whatever the server's
+    /// default, so that a statement outside a transaction is committed by itself.
     static QString erpSessionInit();
     /// Session set-up of the shop link: the sql_mode the shop software itself uses, which accepts
-    /// rows that leave NOT NULL columns out.
+    /// rows that leave NOT NULL columns out; autocommit on, as for the ERP link.
     static QString shopSessionInit();
 
     Connection con;

@@ -3,6 +3,7 @@
 #include "data/BatchUpsert.h"
 #include "data/Cad.h"
 #include "data/SentFlag.h"
+#include "sync/CrashPoint.h"
 #include "sync/RunContext.h"
 
 #include <algorithm>
@@ -74,7 +75,9 @@ void CatalogueChunk::send(RunContext &run, const SentFlag &flag, const std::func
         table->flush();
     if (moreWrites)
         moreWrites();
+    crashPoint("catalogue.chunk.sent");
     flag.markMany(run.cad.con, m_flags);
+    crashPoint("catalogue.chunk.flagged");
     for (const auto &[more, rows] : std::as_const(m_moreFlags))
         more->markMany(run.cad.con, rows);
     for (qsizetype i = 0; i < changes.size(); ++i) {

@@ -4,6 +4,8 @@
 #include "data/Cad.h"
 #include "data/SentFlag.h"
 #include "sync/Assignments.h"
+#include "sync/CrashPoint.h"
+#include "sync/KeyPages.h"
 #include "sync/OrderCustomer.h"
 #include "sync/ReadAhead.h"
 #include "sync/ReferenceLookup.h"
@@ -298,27 +300,39 @@ int orderCustomer(RunContext &run, const ZoneCodeOf &zoneCodeOf)
 void receiveCustomers(RunContext &run)
 {
     Query &list = run.cad.qcliente_externo;
-    RunContext::ListPhase phase;
-    phase.message = QStringLiteral("Recebendo clientes...");
-    phase.label = QStringLiteral("CLIENTES");
+    run.show(QStringLiteral("Recebendo clientes..."), QStringLiteral("CLIENTES"));
+    if (run.isOpenCart())
+        run.yield();
+    list.close();
     // Both modes select the configured language: left unset, the filter would match no customer.
-    phase.assignParams = [&] { list.setParamInt(QStringLiteral("linguagem"), run.settings.linguagem); };
-    // The addresses are read for a chunk of customers at once; the digest of the flag update
+    list.setParamInt(QStringLiteral("linguagem"), run.settings.linguagem);
+    // A page of customers at a time, by key; the progress bar still counts the whole list.
+    KeyPages pages{list, QStringLiteral("oc_customer"), QStringLiteral("customer_id"), run.importChunk};
+    const int total = pages.openFirst();
+    if (run.isOpenCart())
+        run.setProgress(0, total);
+    // The addresses are read for a page of customers at once; the digest of the flag update
     // covers them, so a customer whose addresses change after they were read keeps "N".
     ReadAhead addresses{run.cad.qendereco, addressesOfCustomers, QStringLiteral("customer_id"), QStringLiteral("id"),
                         run.importRowByRow};
-    const int chunk = std::max(1, run.importChunk);
-    int row = 0;
-    phase.perRow = [&] {
-        if (row % chunk == 0)
-            addresses.fetch(idsFrom(list, QStringLiteral("customer_id"), row, chunk));
-        ++row;
+    const auto perRow = [&] {
         receiveCustomer(run, addresses);
+        // Dying here leaves "N": the next run finds the ERP row by CPF, or by the shop id without
+        // one, and updates it instead of adding a second.
+        crashPoint("customer.written");
         // A customer changed in the shop since the list was read keeps "N" for the next run.
         customerSent().markRow(run.cad.qauxext, list);
     };
-    phase.progress = run.isOpenCart();
-    run.runListPhase(list, phase);
+    do {
+        addresses.fetch(idsFrom(list, QStringLiteral("customer_id"), 0, list.rowCount()));
+        for (list.first(); !list.eof(); list.next()) {
+            run.yield();
+            if (run.isOpenCart())
+                run.stepProgress();
+            run.handleRow(perRow);
+        }
+    } while (pages.openNext());
+    list.close();
     run.cad.qendereco.close();
 }
 

@@ -6,6 +6,8 @@
 #include "sync/ActivityLog.h"
 #include "sync/Assignments.h"
 #include "sync/Clock.h"
+#include "sync/CrashPoint.h"
+#include "sync/KeyPages.h"
 #include "sync/OrderCustomer.h"
 #include "sync/PaymentComment.h"
 #include "sync/ReadAhead.h"
@@ -72,6 +74,8 @@ const QString historyOfOrders = QStringLiteral(
 const QString totalsOfOrders = QStringLiteral("select * from oc_order_total where order_id in (%1)");
 const QString itemsOfOrders = QStringLiteral("select * from oc_order_product where order_id in (%1)");
 const QString codesOfZones = QStringLiteral("select zone_id, code from oc_zone where zone_id in (%1)");
+// Which of an order's products the ERP has.
+const QString productsOfItems = QStringLiteral("select codigo from produto where codigo in (%1)");
 // Which of many shop orders the ERP holds already (see importedOrder).
 const QString importedOfOrders = QStringLiteral(
     "select id_integracao from pedido where id_integracao in (%1) and empresa = ? and tipomovimento = ? "
@@ -100,6 +104,7 @@ public:
     }
 
     /// Reads ahead for the @p count orders of the list from its row @p from on; nothing row by row.
+    /// Throws what the databases throw.
     void fetch(int from, int count);
 
     /// Whether the ERP holds an order for shop order @p orderId already (see importedOrder).
@@ -193,7 +198,7 @@ Terms openCartTerms(RunContext &run, qint64 orderId, OrderReadAhead &ahead)
     if (payment.paymentLine.contains(QStringLiteral("Cartão"))) {
         Terms terms{code("cartao_avista"), 0, true};
         // Without an instalment line (or a number in it) the default condition applies.
-        const std::optional<int> lines = tryToIntStrict(somentenumeros(payment.instalmentLine));
+        const std::optional<int> lines = payment.instalments();
         std::optional<int> plan;
         if (lines)
             plan = conditionWithLines(*lines, ahead);
@@ -283,8 +288,8 @@ QList<Instalment> instalments(const Terms &terms, double amount, const QDate &or
     return out;
 }
 
-/// The order row of the ERP, from the current shop order.
-void insertOrder(RunContext &run, const Terms &terms, const Totals &totals, int cliente)
+/// The order row of the ERP, from the current shop order; returns the code the ERP gave it.
+int insertOrder(RunContext &run, const Terms &terms, const Totals &totals, int cliente)
 {
     Cad &cad = run.cad;
     const Settings &s = run.settings;
@@ -320,17 +325,9 @@ void insertOrder(RunContext &run, const Terms &terms, const Totals &totals, int 
     q.setParamInt(QStringLiteral("condicao"), terms.condicao);
     setErpText(q, QStringLiteral("observacao"), order.asString(QStringLiteral("shipping_method")));
     q.execute();
-}
-
-/// The code the ERP gave the order just written for @p orderId.
-int writtenOrderCode(Cad &cad, qint64 orderId)
-{
-    Query &code = cad.qauxbusca;
-    code.close();
-    code.setSql(QStringLiteral("select max(codigo) as codigo from pedido where status <> \"C\" and id_integracao = "
-                               ":id_integracao limit 1"));
-    code.setParamInt(QStringLiteral("id_integracao"), orderId);
-    return firstCodigo(code);
+    // The insert's own id: the highest code holding this shop order may be another company's, or
+    // one the ERP wrote meanwhile.
+    return static_cast<int>(q.lastInsertId());
 }
 
 void insertInstalments(Cad &cad, int pedido, const QList<Instalment> &parcels)
@@ -349,9 +346,10 @@ void insertInstalments(Cad &cad, int pedido, const QList<Instalment> &parcels)
     }
 }
 
-/// One ERP item per product line of the shop order. Runs inside the order's transaction, so it
-/// never yields to the window.
-void insertItems(RunContext &run, int pedido, qint64 orderId, OrderReadAhead &ahead)
+/// One ERP item per product line of the shop order, a product the ERP lacks included. Runs inside
+/// the order's transaction, so it never yields to the window. Returns the warnings for the log: an
+/// order without items, a product the ERP lacks.
+QStringList insertItems(RunContext &run, int pedido, qint64 orderId, OrderReadAhead &ahead)
 {
     Cad &cad = run.cad;
     Query &items = cad.qitens;
@@ -360,9 +358,11 @@ void insertItems(RunContext &run, int pedido, qint64 orderId, OrderReadAhead &ah
     q.close();
     q.setSql(insertItem);
     int item = 0;
+    QList<qint64> products;
     for (items.first(); !items.eof(); items.next()) {
+        products << items.asInteger(QStringLiteral("product_id"));
         q.setParamInt(QStringLiteral("pedido"), pedido);
-        q.setParamInt(QStringLiteral("produto"), items.asInteger(QStringLiteral("product_id")));
+        q.setParamInt(QStringLiteral("produto"), products.last());
         q.setParamInt(QStringLiteral("item"), ++item);
         q.setParamText(QStringLiteral("tipo"), QStringLiteral("S"));
         q.setParamFloat(QStringLiteral("quantidade"), items.asFloat(QStringLiteral("quantity")));
@@ -373,43 +373,40 @@ void insertItems(RunContext &run, int pedido, qint64 orderId, OrderReadAhead &ah
         q.execute();
     }
     items.close();
+    if (products.isEmpty())
+        return {QStringLiteral("Pedido %1 da loja sem itens").arg(orderId)};
+    QSet<qint64> known;
+    for (const QList<Value> &row : selectForIds(cad.con, productsOfItems, products).rows)
+        if (const auto *codigo = std::get_if<qint64>(&row[0]))
+            known.insert(*codigo);
+    QStringList warnings;
+    for (const qint64 product : std::as_const(products))
+        if (!known.contains(product))
+            warnings << QStringLiteral("Pedido %1 da loja: produto %2 não existe no ERP").arg(orderId).arg(product);
+    warnings.removeDuplicates();
+    return warnings;
 }
 
-/// The order's ERP rows, inside the caller's transaction.
-void writeOrder(RunContext &run, const Terms &terms, const Totals &totals, int cliente, OrderReadAhead &ahead)
+/// The order's ERP rows, inside the caller's transaction; returns the warnings of its items.
+QStringList writeOrder(RunContext &run, const Terms &terms, const Totals &totals, int cliente, OrderReadAhead &ahead)
 {
     Cad &cad = run.cad;
     const qint64 orderId = cad.qpedidos.asInteger(QStringLiteral("order_id"));
     const QDate orderDate = cad.qpedidos.asDateTime(QStringLiteral("date_added")).date();
     const QList<Instalment> parcels = instalments(terms, totals.amount, orderDate, ahead);
 
-    insertOrder(run, terms, totals, cliente);
-    const int pedido = writtenOrderCode(cad, orderId);
+    const int pedido = insertOrder(run, terms, totals, cliente);
     insertInstalments(cad, pedido, parcels);
-    insertItems(run, pedido, orderId, ahead);
-}
-
-/// Commits the ERP rows of an order whose shop flag is set already. Should the commit fail, the
-/// flag goes back to "N", so that the order is not lost but imported by the next run.
-void commitFlagged(Cad &cad, Transaction &transaction, qint64 orderId)
-{
-    try {
-        transaction.commit();
-    } catch (...) {
-        try {
-            Query &q = cad.qauxext;
-            q.close();
-            q.setSql(QStringLiteral("update oc_order set sincronizado = 'N' where order_id = :order_id"));
-            q.setParamInt(QStringLiteral("order_id"), orderId);
-            q.execute();
-        } catch (...) {
-            // The commit's error is the one to report.
-        }
-        throw;
-    }
+    return insertItems(run, pedido, orderId, ahead);
 }
 
 /// Reads and writes the current shop order.
+///
+/// The order's ERP rows (with a customer made for it) commit together, and only then is the shop
+/// flag set: whatever instant the process dies at, the ERP holds the order at most once, and an
+/// order still "N" whose ERP rows committed is found by the next run (imported()) and only
+/// flagged. An order the shop changed while it was imported keeps what was imported, as it would
+/// after any later change; its flag stays "N" until that next run, and the log names it once.
 void receiveOrder(RunContext &run, OrderReadAhead &ahead)
 {
     Cad &cad = run.cad;
@@ -420,19 +417,25 @@ void receiveOrder(RunContext &run, OrderReadAhead &ahead)
         orderSent().markRow(cad.qauxext, order);
         return;
     }
+    // A zero date (which reads as NULL) gives no day for the order and its due dates.
+    if (order.isNull(QStringLiteral("date_added")))
+        throw Error{QStringLiteral("Pedido %1 da loja sem data (date_added zerada)").arg(orderId)};
     const Terms terms = run.isOpenCart() ? openCartTerms(run, orderId, ahead) : wordPressTerms(run);
     const Totals totals = readTotals(cad, orderId, ahead);
 
-    // The order, its instalments, its items and a customer made for it reach the ERP together or
-    // not at all, and only together with the shop flag. The flag goes first and only while the
-    // shop order still holds what the list read: an order changed meanwhile is rolled back here
-    // and imported as it is then by the next run.
     Transaction transaction{cad.con};
-    writeOrder(run, terms, totals, orderCustomer(run, ahead.zoneCodeOf()), ahead);
-    if (!orderSent().markRow(cad.qauxext, order))
-        return;
-    commitFlagged(cad, transaction, orderId);
+    const QStringList warnings = writeOrder(run, terms, totals, orderCustomer(run, ahead.zoneCodeOf()), ahead);
+    crashPoint("order.written");
+    transaction.commit();
+    for (const QString &warning : warnings)
+        logLine(run.log, warning);
     run.tally.orderImported();
+    crashPoint("order.committed");
+    if (!orderSent().markRow(cad.qauxext, order))
+        logLine(run.log, QStringLiteral("Pedido %1 alterado na loja durante a importação: o ERP mantém o pedido "
+                                        "como foi importado")
+                             .arg(orderId));
+    crashPoint("order.flagged");
 }
 
 void OrderReadAhead::fetch(int from, int count)
@@ -444,11 +447,13 @@ void OrderReadAhead::fetch(int from, int count)
         return;
     RunContext &run = m_run;
     const QList<qint64> ids = idsFrom(run.cad.qpedidos, QStringLiteral("order_id"), from, count);
+    m_imported.clear();
+    if (ids.isEmpty())
+        return;
     if (run.isOpenCart())
         history.fetch(ids);
     totals.fetch(ids);
     items.fetch(ids);
-    m_imported.clear();
     const ResultSet held = selectForIds(run.cad.con, importedOfOrders, ids, {},
                                         {Value{qint64{run.settings.empresa}}, Value{qint64{run.settings.tipomovimento}}});
     for (const QList<Value> &row : held.rows) {
@@ -512,8 +517,10 @@ void receiveOrders(RunContext &run)
     list.close();
     // Both modes select the configured language: left unset, the filter would match no order.
     list.setParamInt(QStringLiteral("linguagem"), run.settings.linguagem);
-    list.open();
-    const int count = list.rowCount();
+    // A page of orders at a time, by key: a first run over years of shop orders holds no more of
+    // them at once than the product upload holds products. The count is still the whole list's.
+    KeyPages pages{list, QStringLiteral("oc_order"), QStringLiteral("order_id"), run.importChunk};
+    const int count = pages.openFirst();
     if (count > 0)
         run.log.mostrastatus(QStringLiteral("Recebendo: %1 venda(s)...").arg(count),
                              QStringLiteral("RECEBENDO VENDA(S)"), true);
@@ -522,18 +529,15 @@ void receiveOrders(RunContext &run)
         run.setProgress(0, count);
     }
     OrderReadAhead ahead{run, run.importRowByRow};
-    const int chunk = std::max(1, run.importChunk);
-    int row = 0;
-    for (list.first(); !list.eof(); list.next(), ++row) {
-        run.yield();
-        if (run.isOpenCart())
-            run.stepProgress();
-        run.handleRow([&] {
-            if (row % chunk == 0)
-                ahead.fetch(row, chunk);
-            receiveOrder(run, ahead);
-        });
-    }
+    do {
+        ahead.fetch(0, list.rowCount());
+        for (list.first(); !list.eof(); list.next()) {
+            run.yield();
+            if (run.isOpenCart())
+                run.stepProgress();
+            run.handleRow([&] { receiveOrder(run, ahead); });
+        }
+    } while (pages.openNext());
     list.close();
     run.show(QStringLiteral("Sincronização concluida!"),
              run.isOpenCart() ? QStringLiteral("SINCRONIZAÇÃO DE PEDIDOS CONCLUIDA")

@@ -1,5 +1,9 @@
 #include "sync/PaymentComment.h"
 
+#include "text/Conversions.h"
+
+#include <QRegularExpression>
+
 namespace vitrana {
 
 QStringList commentLines(const QString &text)
@@ -32,6 +36,18 @@ PaymentComment PaymentComment::parse(const QString &comment)
             result.instalmentLine = line;
     }
     return result;
+}
+
+std::optional<int> PaymentComment::instalments() const
+{
+    static const QRegularExpression counted{QStringLiteral("([0-9]+)\\s*(?:x|vezes)\\b"),
+                                            QRegularExpression::CaseInsensitiveOption};
+    if (const QRegularExpressionMatch m = counted.match(instalmentLine); m.hasMatch())
+        return tryToIntStrict(m.captured(1));
+    static const QRegularExpression number{QStringLiteral("[0-9]+")};
+    if (instalmentLine.count(number) != 1)
+        return std::nullopt;
+    return tryToIntStrict(somentenumeros(instalmentLine));
 }
 
 } // namespace vitrana

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace vitrana {
 
 /// The payment comment that the shop writes into an order's history, reduced to the two lines the
@@ -16,6 +18,11 @@ struct PaymentComment
 
     /// Finds both lines (exact, case-sensitive) in @p comment.
     static PaymentComment parse(const QString &comment);
+
+    /// The number of instalments the instalment line names: the number before "x" or "vezes"
+    /// ("Parcelado em 3x de R$ 33,33" reads 3, not the digits of the amount too); else the line's
+    /// only number; none when the line has no number, or several and none before "x" or "vezes".
+    std::optional<int> instalments() const;
 };
 
 /// The lines of @p text; a line ends at CR, LF or CR LF. A text ending in a line break has no

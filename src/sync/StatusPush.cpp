@@ -4,6 +4,7 @@
 
 #include "config/Settings.h"
 #include "data/Cad.h"
+#include "sync/CrashPoint.h"
 #include "sync/RunContext.h"
 
 namespace vitrana {
@@ -49,6 +50,7 @@ void atualizasituacaopedidos(RunContext &run)
             shop.setParamInt(QStringLiteral("situacao"), *push);
             shop.setParamInt(QStringLiteral("id"), list.asInteger(QStringLiteral("id_integracao")));
             shop.execute();
+            crashPoint("status.pushed");
             erp.close();
             erp.setParamInt(QStringLiteral("codigo"), list.asInteger(QStringLiteral("codigo")));
             erp.execute();

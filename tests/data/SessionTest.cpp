@@ -28,6 +28,23 @@ TEST(Session, ErpLinkReadsDoubleQuotedTextAsAStringEvenWhenTheServerUsesAnsiQuot
     EXPECT_EQ(mode.asString(u"m"_s), u"STRICT_TRANS_TABLES"_s) << "the rest of the server's mode stays";
 }
 
+// Under a server whose default is autocommit off, a link's writes would wait in a transaction
+// that the next reconnect throws away.
+TEST(Session, BothLinksCommitEachStatementWhateverTheServersDefault)
+{
+    test::TestDatabase db;
+    db.exec(u"create table t (x int) engine=InnoDB"_s);
+    int written = 0;
+    for (const QString &init : {Cad::erpSessionInit(), Cad::shopSessionInit()}) {
+        SCOPED_TRACE(init.toStdString());
+        Connection con{u"con"_s, u"SET SESSION autocommit = 0"_s};
+        con.setServer(db.values());
+        Query{con, u"init"_s, init}.execute();
+        Query{con, u"query1"_s, u"insert into t values (1)"_s}.execute();
+        EXPECT_EQ(db.scalar(u"select count(*) from t"_s), QString::number(++written)) << "seen by another session";
+    }
+}
+
 TEST(Session, ShopLinkAcceptsRowsThatLeaveNotNullColumnsOut)
 {
     test::TestDatabase db;

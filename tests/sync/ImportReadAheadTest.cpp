@@ -245,6 +245,8 @@ protected:
         const QString aheadError = ahead.import(c.mode, c.portable, 7);
         EXPECT_EQ(aheadError, referenceError);
         EXPECT_LT(ahead.shopStatements, reference.shopStatements);
+        // The log's rows must agree, not the instants the server wrote them at.
+        erp(u"update log_monitor set data = '2026-01-01', hora = '00:00:00'"_s);
         const QStringList erpReference = dumpDatabase(reference.setup.erp);
         EXPECT_EQ(firstDifference(dumpDatabase(reference.setup.shop), dumpDatabase(ahead.setup.shop)), QString{})
             << "shop";

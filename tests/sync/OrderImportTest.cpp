@@ -2,6 +2,7 @@
 
 #include "data/DbError.h"
 #include "sync/Phases.h"
+#include "sync/RunContext.h"
 #include "text/Error.h"
 
 using namespace vitrana;
@@ -159,6 +160,11 @@ INSTANTIATE_TEST_SUITE_P(
                     u"1:100:2026-11-30"},
         PaymentCase{"CardInstalmentLineWithoutDigitTakesDefault",
                     u"Forma de pagamento: Cartão\r\nParcelado em duas vezes", 20, u"12|20", u"1:100:2026-11-30"},
+        PaymentCase{"CardCountIsTheNumberBeforeX", u"Forma de pagamento: Cartão\nParcelado em 2x de R$ 50,00", 20,
+                    u"12|24", u"1:50:2026-12-05;2:50:2026-12-25"},
+        PaymentCase{"CardCountIsTheNumberBeforeVezes",
+                    u"Forma de pagamento: Cartão\nParcelado em 2 vezes de R$ 50,00 sem juros", 20, u"12|24",
+                    u"1:50:2026-12-05;2:50:2026-12-25"},
         PaymentCase{"CardCountNoConditionHasTakesDefault", u"Forma de pagamento: Cartão\r\nParcelado em 5 vezes", 20,
                     u"12|20", u"1:100:2026-11-30"},
         // One line holding both phrases is the payment line only: long lines are not broken.
@@ -179,6 +185,7 @@ struct BadPaymentCase
 {
     const char *name;
     const char16_t *comment; ///< empty: the order has no history entry
+    const char16_t *dateAdded{u"2026-11-20 14:05:09"};
 };
 
 class ImportOrderBadPaymentTest : public ImportOrderTest, public ::testing::WithParamInterface<BadPaymentCase>
@@ -188,10 +195,11 @@ class ImportOrderBadPaymentTest : public ImportOrderTest, public ::testing::With
 } // namespace
 
 // The order before has card terms; the failing order must not take them.
-TEST_P(ImportOrderBadPaymentTest, OrderWithoutRecognisedPaymentEndsThePhaseNamingIt)
+TEST_P(ImportOrderBadPaymentTest, OrderWithoutRecognisedPaymentOrDateEndsThePhaseNamingIt)
 {
     addPaidOrder(200, cardIn3);
     addPaidOrder(201, QString::fromUtf16(GetParam().comment));
+    shopExec(u"update oc_order set date_added = '%1' where order_id = 201"_s.arg(QString::fromUtf16(GetParam().dateAdded)));
 
     try {
         receiveOrders(context());
@@ -209,7 +217,9 @@ TEST_P(ImportOrderBadPaymentTest, OrderWithoutRecognisedPaymentEndsThePhaseNamin
 INSTANTIATE_TEST_SUITE_P(Cases, ImportOrderBadPaymentTest,
                          ::testing::Values(BadPaymentCase{"UnknownForm", u"Forma de pagamento: Pix"},
                                            BadPaymentCase{"NoHistory", u""},
-                                           BadPaymentCase{"PhraseInOtherCase", u"forma de pagamento: Boleto"}),
+                                           BadPaymentCase{"PhraseInOtherCase", u"forma de pagamento: Boleto"},
+                                           BadPaymentCase{"ZeroDate", u"Forma de pagamento: Boleto",
+                                                          u"0000-00-00 00:00:00"}),
                          [](const auto &info) { return std::string{info.param.name}; });
 
 namespace {
@@ -288,9 +298,9 @@ TEST_F(ImportOrderTest, FailurePartWayThroughAnOrderLeavesNoErpRows)
     EXPECT_EQ(shopFlag(400), u"S"_s);
 }
 
-// The shop flag is written before the ERP rows are committed: when it cannot be written the
-// ERP keeps nothing of the order, and the next run imports it once.
-TEST_F(ImportOrderTest, ShopFlagFailureLeavesNoErpOrderAndTheNextRunImportsItOnce)
+// The ERP rows commit before the shop flag is written: when the flag cannot be written the order
+// stays "N" with its ERP rows whole, and the next run only flags it.
+TEST_F(ImportOrderTest, ShopFlagFailureKeepsTheCommittedOrderAndTheNextRunOnlyFlagsIt)
 {
     shopExec(u"create table bloqueio (x int); insert into bloqueio values (1);"
              "create trigger falha before update on oc_order for each row "
@@ -300,16 +310,14 @@ TEST_F(ImportOrderTest, ShopFlagFailureLeavesNoErpOrderAndTheNextRunImportsItOnc
     addItem(500, 301, 1, 90, 90);
 
     EXPECT_THROW(receiveOrders(context()), DbError);
-    EXPECT_EQ(count(u"pedido"_s), u"0"_s);
-    EXPECT_EQ(count(u"items_pedido"_s), u"0"_s);
+    const QString whole = u"select concat_ws('/', (select count(*) from pedido), (select count(*) from "
+                          "parcelas_pedido), (select count(*) from items_pedido))"_s;
+    EXPECT_EQ(erp.scalar(whole), u"1/3/1"_s);
     EXPECT_EQ(shopFlag(500), u"N"_s);
 
     shopExec(u"delete from bloqueio"_s);
     receiveOrders(context());
-
-    EXPECT_EQ(count(u"pedido"_s), u"1"_s);
-    EXPECT_EQ(count(u"parcelas_pedido"_s), u"3"_s);
-    EXPECT_EQ(count(u"items_pedido"_s), u"1"_s);
+    EXPECT_EQ(erp.scalar(whole), u"1/3/1"_s);
     EXPECT_EQ(shopFlag(500), u"S"_s);
 }
 
@@ -328,24 +336,77 @@ TEST_F(ImportOrderTest, OrderAlreadyInTheErpIsOnlyFlagged)
     EXPECT_EQ(shopFlag(500), u"S"_s);
 }
 
-// Only an order of this company and movement type that is not cancelled counts as imported.
+// Only an order of this company and movement type that is not cancelled counts as imported. The
+// instalments and items go to the order just written, found by the insert's own id, even where
+// another company's order of the same shop id holds a higher code (here an ERP that hands out
+// codes itself, through a trigger, gives the new order a lower one).
 TEST_F(ImportOrderTest, CancelledOrOtherCompanysErpOrderDoesNotBlockTheImport)
 {
-    erp.exec(u"insert into pedido (id_integracao, empresa, tipomovimento, status) values "
-             "(600, 1, 1, 'C'), (600, 2, 1, 'A'), (600, 1, 2, 'A')"_s);
+    erp.exec(u"insert into pedido (codigo, id_integracao, empresa, tipomovimento, status) values "
+             "(1, 600, 1, 1, 'C'), (90, 600, 2, 1, 'A'), (3, 600, 1, 2, 'A');"
+             "create trigger codigo before insert on pedido for each row "
+             "if new.empresa = 1 and new.tipomovimento = 1 then set new.codigo = 50; end if"_s);
     addPaidOrder(600, boleto);
     addItem(600, 301, 1, 90, 90);
 
     receiveOrders(context());
 
-    const QString codigo = erp.scalar(u"select max(codigo) from pedido"_s);
     EXPECT_EQ(count(u"pedido"_s), u"4"_s);
     EXPECT_EQ(erp.scalar(u"select group_concat(status order by codigo) from pedido"_s), u"C,A,A,A"_s);
-    EXPECT_EQ(rowOf(erp, u"status, empresa, tipomovimento, forma_pagto"_s, u"from pedido where codigo = "_s + codigo),
+    EXPECT_EQ(rowOf(erp, u"status, empresa, tipomovimento, forma_pagto"_s, u"from pedido where codigo = 50"_s),
               u"A|1|1|11"_s);
-    EXPECT_EQ(erp.scalar(u"select group_concat(distinct pedido) from parcelas_pedido"_s), codigo);
-    EXPECT_EQ(erp.scalar(u"select group_concat(distinct pedido) from items_pedido"_s), codigo);
+    EXPECT_EQ(erp.scalar(u"select group_concat(distinct pedido) from parcelas_pedido"_s), u"50"_s);
+    EXPECT_EQ(erp.scalar(u"select group_concat(distinct pedido) from items_pedido"_s), u"50"_s);
     EXPECT_EQ(shopFlag(600), u"S"_s);
+}
+
+// An order without items, or with an item whose product the ERP lacks, is imported as it stands;
+// the log names the order and the product.
+TEST_F(ImportOrderTest, OrderWithoutItemsOrWithAProductTheErpLacksIsImportedWithAWarning)
+{
+    erp.exec(u"insert into produto (codigo, nome) values (301, 'Conhecido')"_s);
+    addPaidOrder(700, boleto);
+    addPaidOrder(701, boleto);
+    addItem(701, 301, 1, 45, 45);
+    addItem(701, 777, 1, 45, 45);
+
+    receiveOrders(context());
+
+    EXPECT_EQ(count(u"pedido"_s), u"2"_s);
+    EXPECT_EQ(items(700), u"NULL"_s);
+    EXPECT_EQ(items(701), u"1,301,1.0000;2,777,1.0000"_s);
+    EXPECT_EQ(shop.scalar(u"select group_concat(sincronizado) from oc_order"_s), u"S,S"_s);
+    EXPECT_EQ(erp.rows(u"select descricao from log_monitor order by codigo"_s),
+              (QStringList{u"Pedido 700 da loja sem itens"_s, u"Pedido 701 da loja: produto 777 não existe no ERP"_s}));
+}
+
+// Customers and orders are read a page at a time in the order of their ids, whatever order the
+// shop stored them in; the count shown and the progress bar's maximum are still the whole list's,
+// and rows of another language stay out of both.
+TEST_F(ImportOrderTest, ListsReadInPagesShowTheirWholeCount)
+{
+    for (const int id : {15, 11, 14, 12, 13}) {
+        addCustomer(id, u"Cliente"_s, QString::number(id), uR"({"3":"%1"})"_s.arg(QString::number(id).repeated(6).left(11)));
+        addPaidOrder(100 + id, boleto, id);
+    }
+    addCustomer(16, u"Outra"_s, u"Língua"_s, u"{}"_s, 2);
+    addPaidOrder(116, boleto, 16);
+    shopExec(u"update oc_order set language_id = 2 where order_id = 116"_s);
+    RunContext &run = context();
+    run.importChunk = 2;
+
+    receiveCustomers(run);
+    EXPECT_EQ(view.maximum, 5);
+    EXPECT_EQ(view.position, 5);
+    EXPECT_EQ(erp.scalar(u"select group_concat(id_internet order by codigo) from cliente where id_internet > 10"_s),
+              u"11,12,13,14,15"_s);
+
+    receiveOrders(run);
+    EXPECT_EQ(view.balloons(), QStringList{u"Recebendo: 5 venda(s)..."_s});
+    EXPECT_EQ(view.maximum, 5);
+    EXPECT_EQ(view.position, 5);
+    EXPECT_EQ(erp.scalar(u"select group_concat(id_integracao order by codigo) from pedido"_s), u"111,112,113,114,115"_s);
+    EXPECT_EQ(shop.scalar(u"select group_concat(sincronizado order by order_id) from oc_order"_s), u"S,S,S,S,S,N"_s);
 }
 
 namespace {

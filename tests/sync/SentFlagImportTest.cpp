@@ -1,6 +1,6 @@
-// Shop customers and orders that change while the run imports them: the change keeps the shop
-// row at "N", so the next run imports what the shop holds then. A trigger on the ERP table the
-// import writes plays the shop customer or the shop admin who edits the row at that moment.
+// Shop customers and orders that change while the run imports them. A customer keeps "N", so the
+// next run imports what the shop holds then; an order keeps what was imported. A trigger on the
+// ERP table the import writes plays the shop customer or the shop admin who edits the row then.
 #include "ImportFixture.h"
 
 #include "sync/Phases.h"
@@ -68,9 +68,10 @@ TEST_F(SentFlagImportTest, CustomerEditedWhileImportedIsImportedAgainNextRun)
     }
 }
 
-// The shop admin edits the order (a new total) while its ERP rows are being written: nothing of
-// the old version stays in the ERP, and the next run imports the new one, once.
-TEST_F(SentFlagImportTest, OrderEditedWhileImportedIsImportedAgainNextRun)
+// The shop admin edits the order (another shipping method) while its ERP rows are being written:
+// the ERP keeps the order as it was imported, as it does after any later edit, the log names the
+// order once, and the next run only flags it.
+TEST_F(SentFlagImportTest, OrderEditedWhileImportedKeepsWhatWasImportedAndIsFlaggedNextRun)
 {
     addErpCustomer(5, u"555.555.555-55"_s);
     for (const int orderId : {100, 101}) {
@@ -80,20 +81,23 @@ TEST_F(SentFlagImportTest, OrderEditedWhileImportedIsImportedAgainNextRun)
         addHistory(orderId, u"Forma de pagamento: Boleto"_s);
         addItem(orderId, 301, 1, 90, 90);
     }
-    onErpInsert(u"items_pedido"_s,
-                u"update `%1`.oc_order set date_modified = '2026-11-20 15:00:00' where order_id = 100; "
-                "update `%1`.oc_order_total set value = 120 where order_id = 100 and code = 'total'"_s);
+    onErpInsert(u"items_pedido"_s, u"update `%1`.oc_order set date_modified = '2026-11-20 15:00:00', "
+                                   "shipping_method = 'Retirada' where order_id = 100"_s);
+    const QString orders =
+        u"select group_concat(concat(id_integracao, ':', observacao) order by id_integracao) from pedido"_s;
+    const QString logged = u"select count(*) from log_monitor where descricao like '%Pedido 100 alterado%'"_s;
 
     receiveOrders(context());
-    EXPECT_EQ(erp.scalar(u"select group_concat(concat(id_integracao, ':', soma)) from pedido"_s), u"101:90.0000"_s);
-    EXPECT_EQ(erp.scalar(u"select count(*) from items_pedido"_s), u"1"_s);
-    EXPECT_EQ(erp.scalar(u"select count(*) from parcelas_pedido"_s), u"1"_s);
+    EXPECT_EQ(erp.scalar(orders), u"100:Entrega 100,101:Entrega 101"_s);
+    EXPECT_EQ(erp.scalar(u"select count(*) from items_pedido"_s), u"2"_s);
+    EXPECT_EQ(erp.scalar(u"select count(*) from parcelas_pedido"_s), u"2"_s);
     EXPECT_EQ(orderFlags(), u"N,S"_s);
+    EXPECT_EQ(erp.scalar(logged), u"1"_s);
 
     erp.exec(u"drop trigger altera"_s);
     receiveOrders(context());
-    EXPECT_EQ(erp.scalar(u"select group_concat(concat(id_integracao, ':', soma) order by id_integracao) from pedido"_s),
-              u"100:120.0000,101:90.0000"_s);
+    EXPECT_EQ(erp.scalar(orders), u"100:Entrega 100,101:Entrega 101"_s);
     EXPECT_EQ(erp.scalar(u"select count(*) from items_pedido"_s), u"2"_s);
     EXPECT_EQ(orderFlags(), u"S,S"_s);
+    EXPECT_EQ(erp.scalar(logged), u"1"_s);
 }
