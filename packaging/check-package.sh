@@ -84,7 +84,7 @@ else
     fail "Maintainer is not 'Name <address>': '$maintainer'"
 fi
 depends=$(field Depends)
-for needed in adduser libqt6core6 libqt6network6 libmariadb3; do
+for needed in adduser libqt6core6 libqt6network6 libqt6sql6-sqlite libmariadb3; do
     one_of='(^|[ ,])'"$needed"'([ ,(]|$)'
     if [[ "$depends" =~ $one_of ]]; then ok "Depends on $needed"; else fail "Depends lacks $needed: $depends"; fi
 done
@@ -113,7 +113,8 @@ for path in ./usr/bin/vitrana \
     ./usr/lib/systemd/system/vitrana.service \
     ./usr/share/applications/vitrana.desktop \
     ./usr/share/icons/hicolor/scalable/apps/vitrana.svg \
-    ./usr/share/doc/vitrana/MONITOR.INI.example; do
+    ./usr/share/doc/vitrana/MONITOR.INI.example \
+    ./usr/share/doc/vitrana/copyright; do
     check "holds ${path#.}" listed "$path"
 done
 # Settings with passwords are the operator's; the package must never ship or replace them.
@@ -200,6 +201,25 @@ if QT_QPA_PLATFORM=offscreen "$root/usr/bin/vitrana" --sync --config "$work/MONI
     ok "the program reads the example settings"
 else
     fail "the program does not take the example settings: $(cat "$work/sync.err")"
+fi
+
+# The licence: GPL-3.0-or-later, as the package's copyright file says.
+if grep -q '^License: GPL-3+$' "$root/usr/share/doc/vitrana/copyright" 2>/dev/null; then
+    ok "copyright: GPL-3+"
+else
+    fail "the copyright file does not name GPL-3+"
+fi
+
+# The service keeps its run history in its state folder, and may write the metrics file where
+# the example settings put it: the unit and the example agree on that folder.
+same StateDirectory "$(unit_value StateDirectory)" vitrana
+metrics=$(sed -n 's/^METRICAS_ARQUIVO=//p' "$example")
+metrics_dir=$(dirname -- "$metrics")
+writable=$(unit_value ReadWritePaths | tr ' ' '\n' | sed 's/^-//')
+if [[ -n "$metrics" ]] && grep -qxF -- "$metrics_dir" <<<"$writable"; then
+    ok "the unit may write the example's metrics file ($metrics)"
+else
+    fail "METRICAS_ARQUIVO of the example ($metrics) is outside the unit's ReadWritePaths ($writable)"
 fi
 
 if ((failures > 0)); then

@@ -18,7 +18,7 @@ int main(int argc, char *argv[])
         std::fputs(qUtf8Printable(vitrana::CommandLine::usage()), stdout);
         return 0;
     case vitrana::CommandLine::Action::Error:
-        std::fprintf(stderr, "vitrana: %s\nTry 'vitrana --help'.\n", qUtf8Printable(line.error));
+        std::fprintf(stderr, "vitrana: %s\nVeja 'vitrana --help'.\n", qUtf8Printable(line.error));
         return 2;
     case vitrana::CommandLine::Action::Window:
         return vitrana::runDesktop(argc, argv, line);

@@ -11,6 +11,13 @@
 #   VITRANA_TEST_HOST, VITRANA_TEST_PORT, VITRANA_TEST_USER,
 #   VITRANA_TEST_PASSWORD, VITRANA_TEST_SOCKET
 #   VITRANA_TEST_CLIENT_CNF   option file for the mariadb client tools
+# The server speaks TLS with a certificate for 127.0.0.1 and localhost from a throw-away
+# authority made here with openssl; it listens on VITRANA_TEST_TLS_OTHER_HOST too, a loopback
+# address its certificate does not name. For the TLS tests:
+#   VITRANA_TEST_TLS_CA        the authority's certificate
+#   VITRANA_TEST_TLS_OTHER_CA  the certificate of another authority, which signed nothing here
+#   VITRANA_TEST_TLS_USER      a login (same password) that the server takes over TLS only
+#   VITRANA_TEST_TLS_OTHER_HOST
 # vitrana_db_stop shuts the server down and removes the temporary directory;
 # calling it more than once, or after a failed start, is harmless.
 #
@@ -87,6 +94,22 @@ _vitrana_db_wait_ready() {
     return 2
 }
 
+# A throw-away authority, a server certificate it signs for 127.0.0.1 and localhost, and a
+# second authority that signs nothing, all in directory $1.
+_vitrana_db_make_certificates() {
+    local dir=$1 name
+    mkdir -p "$dir"
+    for name in ca other-ca; do
+        openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=vitrana test $name" \
+            -keyout "$dir/$name-key.pem" -out "$dir/$name.pem" || return 1
+    done
+    openssl req -newkey rsa:2048 -nodes -subj "/CN=127.0.0.1" \
+        -keyout "$dir/server-key.pem" -out "$dir/server.csr" || return 1
+    printf 'subjectAltName=IP:127.0.0.1,DNS:localhost\n' >"$dir/server.ext"
+    openssl x509 -req -in "$dir/server.csr" -CA "$dir/ca.pem" -CAkey "$dir/ca-key.pem" \
+        -CAcreateserial -days 2 -extfile "$dir/server.ext" -out "$dir/server.pem" || return 1
+}
+
 vitrana_db_start() {
     if [[ -n "$_vitrana_db_dir" ]]; then
         _vitrana_db_log "server already started in $_vitrana_db_dir"
@@ -138,6 +161,17 @@ vitrana_db_start() {
     local password
     password=$(od -An -tx1 -N16 /dev/urandom | tr -d ' \n')
 
+    if ! _vitrana_db_make_certificates "$dir/tls" >"$dir/tls.log" 2>&1; then
+        _vitrana_db_log "openssl could not make the test certificates:"
+        tail -n 25 "$dir/tls.log" >&2
+        vitrana_db_stop
+        return 1
+    fi
+    export VITRANA_TEST_TLS_CA="$dir/tls/ca.pem"
+    export VITRANA_TEST_TLS_OTHER_CA="$dir/tls/other-ca.pem"
+    export VITRANA_TEST_TLS_USER=vitrana_tls
+    export VITRANA_TEST_TLS_OTHER_HOST=127.0.0.2
+
     export VITRANA_TEST_HOST=127.0.0.1
     export VITRANA_TEST_USER=vitrana
     export VITRANA_TEST_PASSWORD=$password
@@ -153,6 +187,8 @@ CREATE USER '$VITRANA_TEST_USER'@'127.0.0.1' IDENTIFIED BY '$password';
 GRANT ALL PRIVILEGES ON *.* TO '$VITRANA_TEST_USER'@'127.0.0.1' WITH GRANT OPTION;
 CREATE USER '$VITRANA_TEST_USER'@'localhost' IDENTIFIED BY '$password';
 GRANT ALL PRIVILEGES ON *.* TO '$VITRANA_TEST_USER'@'localhost' WITH GRANT OPTION;
+CREATE USER '$VITRANA_TEST_TLS_USER'@'127.0.0.1' IDENTIFIED BY '$password' REQUIRE SSL;
+GRANT ALL PRIVILEGES ON *.* TO '$VITRANA_TEST_TLS_USER'@'127.0.0.1';
 EOF
     )
 
@@ -184,7 +220,10 @@ EOF
             --log-error="$dir/mariadbd.err" \
             --init-file="$dir/init.sql" \
             --port="$port" \
-            --bind-address=127.0.0.1 \
+            --bind-address="127.0.0.1,$VITRANA_TEST_TLS_OTHER_HOST" \
+            --ssl-ca="$dir/tls/ca.pem" \
+            --ssl-cert="$dir/tls/server.pem" \
+            --ssl-key="$dir/tls/server-key.pem" \
             --skip-name-resolve \
             --skip-log-bin \
             --character-set-server=utf8mb4 \
@@ -252,6 +291,7 @@ vitrana_db_stop() {
         _vitrana_db_dir=""
     fi
     unset VITRANA_TEST_HOST VITRANA_TEST_PORT VITRANA_TEST_USER \
-        VITRANA_TEST_PASSWORD VITRANA_TEST_SOCKET VITRANA_TEST_CLIENT_CNF
+        VITRANA_TEST_PASSWORD VITRANA_TEST_SOCKET VITRANA_TEST_CLIENT_CNF \
+        VITRANA_TEST_TLS_CA VITRANA_TEST_TLS_OTHER_CA VITRANA_TEST_TLS_USER VITRANA_TEST_TLS_OTHER_HOST
     return 0
 }

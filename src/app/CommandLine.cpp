@@ -24,14 +24,33 @@ CommandLine CommandLine::parse(const QStringList &arguments)
             action = Action::DryRun;
         else if (arg == u"--status")
             action = Action::Status;
+        else if (arg == u"--history")
+            action = Action::History;
         else if (arg == u"--verify")
             action = Action::Verify;
-        else if (arg == u"--disparar")
+        else if (arg == u"--disparar") {
             action = Action::Disparar;
+            // An optional order number; anything else is the next argument.
+            if (i + 1 < arguments.size() && !arguments[i + 1].startsWith(u'-')) {
+                bool ok = false;
+                const qint64 order = arguments[i + 1].toLongLong(&ok);
+                if (!ok || order <= 0)
+                    return fail(QStringLiteral("--disparar aceita um número de pedido da loja: %1").arg(arguments[i + 1]));
+                line.order = order;
+                ++i;
+            }
+        }
         else if (arg == u"--help" || arg == u"-h")
             action = Action::Help;
         else if (arg == u"--json") {
             line.json = true;
+            continue;
+        } else if (arg == u"--since") {
+            if (i + 1 >= arguments.size())
+                return fail(QStringLiteral("--since precisa de uma data (AAAA-MM-DD)"));
+            line.since = QDate::fromString(arguments[++i], Qt::ISODate);
+            if (!line.since.isValid())
+                return fail(QStringLiteral("--since precisa de uma data (AAAA-MM-DD): %1").arg(arguments[i]));
             continue;
         } else if (arg == u"--verbose" || arg == u"-v") {
             line.verbose = true;
@@ -41,32 +60,34 @@ CommandLine CommandLine::parse(const QStringList &arguments)
             continue;
         } else if (arg == u"--config") {
             if (i + 1 >= arguments.size())
-                return fail(QStringLiteral("--config needs a file path"));
+                return fail(QStringLiteral("--config precisa do caminho de um arquivo"));
             line.configPath = arguments[++i];
             continue;
         } else if (arg.startsWith(QLatin1String("--config="))) {
             line.configPath = arg.mid(9);
             if (line.configPath.isEmpty())
-                return fail(QStringLiteral("--config needs a file path"));
+                return fail(QStringLiteral("--config precisa do caminho de um arquivo"));
             continue;
         } else {
-            return fail(QStringLiteral("unknown option: %1").arg(arg));
+            return fail(QStringLiteral("opção desconhecida: %1").arg(arg));
         }
         if (action == Action::Help) {
             line.action = Action::Help;
             return line;
         }
         if (actionGiven && line.action != action)
-            return fail(QStringLiteral("give only one of --sync, --watch, --dry-run, --status, --verify and --disparar"));
+            return fail(QStringLiteral("use só uma de --sync, --watch, --dry-run, --status, --history, --verify e --disparar"));
         line.action = action;
         actionGiven = true;
     }
-    if (line.json && line.action != Action::Status && line.action != Action::Verify)
-        return fail(QStringLiteral("--json goes with --status or --verify"));
+    if (line.json && line.action != Action::Status && line.action != Action::History && line.action != Action::Verify)
+        return fail(QStringLiteral("--json só vale com --status, --history ou --verify"));
+    if (line.since.isValid() && line.action != Action::History)
+        return fail(QStringLiteral("--since só vale com --history"));
     if (line.verbose && line.action != Action::DryRun && line.action != Action::Verify)
-        return fail(QStringLiteral("--verbose goes with --dry-run or --verify"));
+        return fail(QStringLiteral("--verbose só vale com --dry-run ou --verify"));
     if (line.repair && line.action != Action::Verify)
-        return fail(QStringLiteral("--repair goes with --verify"));
+        return fail(QStringLiteral("--repair só vale com --verify"));
     if (line.configPath.isEmpty())
         line.configPath = ConfigFile::defaultPath();
     return line;
@@ -75,37 +96,46 @@ CommandLine CommandLine::parse(const QStringList &arguments)
 QString CommandLine::usage()
 {
     return QStringLiteral(
-        "Usage: vitrana [--sync | --watch | --dry-run [--verbose] | --status [--json]\n"
-        "               | --verify [--json] [--verbose] [--repair] | --disparar] [--config PATH]\n"
+        "Uso: vitrana [--sync | --watch | --dry-run [--verbose] | --status [--json]\n"
+        "             | --history [--since AAAA-MM-DD] [--json] | --verify [--json] [--verbose] [--repair]\n"
+        "             | --disparar [PEDIDO]] [--config ARQUIVO]\n"
         "\n"
-        "Keeps an online shop in step with the ERP: sends the catalogue to the shop, imports new\n"
-        "customers and orders, and pushes finished or sent order statuses back.\n"
+        "Mantém uma loja virtual em dia com o ERP: envia o catálogo à loja, recebe clientes e\n"
+        "pedidos novos e devolve à loja as situações de pedidos finalizados ou enviados.\n"
         "\n"
-        "Without an option the desktop window opens.\n"
+        "Sem opção abre a janela.\n"
         "\n"
-        "  --sync          run one synchronisation, exactly as the \"Sincronizar\" button does,\n"
-        "                  print each status message as a line, and exit: 0 when the run reported\n"
-        "                  no error, 1 when it reported one, 2 for a bad command line or settings file\n"
-        "  --watch         run the synchronisation on its timer without a window (for a server);\n"
-        "                  SIGINT or SIGTERM end it between rows. When standard error is not a\n"
-        "                  terminal, every line goes there with a syslog priority prefix\n"
-        "  --dry-run       run one synchronisation that writes nothing to either database and\n"
-        "                  print what it would insert and update, per table and for the first rows\n"
-        "                  (every row with --verbose); exit status as --sync\n"
-        "  --status        print what waits on both sides and how the last run went, writing\n"
-        "                  nothing (as JSON with --json); exit 0 when both databases answer,\n"
-        "                  2 when one cannot be reached\n"
-        "  --verify        compare both sides, writing nothing: per kind the rows in step and the\n"
-        "                  rows that differ, the first of them with their keys and columns (all\n"
-        "                  with --verbose), and the shop rows whose ERP code is gone (never\n"
-        "                  deleted); as JSON with --json. Exit 0 when in step, 1 when something\n"
-        "                  differs, 2 when a link is unusable\n"
-        "  --repair        with --verify: also set the sync flags of exactly the rows that differ\n"
-        "                  to \"N\", so that the next run sends or imports them again\n"
-        "  --disparar      set the configured WooCommerce order's status to \"processing\" over the\n"
-        "                  shop's REST interface and print the status the shop returned\n"
-        "  --config PATH   the settings file to use (default: MONITOR.INI beside the executable)\n"
-        "  -h, --help      show this text\n");
+        "  --sync          faz uma sincronização, como o botão \"Sincronizar\", mostra cada mensagem\n"
+        "                  numa linha e termina: 0 quando a sincronização não teve erro, 1 quando\n"
+        "                  teve, 2 para linha de comando ou arquivo de configurações inutilizável,\n"
+        "                  130 quando interrompida (SIGINT, SIGTERM)\n"
+        "  --watch         sincroniza uma vez ao iniciar e depois a cada TEMPOECOMERCE ms, sem\n"
+        "                  janela (para um servidor); SIGINT ou SIGTERM terminam entre duas linhas.\n"
+        "                  Quando a saída de erros não é um terminal, cada linha vai para ela com o\n"
+        "                  prefixo de prioridade do syslog\n"
+        "  --dry-run       faz uma sincronização que não grava nada em nenhum dos dois bancos e\n"
+        "                  mostra o que incluiria e alteraria, por tabela e nas primeiras linhas\n"
+        "                  (todas com --verbose); termina como --sync\n"
+        "  --status        mostra o que espera nos dois lados e como foi a última sincronização,\n"
+        "                  sem gravar nada (em JSON com --json); termina com 0 quando os dois bancos\n"
+        "                  respondem, 1 quando uma contagem não pôde ser lida, 2 quando um banco\n"
+        "                  não responde ou o arquivo de configurações é inutilizável\n"
+        "  --history       lista as sincronizações do histórico local, as mais novas primeiro (a\n"
+        "                  partir do dia dado com --since AAAA-MM-DD; em JSON com --json)\n"
+        "  --verify        compara os dois lados sem gravar nada: por tipo, as linhas iguais e as\n"
+        "                  que diferem, as primeiras com chaves e colunas (todas com --verbose), e\n"
+        "                  as linhas da loja cujo código do ERP sumiu (nunca apagadas); em JSON com\n"
+        "                  --json. Termina com 0 quando iguais, 1 quando algo difere, 2 quando um\n"
+        "                  banco não responde\n"
+        "  --repair        com --verify: marca com \"N\" os indicadores de sincronização exatamente\n"
+        "                  das linhas que diferem, para que a próxima sincronização as reenvie;\n"
+        "                  termina com 3 sem marcar nada quando outra sincronização está em andamento\n"
+        "  --disparar [PEDIDO]\n"
+        "                  muda NA LOJA VIVA, pela interface REST do WooCommerce, a situação do\n"
+        "                  pedido PEDIDO (padrão 233) para \"processing\" e mostra a situação que a\n"
+        "                  loja devolveu\n"
+        "  --config ARQUIVO  o arquivo de configurações (padrão: MONITOR.INI ao lado do programa)\n"
+        "  -h, --help      mostra este texto\n");
 }
 
 } // namespace vitrana

@@ -11,17 +11,21 @@ namespace vitrana {
 Core::Core(RunView &view, Clock &clock)
     : log{cad, view}
     , synchronizer{cad, settings, log, clock, syncTimer}
+    , monitor{cad, settings, view, clock}
 {
     syncTimer.setInterval(ConfigFile::initialTimerInterval);
+    synchronizer.setRunEnded([this](const RunSummary &summary) { monitor.runEnded(summary); });
 }
 
 StartupOutcome Core::start(const QString &configPath)
 {
     try {
-        ConfigFile::read(configPath, settings);
+        ConfigFile::read(configPath, settings, &unreadKeys);
     } catch (const Error &e) {
         return {false, e.message(), 0};
     }
+    if (!m_dryRun)
+        monitor.open(HistoryStore::pathFor(configPath));
     try {
         configureConnections(cad, settings);
     } catch (const Error &e) {
@@ -43,6 +47,9 @@ void Core::setDryRun(ChangePlan *plan)
     cad.con.setDryRunPlan(plan);
     cad.con_externo.setDryRunPlan(plan);
     log.setDryRun(plan != nullptr);
+    m_dryRun = plan != nullptr;
+    if (m_dryRun)
+        monitor.close();
 }
 
 ConnectionTestResult Core::testShopConnection()

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "config/ConfigFile.h"
 #include "config/Settings.h"
 #include "data/Cad.h"
+#include "monitor/RunMonitor.h"
 #include "sync/ActivityLog.h"
 #include "sync/ConnectionSetup.h"
 #include "sync/Synchronizer.h"
@@ -38,12 +40,13 @@ public:
 
     /// The start-up reading: the settings file into the live settings, both links given their
     /// server values without opening them (a failure there is reported and logged, and start-up
-    /// goes on), and the sync timer's interval (0 for one that never ticks). The timer is not
+    /// goes on), the run history of that settings file opened (unless in a dry run), and the sync
+    /// timer's interval (0 for one that never ticks). The timer is not
     /// started; an outcome that is not ok leaves its interval alone.
     StartupOutcome start(const QString &configPath);
 
     /// Dry run from now on: both links record in @p plan what they would write instead of writing
-    /// it, and the activity log writes nothing. nullptr ends it.
+    /// it, and neither the activity log nor the run history writes anything. nullptr ends it.
     void setDryRun(ChangePlan *plan);
 
     /// The two "Teste" buttons: reconnect one link with the current settings and say how it went.
@@ -53,11 +56,19 @@ public:
     ConnectionTestResult testErpConnection();
 
     Settings settings;
+    /// What the start-up reading left out, so that saving keeps it (ConfigFile::write).
+    UnreadKeys unreadKeys;
     Cad cad;
     ActivityLog log;
     /// Ticks request a run; whoever starts the core starts it.
     QTimer syncTimer;
     Synchronizer synchronizer;
+    /// Records every run in the local history of the settings file, alerts and writes metrics;
+    /// off until start() and during a dry run.
+    RunMonitor monitor;
+
+private:
+    bool m_dryRun{false};
 };
 
 } // namespace vitrana

@@ -6,6 +6,8 @@
 #include "app/TerminalView.h"
 #include "config/ConfigFile.h"
 #include "data/ChangePlan.h"
+#include "monitor/AlertSender.h"
+#include "monitor/RunMonitor.h"
 #include "rest/CadE.h"
 #include "sync/Clock.h"
 #include "sync/DailyVerification.h"
@@ -15,6 +17,7 @@
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
+#include <QTime>
 #include <QTimer>
 
 #include <atomic>
@@ -52,24 +55,27 @@ constexpr int exitOk = 0;
 constexpr int exitRunFailed = 1;
 constexpr int exitUsage = 2;
 constexpr int exitUnreachable = 2;
+constexpr int exitAlreadyRunning = 3;
 constexpr int exitStopped = 130;
 
 int runSync(Synchronizer &sync, TerminalView &view, const Settings &settings)
 {
     if (!settings.monitoring) {
-        view.printLine(QStringLiteral("Monitoring is off (MONITORAECOMERCE): nothing to synchronise."));
+        view.printLine(QStringLiteral("O monitoramento está desligado (MONITORAECOMERCE): nada a sincronizar."));
         return exitOk;
     }
     if (settings.shopMode == ShopMode::None) {
-        view.printLine(QStringLiteral("No run mode is selected (OPENCART or WORDPRESS): nothing to synchronise."));
+        view.printLine(QStringLiteral("Nenhum modo escolhido (OPENCART ou WORDPRESS): nada a sincronizar."));
         return exitOk;
     }
     try {
         sync.requestRun();
     } catch (const StopRequested &) {
-        view.printLine(QStringLiteral("Stopped."));
+        view.printLine(QStringLiteral("Interrompido."));
         return exitStopped;
     }
+    if (sync.lastRunSkipped())
+        return exitAlreadyRunning;
     return sync.lastRunFailed() ? exitRunFailed : exitOk;
 }
 
@@ -93,12 +99,13 @@ int runStatus(Core &core, TerminalView &view, const CommandLine &line)
         return exitUsage;
     }
     const SyncStatus status = readSyncStatus(core.cad, core.settings);
+    const HistoryStatus history = HistoryStatus::read(line.configPath);
     if (line.json) {
-        const QByteArray json = statusJson(status);
+        const QByteArray json = statusJson(status, history);
         std::fwrite(json.constData(), 1, static_cast<size_t>(json.size()), stdout);
         std::fflush(stdout);
     } else {
-        for (const QString &text : statusText(status))
+        for (const QString &text : statusText(status, history))
             view.printLine(text);
     }
     if (!status.erp.reachable || !status.shop.reachable)
@@ -130,9 +137,13 @@ int runVerify(Core &core, Clock &clock, TerminalView &view, const CommandLine &l
         return exitUnreachable;
     if (line.repair && !report.inStep()) {
         try {
-            const QStringList marked = verifier.repair(report);
+            const std::optional<QStringList> marked = verifier.repair(report);
+            if (!marked) {
+                std::fprintf(stderr, "vitrana: %s\n", qUtf8Printable(ShopVerifier::busyMessage()));
+                return exitAlreadyRunning;
+            }
             // With --json standard output holds the document alone.
-            for (const QString &text : marked) {
+            for (const QString &text : *marked) {
                 if (line.json)
                     std::fprintf(stderr, "%s\n", qUtf8Printable(text));
                 else
@@ -146,17 +157,46 @@ int runVerify(Core &core, Clock &clock, TerminalView &view, const CommandLine &l
     return report.inStep() ? exitOk : exitRunFailed;
 }
 
-int runDisparar(TerminalView &view, const Settings &settings)
+/// --history: the local records only; neither database is asked.
+int runHistory(TerminalView &view, const CommandLine &line)
 {
-    CadE cad_e{settings};
+    QList<RunRecord> runs;
     try {
-        cad_e.atualizastatuspedido();
+        const HistoryStore store{HistoryStore::pathFor(line.configPath), HistoryStore::Access::ReadOnly};
+        runs = store.runs(line.since.isValid() ? line.since.startOfDay() : QDateTime{});
     } catch (const Error &e) {
         std::fprintf(stderr, "vitrana: %s\n", qUtf8Printable(e.message()));
         return exitRunFailed;
     }
-    view.printLine(QStringLiteral("Order status: %1").arg(cad_e.FDMematualizapedido().value(QStringLiteral("status"))));
+    if (line.json) {
+        const QByteArray json = historyJson(runs);
+        std::fwrite(json.constData(), 1, static_cast<size_t>(json.size()), stdout);
+        std::fflush(stdout);
+    } else {
+        for (const QString &text : historyText(runs))
+            view.printLine(text);
+    }
     return exitOk;
+}
+
+int runDisparar(TerminalView &view, const Settings &settings, qint64 order)
+{
+    CadE cad_e{settings};
+    try {
+        cad_e.atualizastatuspedido(order);
+    } catch (const Error &e) {
+        std::fprintf(stderr, "vitrana: %s\n", qUtf8Printable(e.message()));
+        return exitRunFailed;
+    }
+    view.printLine(QStringLiteral("Situação do pedido: %1").arg(cad_e.FDMematualizapedido().value(QStringLiteral("status"))));
+    return exitOk;
+}
+
+// The next timed run's time of day, for the operator.
+QString nextRunAt(const QTimer &syncTimer)
+{
+    const int wait{syncTimer.isActive() ? syncTimer.remainingTime() : syncTimer.interval()};
+    return QTime::currentTime().addMSecs(wait).toString(QStringLiteral("HH:mm:ss"));
 }
 
 int runWatch(Core &core, Clock &clock, TerminalView &view, int interval)
@@ -165,9 +205,7 @@ int runWatch(Core &core, Clock &clock, TerminalView &view, int interval)
     QTimer &syncTimer = core.syncTimer;
     // Between runs, on the same thread: the verification never meets a run on the links.
     DailyVerification daily{core.cad, core.settings, core.log, clock};
-    if (interval <= 0)
-        view.printLine(QStringLiteral("The synchronisation interval is 0: the timer never ticks."));
-    QObject::connect(&syncTimer, &QTimer::timeout, &syncTimer, [&] {
+    const auto runOnce = [&] {
         try {
             sync.requestRun();
         } catch (const StopRequested &) {
@@ -176,7 +214,13 @@ int runWatch(Core &core, Clock &clock, TerminalView &view, int interval)
         }
         if (daily.runIfDue())
             view.printLine(QStringLiteral("Conferência diária gravada no log de atividades."));
-    });
+        if (interval > 0)
+            view.printLine(QStringLiteral("Próxima sincronização às %1.").arg(nextRunAt(syncTimer)));
+    };
+    if (interval <= 0)
+        view.printLine(QStringLiteral("O intervalo de sincronização (TEMPOECOMERCE) é 0: o timer não dispara; "
+                                      "só a sincronização inicial."));
+    QObject::connect(&syncTimer, &QTimer::timeout, &syncTimer, runOnce);
     QSocketNotifier wake{wakePipe[0], QSocketNotifier::Read};
     QObject::connect(&wake, &QSocketNotifier::activated, &wake, [&] {
         char byte;
@@ -186,12 +230,28 @@ int runWatch(Core &core, Clock &clock, TerminalView &view, int interval)
             QCoreApplication::quit();
     });
     if (interval > 0) {
+        // Ticking from now on; a run that holds the timer restarts it at its end.
         syncTimer.start(interval);
-        view.printLine(QStringLiteral("Watching: a synchronisation every %1 ms.").arg(interval));
+        view.printLine(QStringLiteral("Observando: uma sincronização agora e depois a cada %1 ms.").arg(interval));
     }
+    // The first run comes at once, not a whole interval after the start; the run starts the timer
+    // again at its end.
+    QTimer::singleShot(0, &syncTimer, runOnce);
     QCoreApplication::exec();
-    view.printLine(QStringLiteral("Stopped."));
+    view.printLine(QStringLiteral("Interrompido."));
     return exitOk;
+}
+
+/// The settings file checked before anything connects: each problem on a line of its own and
+/// false when there is one; warnings go out and the command goes on.
+bool settingsUsable(TerminalView &view, const QString &path)
+{
+    const SettingsCheck check{ConfigFile::check(path)};
+    for (const QString &warning : check.warnings)
+        view.printError(QStringLiteral("vitrana: aviso: ") + warning);
+    for (const QString &problem : check.problems)
+        view.printError(QStringLiteral("vitrana: ") + problem);
+    return check.problems.isEmpty();
 }
 
 } // namespace
@@ -210,8 +270,12 @@ int runHeadless(const CommandLine &line)
     if (line.action == CommandLine::Action::DryRun || line.action == CommandLine::Action::Status
         || (line.action == CommandLine::Action::Verify && !line.repair))
         core.setDryRun(&plan);
+    if (!settingsUsable(view, line.configPath))
+        return exitUsage;
     if (line.action == CommandLine::Action::Status)
         return runStatus(core, view, line);
+    if (line.action == CommandLine::Action::History)
+        return runHistory(view, line);
     if (line.action == CommandLine::Action::Verify)
         return runVerify(core, clock, view, line);
 
@@ -222,14 +286,18 @@ int runHeadless(const CommandLine &line)
     }
 
     switch (line.action) {
-    case CommandLine::Action::Sync:
-        return runSync(core.synchronizer, view, core.settings);
+    case CommandLine::Action::Sync: {
+        const int status = runSync(core.synchronizer, view, core.settings);
+        // An alert of this run gets its bounded time before the program ends.
+        core.monitor.waitForAlerts(AlertSender::postTimeoutMs + 1000);
+        return status;
+    }
     case CommandLine::Action::Watch:
         return runWatch(core, clock, view, start.interval);
     case CommandLine::Action::DryRun:
         return runDryRun(core, view, plan, line.verbose);
     case CommandLine::Action::Disparar:
-        return runDisparar(view, core.settings);
+        return runDisparar(view, core.settings, line.order);
     default:
         return exitUsage;
     }

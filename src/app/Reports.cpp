@@ -2,6 +2,7 @@
 
 #include "data/Cad.h"
 #include "data/ChangePlan.h"
+#include "monitor/RunMonitor.h"
 #include "sync/SyncStatus.h"
 #include "sync/VerifyReport.h"
 
@@ -102,8 +103,45 @@ QJsonValue jsonCount(const std::optional<int> &n)
 
 QJsonObject jsonLink(const SyncStatus::Link &link)
 {
+    const LinkEncryption &encryption = link.encryption;
     return QJsonObject{{QStringLiteral("reachable"), link.reachable},
-                       {QStringLiteral("error"), link.reachable ? QJsonValue{} : QJsonValue{link.error}}};
+                       {QStringLiteral("error"), link.reachable ? QJsonValue{} : QJsonValue{link.error}},
+                       {QStringLiteral("encrypted"), encryption.encrypted},
+                       {QStringLiteral("tls_version"),
+                        encryption.encrypted ? QJsonValue{encryption.tlsVersion} : QJsonValue{}}};
+}
+
+QString utcText(const QDateTime &t)
+{
+    return t.toUTC().toString(Qt::ISODate);
+}
+
+QString localText(const QDateTime &t)
+{
+    return t.toLocalTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+}
+
+QString outcomeText(const RunRecord &r)
+{
+    switch (r.outcome) {
+    case RunRecord::Outcome::Ok:
+        return QStringLiteral("concluída");
+    case RunRecord::Outcome::Failed:
+        return r.stoppedAt.isEmpty() ? QStringLiteral("com erros") : QStringLiteral("interrompida em ") + r.stoppedAt;
+    case RunRecord::Outcome::Stopped:
+        return QStringLiteral("interrompida a pedido");
+    }
+    return {};
+}
+
+QJsonArray jsonFailedRows(const QList<FailedRow> &rows)
+{
+    QJsonArray array;
+    for (const FailedRow &row : rows)
+        array.append(QJsonObject{{QStringLiteral("kind"), row.kind},
+                                 {QStringLiteral("key"), row.key},
+                                 {QStringLiteral("message"), row.message}});
+    return array;
 }
 
 QString keys(const VerifyReport::Row &row)
@@ -281,12 +319,16 @@ QStringList planReport(const ChangePlan &plan, const Cad &cad, int firstRows)
     return lines;
 }
 
-QStringList statusText(const SyncStatus &s)
+QStringList statusText(const SyncStatus &s, const HistoryStatus &history)
 {
     QStringList lines;
     const auto link = [](const QString &name, const SyncStatus::Link &l) {
-        return l.reachable ? name + QStringLiteral(": conectado")
-                           : name + QStringLiteral(": sem conexão (") + l.error + u')';
+        if (!l.reachable)
+            return name + QStringLiteral(": sem conexão (") + l.error + u')';
+        const LinkEncryption &e = l.encryption;
+        return name + QStringLiteral(": conectado, ")
+               + (e.encrypted ? QStringLiteral("criptografada (%1)").arg(e.tlsVersion)
+                              : QStringLiteral("sem criptografia"));
     };
     lines << QStringLiteral("Conexões: ") + link(QStringLiteral("ERP"), s.erp) + QStringLiteral("; ")
                  + link(QStringLiteral("loja"), s.shop);
@@ -304,12 +346,22 @@ QStringList statusText(const SyncStatus &s)
     } else if (s.erp.reachable) {
         lines << QStringLiteral("Última sincronização: nenhuma no log de atividades");
     }
+    if (history.lastSuccess.isValid())
+        lines << QStringLiteral("Última sincronização concluída: %1")
+                     .arg(history.lastSuccess.toLocalTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")));
+    if (history.failuresInARow > 0)
+        lines << QStringLiteral("Falhas seguidas: %1").arg(history.failuresInARow);
+    if (history.firing)
+        lines << QStringLiteral("Alerta: ativo");
+    for (const FailedRow &row : history.failedRows)
+        lines << QStringLiteral("Linha com falha: %1 %2: %3").arg(row.kind, row.key, row.message);
     for (const QString &error : s.errors)
         lines << QStringLiteral("Erro: ") + error;
+    lines << s.warnings;
     return lines;
 }
 
-QByteArray statusJson(const SyncStatus &s)
+QByteArray statusJson(const SyncStatus &s, const HistoryStatus &history)
 {
     const QJsonObject pending{
         {QStringLiteral("products"), jsonCount(s.products)},   {QStringLiteral("brands"), jsonCount(s.brands)},
@@ -318,7 +370,11 @@ QByteArray statusJson(const SyncStatus &s)
         {QStringLiteral("orders"), jsonCount(s.orders)},       {QStringLiteral("status_pushes"), jsonCount(s.statusPushes)},
     };
     QJsonValue lastRun;
-    if (s.lastRun)
+    if (history.newest)
+        lastRun = QJsonObject{{QStringLiteral("time"), utcText(history.newest->lastStarted)},
+                              {QStringLiteral("ok"), history.newest->outcome == RunRecord::Outcome::Ok},
+                              {QStringLiteral("message"), history.newest->message}};
+    else if (s.lastRun)
         lastRun = QJsonObject{{QStringLiteral("time"), s.lastRun->time.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"))},
                               {QStringLiteral("ok"), s.lastRun->ok},
                               {QStringLiteral("message"), s.lastRun->message}};
@@ -328,8 +384,64 @@ QByteArray statusJson(const SyncStatus &s)
         {QStringLiteral("links"),
          QJsonObject{{QStringLiteral("erp"), jsonLink(s.erp)}, {QStringLiteral("shop"), jsonLink(s.shop)}}},
         {QStringLiteral("errors"), QJsonArray::fromStringList(s.errors)},
+        {QStringLiteral("warnings"), QJsonArray::fromStringList(s.warnings)},
+        {QStringLiteral("last_success"), history.lastSuccess.isValid() ? QJsonValue{utcText(history.lastSuccess)} : QJsonValue{}},
+        {QStringLiteral("failures_in_a_row"), history.failuresInARow},
+        {QStringLiteral("alert"), history.firing ? QStringLiteral("firing") : QStringLiteral("ok")},
+        {QStringLiteral("failed_rows"), jsonFailedRows(history.failedRows)},
     };
     return QJsonDocument{root}.toJson(QJsonDocument::Indented);
+}
+
+QStringList historyText(const QList<RunRecord> &runs)
+{
+    QStringList lines;
+    if (runs.isEmpty()) {
+        lines << QStringLiteral("Histórico: nenhuma sincronização registrada.");
+        return lines;
+    }
+    for (const RunRecord &r : runs) {
+        const QString when = r.runs > 1 ? QStringLiteral("%1 a %2 (%3 sem alterações)")
+                                              .arg(localText(r.started), localText(r.lastStarted))
+                                              .arg(r.runs)
+                                        : localText(r.started);
+        lines << QStringLiteral("%1  %2  %3 s  enviados %4, recebidos %5, linhas com falha %6%7")
+                     .arg(when, outcomeText(r))
+                     .arg(QString::number(static_cast<double>(r.milliseconds) / 1000.0, 'f', 1))
+                     .arg(r.rowsSent())
+                     .arg(r.rowsReceived())
+                     .arg(r.failedRowCount)
+                     .arg(r.lastError.isEmpty() || !r.failed() ? QString{} : QStringLiteral("  (") + r.lastError + u')');
+    }
+    return lines;
+}
+
+QByteArray historyJson(const QList<RunRecord> &runs)
+{
+    QJsonArray array;
+    for (const RunRecord &r : runs) {
+        QJsonArray phases;
+        for (const PhaseRows &p : r.phases)
+            phases.append(QJsonObject{{QStringLiteral("phase"), p.phase},
+                                      {QStringLiteral("direction"), p.direction},
+                                      {QStringLiteral("rows"), p.rows}});
+        array.append(QJsonObject{
+            {QStringLiteral("started"), utcText(r.started)},
+            {QStringLiteral("last_started"), utcText(r.lastStarted)},
+            {QStringLiteral("runs"), r.runs},
+            {QStringLiteral("duration_seconds"), static_cast<double>(r.milliseconds) / 1000.0},
+            {QStringLiteral("outcome"), RunRecord::outcomeName(r.outcome)},
+            {QStringLiteral("stopped_at"), r.stoppedAt.isEmpty() ? QJsonValue{} : QJsonValue{r.stoppedAt}},
+            {QStringLiteral("last_error"), r.lastError.isEmpty() ? QJsonValue{} : QJsonValue{r.lastError}},
+            {QStringLiteral("rows_sent"), r.rowsSent()},
+            {QStringLiteral("rows_received"), r.rowsReceived()},
+            {QStringLiteral("phases"), phases},
+            {QStringLiteral("failed_row_count"), r.failedRowCount},
+            {QStringLiteral("failed_rows"), jsonFailedRows(r.failedRows)},
+            {QStringLiteral("message"), r.message},
+        });
+    }
+    return QJsonDocument{array}.toJson(QJsonDocument::Indented);
 }
 
 } // namespace vitrana

@@ -8,6 +8,8 @@ namespace vitrana {
 
 class Cad;
 class ChangePlan;
+struct HistoryStatus;
+struct RunRecord;
 struct SyncStatus;
 struct VerifyReport;
 
@@ -19,11 +21,21 @@ QStringList planReport(const ChangePlan &plan, const Cad &cad, int firstRows);
 constexpr int planRowsShown = 20;
 
 /// The status for people.
-QStringList statusText(const SyncStatus &status);
+QStringList statusText(const SyncStatus &status, const HistoryStatus &history);
 /// The status for monitoring scripts: `pending` (products, brands, units, groups, subgroups,
 /// customers, orders, status_pushes; null where unknown), `last_run` (time, ok, message; null
-/// when the log holds no run), `links` (erp, shop: reachable, error) and `errors`.
-QByteArray statusJson(const SyncStatus &status);
+/// before the first run; from the run history when it has one, else from the activity log),
+/// `links` (erp, shop: reachable, error), `errors`, and from the run history `last_success` (ISO
+/// 8601 UTC time or null), `failures_in_a_row`, `alert` ("ok" or "firing") and `failed_rows`
+/// (kind, key, message) of the last run.
+QByteArray statusJson(const SyncStatus &status, const HistoryStatus &history);
+
+/// The run history for people: one line per record, newest first.
+QStringList historyText(const QList<RunRecord> &runs);
+/// The run history for scripts: an array of records (started, last_started, runs, duration_seconds,
+/// outcome, stopped_at, last_error, rows per phase and direction, failed_row_count, failed_rows,
+/// message).
+QByteArray historyJson(const QList<RunRecord> &runs);
 
 /// The verification for people: per kind the rows in step and those that differ, each of the
 /// first @p firstRows differing rows (all when negative) with its keys and the columns that differ

@@ -75,6 +75,8 @@ void TerminalView::showError(const QString &message)
 
 void TerminalView::showSummary(const RunSummary &summary)
 {
+    for (const FailedRow &row : summary.failures)
+        printLine(QStringLiteral("Linha com falha: ") + row.text());
     printLine(summary.text());
 }
 

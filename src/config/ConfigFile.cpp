@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QStringDecoder>
 
 #define SI_CONVERT_ICU
@@ -74,7 +75,7 @@ void load(CSimpleIniW &ini, const QString &path)
     if (!file.exists())
         return;
     if (!file.open(QIODevice::ReadOnly))
-        throw Error{QStringLiteral("Cannot read the configuration file %1: %2")
+        throw Error{QStringLiteral("Não foi possível ler o arquivo de configurações %1: %2")
                         .arg(describedPath(path), file.errorString())};
     const QByteArray bytes{file.readAll()};
 
@@ -84,7 +85,7 @@ void load(CSimpleIniW &ini, const QString &path)
         text = QString::fromLatin1(bytes);
     const QByteArray data{text.toUtf8()};
     if (ini.LoadData(data.constData(), static_cast<size_t>(data.size())) < 0)
-        throw Error{QStringLiteral("Cannot read the configuration file %1: it is not an INI file")
+        throw Error{QStringLiteral("Não foi possível ler o arquivo de configurações %1: não é um arquivo INI")
                         .arg(describedPath(path))};
 }
 
@@ -174,45 +175,63 @@ QString ConfigFile::defaultPath()
     return QDir{directory}.filePath(kFileName);
 }
 
-void ConfigFile::read(const QString &path, Settings &settings)
+void ConfigFile::read(const QString &path, Settings &settings, UnreadKeys *unread)
 {
+    QStringList notYet;
+    for (const SettingKey *key : settingKeysInReadOrder())
+        notYet << key->name.toString();
+    const auto record = qScopeGuard([&] {
+        if (unread)
+            *unread = {notYet, settings};
+    });
     CSimpleIniW ini;
     configure(ini);
     load(ini, path);
     const SectionReader reader{ini};
     // One key at a time, straight into settings: a conversion error stops the reading with the
     // keys before it already set. The passwords have no built-in default.
-    for (const SettingKey *key : settingKeysInReadOrder())
+    for (const SettingKey *key : settingKeysInReadOrder()) {
         reader.takeIn(*key, settings);
+        notYet.removeFirst();
+    }
 }
 
-void ConfigFile::write(const QString &path, const Settings &settings)
+void ConfigFile::write(const QString &path, const Settings &settings, UnreadKeys *unread)
 {
+    // A key the reading did not take in, its setting untouched since: the file's text stays.
+    const auto keepsFileText = [&](const SettingKey &key) {
+        return unread && unread->keys.contains(key.name)
+               && settingText(settings, key) == settingText(unread->asRead, key);
+    };
     CSimpleIniW ini;
     configure(ini);
     load(ini, path);
 
+    QStringList written;
     for (const SettingKey *key : settingKeysInWriteOrder()) {
+        if (keepsFileText(*key))
+            continue;
+        written << key->name.toString();
         const QString value{settingText(settings, *key)};
         // A line break would end the value and start a line of its own in the file.
         if (value.contains(u'\n') || value.contains(u'\r'))
-            throw Error{QStringLiteral("The setting %1 holds a line break, which the configuration "
-                                       "file cannot store")
+            throw Error{QStringLiteral("A configuração %1 contém uma quebra de linha, que o arquivo "
+                                       "de configurações não pode guardar")
                             .arg(key->name)};
         if (ini.SetValue(kSection, ucs(key->name), ucs(value)) < 0)
-            throw Error{QStringLiteral("Cannot store the key %1 of the configuration").arg(key->name)};
+            throw Error{QStringLiteral("Não foi possível guardar a chave %1 da configuração").arg(key->name)};
     }
 
     std::string data;
     if (ini.Save(data) < 0)
-        throw Error{QStringLiteral("Cannot write the configuration file %1: the text could not be "
-                                   "encoded")
+        throw Error{QStringLiteral("Não foi possível gravar o arquivo de configurações %1: o texto "
+                                   "não pôde ser codificado")
                         .arg(describedPath(path))};
 
     // Written beside the old file and renamed over it; owner-only before any byte goes in.
     QSaveFile file{path};
     const auto failure = [&file, &path] {
-        return Error{QStringLiteral("Cannot write the configuration file %1: %2")
+        return Error{QStringLiteral("Não foi possível gravar o arquivo de configurações %1: %2")
                          .arg(describedPath(path), file.errorString())};
     };
     if (!file.open(QIODevice::WriteOnly))
@@ -224,6 +243,96 @@ void ConfigFile::write(const QString &path, const Settings &settings)
         throw failure();
     if (!file.commit())
         throw failure();
+    if (unread)
+        unread->keys.removeIf([&written](const QString &key) { return written.contains(key); });
+}
+
+namespace {
+
+// What is wrong with a key's text, or nothing.
+std::optional<QString> problemOf(const SettingKey &key, const QString &text)
+{
+    const QString trimmed{text.trimmed()};
+    const QString notANumber{QStringLiteral("não é um número inteiro")};
+    switch (key.kind) {
+    case SettingKind::Text:
+    case SettingKind::Time:
+        return std::nullopt;
+    case SettingKind::Port: {
+        const std::optional<int> port{tryToIntStrict(text)};
+        if (!port)
+            return notANumber;
+        if (*port < 0 || *port > 65535)
+            return QStringLiteral("a porta deve ser de 0 a 65535");
+        return std::nullopt;
+    }
+    case SettingKind::Interval:
+        // Empty keeps the timer's own interval, and 0 or less stops it: both are valid.
+        if (text.isEmpty() || tryToIntStrict(text))
+            return std::nullopt;
+        return QStringLiteral("não é um número inteiro de milissegundos");
+    case SettingKind::Timeout: {
+        if (trimmed.isEmpty())
+            return std::nullopt;
+        const std::optional<int> seconds{tryToIntStrict(trimmed)};
+        if (!seconds || *seconds < 1 || *seconds > 3600)
+            return QStringLiteral("deve ser um número inteiro de segundos de 1 a 3600");
+        return std::nullopt;
+    }
+    case SettingKind::Number:
+        if (trimmed.isEmpty() || tryToIntStrict(trimmed))
+            return std::nullopt;
+        return notANumber;
+    case SettingKind::Integer:
+        if (tryToIntStrict(text))
+            return std::nullopt;
+        return notANumber;
+    case SettingKind::OnOff:
+    case SettingKind::ShopFlag:
+        if (onOffValue(text))
+            return std::nullopt;
+        return QStringLiteral("deve ser 0 (desligado) ou 1 (ligado)");
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+SettingsCheck ConfigFile::check(const QString &path)
+{
+    SettingsCheck result;
+    const QString file{describedPath(path)};
+    if (!QFileInfo::exists(path)) {
+        result.problems << QStringLiteral("%1: o arquivo de configurações não existe").arg(file);
+        return result;
+    }
+    CSimpleIniW ini;
+    configure(ini);
+    try {
+        load(ini, path);
+    } catch (const Error &e) {
+        result.problems << QStringLiteral("%1").arg(e.message());
+        return result;
+    }
+    if (!ini.GetSection(kSection)) {
+        result.problems << QStringLiteral("%1: falta a seção [%2]").arg(file, QString::fromUtf16(kSection));
+        return result;
+    }
+    int modesOn{0};
+    for (const SettingKey *key : settingKeysInReadOrder()) {
+        const UChar *value{ini.GetValue(kSection, ucs(key->name), nullptr)};
+        if (!value)
+            continue;
+        const QString text{QString::fromUtf16(value)};
+        if (const std::optional<QString> problem{problemOf(*key, text)})
+            result.problems << QStringLiteral("%1: %2=%3: %4").arg(file, key->name, text, *problem);
+        else if (key->kind == SettingKind::ShopFlag && onOffValue(text).value_or(false))
+            ++modesOn;
+    }
+    if (modesOn > 1)
+        result.warnings << QStringLiteral("%1: OPENCART=1 e WORDPRESS=1: os dois modos estão ligados; vale WORDPRESS")
+                               .arg(file);
+    return result;
 }
 
 std::optional<int> ConfigFile::timerInterval(const Settings &settings)

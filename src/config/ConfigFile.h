@@ -3,10 +3,30 @@
 #include "config/Settings.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
 namespace vitrana {
+
+/// What a settings file holds that a run cannot use, one line per problem, each "FILE: KEY=value:
+/// what is wrong" (or "FILE: what is wrong" for the file as a whole), and what it holds that is
+/// usable but doubtful.
+struct SettingsCheck
+{
+    QStringList problems;
+    QStringList warnings;
+};
+
+/// The keys a reading did not take in (those after a key that failed its conversion), and the
+/// settings as that reading left them. Writing leaves such a key's text in the file as it stands
+/// for as long as its setting still holds the value the reading left: a save never blanks what
+/// the program could not read.
+struct UnreadKeys
+{
+    QStringList keys;
+    Settings asRead;
+};
 
 /// MONITOR.INI: one section "VITRANA" holding the settings, one key per setting field.
 class ConfigFile
@@ -22,13 +42,22 @@ public:
     /// default. A missing file reads as a file without keys. Throws ConversionError at the first
     /// integer key whose text is not an integer: the fields read before it keep their new values,
     /// the later ones their old ones. Throws Error when an existing file cannot be read.
-    static void read(const QString &path, Settings &settings);
+    /// With @p unread, also records which keys were not taken in.
+    static void read(const QString &path, Settings &settings, UnreadKeys *unread = nullptr);
+
+    /// Checks the file without reading it into settings: a missing or unreadable file, a missing
+    /// section, a value that is not a number where a number goes, a port outside 0 to 65535, a
+    /// TEMPO_* timeout outside 1 to 3600 s, an on/off key that is neither; and, as a warning, both
+    /// shop modes on. Missing keys are no problem: they take their defaults.
+    static SettingsCheck check(const QString &path);
 
     /// Writes every setting into the file, keeping its other keys and sections, and leaves the
     /// file readable by its owner only (it holds passwords). The file is replaced as a whole, so
     /// a failure leaves the old file as it was. Throws Error on failure, and for a value holding
     /// a line break, which the file cannot store.
-    static void write(const QString &path, const Settings &settings);
+    /// With @p unread, keys not taken in keep their text in the file while their settings are
+    /// unchanged; those written are taken off the list.
+    static void write(const QString &path, const Settings &settings, UnreadKeys *unread = nullptr);
 
     /// The interval the synchronisation timer takes from tempoecomerce: nothing when the field
     /// is empty (the timer keeps initialTimerInterval), otherwise its value, where 0 and negative

@@ -62,8 +62,21 @@ const SettingKey kKeys[]{
     {u"WC_URL",                   &Settings::wcUrl,                    Text,     u"",      36, 36},
     {u"WC_CONSUMER_KEY",          &Settings::wcConsumerKey,            Text,     u"",      37, 37},
     {u"WC_CONSUMER_SECRET",       &Settings::wcConsumerSecret,         Text,     u"",      38, 38},
-    {u"CONFERENCIA_DIAS",         &Settings::conferenciaDias,          Integer,  u"30",    39, 39},
-    {u"CONFERENCIA_DIARIA",       &Settings::conferenciaDiaria,        OnOff,    u"0",     40, 40},
+    {u"HISTORICO_DIAS",           &Settings::historicoDias,            Text,     u"",      39, 39},
+    {u"ALERTA_FALHAS",            &Settings::alertaFalhas,             Text,     u"",      40, 40},
+    {u"ALERTA_MINUTOS",           &Settings::alertaMinutos,            Text,     u"",      41, 41},
+    {u"ALERTA_URL",               &Settings::alertaUrl,                Text,     u"",      42, 42},
+    {u"METRICAS_ARQUIVO",         &Settings::metricasArquivo,          Text,     u"",      43, 43},
+    {u"SSL",                      shop(&ServerSettings::tls),          Text,     u"",      44, 44},
+    {u"SSL_CA",                   shop(&ServerSettings::tlsCa),        Text,     u"",      45, 45},
+    {u"SSL_CERT",                 shop(&ServerSettings::tlsCert),      Text,     u"",      46, 46},
+    {u"SSL_CHAVE",                shop(&ServerSettings::tlsKey),       Text,     u"",      47, 47},
+    {u"SSL_I",                    erp(&ServerSettings::tls),           Text,     u"",      48, 48},
+    {u"SSL_CA_I",                 erp(&ServerSettings::tlsCa),         Text,     u"",      49, 49},
+    {u"SSL_CERT_I",               erp(&ServerSettings::tlsCert),       Text,     u"",      50, 50},
+    {u"SSL_CHAVE_I",              erp(&ServerSettings::tlsKey),        Text,     u"",      51, 51},
+    {u"CONFERENCIA_DIAS",         &Settings::conferenciaDias,          Integer,  u"30",    52, 52},
+    {u"CONFERENCIA_DIARIA",       &Settings::conferenciaDiaria,        OnOff,    u"0",     53, 53},
 };
 
 using KeyOrder = std::array<const SettingKey *, std::size(kKeys)>;

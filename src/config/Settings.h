@@ -15,6 +15,11 @@ struct ServerSettings
     QString port; ///< text holding an integer
     QString user;
     QString password;
+    /// No window field. How the link uses TLS: DESATIVADO, PREFERIDO (empty), EXIGIDO or VERIFICAR.
+    QString tls;
+    QString tlsCa;   ///< no window field. The authority's certificate file; empty: the system's.
+    QString tlsCert; ///< no window field. A client certificate file, where the server asks for one.
+    QString tlsKey;  ///< no window field. The private key file of that certificate.
 
     bool operator==(const ServerSettings &) const = default;
 };
@@ -74,6 +79,14 @@ struct Settings
     QString wcUrl;            ///< the shop's address
     QString wcConsumerKey;
     QString wcConsumerSecret;
+
+    // Run history, alerts and metrics, as typed; the window has no fields for them. Empty takes
+    // the default.
+    QString historicoDias;   ///< HISTORICO_DIAS: days the run history keeps; default 90.
+    QString alertaFalhas;    ///< ALERTA_FALHAS: failed runs in a row that raise an alert; default 3, 0 off.
+    QString alertaMinutos;   ///< ALERTA_MINUTOS: minutes without a good run (or a row failing) that raise an alert; default 30, 0 off.
+    QString alertaUrl;       ///< ALERTA_URL: where alerts are posted; empty: none posted.
+    QString metricasArquivo; ///< METRICAS_ARQUIVO: the Prometheus text file written after each run; empty: none.
 
     bool operator==(const Settings &) const = default;
 };

@@ -21,6 +21,13 @@ QString selectWithVersion(const SentFlag &flag)
            + QStringLiteral(" from ") + flag.table();
 }
 
+/// The same with the columns named, for tables that hold more than the run may read.
+QString selectWithVersion(const SentFlag &flag, const QStringList &columns)
+{
+    return QStringLiteral("select ") + columns.join(QStringLiteral(", ")) + QStringLiteral(", ")
+           + flag.versionColumn(QStringLiteral("versao"), flag.table()) + QStringLiteral(" from ") + flag.table();
+}
+
 QStringList columns(std::initializer_list<const char *> names)
 {
     QStringList out;
@@ -67,10 +74,12 @@ const QStringList produtoColumns = columns(
 
 // Shop tables.
 
-const QStringList customerColumns = columns(
+// The customer's password hash, salt, token and code never leave the shop: the list names its columns.
+const QStringList customerTableColumns = columns(
     {"customer_id", "customer_group_id", "store_id", "language_id", "firstname", "lastname", "email", "telephone",
-     "fax", "password", "salt", "cart", "wishlist", "newsletter", "address_id", "custom_field", "ip", "status",
-     "safe", "token", "code", "date_added", "cliente", "sincronizado", "versao"});
+     "fax", "cart", "wishlist", "newsletter", "address_id", "custom_field", "ip", "status", "safe", "date_added",
+     "cliente", "sincronizado"});
+const QStringList customerColumns = customerTableColumns + columns({"versao"});
 
 const QStringList addressColumns =
     columns({"address_id", "customer_id", "firstname", "lastname", "company", "address_1", "address_2", "city",
@@ -146,8 +155,8 @@ QStringList logQueryColumns()
 }
 
 Cad::Cad()
-    : con{QStringLiteral("con"), erpSessionInit(), QStringLiteral("INTERNA")}
-    , con_externo{QStringLiteral("con_externo"), shopSessionInit(), QStringLiteral("EXTERNA")}
+    : con{QStringLiteral("con"), erpSessionInit(), QStringLiteral("INTERNA (ERP)")}
+    , con_externo{QStringLiteral("con_externo"), shopSessionInit(), QStringLiteral("EXTERNA (loja)")}
     , qparametros{con, QStringLiteral("qparametros"),
                   lines({"select parametros.codigo, cidade , uf, tabelapadrao, dinheiro, boleto, cartao_avista,",
                          "deposito, duplicata , condicao,",
@@ -203,7 +212,7 @@ Cad::Cad()
                         "order by qtde"}),
                  columns({"codigo", "qtde"})}
     , qcliente_externo{con_externo, QStringLiteral("qcliente_externo"),
-                       selectWithVersion(customerSent())
+                       selectWithVersion(customerSent(), customerTableColumns)
                            + QStringLiteral(" where sincronizado = 'N'\n and language_id = :linguagem"),
                        customerColumns}
     , qendereco{con_externo, QStringLiteral("qendereco"),
@@ -214,7 +223,9 @@ Cad::Cad()
                 addressColumns}
     , qpedidos{con_externo, QStringLiteral("qpedidos"),
                selectWithVersion(orderSent())
-                   + QStringLiteral("\nwhere language_id= :linguagem and sincronizado = 'N'"),
+                   // An order the shop has given no status (0) is a checkout not yet placed.
+                   + QStringLiteral("\nwhere language_id= :linguagem and sincronizado = 'N' "
+                                    "and order_status_id >= :situacaominima"),
                orderColumns}
     , qtotais{con_externo, QStringLiteral("qtotais"), QStringLiteral("select * from oc_order_total where order_id = :id"),
               orderTotalColumns}

@@ -41,6 +41,8 @@ public:
     // Shop, lists to import
     Query qcliente_externo;
     Query qendereco;
+    /// The orders to import: `linguagem`, and `situacaominima` the lowest shop status taken (1
+    /// leaves out the checkouts OpenCart writes before payment, with status 0).
     Query qpedidos;
     Query qtotais;
     Query qitens;

@@ -124,11 +124,8 @@ void Connection::setServer(const ServerValues &values)
     m_server = values;
 }
 
-void Connection::open()
+st_mysql *Connection::connectLink(const TlsSettings *tls)
 {
-    if (m_mysql)
-        return;
-    m_lost.reset();
     MYSQL *mysql = mysql_init(nullptr);
     if (!mysql)
         throw DbError{QStringLiteral("Out of memory while creating a database connection")};
@@ -138,9 +135,25 @@ void Connection::open()
     mysql_options(mysql, MYSQL_OPT_CONNECT_TIMEOUT, &m_timeouts.connect);
     mysql_options(mysql, MYSQL_OPT_READ_TIMEOUT, &m_timeouts.read);
     mysql_options(mysql, MYSQL_OPT_WRITE_TIMEOUT, &m_timeouts.write);
+    // A server could ask for any file of this machine through LOAD DATA LOCAL; we never send one.
+    const unsigned int noLocalFiles = 0;
+    mysql_options(mysql, MYSQL_OPT_LOCAL_INFILE, &noLocalFiles);
     const QByteArray init = m_sessionInit.toUtf8();
     if (!init.isEmpty())
         mysql_options(mysql, MYSQL_INIT_COMMAND, init.constData());
+    // The authority serves only to check the certificate: given in the other modes, the client
+    // library would check it all the same.
+    const QByteArray ca = tls && tls->mode == TlsMode::Verified ? tls->ca.toUtf8() : QByteArray{};
+    const QByteArray cert = tls ? tls->cert.toUtf8() : QByteArray{};
+    const QByteArray key = tls ? tls->key.toUtf8() : QByteArray{};
+    if (tls) {
+        const auto orNull = [](const QByteArray &file) { return file.isEmpty() ? nullptr : file.constData(); };
+        mysql_ssl_set(mysql, orNull(key), orNull(cert), orNull(ca), nullptr, nullptr);
+        const my_bool enforce = 1;
+        const my_bool verify = tls->mode == TlsMode::Verified ? 1 : 0;
+        mysql_options(mysql, MYSQL_OPT_SSL_ENFORCE, &enforce);
+        mysql_options(mysql, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &verify);
+    }
     const QByteArray host = m_server.host.toUtf8();
     const QByteArray user = m_server.user.toUtf8();
     const QByteArray password = m_server.password.toUtf8();
@@ -150,14 +163,70 @@ void Connection::open()
     if (!mysql_real_connect(mysql, host.isEmpty() ? nullptr : host.constData(), user.constData(),
                             password.constData(), database.isEmpty() ? nullptr : database.constData(),
                             static_cast<unsigned>(m_server.port), nullptr, 0)) {
-        const DbError error = linkError(mysql);
+        DbError error = linkError(mysql);
+        const bool offersTls = (mysql->server_capabilities & CLIENT_SSL) != 0;
         mysql_close(mysql);
+        if (tls && error.errorNumber() == CR_SSL_CONNECTION_ERROR) {
+            QString cause;
+            if (!offersTls)
+                cause = QStringLiteral("o servidor não oferece TLS");
+            else if (tls->mode == TlsMode::Verified)
+                cause = QStringLiteral("certificado do servidor não confere: ") + error.message();
+            else
+                cause = QStringLiteral("a negociação TLS falhou: ") + error.message();
+            throw DbError{QStringLiteral("Conexão %1: %2").arg(m_caption, cause), error.errorNumber(), error.sqlState()};
+        }
         if (breaksLink(error.errorNumber()))
             throw lose(error, waited.elapsed(), true);
         throw error;
     }
-    m_mysql = mysql;
+    // The library may go on in clear where the server offers no TLS; the cipher proves it did not.
+    if (tls && !mysql_get_ssl_cipher(mysql)) {
+        mysql_close(mysql);
+        throw DbError{QStringLiteral("Conexão %1: o servidor não oferece TLS").arg(m_caption), CR_SSL_CONNECTION_ERROR};
+    }
+    return mysql;
+}
+
+void Connection::open()
+{
+    if (m_mysql)
+        return;
+    m_lost.reset();
+    m_plainReason.clear();
+    if (m_tls.mode == TlsMode::Disabled) {
+        m_mysql = connectLink(nullptr);
+    } else if (m_tls.mode != TlsMode::Preferred) {
+        m_mysql = connectLink(&m_tls);
+    } else {
+        // The client library has no mode that encrypts where it can and goes on in clear where it
+        // cannot: try TLS first, then plain text, and say why.
+        try {
+            m_mysql = connectLink(&m_tls);
+        } catch (const DbError &error) {
+            if (error.errorNumber() != CR_SSL_CONNECTION_ERROR)
+                throw;
+            m_mysql = connectLink(nullptr);
+            m_plainReason = error.message();
+        }
+    }
     ++m_connectCount;
+}
+
+LinkEncryption Connection::encryption() const
+{
+    LinkEncryption encryption;
+    if (!m_mysql)
+        return encryption;
+    if (!mysql_get_ssl_cipher(m_mysql)) {
+        encryption.plainReason = m_plainReason;
+        return encryption;
+    }
+    encryption.encrypted = true;
+    const char *version = nullptr;
+    if (!mariadb_get_infov(m_mysql, MARIADB_CONNECTION_TLS_VERSION, &version))
+        encryption.tlsVersion = fromC(version);
+    return encryption;
 }
 
 void Connection::close()

@@ -44,6 +44,34 @@ struct LinkTimeouts
     bool operator==(const LinkTimeouts &) const = default;
 };
 
+/// How a link uses TLS.
+enum class TlsMode
+{
+    Disabled,  ///< plain text
+    Preferred, ///< encrypted where the server offers TLS and the handshake succeeds, else plain text
+    Required,  ///< encrypted or refused; the server's certificate is not checked
+    Verified,  ///< encrypted, the server's certificate checked against the authority, and its host name
+};
+
+/// The TLS settings of a link.
+struct TlsSettings
+{
+    TlsMode mode{TlsMode::Preferred};
+    QString ca{};   ///< VERIFICAR: the authority's certificate file; empty: the system's authorities
+    QString cert{}; ///< a client certificate file, for servers that ask for one; may be empty
+    QString key{};  ///< the private key file of that certificate
+
+    bool operator==(const TlsSettings &) const = default;
+};
+
+/// How an open link travels.
+struct LinkEncryption
+{
+    bool encrypted{false};
+    QString tlsVersion;  ///< as the client library names it ("TLSv1.3"); empty in plain text
+    QString plainReason; ///< why a Preferred link runs in plain text; empty otherwise
+};
+
 /// One MySQL/MariaDB connection, opened on demand by its first statement.
 ///
 /// Text travels as utf8mb4 and the server converts it to and from each column's character set.
@@ -77,10 +105,18 @@ public:
     /// Take effect at the next open.
     void setTimeouts(const LinkTimeouts &timeouts) { m_timeouts = timeouts; }
     LinkTimeouts timeouts() const { return m_timeouts; }
+    /// Takes effect at the next open.
+    void setTls(const TlsSettings &tls) { m_tls = tls; }
+    TlsSettings tls() const { return m_tls; }
+    /// How the open link travels, proved on the link itself; not encrypted while closed.
+    LinkEncryption encryption() const;
 
-    /// Connects with the current server values, also after the link was lost. Throws DbError with
-    /// the server's message; when the server cannot be reached, the message names the link first
-    /// (and the timeout, when it ran out) and the link counts as lost.
+    /// Connects with the current server values and TLS settings, also after the link was lost.
+    /// Throws DbError with the server's message; when the server cannot be reached, the message
+    /// names the link first (and the timeout, when it ran out) and the link counts as lost. A link
+    /// that cannot be encrypted as its mode demands is refused with a message that names the link
+    /// and the cause ("Conexão EXTERNA: o servidor não oferece TLS", "Conexão EXTERNA: certificado
+    /// do servidor não confere: ..."). LOAD DATA LOCAL is never allowed.
     void open();
     /// Closes every open query of this connection first, then the link. Never throws.
     void close();
@@ -160,6 +196,9 @@ private:
     /// The server takes array execution and the connection may use it (the link is open).
     bool takesArrays() const;
 
+    /// One attempt at the link, encrypted as @p tls says (nothing about TLS when nullptr).
+    /// Throws DbError as open() does.
+    st_mysql *connectLink(const TlsSettings *tls);
     /// Opens the link when closed; throws the loss again when it was lost.
     void ensureLink();
     /// Throws @p error; one that broke the link loses it first (see lose()).
@@ -177,6 +216,8 @@ private:
     QString m_caption;
     ServerValues m_server;
     LinkTimeouts m_timeouts;
+    TlsSettings m_tls;
+    QString m_plainReason;
     st_mysql *m_mysql{nullptr};
     std::optional<DbError> m_lost;
     QHash<QByteArray, st_mysql_stmt *> m_statements;

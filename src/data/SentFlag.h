@@ -29,6 +29,8 @@ public:
     SentFlag(QString table, QStringList keys, QStringList columns, QStringList expressions = {});
 
     QString table() const { return m_table; }
+    /// The key columns, which are also the names of the update's key parameters.
+    const QStringList &keys() const { return m_keys; }
 
     /// The version as an item of the list's select, "<digest> as <name>", where the list names the
     /// table @p qualifier.

@@ -26,7 +26,7 @@ bool Application::notify(QObject *receiver, QEvent *event)
 
 void Application::report(const QString &text)
 {
-    std::fprintf(stderr, "vitrana: error in an event handler: %s\n", qUtf8Printable(text));
+    std::fprintf(stderr, "vitrana: erro num tratador de eventos: %s\n", qUtf8Printable(text));
     std::fflush(stderr);
     Q_EMIT unexpectedError(text);
 }

@@ -10,6 +10,9 @@
 
 #include <QApplication>
 #include <QLayout>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <QTableView>
 
 namespace vitrana {
@@ -46,6 +49,14 @@ int runDesktop(int &argc, char **argv, const CommandLine &line)
     QApplication::setApplicationDisplayName(QStringLiteral("Vitrana"));
     // Hidden into the tray the program keeps running without any visible window.
     QApplication::setQuitOnLastWindowClosed(false);
+
+    // The window speaks Brazilian Portuguese, Qt's own buttons ("Sim", "Não") and dates included;
+    // the headless modes keep the C locale for what machines read.
+    QLocale::setDefault(QLocale{QLocale::Portuguese, QLocale::Brazil});
+    QTranslator qtTexts;
+    if (qtTexts.load(QLocale{}, QStringLiteral("qtbase"), QStringLiteral("_"),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&qtTexts);
 
     Clock clock;
     Dialogs dialogs;

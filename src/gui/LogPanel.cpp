@@ -30,9 +30,10 @@ LogPanel::LogPanel(LogBook &book, Dialogs &dialogs, QWidget *parent)
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->verticalHeader()->hide();
-    m_grid->setColumnWidth(1, 41);
-    m_grid->setColumnWidth(2, 591);
-    m_grid->setColumnWidth(3, 227);
+    // Date, time and monitor as wide as what they hold; the description takes the rest.
+    QHeaderView *header{m_grid->horizontalHeader()};
+    header->setSectionResizeMode(QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(2, QHeaderView::Stretch);
     m_grid->viewport()->installEventFilter(this);
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &LogPanel::showRow);
     connect(m_model, &QAbstractItemModel::modelReset, this, &LogPanel::showRow);

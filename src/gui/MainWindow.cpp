@@ -3,6 +3,7 @@
 #include "config/ConfigFile.h"
 #include "gui/Application.h"
 #include "gui/Dialogs.h"
+#include "gui/HistoryTab.h"
 #include "gui/LogPanel.h"
 #include "gui/VerifyPanel.h"
 #include "gui/SettingsPages.h"
@@ -14,15 +15,18 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QEvent>
+#include <QFileInfo>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QKeyEvent>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
+#include <QTime>
 #include <QVBoxLayout>
 
 namespace vitrana {
@@ -65,17 +69,35 @@ MainWindow::MainWindow(Clock &clock, Dialogs &dialogs, QString configPath, QWidg
     m_pages->addTab(verifyPanel, QStringLiteral("Conferência"));
     m_linkButtons << verifyPanel->verifyButton();
     layout->addWidget(m_pages, 1);
+    m_history = new HistoryTab{m_core.monitor, m_pages};
+    m_pages->addTab(m_history, QStringLiteral("Histórico"));
+    connect(m_pages, &QTabWidget::currentChanged, this, [this] {
+        if (m_pages->currentWidget() == m_history)
+            m_history->reload();
+    });
+
+    // The last run's summary stays until the next one, and the message line says what went wrong;
+    // both wrap, so nothing is cut at the window's edge.
+    m_summary = new QLabel{central};
+    m_summary->setObjectName(QStringLiteral("lbresumo"));
+    m_summary->setWordWrap(true);
+    m_summary->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(m_summary);
+    m_message = new QLabel{central};
+    m_message->setObjectName(QStringLiteral("lbmensagem"));
+    m_message->setWordWrap(true);
+    m_message->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_message->setStyleSheet(QStringLiteral("color: #a00000;"));
+    m_message->hide();
+    layout->addWidget(m_message);
 
     auto *row = new QWidget{central};
     buildButtons(row);
     layout->addWidget(row);
     setCentralWidget(central);
-    // The last run's summary stays in the status bar until the next one; clipped, it is whole in
-    // the hint.
-    m_summary = new QLabel{this};
-    m_summary->setObjectName(QStringLiteral("lbresumo"));
-    m_summary->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    statusBar()->addWidget(m_summary, 1);
+    m_timerState = new QLabel{this};
+    m_timerState->setObjectName(QStringLiteral("lbtimer"));
+    statusBar()->addPermanentWidget(m_timerState);
 
     buildTray();
 
@@ -93,6 +115,7 @@ MainWindow::MainWindow(Clock &clock, Dialogs &dialogs, QString configPath, QWidg
     m_logRefreshTimer.start();
 
     m_pages->showSettings();
+    showTimer();
 }
 
 MainWindow::~MainWindow()
@@ -181,16 +204,51 @@ void MainWindow::buildTray()
 
 void MainWindow::start()
 {
-    const StartupOutcome outcome = m_core.start(m_configPath);
+    const bool fileExists{QFileInfo::exists(m_configPath)};
+    const SettingsCheck check{fileExists ? ConfigFile::check(m_configPath) : SettingsCheck{}};
+    const StartupOutcome outcome{m_core.start(m_configPath)};
     m_pages->showSettings();
+    if (!fileExists)
+        showMessage(QStringLiteral("Ainda não há arquivo de configurações; ele será gravado em %1. Preencha a aba "
+                                   "Conexões e clique em \"Salvar configurações\".")
+                        .arg(QDir::toNativeSeparators(m_configPath)));
+    else
+        showMessage((check.problems + check.warnings).join(u'\n'));
     if (!outcome.ok) {
         m_dialogs.error(this, outcome.error);
         m_pages->setCurrentIndex(SettingsPages::connectionsPage);
+        showTimer();
         return;
     }
     if (outcome.interval > 0)
         m_core.syncTimer.start();
-    m_pages->setCurrentIndex(SettingsPages::principalPage);
+    m_pages->setCurrentIndex(fileExists ? SettingsPages::principalPage : SettingsPages::connectionsPage);
+    showTimer();
+}
+
+void MainWindow::showMessage(const QString &text)
+{
+    m_showsRunError = false;
+    m_message->setText(text);
+    m_message->setVisible(!text.isEmpty());
+}
+
+void MainWindow::showTimer()
+{
+    const QTimer &timer{m_core.syncTimer};
+    m_timerState->setText(
+        timer.isActive() ? QStringLiteral("Próxima sincronização às %1")
+                               .arg(QTime::currentTime().addMSecs(timer.remainingTime()).toString(u"HH:mm"))
+                         : QStringLiteral("Timer parado"));
+}
+
+void MainWindow::showError(const QString &message)
+{
+    RunView::showError(message);
+    // The balloon may not show (no notification area, or the window in front): the message line
+    // keeps the cause whole.
+    showMessage(message);
+    m_showsRunError = true;
 }
 
 void MainWindow::showStatus(const QString &message, const QString &label, bool showBalloon)
@@ -203,11 +261,22 @@ void MainWindow::showStatus(const QString &message, const QString &label, bool s
         statusBar()->showMessage(message); // no notification area: the window keeps the message
 }
 
+void MainWindow::showAlert(const QString &message)
+{
+    // While the window is open its status line says it; hidden in the tray, the balloon does.
+    if (isVisible() || !m_tray->showBalloon(message))
+        statusBar()->showMessage(message);
+}
+
 void MainWindow::showSummary(const RunSummary &summary)
 {
     statusBar()->clearMessage(); // a message of the run would hide it
     m_summary->setText(summary.text());
-    m_summary->setToolTip(summary.text());
+    // The last run's failed rows, one per line, where the operator looks for what went wrong.
+    QStringList lines{summary.text()};
+    for (const FailedRow &row : summary.failures)
+        lines << row.text();
+    m_summary->setToolTip(lines.join(u'\n'));
     m_tray->showSummary(summary.shortText());
 }
 
@@ -237,6 +306,12 @@ void MainWindow::setRunActive(bool active)
 {
     for (QPushButton *b : std::as_const(m_linkButtons))
         b->setEnabled(!active);
+    if (active && m_showsRunError)
+        showMessage({});
+    showTimer();
+    // The run has its record by now.
+    if (!active && m_pages->currentWidget() == m_history)
+        m_history->reload();
 }
 
 bool MainWindow::refusedDuringRun()
@@ -278,11 +353,14 @@ void MainWindow::closeWindow()
 void MainWindow::saveSettings()
 {
     try {
-        ConfigFile::write(m_configPath, m_settings);
+        ConfigFile::write(m_configPath, m_settings, &m_core.unreadKeys);
     } catch (const std::exception &e) {
         m_dialogs.error(this, errorText(e));
         return;
     }
+    // The first-start hint goes; what the file still holds that cannot be used stays in view.
+    const SettingsCheck check{ConfigFile::check(m_configPath)};
+    showMessage((check.problems + check.warnings).join(u'\n'));
     m_dialogs.information(this, QStringLiteral("Configurações salvas com sucesso!"));
 }
 
@@ -304,7 +382,20 @@ void MainWindow::testErpLink()
 
 void MainWindow::synchronize()
 {
+    // A click that starts nothing says why, beside the described silence of the run.
+    QString idle;
+    if (!m_settings.monitoring)
+        idle = QStringLiteral("O monitoramento está desligado (\"Monitorar e-comerce\", aba Principal): nada a "
+                              "sincronizar.");
+    else if (m_settings.shopMode == ShopMode::None)
+        idle = QStringLiteral("Nenhum modo escolhido (\"Open Cart\" ou \"Wordpress\", aba Principal): nada a "
+                              "sincronizar.");
+    if (!idle.isEmpty()) {
+        showMessage(idle);
+        m_showsRunError = true; // gone with the next run
+    }
     m_core.synchronizer.requestRun();
+    showTimer(); // a tick that started nothing still moves the next one
 }
 
 void MainWindow::minimize()
@@ -340,6 +431,7 @@ void MainWindow::disparar()
 void MainWindow::stopTimer()
 {
     m_core.syncTimer.stop();
+    showTimer();
 }
 
 void MainWindow::deleteLog()

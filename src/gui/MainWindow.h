@@ -17,6 +17,7 @@ namespace vitrana {
 
 class Clock;
 class Dialogs;
+class HistoryTab;
 class LogBook;
 class LogPanel;
 class SettingsPages;
@@ -50,6 +51,8 @@ public:
     void processPendingEvents() override;
     void setRunActive(bool active) override;
     void showSummary(const RunSummary &summary) override;
+    void showError(const QString &message) override;
+    void showAlert(const QString &message) override;
 
     /// An error that escaped an event handler: shown like a run's error and written to the log.
     void reportUnexpected(const QString &text);
@@ -72,6 +75,7 @@ public:
     Core &core() { return m_core; }
     QTimer &logRefreshTimer() { return m_logRefreshTimer; }
     TrayIcon *trayIcon() const { return m_tray; }
+    HistoryTab *historyTab() const { return m_history; }
     /// The balloon text as last set (shown or not).
     QString balloonText() const { return m_balloonText; }
 
@@ -91,6 +95,10 @@ private:
     /// under the run waits for its end.
     bool refusedDuringRun();
     QPushButton *button(const QString &name, const QString &caption, void (MainWindow::*action)());
+    /// The message line: what the settings file lacked, or why the last run failed.
+    void showMessage(const QString &text);
+    /// The timer label: when the next timed run comes, or that the timer stands.
+    void showTimer();
 
     Dialogs &m_dialogs;
     const QString m_configPath;
@@ -107,8 +115,12 @@ private:
     QProgressBar *m_progress{nullptr};
     SettingsPages *m_pages{nullptr};
     LogPanel *m_logPanel{nullptr};
+    HistoryTab *m_history{nullptr};
     QLabel *m_lbtabela{nullptr};
     QLabel *m_summary{nullptr};
+    QLabel *m_message{nullptr};
+    QLabel *m_timerState{nullptr};
+    bool m_showsRunError{false}; ///< the message line holds a run's error, which the next run clears
     /// Disabled during a run: the connection tests and the log buttons use the ERP link.
     QList<QPushButton *> m_linkButtons;
 };

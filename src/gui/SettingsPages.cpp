@@ -3,6 +3,7 @@
 #include "config/Settings.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -86,6 +87,26 @@ QLineEdit *SettingsPages::textField(const QString &name, QString &setting)
     return edit;
 }
 
+QComboBox *SettingsPages::tlsModeField(const QString &name, QString &setting)
+{
+    static const QString preferred = QStringLiteral("PREFERIDO");
+    auto *box = new QComboBox;
+    box->setObjectName(name);
+    box->addItems({preferred, QStringLiteral("DESATIVADO"), QStringLiteral("EXIGIDO"), QStringLiteral("VERIFICAR")});
+    connect(box, &QComboBox::currentTextChanged, this, [&setting](const QString &text) { setting = text; });
+    m_showers.push_back([box, &setting] {
+        const QSignalBlocker block{box};
+        const QString mode = setting.trimmed().isEmpty() ? preferred : setting.trimmed().toUpper();
+        int index = box->findText(mode);
+        if (index < 0) {
+            box->addItem(setting);
+            index = box->count() - 1;
+        }
+        box->setCurrentIndex(index);
+    });
+    return box;
+}
+
 QSpinBox *SettingsPages::integerField(const QString &name, int &setting)
 {
     auto *spin = new QSpinBox;
@@ -153,6 +174,11 @@ QWidget *SettingsPages::serverGroup(const QString &title, ServerSettings &server
     QLineEdit *passwordEdit{textField(names[4], server.password)};
     passwordEdit->setEchoMode(QLineEdit::Password);
     form->addRow(QStringLiteral("Senha:"), passwordEdit);
+    // TLS: the mode and the files (SSL, SSL_CA, SSL_CERT, SSL_CHAVE, or the _I keys).
+    form->addRow(QStringLiteral("TLS:"), tlsModeField(names[5], server.tls));
+    form->addRow(QStringLiteral("Autoridade (CA):"), textField(names[6], server.tlsCa));
+    form->addRow(QStringLiteral("Certificado:"), textField(names[7], server.tlsCert));
+    form->addRow(QStringLiteral("Chave:"), textField(names[8], server.tlsKey));
     form->addRow(QString{}, test);
     return group;
 }
@@ -166,11 +192,14 @@ void SettingsPages::buildConnections()
     // The fields Banco, Host, Porta, Usuario and Senha of each login.
     layout->addWidget(serverGroup(QStringLiteral("Conexão Externa"), m_settings.shop,
                                   {QStringLiteral("banco"), QStringLiteral("host"), QStringLiteral("porta"),
-                                   QStringLiteral("Edit1"), QStringLiteral("Edit2")},
+                                   QStringLiteral("Edit1"), QStringLiteral("Edit2"), QStringLiteral("ssl"),
+                                   QStringLiteral("sslca"), QStringLiteral("sslcert"), QStringLiteral("sslchave")},
                                   m_testShop));
     layout->addWidget(serverGroup(QStringLiteral("Conexão Interna"), m_settings.erp,
                                   {QStringLiteral("bancoint"), QStringLiteral("hostint"), QStringLiteral("portaint"),
-                                   QStringLiteral("usuarioint"), QStringLiteral("senhaint")},
+                                   QStringLiteral("usuarioint"), QStringLiteral("senhaint"), QStringLiteral("sslint"),
+                                   QStringLiteral("sslcaint"), QStringLiteral("sslcertint"),
+                                   QStringLiteral("sslchaveint")},
                                   m_testErp));
 
     auto *codes = new QGroupBox;

@@ -6,6 +6,7 @@
 #include <vector>
 
 class QCheckBox;
+class QComboBox;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -56,6 +57,9 @@ private:
     /// A field bound to one setting both ways.
     QLineEdit *textField(const QString &name, QString &setting);
     QSpinBox *integerField(const QString &name, int &setting);
+    /// The TLS mode of a link (SSL, SSL_I): an empty setting shows as PREFERIDO, its default; a
+    /// mode the window does not know is shown and kept as it stands.
+    QComboBox *tlsModeField(const QString &name, QString &setting);
 
     Settings &m_settings;
     std::vector<std::function<void()>> m_showers; ///< settings -> field, one per bound field

@@ -56,7 +56,13 @@ void VerifyPanel::repair()
         return;
     ShopVerifier verifier{m_core.cad, m_core.settings, m_core.log, m_clock};
     try {
-        for (const QString &line : verifier.repair(*m_report))
+        const std::optional<QStringList> marked = verifier.repair(*m_report);
+        if (!marked) {
+            // Nothing marked: the report still holds and Corrigir may be pressed again.
+            m_text->appendPlainText(ShopVerifier::busyMessage());
+            return;
+        }
+        for (const QString &line : *marked)
             m_text->appendPlainText(line);
         m_text->appendPlainText(QStringLiteral("A próxima sincronização envia ou recebe essas linhas de novo."));
     } catch (const std::exception &e) {

@@ -54,8 +54,8 @@ CadE::CadE(const Settings &settings)
     , m_RESTadapterproduto{m_FDMemproduto}
     , m_RESTResponseatributes{m_FDMematribute, QStringLiteral("attributes")}
     , m_RESTResponsedimensions{m_FDMemdimensions, QStringLiteral("dimensions")}
-    , m_requestpedido{m_client, "GET", orderResource, m_RESTResponsepedido}
-    , m_requestatualizaproduto{m_client, "PUT", orderResource, m_RESTResponsepedido}
+    , m_requestpedido{m_client, "GET", orderResource(defaultOrder), m_RESTResponsepedido}
+    , m_requestatualizaproduto{m_client, "PUT", orderResource(defaultOrder), m_RESTResponsepedido}
     , m_requestproduto{m_client, "GET", productResource, m_RESTResponseproduto}
     , m_requestincluirprod{m_client, "PUT", productsResource, m_RESTResponseproduto}
     , m_requestatualizaprod{m_client, "POST", productsResource, m_RESTResponseproduto}
@@ -67,8 +67,15 @@ CadE::CadE(const Settings &settings)
     m_RESTResponseproduto.addAdapter(m_RESTResponsedimensions);
 }
 
-void CadE::atualizastatuspedido()
+QString CadE::orderResource(qint64 order)
 {
+    return QStringLiteral("wp-json/wc/v3/orders/%1").arg(order);
+}
+
+void CadE::atualizastatuspedido(qint64 order)
+{
+    m_requestpedido.setResource(orderResource(order));
+    m_requestatualizaproduto.setResource(orderResource(order));
     // The last run left the order adapter off; a second run must see the order again.
     m_RESTRadapterpedido.setActive(true);
     m_requestpedido.execute();

@@ -15,7 +15,10 @@ struct Settings;
 class CadE
 {
 public:
-    static constexpr QLatin1String orderResource{"wp-json/wc/v3/orders/233"};
+    /// The order atualizastatuspedido() changes unless told another.
+    static constexpr qint64 defaultOrder{233};
+    /// The REST resource of one shop order.
+    static QString orderResource(qint64 order);
     static constexpr QLatin1String productResource{"wp-json/wc/v3/products/176"};
     static constexpr QLatin1String productsResource{"wp-json/wc/v3/products"};
 
@@ -23,12 +26,12 @@ public:
     ///        request. Must outlive the module.
     explicit CadE(const Settings &settings);
 
-    /// Reads the shop order and sets its status to "processing": GET the order (reloading
+    /// Reads the shop order @p order and sets its status to "processing" on the live shop: GET the order (reloading
     /// FDMempedido and FDMematualizapedido), set status "processing" in FDMempedido, PUT it as the
     /// form parameter status, then empty and close FDMempedido. Afterwards FDMematualizapedido holds
     /// the status the shop returned. Throws vitrana::Error (see RestClient::execute) at the first
     /// failing step; an error answer to the GET means the PUT is never sent.
-    void atualizastatuspedido();
+    void atualizastatuspedido(qint64 order = defaultOrder);
 
     RestClient &client() { return m_client; }
 

@@ -19,6 +19,7 @@ public:
 
     QByteArray method() const { return m_method; }
     QString resource() const { return m_resource; }
+    void setResource(const QString &resource) { m_resource = resource; }
     RestResponse &response() const { return m_response; }
     const FormFields &body() const { return m_body; }
 

@@ -24,6 +24,22 @@ void ActivityLog::mostrastatus(const QString &message, const QString &label, boo
     m_view.showStatus(message, label, show);
 }
 
+void ActivityLog::keep(const QString &text, const QString &shown)
+{
+    try {
+        gravalog(text);
+        m_lastFailure.clear();
+    } catch (const std::exception &e) {
+        // The text itself is on the screen already. The reason is told once: not when it is the
+        // error just shown (the ERP link that failed is the log's own), nor again for every line.
+        const QString reason{errorText(e)};
+        const bool told{reason == m_lastFailure || (!shown.isEmpty() && shown.contains(reason))};
+        m_lastFailure = reason;
+        if (!told)
+            m_view.showLogFailure(QStringLiteral("registro de atividades não gravado: %1").arg(reason));
+    }
+}
+
 void ActivityLog::gravalog(const QString &text)
 {
     if (m_dryRun)
@@ -37,17 +53,13 @@ void ActivityLog::gravalog(const QString &text)
 
 void logLine(ActivityLog &log, const QString &text)
 {
-    try {
-        log.gravalog(text);
-    } catch (const std::exception &e) {
-        log.view().showLogFailure(QStringLiteral("activity log not written (%1): %2").arg(errorText(e), text));
-    }
+    log.keep(text, {});
 }
 
 void reportAndLog(ActivityLog &log, const QString &prefix, const QString &message)
 {
     log.view().showError(prefix + message);
-    logLine(log, message);
+    log.keep(message, message);
 }
 
 } // namespace vitrana

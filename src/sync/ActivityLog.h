@@ -21,6 +21,11 @@ public:
     /// never spliced into the statement); nothing in a dry run. Throws what the database throws.
     void gravalog(const QString &text);
 
+    /// Writes one log row of @p text, already on the screen; when the log cannot take it, the view
+    /// is told why, once per reason and not when @p shown (the error on the screen) tells it
+    /// already. Never throws.
+    void keep(const QString &text, const QString &shown);
+
     /// A dry run writes no log rows.
     void setDryRun(bool on) { m_dryRun = on; }
 
@@ -30,10 +35,11 @@ private:
     Cad &m_cad;
     RunView &m_view;
     bool m_dryRun{false};
+    QString m_lastFailure; ///< why the last log row could not be written; empty after a good one
 };
 
 /// Writes one log row; when the log cannot take it (often because the ERP database is the one that
-/// failed), the view shows the line with the reason instead. Never throws.
+/// failed), the view is told why (ActivityLog::keep). Never throws.
 void logLine(ActivityLog &log, const QString &text);
 
 /// Reports an error the operator must see and the log should keep: shows @p prefix + message in

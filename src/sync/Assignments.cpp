@@ -2,6 +2,7 @@
 
 #include "data/Cad.h"
 #include "data/Query.h"
+#include "sync/ErpTextWidths.h"
 #include "text/Conversions.h"
 
 namespace vitrana {
@@ -34,6 +35,11 @@ Assignment dateTime(const QString &name, const QDateTime &value)
 void setErpText(Query &statement, const QString &name, const QString &value)
 {
     statement.setParamText(name, erpText(value));
+}
+
+void setErpText(Query &statement, const QString &table, const QString &column, const QString &value)
+{
+    statement.setParamText(column, ErpTextWidths::fit(statement.connection(), table, column, value));
 }
 
 void closeShopLink(Cad &cad)

@@ -17,6 +17,9 @@ Assignment dateTime(const QString &name, const QDateTime &value);
 /// Binds shop text to a parameter bound for a Latin-1 ERP column: characters the column cannot
 /// hold are folded (erpText), so that shop text never makes the ERP refuse a row.
 void setErpText(Query &statement, const QString &name, const QString &value);
+/// The same for a parameter named after its column @p column of ERP table @p table, also cut to
+/// the column's width (ErpTextWidths). Throws DbError when the widths cannot be read.
+void setErpText(Query &statement, const QString &table, const QString &column, const QString &value);
 
 /// Closes the shop link after a group of shop writes, and with it every shop query those writes
 /// left open; the next shop query opens the link again. Row by row, the upload phases close it at

@@ -10,84 +10,158 @@
 
 namespace vitrana {
 
-using namespace Qt::StringLiterals;
+namespace {
 
-CatalogueChunk::CatalogueChunk(QList<BatchUpsert *> tables)
-    : m_tables{std::move(tables)}
+/// The rows of one ERP flag in a chunk: each row's key values followed by its version.
+struct FlagRows
+{
+    const SentFlag *flag;
+    QList<QList<Value>> rows;
+};
+
+/// Path rows as the report shows them: "path:level" in order.
+Value pathText(QList<PathRow> rows)
+{
+    std::sort(rows.begin(), rows.end());
+    QStringList texts;
+    for (const PathRow &row : std::as_const(rows))
+        texts << QStringLiteral("%1:%2").arg(row.pathId).arg(row.level);
+    return Value{texts.join(u' ')};
+}
+
+} // namespace
+
+CatalogueChunk::CatalogueChunk(Connection &shop)
+    : m_shop{shop}
+    , m_paths{shop}
 {
 }
 
-void CatalogueChunk::addRow(const Query &list, qint64 id)
+CatalogueChunk::~CatalogueChunk() = default;
+
+BatchUpsert &CatalogueChunk::batch(const ShopTable &table)
 {
-    m_ids << id;
-    m_flags << QList<Value>{Value{list.asInteger(u"codigo"_s)}, list.value(u"versao"_s)};
-    m_hidden << false;
+    std::unique_ptr<BatchUpsert> &batch = m_tables[&table];
+    if (!batch)
+        batch = std::make_unique<BatchUpsert>(m_shop, table.name, table.keys, table.lookup);
+    return *batch;
 }
 
-void CatalogueChunk::write(BatchUpsert &table, const RowWrite &row)
+void CatalogueChunk::send(RunContext &run, const QList<RowPlan> &plans)
 {
-    m_writes << Planned{&table, row, m_ids.size() - 1, false};
-}
-
-void CatalogueChunk::update(BatchUpsert &table, const RowWrite &row)
-{
-    m_writes << Planned{&table, row, m_ids.size() - 1, true};
-}
-
-void CatalogueChunk::markHidden()
-{
-    m_hidden.last() = true;
-}
-
-void CatalogueChunk::flagAlso(const SentFlag &flag, QList<Value> keysAndVersion)
-{
-    auto it = std::find_if(m_moreFlags.begin(), m_moreFlags.end(), [&](const auto &f) { return f.first == &flag; });
-    if (it == m_moreFlags.end())
-        it = m_moreFlags.insert(m_moreFlags.end(), {&flag, {}});
-    it->second << std::move(keysAndVersion);
-}
-
-QList<QList<RowChange>> CatalogueChunk::compare()
-{
-    for (BatchUpsert *table : std::as_const(m_tables))
-        table->prefetch(m_ids);
-    QList<QList<RowChange>> changes(m_ids.size());
-    for (const Planned &write : std::as_const(m_writes)) {
-        std::optional<RowChange> change = write.table->compare(write.row, write.updateOnly);
-        if (change && !change->columns.isEmpty())
-            changes[write.index] << std::move(*change);
+    QList<qint64> ids;
+    QList<const ShopTable *> tables; // in the order of their first write
+    bool paths = false;
+    for (const RowPlan &plan : plans) {
+        if (plan.failure)
+            std::rethrow_exception(plan.failure);
+        ids << plan.id;
+        for (const ShopWrite &write : plan.writes) {
+            if (write.kind == ShopWrite::Kind::Paths || write.kind == ShopWrite::Kind::ReadPaths)
+                paths = true;
+            else if (!tables.contains(write.table))
+                tables << write.table;
+        }
     }
-    return changes;
-}
+    for (const ShopTable *table : std::as_const(tables))
+        batch(*table).prefetch(ids);
 
-void CatalogueChunk::send(RunContext &run, const SentFlag &flag, const std::function<void()> &moreWrites)
-{
-    for (BatchUpsert *table : std::as_const(m_tables))
-        table->prefetch(m_ids);
-    QList<QList<RowChange>> changes(m_ids.size());
-    for (const Planned &write : std::as_const(m_writes)) {
-        if (!write.updateOnly)
-            changes[write.index] << write.table->upsert(write.row);
-        else if (std::optional<RowChange> change = write.table->update(write.row))
-            changes[write.index] << *change;
+    QList<QList<RowChange>> changes(plans.size());
+    for (qsizetype i = 0; i < plans.size(); ++i) {
+        for (const ShopWrite &write : plans[i].writes) {
+            if (write.kind == ShopWrite::Kind::Upsert) {
+                changes[i] << batch(*write.table).upsert(write.row);
+            } else if (write.kind == ShopWrite::Kind::UpdateOnly) {
+                if (std::optional<RowChange> change = batch(*write.table).update(write.row))
+                    changes[i] << *change;
+            }
+        }
     }
-    for (BatchUpsert *table : std::as_const(m_tables))
-        table->flush();
-    if (moreWrites)
-        moreWrites();
+    for (const ShopTable *table : std::as_const(tables))
+        batch(*table).flush();
+
+    if (paths) {
+        m_paths.read(ids);
+        for (const RowPlan &plan : plans)
+            for (const ShopWrite &write : plan.writes)
+                if (write.kind == ShopWrite::Kind::Paths)
+                    m_paths.write(write.path);
+        m_paths.send();
+    }
+
+    QList<FlagRows> flags;
+    for (const RowPlan &plan : plans) {
+        for (const FlagWrite &f : plan.flags) {
+            auto it = std::find_if(flags.begin(), flags.end(), [&](const FlagRows &rows) { return rows.flag == f.flag; });
+            if (it == flags.end())
+                it = flags.insert(flags.end(), FlagRows{f.flag, {}});
+            QList<Value> row;
+            for (const Assignment &key : f.keys)
+                row << key.value;
+            row << f.version;
+            it->rows << row;
+        }
+    }
     crashPoint("catalogue.chunk.sent");
-    flag.markMany(run.cad.con, m_flags);
-    crashPoint("catalogue.chunk.flagged");
-    for (const auto &[more, rows] : std::as_const(m_moreFlags))
-        more->markMany(run.cad.con, rows);
-    for (qsizetype i = 0; i < changes.size(); ++i) {
+    for (qsizetype i = 0; i < flags.size(); ++i) {
+        flags[i].flag->markMany(run.cad.con, flags[i].rows);
+        if (i == 0)
+            crashPoint("catalogue.chunk.flagged");
+    }
+
+    for (qsizetype i = 0; i < plans.size(); ++i) {
         run.tally.beginRow();
-        if (m_hidden[i])
+        if (plans[i].hiddenProduct)
             run.tally.hiddenProduct();
         for (const RowChange &change : std::as_const(changes[i]))
             run.tally.rowPosted(run.cad.con_externo, change);
         run.tally.endRow(false);
     }
+}
+
+QList<QList<RowChange>> CatalogueChunk::compare(const QList<RowPlan> &plans)
+{
+    QList<qint64> ids;
+    QList<const ShopTable *> tables;
+    bool paths = false;
+    for (const RowPlan &plan : plans) {
+        ids << plan.id;
+        for (const ShopWrite &write : plan.writes) {
+            if (write.kind == ShopWrite::Kind::Paths)
+                paths = true;
+            else if (write.kind != ShopWrite::Kind::ReadPaths && !tables.contains(write.table))
+                tables << write.table;
+        }
+    }
+    for (const ShopTable *table : std::as_const(tables))
+        batch(*table).prefetch(ids);
+    if (paths)
+        m_paths.read(ids);
+
+    QList<QList<RowChange>> changes(plans.size());
+    for (qsizetype i = 0; i < plans.size(); ++i) {
+        for (const ShopWrite &write : plans[i].writes) {
+            if (write.kind == ShopWrite::Kind::Paths) {
+                const QList<PathRow> read = m_paths.readRows(write.path.category);
+                const PathChange change = pathChange(read, write.path);
+                if (!change.deleted.isEmpty() || !change.inserted.isEmpty())
+                    changes[i] << RowChange{.kind = RowChange::Kind::Update,
+                                            .table = QStringLiteral("oc_category_path"),
+                                            .key = {Assignment{QStringLiteral("category_id"), Value{write.path.category}}},
+                                            .columns = {ColumnChange{QStringLiteral("path"), pathText(read),
+                                                                     pathText(wantedPaths(write.path))}},
+                                            .statement = {}};
+                continue;
+            }
+            if (write.kind == ShopWrite::Kind::ReadPaths)
+                continue;
+            const bool updateOnly = write.kind == ShopWrite::Kind::UpdateOnly;
+            std::optional<RowChange> change = batch(*write.table).compare(write.row, updateOnly);
+            if (change && !change->columns.isEmpty())
+                changes[i] << std::move(*change);
+        }
+    }
+    return changes;
 }
 
 } // namespace vitrana

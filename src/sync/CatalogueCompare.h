@@ -1,11 +1,14 @@
 #pragma once
 
 #include "data/RowChange.h"
+#include "sync/CataloguePlan.h"
 
 #include <QList>
+#include <QString>
 
 namespace vitrana {
 
+class CatalogueChunk;
 class Query;
 class RunContext;
 
@@ -17,22 +20,20 @@ struct CatalogueRowCheck
     bool hidden{false}; ///< a hidden product: only switched off where the shop has it
     /// What the upload would change, one entry per shop row; empty when the row is in step.
     QList<RowChange> changes;
+    /// Set when the upload would stop at this row with this error.
+    QString failure;
 };
 
-// The upload's own planning of each catalogue list, run over every row of @p page (a page of the
-// list's select, with its columns and version) and compared with the shop instead of sent. They
-// write nothing on either link and throw what the databases throw.
+/// Plans every row of @p page (a page of a catalogue list's select, with its columns) with @p plan
+/// and compares the plans with the shop through @p chunk, writing nothing. A row whose plan
+/// throws a conversion error is left out: the upload stops at it with that error, and nothing
+/// the shop holds can be compared with it. Throws what the databases throw.
+QList<CatalogueRowCheck> compareCatalogueRows(RunContext &run, Query &page, CatalogueChunk &chunk,
+                                              RowPlan (*plan)(const RunContext &, const Query &));
 
-/// Brands: the manufacturer and its store link.
-QList<CatalogueRowCheck> compareBrands(RunContext &run, Query &page);
-/// Units: the weight-class description in the language the mode writes.
-QList<CatalogueRowCheck> compareUnits(RunContext &run, Query &page);
-/// Groups: category description, layout and store links and, in OpenCart mode, the category row.
-QList<CatalogueRowCheck> compareGroups(RunContext &run, Query &page);
-/// Subgroups: their category under the group (OpenCart) or their attribute (WordPress). A row
-/// whose combined id is no valid category id is left out: the upload stops at it with an error.
-QList<CatalogueRowCheck> compareSubgroups(RunContext &run, Query &page);
-/// Products: description, catalogue row and links; a hidden product only where the shop has it.
-QList<CatalogueRowCheck> compareProducts(RunContext &run, Query &page);
+/// Leaves out of the subgroup checks @p checks the losers of a shared category id: a subgroup
+/// whose category holds another sent subgroup with the same combined id. The upload writes both
+/// and the later one stays, so neither verifying nor repairing can bring the other in step.
+void dropSharedIdLosers(RunContext &run, QList<CatalogueRowCheck> &checks);
 
 } // namespace vitrana

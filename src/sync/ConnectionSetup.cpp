@@ -2,8 +2,12 @@
 
 #include "config/Settings.h"
 #include "data/Cad.h"
+#include "data/DbError.h"
 #include "text/Conversions.h"
 #include "text/Error.h"
+
+#include <algorithm>
+#include <iterator>
 
 namespace vitrana {
 
@@ -21,15 +25,20 @@ unsigned seconds(const QString &text, const char *key, unsigned fallback)
     return static_cast<unsigned>(*value);
 }
 
+// Which database a login is, in the operator's words, with the keys that say how to reach it.
+QString linkRole(const ServerSettings &server, const Settings &settings)
+{
+    return &server == &settings.shop ? QStringLiteral("Loja (HOST, PORTA, USUARIO, SENHA): ")
+                                     : QStringLiteral("ERP (HOST_I, PORTA_I, USUARIO_I, SENHA_I): ");
+}
+
 /// Closes the link (and its queries), gives it the settings' values and opens it.
 ConnectionTestResult testConnection(Connection &connection, const ServerSettings &server, const Settings &settings,
                                     const QString &okMessage)
 {
-    connection.close();
     try {
-        setUpLink(connection, server, settings);
-        connection.open();
-        return {true, okMessage};
+        openLink(connection, server, settings);
+        return {true, okMessage + u'\n' + encryptionText(connection.encryption())};
     } catch (const Error &e) {
         return {false, connectionErrorPrefix() + e.message()};
     }
@@ -63,11 +72,44 @@ LinkTimeouts linkTimeouts(const Settings &settings)
     return timeouts;
 }
 
+TlsSettings tlsSettings(const ServerSettings &server, const QString &keySuffix)
+{
+    struct ModeName
+    {
+        const char16_t *name;
+        TlsMode mode;
+    };
+    static constexpr ModeName modes[]{{u"", TlsMode::Preferred},
+                                      {u"PREFERIDO", TlsMode::Preferred},
+                                      {u"DESATIVADO", TlsMode::Disabled},
+                                      {u"EXIGIDO", TlsMode::Required},
+                                      {u"VERIFICAR", TlsMode::Verified}};
+    const QString text = server.tls.trimmed().toUpper();
+    const auto found = std::find_if(std::begin(modes), std::end(modes),
+                                    [&text](const ModeName &m) { return text == QStringView{m.name}; });
+    if (found == std::end(modes))
+        throw ConversionError{QStringLiteral("SSL%1 deve ser DESATIVADO, PREFERIDO, EXIGIDO ou VERIFICAR: '%2'")
+                                  .arg(keySuffix, server.tls)};
+    return TlsSettings{.mode = found->mode, .ca = server.tlsCa.trimmed(), .cert = server.tlsCert.trimmed(),
+                       .key = server.tlsKey.trimmed()};
+}
+
+QString encryptionText(const LinkEncryption &encryption)
+{
+    if (encryption.encrypted)
+        return QStringLiteral("Conexão criptografada (%1)").arg(encryption.tlsVersion);
+    if (!encryption.plainReason.isEmpty())
+        return QStringLiteral("Conexão sem criptografia: ") + encryption.plainReason;
+    return QStringLiteral("Conexão sem criptografia");
+}
+
 void setUpLink(Connection &connection, const ServerSettings &server, const Settings &settings)
 {
     const ServerValues values = serverValues(server);
+    const TlsSettings tls = tlsSettings(server, &server == &settings.erp ? QStringLiteral("_I") : QString{});
     const LinkTimeouts timeouts = linkTimeouts(settings);
     connection.setServer(values);
+    connection.setTls(tls);
     connection.setTimeouts(timeouts);
 }
 
@@ -77,6 +119,20 @@ void configureConnections(Cad &cad, const Settings &settings)
     setUpLink(cad.con, settings.erp, settings);
     cad.con_externo.close();
     setUpLink(cad.con_externo, settings.shop, settings);
+}
+
+void openLink(Connection &connection, const ServerSettings &server, const Settings &settings)
+{
+    connection.close();
+    // A bad port or timeout names its own key already.
+    setUpLink(connection, server, settings);
+    try {
+        connection.open();
+    } catch (const DbError &e) {
+        throw DbError{linkRole(server, settings) + e.message(), e.errorNumber(), e.sqlState()};
+    } catch (const Error &e) {
+        throw Error{linkRole(server, settings) + e.message()};
+    }
 }
 
 ConnectionTestResult testShopConnection(Cad &cad, const Settings &settings)

@@ -19,17 +19,32 @@ ServerValues serverValues(const ServerSettings &server);
 /// ConversionError, naming the key, for anything else than a whole number above zero.
 LinkTimeouts linkTimeouts(const Settings &settings);
 
-/// Gives a link the server values of one login and the settings' timeouts, without opening it.
-/// Throws ConversionError as serverValues() and linkTimeouts() do; nothing is set then.
+/// The TLS settings of one login (SSL, SSL_CA, SSL_CERT, SSL_CHAVE; @p keySuffix "_I" for the ERP's):
+/// the mode DESATIVADO, PREFERIDO, EXIGIDO or VERIFICAR, in any case, empty being PREFERIDO.
+/// Throws ConversionError, naming the key, for another mode.
+TlsSettings tlsSettings(const ServerSettings &server, const QString &keySuffix);
+
+/// How an open link travels, in the operator's words: "Conexão criptografada (TLSv1.3)" or
+/// "Conexão sem criptografia" with the reason where TLS was wanted.
+QString encryptionText(const LinkEncryption &encryption);
+
+/// Gives a link the server values, TLS settings of one login and the settings' timeouts, without
+/// opening it. Throws ConversionError as serverValues(), tlsSettings() and linkTimeouts() do;
+/// nothing is set then.
 void setUpLink(Connection &connection, const ServerSettings &server, const Settings &settings);
 
 /// Disconnects both links and gives them the settings' server values and timeouts without opening them.
 /// Throws on a bad port or timeout; the links set before the failure keep their new values.
 void configureConnections(Cad &cad, const Settings &settings);
 
+/// Closes the link, gives it the login's values and the settings' timeouts and opens it. Throws
+/// as setUpLink() does; an error of opening names the database and the keys to check ("Loja (HOST, PORTA, USUARIO, SENHA): " or
+/// "ERP (HOST_I, PORTA_I, USUARIO_I, SENHA_I): ") before its own text; DbError stays DbError.
+void openLink(Connection &connection, const ServerSettings &server, const Settings &settings);
+
 /// The two "Teste" buttons: reconnect one link with the current settings and say how it went,
-/// with the operator's messages ("Conexão EXTERNA ok!", "Conexão INTERNA ok!" or
-/// "Erro ao conectar com a base. Erro: " and the error's own message).
+/// with the operator's messages ("Conexão EXTERNA ok!", "Conexão INTERNA ok!", followed by a line
+/// of encryptionText(), or "Erro ao conectar com a base. Erro: " and the error's own message).
 struct ConnectionTestResult
 {
     bool ok{false};

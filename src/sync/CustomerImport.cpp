@@ -6,6 +6,7 @@
 #include "sync/Assignments.h"
 #include "sync/CrashPoint.h"
 #include "sync/KeyPages.h"
+#include "sync/ErpTextWidths.h"
 #include "sync/OrderCustomer.h"
 #include "sync/ReadAhead.h"
 #include "sync/ReferenceLookup.h"
@@ -18,6 +19,8 @@
 namespace vitrana {
 
 namespace {
+
+const QString customerTable = QStringLiteral("cliente");
 
 const QString insertCliente = QStringLiteral(
     "insert into cliente (empresa, data, id_internet, razao, fantasia, ativo, opcao, nascimento, cpf, endereco, "
@@ -101,24 +104,27 @@ Address readAddress(RunContext &run, const Query &q, const AddressColumns &c, co
 void bindShared(Query &q, const Query &customer, const QString &nascimento, const Address &main, const Address &other)
 {
     q.setParamInt(QStringLiteral("id_internet"), customer.asInteger(QStringLiteral("customer_id")));
-    setErpText(q, QStringLiteral("email"), customer.asString(QStringLiteral("email")));
-    setErpText(q, QStringLiteral("fone1"), formatatelefone(customer.asString(QStringLiteral("telephone"))));
-    setErpText(q, QStringLiteral("fax"), formatatelefone(customer.asString(QStringLiteral("fax"))));
-    q.setParam(QStringLiteral("nascimento"), nascimento.isEmpty() ? Value{} : Value{erpText(nascimento)});
+    setErpText(q, customerTable, QStringLiteral("email"), customer.asString(QStringLiteral("email")));
+    setErpText(q, customerTable, QStringLiteral("fone1"), formatatelefone(customer.asString(QStringLiteral("telephone"))));
+    setErpText(q, customerTable, QStringLiteral("fax"), formatatelefone(customer.asString(QStringLiteral("fax"))));
+    q.setParam(QStringLiteral("nascimento"),
+               nascimento.isEmpty()
+                   ? Value{}
+                   : Value{ErpTextWidths::fit(q.connection(), customerTable, QStringLiteral("nascimento"), nascimento)});
 
-    setErpText(q, QStringLiteral("endereco"), main.endereco);
-    setErpText(q, QStringLiteral("numero"), main.numero);
-    setErpText(q, QStringLiteral("complemento"), main.complemento);
-    setErpText(q, QStringLiteral("cep"), main.cep);
-    setErpText(q, QStringLiteral("observacao"), main.observacao);
+    setErpText(q, customerTable, QStringLiteral("endereco"), main.endereco);
+    setErpText(q, customerTable, QStringLiteral("numero"), main.numero);
+    setErpText(q, customerTable, QStringLiteral("complemento"), main.complemento);
+    setErpText(q, customerTable, QStringLiteral("cep"), main.cep);
+    setErpText(q, customerTable, QStringLiteral("observacao"), main.observacao);
     q.setParamInt(QStringLiteral("bairro"), main.bairro);
     q.setParamInt(QStringLiteral("cidade"), main.cidade);
     q.setParamInt(QStringLiteral("pais"), main.pais);
 
-    setErpText(q, QStringLiteral("endereco_e"), other.endereco);
-    setErpText(q, QStringLiteral("numero_e"), other.numero);
-    setErpText(q, QStringLiteral("complemento_e"), other.complemento);
-    setErpText(q, QStringLiteral("cep_e"), other.cep);
+    setErpText(q, customerTable, QStringLiteral("endereco_e"), other.endereco);
+    setErpText(q, customerTable, QStringLiteral("numero_e"), other.numero);
+    setErpText(q, customerTable, QStringLiteral("complemento_e"), other.complemento);
+    setErpText(q, customerTable, QStringLiteral("cep_e"), other.cep);
     q.setParamInt(QStringLiteral("bairro_e"), other.bairro);
     q.setParamInt(QStringLiteral("cidade_e"), other.cidade);
 }
@@ -139,7 +145,8 @@ ExistingCustomer findCustomer(Cad &cad, bool hasCpf, const QString &cpf, qint64 
     if (hasCpf) {
         lookup.setSql(
             QStringLiteral("select codigo from cliente where cpf = :cpf and opcao = \"CLIENTE\" order by codigo"));
-        lookup.setParamText(QStringLiteral("cpf"), cpf);
+        // Cut as the stored one was, so that it finds it.
+        lookup.setParamText(QStringLiteral("cpf"), ErpTextWidths::fit(cad.con, customerTable, QStringLiteral("cpf"), cpf));
     } else {
         lookup.setSql(
             QStringLiteral("select codigo from cliente where id_internet = :id_internet and opcao = \"CLIENTE\""));
@@ -184,9 +191,9 @@ void prepareInsert(RunContext &run, Query &q, const Query &customer, const QStri
     q.setParamInt(QStringLiteral("criador"), run.settings.usuario);
     q.setParamInt(QStringLiteral("usuario"), run.settings.usuario);
     q.setParamDate(QStringLiteral("data"), customer.asDate(QStringLiteral("date_added")));
-    setErpText(q, QStringLiteral("razao"), name);
-    setErpText(q, QStringLiteral("fantasia"), name);
-    setErpText(q, QStringLiteral("cpf"), cpf);
+    setErpText(q, customerTable, QStringLiteral("razao"), name);
+    setErpText(q, customerTable, QStringLiteral("fantasia"), name);
+    setErpText(q, customerTable, QStringLiteral("cpf"), cpf);
     // The shop has no second phone.
     q.setParam(QStringLiteral("fone2"), Value{});
 }
@@ -276,11 +283,14 @@ int orderCustomer(RunContext &run, const ZoneCodeOf &zoneCodeOf)
 
     const QString cpfMember = valorjson(QStringLiteral("3"), order.asString(QStringLiteral("custom_field")));
     const QString cpf = formatacpf(cpfMember);
-    // Stored e-mails are folded, so the one looked up is folded as well.
-    const QString email = erpText(order.asString(QStringLiteral("email")));
-    const int known = !somentenumeros(cpfMember).isEmpty() ? customerWith(cad, QStringLiteral("cpf"), Value{cpf})
-                      : !email.isEmpty()                      ? customerWith(cad, QStringLiteral("email"), Value{email})
-                                                              : 0;
+    // Stored e-mails and CPFs are folded and cut to their columns, so the ones looked up are too.
+    const auto stored = [&cad](const char *column, const QString &text) {
+        return Value{ErpTextWidths::fit(cad.con, customerTable, QLatin1String(column), text)};
+    };
+    const QString email = order.asString(QStringLiteral("email"));
+    const int known = !somentenumeros(cpfMember).isEmpty() ? customerWith(cad, QStringLiteral("cpf"), stored("cpf", cpf))
+                      : !erpText(email).isEmpty() ? customerWith(cad, QStringLiteral("email"), stored("email", email))
+                                                  : 0;
     if (known > 0)
         return known;
 
@@ -316,12 +326,14 @@ void receiveCustomers(RunContext &run)
     ReadAhead addresses{run.cad.qendereco, addressesOfCustomers, QStringLiteral("customer_id"), QStringLiteral("id"),
                         run.importRowByRow};
     const auto perRow = [&] {
-        receiveCustomer(run, addresses);
-        // Dying here leaves "N": the next run finds the ERP row by CPF, or by the shop id without
-        // one, and updates it instead of adding a second.
-        crashPoint("customer.written");
-        // A customer changed in the shop since the list was read keeps "N" for the next run.
-        customerSent().markRow(run.cad.qauxext, list);
+        run.isolateRow(QStringLiteral("cliente"), QString::number(list.asInteger(QStringLiteral("customer_id"))), [&] {
+            receiveCustomer(run, addresses);
+            // Dying here leaves "N": the next run finds the ERP row by CPF, or by the shop id
+            // without one, and updates it instead of adding a second.
+            crashPoint("customer.written");
+            // A customer changed in the shop since the list was read keeps "N" for the next run.
+            customerSent().markRow(run.cad.qauxext, list);
+        });
     };
     do {
         addresses.fetch(idsFrom(list, QStringLiteral("customer_id"), 0, list.rowCount()));

@@ -205,11 +205,11 @@ Terms openCartTerms(RunContext &run, qint64 orderId, OrderReadAhead &ahead)
         terms.condicao = plan ? *plan : code("condicao");
         return terms;
     }
+    // The run names the order before the message.
     if (payment.paymentLine.isEmpty())
-        throw Error{QStringLiteral("Pedido %1 da loja sem linha \"Forma de pagamento\" no histórico").arg(orderId)};
-    throw Error{QStringLiteral("Pedido %1 da loja com forma de pagamento não reconhecida: \"%2\"")
-                    .arg(orderId)
-                    .arg(payment.paymentLine)};
+        throw Error{QStringLiteral("sem linha \"Forma de pagamento\" no histórico")};
+    // The line is shop text of any length; the log row must still take the message.
+    throw Error{QStringLiteral("forma de pagamento não reconhecida: \"%1\"").arg(payment.paymentLine.left(200))};
 }
 
 Terms wordPressTerms(RunContext &run)
@@ -323,7 +323,7 @@ int insertOrder(RunContext &run, const Terms &terms, const Totals &totals, int c
     q.setParam(QStringLiteral("frete"), totals.frete);
     q.setParamInt(QStringLiteral("forma_pagto"), terms.forma);
     q.setParamInt(QStringLiteral("condicao"), terms.condicao);
-    setErpText(q, QStringLiteral("observacao"), order.asString(QStringLiteral("shipping_method")));
+    setErpText(q, QStringLiteral("pedido"), QStringLiteral("observacao"), order.asString(QStringLiteral("shipping_method")));
     q.execute();
     // The insert's own id: the highest code holding this shop order may be another company's, or
     // one the ERP wrote meanwhile.
@@ -508,6 +508,11 @@ QString OrderReadAhead::zoneCode(qint64 zoneId)
 
 } // namespace
 
+int lowestOrderStatus(ShopMode mode)
+{
+    return mode == ShopMode::OpenCart ? 1 : 0;
+}
+
 void receiveOrders(RunContext &run)
 {
     Cad &cad = run.cad;
@@ -517,6 +522,7 @@ void receiveOrders(RunContext &run)
     list.close();
     // Both modes select the configured language: left unset, the filter would match no order.
     list.setParamInt(QStringLiteral("linguagem"), run.settings.linguagem);
+    list.setParamInt(QStringLiteral("situacaominima"), lowestOrderStatus(run.mode));
     // A page of orders at a time, by key: a first run over years of shop orders holds no more of
     // them at once than the product upload holds products. The count is still the whole list's.
     KeyPages pages{list, QStringLiteral("oc_order"), QStringLiteral("order_id"), run.importChunk};
@@ -530,12 +536,14 @@ void receiveOrders(RunContext &run)
     }
     OrderReadAhead ahead{run, run.importRowByRow};
     do {
+        // What is read for many orders at once is no one order's failure: it ends the phase.
         ahead.fetch(0, list.rowCount());
         for (list.first(); !list.eof(); list.next()) {
             run.yield();
             if (run.isOpenCart())
                 run.stepProgress();
-            run.handleRow([&] { receiveOrder(run, ahead); });
+            run.isolateRow(QStringLiteral("pedido"), QString::number(list.asInteger(QStringLiteral("order_id"))),
+                           [&] { receiveOrder(run, ahead); });
         }
     } while (pages.openNext());
     list.close();

@@ -2,6 +2,7 @@
 
 #include "config/Settings.h"
 #include "data/Cad.h"
+#include "sync/ErpTextWidths.h"
 #include "text/Conversions.h"
 
 namespace vitrana {
@@ -20,7 +21,8 @@ int buscacodigo(Cad &cad, const Settings &settings, const QString &table, const 
                 const QString &name, const QString &extraColumn, const QString &extraValue)
 {
     Query &q = cad.qauxbusca;
-    const QString folded = foldedName(name);
+    // Cut as the stored names are, so that a long name finds the row an earlier run made for it.
+    const QString folded = ErpTextWidths::fit(cad.con, table, nameColumn, foldedName(name));
     const QString select = QStringLiteral("select codigo from ") + table + QStringLiteral(" where ") + nameColumn
                            + QStringLiteral(" = :nome");
 
@@ -37,7 +39,8 @@ int buscacodigo(Cad &cad, const Settings &settings, const QString &table, const 
         } else {
             q.setSql(QStringLiteral("insert into ") + table + QStringLiteral("(empresa, ") + nameColumn + u','
                      + extraColumn + QStringLiteral(")values(:empresa,:nome,:extra)"));
-            q.setParamText(QStringLiteral("extra"), foldedName(extraValue));
+            q.setParamText(QStringLiteral("extra"),
+                           ErpTextWidths::fit(cad.con, table, extraColumn, foldedName(extraValue)));
         }
         q.setParamInt(QStringLiteral("empresa"), settings.empresa);
         q.setParamText(QStringLiteral("nome"), folded);

@@ -5,7 +5,14 @@
 #include "data/Query.h"
 #include "sync/ActivityLog.h"
 #include "sync/Assignments.h"
+#include "sync/CatalogueChunk.h"
+#include "sync/CataloguePlan.h"
+#include "sync/FailedRowLog.h"
+#include "sync/ListChunks.h"
+#include "sync/RowByRowWriter.h"
+#include "sync/RunLock.h"
 #include "sync/RunView.h"
+#include "sync/WholeListChunks.h"
 #include "text/Error.h"
 
 #include <algorithm>
@@ -63,6 +70,40 @@ void RunContext::yield()
                             .arg(link->name())};
     }
     log.view().processPendingEvents();
+    // Whatever the events did to the ERP link, the run goes on only under its lock.
+    if (lockLost())
+        throw Error{QStringLiteral("Conexão %1 interrompida: a trava da sincronização se perdeu com a sessão")
+                        .arg(cad.con.caption())};
+}
+
+bool RunContext::lockLost() const
+{
+    return lock && lock->lost();
+}
+
+bool RunContext::linkBroken() const
+{
+    return cad.con.isLost() || cad.con_externo.isLost() || lockLost();
+}
+
+void RunContext::isolateRow(const QString &kind, const QString &key, const std::function<void()> &work)
+{
+    try {
+        work();
+    } catch (const std::exception &e) {
+        if (linkBroken())
+            throw;
+        const FailedRow row{kind, key, errorText(e)};
+        ++tally.summary.failedRows;
+        tally.summary.failures << row;
+        if (failedRowLog)
+            failedRowLog->failed(row);
+        else
+            logLine(log, row.text());
+        return;
+    }
+    if (failedRowLog)
+        failedRowLog->succeeded(kind, key);
 }
 
 void RunContext::show(const QString &message, const QString &label)
@@ -82,28 +123,16 @@ void RunContext::stepProgress()
     setProgress(m_position + 1, m_maximum);
 }
 
-namespace {
-
-/// Puts the list on its row @p row (0-based).
-void seek(Query &list, int row)
+void RunContext::startListPhase(Query &list, const ListPhase &phase, const std::function<int()> &open)
 {
-    list.first();
-    for (int i = 0; i < row; ++i)
-        list.next();
-}
-
-} // namespace
-
-void RunContext::startListPhase(Query &list, const ListPhase &phase)
-{
+    int total = 0;
     auto openList = [&] {
         list.close();
         if (!mayHoldRows(list))
             return;
         if (phase.assignParams)
             phase.assignParams();
-        list.open();
-        list.first();
+        total = open();
     };
     if (phase.listBeforeMessage)
         openList();
@@ -113,12 +142,16 @@ void RunContext::startListPhase(Query &list, const ListPhase &phase)
     if (!phase.listBeforeMessage)
         openList();
     if (phase.progress)
-        setProgress(0, list.rowCount());
+        setProgress(0, total);
 }
 
 void RunContext::runListPhase(Query &list, const ListPhase &phase)
 {
-    startListPhase(list, phase);
+    startListPhase(list, phase, [&] {
+        list.open();
+        list.first();
+        return list.rowCount();
+    });
     while (!list.eof()) {
         yield();
         if (phase.progress)
@@ -129,35 +162,47 @@ void RunContext::runListPhase(Query &list, const ListPhase &phase)
     list.close();
 }
 
-void RunContext::runChunkedListPhase(Query &list, const ListPhase &phase,
-                                     const std::function<void(int rows)> &sendChunk)
+void RunContext::runCataloguePhase(const CataloguePhase &phase, ListChunks &chunks)
 {
+    RowByRowWriter rowByRow{*this};
+    auto writeRow = [&](const Query &row) { rowByRow.write(phase.plan(*this, row)); };
+    Query &list = *phase.list;
+    const ListPhase frame{.message = phase.message,
+                          .label = phase.label,
+                          .assignParams = phase.assignParams,
+                          .perRow = [&] { writeRow(list); },
+                          .listBeforeMessage = phase.listBeforeMessage};
     if (catalogueRowByRow || cad.con.dryRunPlan() || cad.con_externo.dryRunPlan()) {
-        runListPhase(list, phase);
+        runListPhase(list, frame);
         return;
     }
-    startListPhase(list, phase);
-    const int chunk = std::max(1, catalogueChunk);
-    const int total = list.rowCount();
-    for (int done = 0; done < total; done += chunk) {
+    startListPhase(list, frame, [&] { return chunks.open(); });
+    CatalogueChunk chunk{cad.con_externo};
+    for (int rows = chunks.nextChunk(); rows > 0; rows = chunks.nextChunk()) {
         yield();
-        const int rows = std::min(chunk, total - done);
-        seek(list, done);
+        Query &row = chunks.rows();
         try {
-            sendChunk(rows);
-            for (int i = 0; phase.progress && i < rows; ++i)
+            QList<RowPlan> plans;
+            for (int i = 0; i < rows; ++i, row.next())
+                plans << phase.plan(*this, row);
+            chunk.send(*this, plans);
+            for (int i = 0; i < rows; ++i)
                 stepProgress();
         } catch (const std::exception &) {
-            // The writes the chunk made are made again, unchanged.
-            seek(list, done);
-            for (int i = 0; i < rows; ++i, list.next()) {
-                if (phase.progress)
-                    stepProgress();
-                handleRow(phase.perRow);
+            chunks.rewind();
+            for (int i = 0; i < rows; ++i, row.next()) {
+                stepProgress();
+                handleRow([&] { writeRow(row); });
             }
         }
     }
-    list.close();
+    chunks.close();
+}
+
+void RunContext::runCataloguePhase(const CataloguePhase &phase)
+{
+    WholeListChunks chunks{*phase.list, catalogueChunk};
+    runCataloguePhase(phase, chunks);
 }
 
 void RunContext::handleRow(const std::function<void()> &work)

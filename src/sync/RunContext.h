@@ -14,7 +14,11 @@ namespace vitrana {
 class ActivityLog;
 class Cad;
 class Clock;
+struct CataloguePhase;
+class FailedRowLog;
+class ListChunks;
 class Query;
+class RunLock;
 
 /// What every phase of one run shares: the data module, the live settings, status and log, the
 /// clock, the shop mode (never None during a run) and the run's tally; and the common frame of a
@@ -56,8 +60,13 @@ public:
     /// When the check fails, every list may hold rows and reports its own error.
     bool mayHoldRows(const Query &list);
 
+    /// Whole runs set these: the lock the run holds, and where failing rows are logged (each one
+    /// every run when not set).
+    const RunLock *lock{nullptr};
+    FailedRowLog *failedRowLog{nullptr};
+
     /// Lets pending window events run once (may throw StopRequested). Throws Error, letting nothing
-    /// run, while a transaction is open on either link.
+    /// run, while a transaction is open on either link, and once the run's lock is lost.
     void yield();
     /// Shows a status message with its label, balloon not shown.
     void show(const QString &message, const QString &label);
@@ -70,8 +79,8 @@ public:
     {
         QString message;
         QString label;
-        std::function<void()> assignParams; ///< may be empty
-        std::function<void()> perRow;
+        std::function<void()> assignParams{}; ///< may be empty
+        std::function<void()> perRow{};
         bool progress{true};           ///< drive the progress bar
         bool listBeforeMessage{false}; ///< open the list before showing the start message
     };
@@ -81,27 +90,39 @@ public:
     /// work, next; finally the list is closed. After an error the list stays at the failing row.
     void runListPhase(Query &list, const ListPhase &phase);
 
-    /// The same frame with the rows sent a chunk at a time. The list is still read whole, in its
-    /// own order: the lists this serves (brands, units, groups, subgroups) are short, and their
-    /// order decides which of two subgroups that share a category wins and which rows are flagged
-    /// before a failing one. One yield per chunk, then @p sendChunk(rows) with the list on the
-    /// chunk's first row; it sends that many rows (moving the list on), flags them and tells the
-    /// tally, or throws. A chunk that fails is sent again row by row through @p phase.perRow, so
-    /// that the error comes from the row that causes it and the rows before it are flagged. The
-    /// progress bar still moves per row. A phase that wrote closes the shop link once at its end.
-    /// Row by row throughout when catalogueRowByRow is set or either link is in a dry run, which
-    /// records the statements each row would send.
-    void runChunkedListPhase(Query &list, const ListPhase &phase, const std::function<void(int rows)> &sendChunk);
+    /// A catalogue phase, in the same frame, each row written as @p phase plans it. When
+    /// catalogueRowByRow is set or either link is in a dry run (which records the statements each
+    /// row would send), row by row over the phase's list (RowByRowWriter). Otherwise the rows come
+    /// a chunk at a time from @p chunks (opened where the list would be): one yield per chunk,
+    /// then the chunk's rows are planned and sent together (CatalogueChunk). A chunk that fails is
+    /// written again row by row, so that the error comes from the row that causes it and the rows
+    /// before it are flagged; the writes the chunk made are made again, unchanged. The progress
+    /// bar moves per row either way. The chunked way keeps the shop link from chunk to chunk; the
+    /// run closes it at its end.
+    void runCataloguePhase(const CataloguePhase &phase, ListChunks &chunks);
+    /// The same with the phase's list read whole, in its own order (WholeListChunks).
+    void runCataloguePhase(const CataloguePhase &phase);
 
     /// The work on one row, bracketed for the tally: a row whose work raises an error counts as
     /// failed, and the error goes on to the run.
     void handleRow(const std::function<void()> &work);
 
+    /// The work on one shop row whose failure is its own: a bad row is named with @p kind and
+    /// @p key, counted, logged (failedRowLog) and left for the next run, and the phase goes on.
+    /// What breaks the phase itself still ends it: a lost link or lock (linkBroken()), a stop.
+    void isolateRow(const QString &kind, const QString &key, const std::function<void()> &work);
+
+    /// A link of the run is lost, or the run's lock is.
+    bool linkBroken() const;
+    /// The run's lock went with a link that was opened again: the run must end.
+    bool lockLost() const;
+
 private:
     std::optional<QSet<const Query *>> m_emptyLists;
 
-    /// The frame up to the first row: start message, yield, list opened, progress reset.
-    void startListPhase(Query &list, const ListPhase &phase);
+    /// The frame up to the first row: start message, yield, list closed and, where it may hold
+    /// rows, parameters assigned and @p open run (it returns the row count); progress reset.
+    void startListPhase(Query &list, const ListPhase &phase, const std::function<int()> &open);
 
     int m_position{0};
     int m_maximum{0};

@@ -59,6 +59,11 @@ QString stepName(RunStep step)
     return {};
 }
 
+QString FailedRow::text() const
+{
+    return kind + u' ' + key + QStringLiteral(": ") + message;
+}
+
 QString RunSummary::prefix()
 {
     return QStringLiteral("Resumo da sincronização: ");
@@ -77,6 +82,8 @@ QString RunSummary::text() const
             names << stepName(step);
         outcome = QStringLiteral("concluída com erros (%1) em %2").arg(names.join(QLatin1String(", ")),
                                                                       seconds(milliseconds));
+    } else if (!failures.isEmpty()) {
+        outcome = QStringLiteral("concluída com linhas com falha em %1").arg(seconds(milliseconds));
     } else {
         outcome = QStringLiteral("concluída em %1").arg(seconds(milliseconds));
     }
@@ -108,6 +115,22 @@ QString RunSummary::shortText() const
         .arg(ordersImported)
         .arg(statusesPushed)
         .arg(failedRows);
+}
+
+int RunSummary::rowsSent() const
+{
+    const auto all = [](const Sent &s) { return s.added + s.updated + s.unchanged; };
+    return all(brands) + all(units) + all(groups) + all(subgroups) + all(products) + hiddenSwitchedOff;
+}
+
+int RunSummary::rowsReceived() const
+{
+    return customersAdded + customersUpdated + ordersImported;
+}
+
+bool RunSummary::idle() const
+{
+    return ok() && rowsSent() == 0 && rowsReceived() == 0 && statusesPushed == 0 && failedRows == 0;
 }
 
 std::optional<bool> RunSummary::outcomeOf(const QString &line)

@@ -18,6 +18,19 @@ enum class RunStep { Connection, Parameters, Brands, Groups, Subgroups, Units, P
 /// The operator's name of a step ("marcas", "situações de pedidos").
 QString stepName(RunStep step);
 
+/// A shop row the run could not take over, named by its kind ("cliente", "pedido") and its shop key.
+/// It keeps its flag "N" and is tried again by the next run.
+struct FailedRow
+{
+    QString kind;
+    QString key;
+    QString message; ///< the error's own message
+
+    /// "pedido 600: forma de pagamento não reconhecida".
+    QString text() const;
+    bool operator==(const FailedRow &) const = default;
+};
+
 /// What one run did: how many rows each phase handled and how, what failed, how long it took.
 struct RunSummary
 {
@@ -40,15 +53,23 @@ struct RunSummary
     int ordersImported{0};
     int statusesPushed{0};
     int failedRows{0};        ///< rows whose work ended in an error
+    QList<FailedRow> failures;  ///< the import rows among them, which did not end their phase
 
     QList<RunStep> failedSteps;     ///< steps that reported an error, in run order
     std::optional<RunStep> stoppedAt; ///< the step whose error ended the run early
     bool stopRequested{false};      ///< the program was asked to stop during the run
+    QString lastError;              ///< the own message of the last error a step reported
     qint64 milliseconds{0};
     QDateTime finished;             ///< the workstation's time at the end
 
-    /// No step reported an error and the run went to its end.
-    bool ok() const { return failedSteps.isEmpty() && !stoppedAt && !stopRequested; }
+    /// No step reported an error, no row failed and the run went to its end.
+    bool ok() const { return failedSteps.isEmpty() && !stoppedAt && !stopRequested && failures.isEmpty(); }
+    /// An ok run that found nothing to do: no row sent, received, pushed or failed.
+    bool idle() const;
+    /// Catalogue rows sent to the shop (new, changed, unchanged and hidden ones switched off).
+    int rowsSent() const;
+    /// Customers and orders taken over from the shop.
+    int rowsReceived() const;
 
     /// The line for the activity log and the headless output: "Resumo da sincronização: " and
     /// how the run ended, its duration and every count.

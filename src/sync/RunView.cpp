@@ -18,6 +18,11 @@ void RunView::showLogFailure(const QString &line)
     std::fprintf(stderr, "vitrana: %s\n", qUtf8Printable(line));
 }
 
+void RunView::showAlert(const QString &message)
+{
+    showError(message);
+}
+
 void RunView::setRunActive(bool /*active*/)
 {
 }

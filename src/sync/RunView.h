@@ -31,6 +31,9 @@ public:
     /// A line the activity log could not keep, with the reason: by default on standard error, so
     /// that it is not lost.
     virtual void showLogFailure(const QString &line);
+    /// An alert about the runs themselves (failing for a while, back to normal): by default shown
+    /// like an error.
+    virtual void showAlert(const QString &message);
     /// A run starts (true) or has ended, however (false): a window disables what would close or
     /// reopen a link under the run. By default nothing.
     virtual void setRunActive(bool active);

@@ -5,14 +5,17 @@
 #include "data/Connection.h"
 #include "data/Query.h"
 #include "sync/ActivityLog.h"
+#include "sync/CatalogueChunk.h"
 #include "sync/CatalogueCompare.h"
 #include "sync/Clock.h"
 #include "sync/ConnectionSetup.h"
 #include "sync/RunContext.h"
+#include "sync/RunLock.h"
 #include "sync/StatusPush.h"
 #include "text/Conversions.h"
 #include "text/Error.h"
 
+#include <QScopeGuard>
 #include <QSet>
 
 #include <algorithm>
@@ -32,20 +35,20 @@ struct CatalogueKind
     QString key;        ///< the key column as the list's select names it
     QString sent;       ///< the filter of rows flagged as sent
     QString erpTable;   ///< the table whose flag a repair sets back
-    QList<CatalogueRowCheck> (*compare)(RunContext &, Query &);
+    RowPlan (*plan)(const RunContext &, const Query &);
 };
 
 /// In run order.
 QList<CatalogueKind> catalogueKinds()
 {
     return {
-        {u"brands"_s, &Cad::qmarca, u"codigo"_s, u"sincronizado = 'S'"_s, u"marca"_s, compareBrands},
-        {u"groups"_s, &Cad::qgrupo, u"codigo"_s, u"sincronizado = 'S'"_s, u"grupo"_s, compareGroups},
-        {u"subgroups"_s, &Cad::qsubgrupo, u"codigo"_s, u"sincronizado = 'S'"_s, u"subgrupo"_s, compareSubgroups},
-        {u"units"_s, &Cad::qunidade, u"codigo"_s, u"sincronizado = 'S'"_s, u"unidade"_s, compareUnits},
+        {u"brands"_s, &Cad::qmarca, u"codigo"_s, u"sincronizado = 'S'"_s, u"marca"_s, planBrand},
+        {u"groups"_s, &Cad::qgrupo, u"codigo"_s, u"sincronizado = 'S'"_s, u"grupo"_s, planGroup},
+        {u"subgroups"_s, &Cad::qsubgrupo, u"codigo"_s, u"sincronizado = 'S'"_s, u"subgrupo"_s, planSubgroup},
+        {u"units"_s, &Cad::qunidade, u"codigo"_s, u"sincronizado = 'S'"_s, u"unidade"_s, planUnit},
         // A product whose price in the configured table waits is sent by the next run anyway.
         {u"products"_s, &Cad::qproduto, u"produto.codigo"_s,
-         u"produto.sincronizado = 'S' and coalesce(i.sincronizado, 'S') = 'S'"_s, u"produto"_s, compareProducts},
+         u"produto.sincronizado = 'S' and coalesce(i.sincronizado, 'S') = 'S'"_s, u"produto"_s, planProduct},
     };
 }
 
@@ -133,7 +136,7 @@ QSet<qint64> firstColumn(const ResultSet &result)
 /// that differ, stamps left out.
 VerifyReport::Row reportRow(const CatalogueRowCheck &check)
 {
-    VerifyReport::Row row{.erp = check.codigo, .shop = check.shopId, .problem = {}, .missingTables = {}, .columns = {}};
+    VerifyReport::Row row{.erp = check.codigo, .shop = check.shopId, .problem = check.failure, .missingTables = {}, .columns = {}};
     for (const RowChange &change : check.changes) {
         if (change.kind == RowChange::Kind::Insert) {
             if (!row.missingTables.contains(change.table))
@@ -242,10 +245,15 @@ void ShopVerifier::compareCatalogue(RunContext &run, VerifyReport &report)
             page.setParamInt(u"tabela"_s, m_settings.tabela);
         page.setParamInt(u"apos"_s, std::numeric_limits<qint64>::min());
         page.open();
+        // One per list: the statements it prepares serve every page.
+        CatalogueChunk compared{m_cad.con_externo};
         while (!page.isEmpty()) {
             const qint64 last = integerOf(page.valueAt(page.rowCount() - 1, u"codigo"_s));
             const bool full = page.rowCount() == rows;
-            for (const CatalogueRowCheck &check : kind.compare(run, page))
+            QList<CatalogueRowCheck> checks = compareCatalogueRows(run, page, compared, kind.plan);
+            if (kind.list == &Cad::qsubgrupo)
+                dropSharedIdLosers(run, checks);
+            for (const CatalogueRowCheck &check : std::as_const(checks))
                 tally(result, reportRow(check));
             if (!full)
                 break;
@@ -388,8 +396,18 @@ void ShopVerifier::findOrphans(VerifyReport &report)
     }
 }
 
-QStringList ShopVerifier::repair(const VerifyReport &report)
+QString ShopVerifier::busyMessage()
 {
+    return u"sincronização já em andamento"_s;
+}
+
+std::optional<QStringList> ShopVerifier::repair(const VerifyReport &report)
+{
+    RunLock lock{m_cad.con};
+    if (!lock.acquire(RunLock::name(m_settings.erp.database, m_settings.empresa)))
+        return std::nullopt;
+    // The link stays open after the repair: the lock is given back explicitly.
+    const auto unlock = qScopeGuard([&lock] { lock.release(); });
     QStringList marked;
     const auto idsOf = [](const VerifyReport::Kind &kind, bool erp) {
         QList<qint64> ids;

@@ -2,9 +2,11 @@
 
 #include "config/Settings.h"
 #include "data/Cad.h"
-#include "data/SqlShape.h"
 #include "sync/ConnectionSetup.h"
+#include "sync/Phases.h"
+#include "sync/ListCount.h"
 #include "sync/RunSummary.h"
+#include "sync/SecurityWarnings.h"
 #include "sync/StatusPush.h"
 #include "text/Error.h"
 
@@ -13,16 +15,6 @@
 namespace vitrana {
 
 namespace {
-
-/// The rows @p list would hold with these parameter values, counted by the server.
-int countRows(const Query &list, const QList<Assignment> &params = {})
-{
-    Query counter{list.connection(), list.name(), countingSelect(list.sql())};
-    for (const Assignment &param : params)
-        counter.setParam(param.name, param.value);
-    counter.open();
-    return static_cast<int>(counter.asInteger(QStringLiteral("total")));
-}
 
 /// ERP orders whose status the next run pushes: the push's own list and rule.
 int duePushes(const Cad &cad, const Settings &s)
@@ -65,6 +57,7 @@ void connect(Connection &connection, const ServerSettings &server, const Setting
         setUpLink(connection, server, settings);
         connection.open();
         link.reachable = true;
+        link.encryption = connection.encryption();
     } catch (const std::exception &e) {
         link.error = errorText(e);
     }
@@ -72,9 +65,8 @@ void connect(Connection &connection, const ServerSettings &server, const Setting
 
 } // namespace
 
-SyncStatus readSyncStatus(Cad &cad, const Settings &settings)
+void countPending(Cad &cad, const Settings &settings, SyncStatus &status)
 {
-    SyncStatus status;
     const auto read = [&status](const QString &what, const std::function<void()> &query) {
         try {
             query();
@@ -82,8 +74,6 @@ SyncStatus readSyncStatus(Cad &cad, const Settings &settings)
             status.errors << what + QStringLiteral(": ") + errorText(e);
         }
     };
-
-    connect(cad.con, settings.erp, settings, status.erp);
     if (status.erp.reachable) {
         read(QStringLiteral("marcas"), [&] { status.brands = countRows(cad.qmarca); });
         read(QStringLiteral("unidades"), [&] { status.units = countRows(cad.qunidade); });
@@ -93,14 +83,34 @@ SyncStatus readSyncStatus(Cad &cad, const Settings &settings)
             status.products = countRows(cad.qproduto, {{QStringLiteral("tabela"), Value{qint64{settings.tabela}}}});
         });
         read(QStringLiteral("situações de pedidos"), [&] { status.statusPushes = duePushes(cad, settings); });
-        read(QStringLiteral("última sincronização"), [&] { status.lastRun = lastRun(cad); });
     }
-
-    connect(cad.con_externo, settings.shop, settings, status.shop);
     if (status.shop.reachable) {
         const QList<Assignment> language{{QStringLiteral("linguagem"), Value{qint64{settings.linguagem}}}};
         read(QStringLiteral("clientes"), [&] { status.customers = countRows(cad.qcliente_externo, language); });
-        read(QStringLiteral("pedidos"), [&] { status.orders = countRows(cad.qpedidos, language); });
+        read(QStringLiteral("pedidos"), [&] {
+            status.orders = countRows(cad.qpedidos, language
+                                                        + QList<Assignment>{{QStringLiteral("situacaominima"),
+                                                                             Value{qint64{lowestOrderStatus(settings.shopMode)}}}});
+        });
+    }
+}
+
+SyncStatus readSyncStatus(Cad &cad, const Settings &settings)
+{
+    SyncStatus status;
+    connect(cad.con, settings.erp, settings, status.erp);
+    connect(cad.con_externo, settings.shop, settings, status.shop);
+    for (const QString &warning :
+         {plainLinkWarning(cad.con, false), plainLinkWarning(cad.con_externo, true), restAddressWarning(settings)})
+        if (!warning.isEmpty())
+            status.warnings << warning;
+    countPending(cad, settings, status);
+    if (status.erp.reachable) {
+        try {
+            status.lastRun = lastRun(cad);
+        } catch (const std::exception &e) {
+            status.errors << QStringLiteral("última sincronização: ") + errorText(e);
+        }
     }
     return status;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/Connection.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -17,7 +19,8 @@ struct SyncStatus
     struct Link
     {
         bool reachable{false};
-        QString error; ///< why not, when not
+        QString error;             ///< why not, when not
+        LinkEncryption encryption; ///< how it travels, when reachable
     };
     Link erp;
     Link shop;
@@ -44,9 +47,15 @@ struct SyncStatus
 
     /// Errors of queries on links that answered.
     QStringList errors;
+    /// What travels in clear where it should not (SecurityWarnings' texts).
+    QStringList warnings;
 };
 
 /// Connects both links with the settings (closing them first) and reads the status. Throws nothing.
 SyncStatus readSyncStatus(Cad &cad, const Settings &settings);
+
+/// Counts what waits over the links as they are, for each link that @p status marks reachable,
+/// into @p status (with the errors of the counts that failed). Throws nothing.
+void countPending(Cad &cad, const Settings &settings, SyncStatus &status);
 
 } // namespace vitrana

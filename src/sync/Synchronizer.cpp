@@ -104,6 +104,8 @@ Synchronizer::Synchronizer(Cad &cad, Settings &settings, ActivityLog &log, Clock
     , m_log{log}
     , m_clock{clock}
     , m_syncTimer{syncTimer}
+    , m_lock{cad.con}
+    , m_failedRows{cad, log}
 {
 }
 
@@ -146,16 +148,31 @@ bool Synchronizer::guarded(const QString &prefix, const std::function<void()> &s
         return true;
     } catch (const std::exception &e) {
         m_failed = true;
-        reportAndLog(m_log, prefix, errorText(e));
+        m_lastError = errorText(e);
+        reportAndLog(m_log, prefix, m_lastError);
         return false;
     }
 }
 
 void Synchronizer::reconnect(Connection &connection, const ServerSettings &server)
 {
-    connection.close();
-    setUpLink(connection, server, m_settings);
-    connection.open();
+    openLink(connection, server, m_settings);
+    m_securityWarnings.noteLink(m_log, connection, &connection == &m_cad.con_externo);
+}
+
+bool Synchronizer::lockRun()
+{
+    if (m_lock.acquire(RunLock::name(m_settings.erp.database, m_settings.empresa))) {
+        m_skipLogged = false;
+        return true;
+    }
+    m_skipped = true;
+    const QString busy = QStringLiteral("sincronização já em andamento");
+    m_log.mostrastatus(busy, QString{}, false);
+    if (!m_skipLogged)
+        logLine(m_log, busy);
+    m_skipLogged = true;
+    return false;
 }
 
 void Synchronizer::openParameters()
@@ -172,6 +189,7 @@ void Synchronizer::run(const ModeFrame &frame)
         return;
     m_running = true;
     m_failed = false;
+    m_skipped = false;
     if (frame.holdsTimer)
         m_syncTimer.stop();
     m_log.view().setRunActive(true);
@@ -189,6 +207,11 @@ void Synchronizer::run(const ModeFrame &frame)
     m_log.view().setLabel(frame.label(m_settings));
 
     RunContext run{m_cad, m_settings, m_log, m_clock, frame.mode};
+    run.lock = &m_lock;
+    run.failedRowLog = &m_failedRows;
+    // Explicitly, as the ERP link stays open after the run; after the summary, which the run
+    // writes under its lock.
+    const auto unlock = qScopeGuard([this] { m_lock.release(); });
     // The shop link, and the statements prepared on it, serve the whole run; none is held between
     // runs.
     const auto closeShop = qScopeGuard([this] { m_cad.con_externo.close(); });
@@ -209,6 +232,11 @@ void Synchronizer::run(const ModeFrame &frame)
         finish(run.tally.summary, elapsed.elapsed());
         throw;
     }
+    // A skipped run touched nothing, and says so once (lockRun), not with a summary each time.
+    if (m_skipped)
+        return;
+    if (!run.tally.summary.failures.isEmpty())
+        m_failed = true;
     finish(run.tally.summary, elapsed.elapsed());
 }
 
@@ -221,12 +249,15 @@ void Synchronizer::runSteps(const ModeFrame &frame, RunContext &run)
         if (guarded(prefix, work))
             return true;
         summary.failedSteps << which;
+        summary.lastError = m_lastError;
         return false;
     };
     const auto stop = [&summary](RunStep at) { summary.stoppedAt = at; };
 
     if (!step(RunStep::Connection, connectionErrorPrefix(), [this, &frame] {
             reconnect(m_cad.con, m_settings.erp);
+            if (!lockRun())
+                return;
             if (frame.reconnectsShop)
                 reconnect(m_cad.con_externo, m_settings.shop);
             else
@@ -235,13 +266,21 @@ void Synchronizer::runSteps(const ModeFrame &frame, RunContext &run)
                 m_cad.con_externo.forgetLoss();
         }))
         return stop(RunStep::Connection);
+    if (m_skipped)
+        return;
+    m_securityWarnings.noteRestAddress(m_log, m_settings);
     if (!step(RunStep::Parameters, QString::fromUtf8(parametersError), [this] { openParameters(); }))
         return stop(RunStep::Parameters);
 
     for (const Step &phase : phases) {
-        if (!step(phase.step, QString::fromUtf8(phase.prefix), [&] { phase.phase(run); }) && frame.stopsAtFirstError)
+        // Without its lock the run may not go on in either mode.
+        if (!step(phase.step, QString::fromUtf8(phase.prefix), [&] { phase.phase(run); })
+            && (frame.stopsAtFirstError || run.lockLost()))
             return stop(phase.step);
     }
+    // A shop link the run opened on demand is known only now.
+    if (!frame.reconnectsShop)
+        m_securityWarnings.noteLink(m_log, m_cad.con_externo, true);
     const auto show = [this](const Message &m) {
         m_log.mostrastatus(QString::fromUtf8(m.text), QString::fromUtf8(m.label), false);
     };
@@ -257,7 +296,12 @@ void Synchronizer::finish(RunSummary &summary, qint64 milliseconds)
     summary.finished = m_clock.now();
     m_lastSummary = summary;
     m_log.view().showSummary(summary);
-    logLine(m_log, summary.text());
+    // A run that found nothing to do leaves no row: at a 10 s interval those would be most of the
+    // log. The local history keeps it.
+    if (!summary.idle())
+        logLine(m_log, summary.text());
+    if (m_runEnded)
+        m_runEnded(summary);
 }
 
 } // namespace vitrana

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "sync/FailedRowLog.h"
+#include "sync/RunLock.h"
 #include "sync/RunSummary.h"
+#include "sync/SecurityWarnings.h"
 #include "text/Error.h"
 
 #include <QString>
@@ -49,10 +52,18 @@ public:
     bool isRunning() const { return m_running; }
     /// Throws RunInProgress while a run is in progress.
     void requireIdle() const;
-    /// Whether the last run reported an error (to the operator and the log).
+    /// Whether the last run reported an error (to the operator and the log) or left a row failing.
     bool lastRunFailed() const { return m_failed; }
-    /// What the last run did (shown and logged at its end).
+    /// Whether the last start request found another run holding the ERP database and company (in
+    /// this process or any other) and did nothing.
+    bool lastRunSkipped() const { return m_skipped; }
+    /// What the last run did (shown and logged at its end), with its failed rows.
     const RunSummary &lastSummary() const { return m_lastSummary; }
+    /// Called at the end of every run that got past its settings check, however it ended, with
+    /// its summary (after it was shown and logged). Errors it throws are not caught.
+    void setRunEnded(std::function<void(const RunSummary &)> hook) { m_runEnded = std::move(hook); }
+    /// The rows the last run could not take over, each as kind, key and message.
+    const QList<FailedRow> &lastFailedRows() const { return m_lastSummary.failures; }
 
 private:
     void run(const ModeFrame &frame);
@@ -63,7 +74,11 @@ private:
     /// Runs one step; on error shows the prefixed message, logs the error's own message and
     /// returns false (the phase error pattern).
     bool guarded(const QString &prefix, const std::function<void()> &step);
+    /// Closes the link, gives it the settings and opens it; warns of a link in clear (SecurityWarnings).
     void reconnect(Connection &connection, const ServerSettings &server);
+    /// Takes the run's lock on the ERP link; false, having said so once per stretch of skips,
+    /// when another run holds it.
+    bool lockRun();
     void openParameters();
 
     Cad &m_cad;
@@ -73,7 +88,15 @@ private:
     QTimer &m_syncTimer;
     bool m_running{false};
     bool m_failed{false};
+    QString m_lastError;
+    bool m_skipped{false};
+    /// The skip was logged: further skips in a row are not.
+    bool m_skipLogged{false};
     RunSummary m_lastSummary;
+    std::function<void(const RunSummary &)> m_runEnded;
+    SecurityWarnings m_securityWarnings;
+    RunLock m_lock;
+    FailedRowLog m_failedRows;
 };
 
 } // namespace vitrana

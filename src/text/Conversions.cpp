@@ -222,6 +222,9 @@ QString valorjson(const QString &name, const QString &json)
         throw ConversionError{QStringLiteral("The text is not a JSON object: %1 at offset %2")
                                   .arg(parseError.errorString())
                                   .arg(parseError.offset)};
+    // PHP encodes an empty array of fields as [] rather than {}.
+    if (document.isArray() && document.array().isEmpty())
+        return {};
     if (!document.isObject())
         throw ConversionError{QStringLiteral("The text is not a JSON object")};
 

@@ -28,7 +28,8 @@ QString foldedName(const QString &text);
 /// The value of member name (case-sensitive) of the JSON object in json, as text: a string's
 /// content, a number in decimal (integers without a fraction), a boolean as "true"/"false",
 /// an object or array as compact JSON, null as empty. Empty when json is empty or the member
-/// is absent. Throws ConversionError when json is not empty and is not a JSON object.
+/// is absent, or when json is an empty array (PHP's encoding of no fields). Throws ConversionError
+/// when json is anything else that is not a JSON object.
 QString valorjson(const QString &name, const QString &json);
 
 /// CEP shape: the first five characters, "-", the characters 6 to 8. Nothing is filtered or

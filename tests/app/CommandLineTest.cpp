@@ -15,6 +15,7 @@ TEST(CommandLineParse, ActionsOptionsAndUsageErrors)
         bool json{false};
         bool verbose{false};
         bool repair{false};
+        qint64 order{233};
     };
     const Case cases[] = {
         {{}, CommandLine::Action::Window, {}},
@@ -38,12 +39,22 @@ TEST(CommandLineParse, ActionsOptionsAndUsageErrors)
         {{u"--repair"_s}, CommandLine::Action::Error, {}},
         {{u"--sync"_s, u"--repair"_s}, CommandLine::Action::Error, {}},
         {{u"--verify"_s, u"--status"_s}, CommandLine::Action::Error, {}},
+        {{u"--history"_s}, CommandLine::Action::History, {}},
+        {{u"--history"_s, u"--since"_s, u"2026-12-01"_s, u"--json"_s}, CommandLine::Action::History, {}, true},
+        {{u"--history"_s, u"--since"_s, u"01/12/2026"_s}, CommandLine::Action::Error, {}},
+        {{u"--history"_s, u"--since"_s}, CommandLine::Action::Error, {}},
+        {{u"--sync"_s, u"--since"_s, u"2026-12-01"_s}, CommandLine::Action::Error, {}},
+        {{u"--disparar"_s, u"1234"_s}, CommandLine::Action::Disparar, {}, false, false, 1234},
+        {{u"--disparar"_s, u"--config"_s, u"c.ini"_s}, CommandLine::Action::Disparar, u"c.ini"_s},
+        {{u"--disparar"_s, u"12a"_s}, CommandLine::Action::Error, {}},
+        {{u"--disparar"_s, u"0"_s}, CommandLine::Action::Error, {}},
     };
     for (const Case &c : cases) {
         const CommandLine line = CommandLine::parse(QStringList{u"vitrana"_s} + c.args);
         EXPECT_EQ(line.action, c.action) << c.args.join(u' ').toStdString();
         if (c.action != CommandLine::Action::Error) {
             EXPECT_EQ(line.json, c.json);
+            EXPECT_EQ(line.order, c.order) << c.args.join(u' ').toStdString();
             EXPECT_EQ(line.verbose, c.verbose);
             EXPECT_EQ(line.repair, c.repair);
         }

@@ -66,7 +66,7 @@ TEST_F(HeadlessFaultTest, AStalledOrRefusingShopExitsWithOneNamingTheLinkAndTheN
     shopLink.stallFor(30s);
     const Outcome stalled = sync();
     EXPECT_EQ(stalled.exitCode, 1);
-    EXPECT_TRUE(stalled.out.contains(u"Erro ao conectar com a base. Erro: Conexão EXTERNA: tempo de conexão "
+    EXPECT_TRUE(stalled.out.contains(u"Erro ao conectar com a base. Erro: Loja (HOST, PORTA, USUARIO, SENHA): Conexão EXTERNA (loja): tempo de conexão "
                                      "esgotado (2 s)"_s))
         << stalled.out.toStdString();
     EXPECT_LT(stalled.ms, 6000) << "TEMPO_CONEXAO bounds the wait";
@@ -75,7 +75,7 @@ TEST_F(HeadlessFaultTest, AStalledOrRefusingShopExitsWithOneNamingTheLinkAndTheN
     shopLink.refuse(true);
     const Outcome refused = sync();
     EXPECT_EQ(refused.exitCode, 1);
-    EXPECT_TRUE(refused.out.contains(u"Erro ao conectar com a base. Erro: Conexão EXTERNA: "_s))
+    EXPECT_TRUE(refused.out.contains(u"Erro ao conectar com a base. Erro: Loja (HOST, PORTA, USUARIO, SENHA): Conexão EXTERNA (loja): "_s))
         << refused.out.toStdString();
     shopLink.refuse(false);
 

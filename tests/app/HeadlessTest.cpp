@@ -5,7 +5,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QElapsedTimer>
+#include <QHostAddress>
 #include <QProcess>
+#include <QTcpServer>
+#include <QTime>
 #include <QTemporaryDir>
 
 #include <csignal>
@@ -32,6 +36,10 @@ protected:
     Outcome run(const QStringList &args)
     {
         QProcess process;
+        // The run history of the test's settings file stays in the test's folder.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"STATE_DIRECTORY"_s, dir.path());
+        process.setProcessEnvironment(environment);
         process.start(QStringLiteral(VITRANA_EXECUTABLE), args);
         EXPECT_TRUE(process.waitForFinished(60000));
         return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
@@ -80,7 +88,7 @@ TEST_F(HeadlessTest, UnusableCommandLineOrSettingsFileExitsWithTwo)
     file.close();
     const Outcome bad = run({u"--sync"_s, u"--config"_s, configPath()});
     EXPECT_EQ(bad.exitCode, 2);
-    EXPECT_TRUE(bad.err.contains(u"'abc' is not a valid integer value"_s)) << bad.err.toStdString();
+    EXPECT_TRUE(bad.err.contains(configPath() + u": SETOR=abc: não é um número inteiro"_s)) << bad.err.toStdString();
 }
 
 TEST_F(HeadlessTest, WatchWritesPrefixedLinesForTheJournalAndEndsOnSigterm)
@@ -113,7 +121,7 @@ TEST_F(HeadlessTest, WatchWritesPrefixedLinesForTheJournalAndEndsOnSigterm)
     EXPECT_EQ(lines.filter(u"<3>Erro ao enviar grupos. Erro: "_s).size(), lines.filter(u"<6>Resumo da sincronização: interrompida em grupos"_s).size())
         << err.toStdString();
     EXPECT_FALSE(lines.filter(u"<3>Erro ao enviar grupos. Erro: "_s).isEmpty()) << err.toStdString();
-    EXPECT_EQ(lines.last(), u"<6>Stopped."_s);
+    EXPECT_EQ(lines.last(), u"<6>Interrompido."_s);
 }
 
 TEST_F(HeadlessTest, DryRunPrintsThePlanWritesNothingAndExitsAsSyncWould)
@@ -199,7 +207,8 @@ TEST_F(HeadlessTest, StatusTellsWhatWaitsAndHowTheLastRunWentWithoutWriting)
     shop.exec(u"set session sql_mode = '';"
               "insert into oc_customer (customer_id, language_id, sincronizado) values (1, 1, 'N'), (2, 1, 'N'), "
               "(3, 2, 'N'), (4, 1, 'S');"
-              "insert into oc_order (order_id, language_id, sincronizado) values (900, 1, 'N')"_s);
+              "insert into oc_order (order_id, language_id, order_status_id, sincronizado) values (900, 1, 1, 'N'), "
+              "(901, 1, 0, 'N')"_s); // 901: a checkout not yet placed
     const QString erpBefore = erp.dump();
     const QString shopBefore = shop.dump();
 
@@ -310,4 +319,244 @@ TEST_F(HeadlessTest, VerifyExitsByWhatItFindsAndRepairHandsTheDriftToTheNextRun)
     const Outcome down = run({u"--verify"_s, u"--config"_s, configPath()});
     EXPECT_EQ(down.exitCode, 2) << down.out.toStdString();
     EXPECT_TRUE(down.out.contains(u"Conferência não concluída: "_s)) << down.out.toStdString();
+}
+
+TEST_F(HeadlessTest, HistoryListsTheRunsAndStatusTellsWhatTheHistoryKnows)
+{
+    ConfigFile::write(configPath(), settings);
+    const Outcome empty = run({u"--history"_s, u"--json"_s, u"--config"_s, configPath()});
+    EXPECT_EQ(empty.exitCode, 0) << empty.err.toStdString();
+    EXPECT_TRUE(QJsonDocument::fromJson(empty.out.toUtf8()).array().isEmpty()) << empty.out.toStdString();
+
+    erp.exec(u"insert into marca (codigo, descricao, sincronizado) values (1, 'A', 'N')"_s);
+    ASSERT_EQ(run({u"--sync"_s, u"--config"_s, configPath()}).exitCode, 0);
+    ASSERT_EQ(run({u"--sync"_s, u"--config"_s, configPath()}).exitCode, 0);
+    ASSERT_EQ(run({u"--sync"_s, u"--config"_s, configPath()}).exitCode, 0);
+    shop.exec(u"drop table oc_manufacturer"_s);
+    erp.exec(u"insert into marca (codigo, descricao, sincronizado) values (2, 'B', 'N')"_s);
+    ASSERT_EQ(run({u"--sync"_s, u"--config"_s, configPath()}).exitCode, 1);
+
+    const Outcome listed = run({u"--history"_s, u"--json"_s, u"--config"_s, configPath()});
+    EXPECT_EQ(listed.exitCode, 0) << listed.err.toStdString();
+    const QJsonArray runs = QJsonDocument::fromJson(listed.out.toUtf8()).array();
+    ASSERT_EQ(runs.size(), 3) << listed.out.toStdString();
+    EXPECT_EQ(runs[0][u"outcome"_s].toString(), u"failed"_s);
+    EXPECT_EQ(runs[0][u"stopped_at"_s].toString(), u"marcas"_s);
+    EXPECT_FALSE(runs[0][u"last_error"_s].toString().isEmpty());
+    EXPECT_EQ(runs[1][u"runs"_s].toInt(), 2) << "two idle runs, one record";
+    EXPECT_EQ(runs[2][u"rows_sent"_s].toInt(), 1);
+    EXPECT_TRUE(runs[2][u"message"_s].toString().startsWith(u"Resumo da sincronização: concluída em "_s));
+    // Numbers in the C locale, whatever the operator's.
+    EXPECT_TRUE(runs[2][u"duration_seconds"_s].isDouble());
+
+    const Outcome fromToday = run({u"--history"_s, u"--since"_s, QDate::currentDate().toString(Qt::ISODate),
+                                   u"--config"_s, configPath()});
+    EXPECT_EQ(fromToday.exitCode, 0);
+    EXPECT_EQ(fromToday.out.count(u'\n'), 3) << fromToday.out.toStdString();
+    const Outcome future = run({u"--history"_s, u"--json"_s, u"--since"_s,
+                                QDate::currentDate().addDays(2).toString(Qt::ISODate), u"--config"_s, configPath()});
+    EXPECT_TRUE(QJsonDocument::fromJson(future.out.toUtf8()).array().isEmpty());
+    EXPECT_EQ(run({u"--history"_s, u"--since"_s, u"13/12/2026"_s}).exitCode, 2);
+
+    const QJsonObject status =
+        QJsonDocument::fromJson(run({u"--status"_s, u"--json"_s, u"--config"_s, configPath()}).out.toUtf8()).object();
+    EXPECT_EQ(status[u"failures_in_a_row"_s].toInt(-1), 1);
+    EXPECT_EQ(status[u"alert"_s].toString(), u"ok"_s);
+    EXPECT_TRUE(status[u"failed_rows"_s].isArray());
+    const QDateTime lastSuccess = QDateTime::fromString(status[u"last_success"_s].toString(), Qt::ISODate);
+    EXPECT_TRUE(lastSuccess.isValid()) << status[u"last_success"_s].toString().toStdString();
+    EXPECT_LT(std::abs(lastSuccess.secsTo(QDateTime::currentDateTimeUtc())), 300);
+    EXPECT_FALSE(status[u"last_run"_s].toObject()[u"ok"_s].toBool(true));
+}
+
+namespace {
+
+/// A settings file that no headless mode may use, and what the one line about it says.
+struct BrokenSettings
+{
+    const char *name;
+    QByteArray content; ///< empty: no file at all
+    QString problem;    ///< after "FILE: "
+};
+
+} // namespace
+
+// Each mode refuses the file before connecting anywhere: the settings point at a listener of the
+// test's own, which must see no connection.
+TEST_F(HeadlessTest, AnUnusableSettingsFileIsRefusedBeforeAnyConnectionByEveryMode)
+{
+    QTcpServer listener;
+    ASSERT_TRUE(listener.listen(QHostAddress::LocalHost));
+    const QByteArray reach = "[VITRANA]\nMONITORAECOMERCE=1\nOPENCART=1\nHOST=127.0.0.1\nHOST_I=127.0.0.1\nPORTA="
+                             + QByteArray::number(listener.serverPort()) + "\nPORTA_I="
+                             + QByteArray::number(listener.serverPort()) + "\n";
+    const BrokenSettings cases[] = {
+        {"missing file", {}, u"o arquivo de configurações não existe"_s},
+        {"no section", "[OUTRA]\nHOST=loja\n", u"falta a seção [VITRANA]"_s},
+        {"port", reach + "PORTA=abc\n", u"PORTA=abc: não é um número inteiro"_s},
+        {"negative timeout", reach + "TEMPO_LEITURA=-5\n", u"TEMPO_LEITURA=-5: deve ser um número inteiro de segundos de 1 a 3600"_s},
+        {"long timeout", reach + "TEMPO_CONEXAO=3601\n", u"TEMPO_CONEXAO=3601: deve ser um número inteiro de segundos de 1 a 3600"_s},
+        {"interval", reach + "TEMPOECOMERCE=dez\n", u"TEMPOECOMERCE=dez: não é um número inteiro de milissegundos"_s},
+        {"company", reach + "EMPRESA=x\n", u"EMPRESA=x: não é um número inteiro"_s},
+        {"code", reach + "SITUACAOPAGO=1.5\n", u"SITUACAOPAGO=1.5: não é um número inteiro"_s},
+        {"switch", reach + "MONITORAECOMERCE=sim\n", u"MONITORAECOMERCE=sim: deve ser 0 (desligado) ou 1 (ligado)"_s},
+    };
+    for (const BrokenSettings &c : cases) {
+        QFile::remove(configPath());
+        if (!c.content.isEmpty()) {
+            QFile file{configPath()};
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.content);
+        }
+        for (const QString &mode : {u"--sync"_s, u"--watch"_s, u"--status"_s, u"--dry-run"_s}) {
+            const std::string what{std::string{c.name} + " " + mode.toStdString()};
+            QElapsedTimer took;
+            took.start();
+            const Outcome outcome = run({mode, u"--config"_s, configPath()});
+            EXPECT_LT(took.elapsed(), 1000) << what;
+            EXPECT_EQ(outcome.exitCode, 2) << what << outcome.out.toStdString() << outcome.err.toStdString();
+            // --watch writes for the journal: each line behind its priority.
+            const QString priority = mode == u"--watch" ? u"<3>"_s : QString{};
+            EXPECT_EQ(outcome.err, priority + u"vitrana: "_s + configPath() + u": "_s + c.problem + u'\n') << what;
+            EXPECT_EQ(outcome.out, QString{}) << what;
+            EXPECT_FALSE(listener.waitForNewConnection(0)) << what << ": something connected";
+        }
+    }
+}
+
+TEST_F(HeadlessTest, BothShopModesOnRunWordPressAndSaySo)
+{
+    settings.shopMode = ShopMode::WordPress;
+    ConfigFile::write(configPath(), settings);
+    QFile file{configPath()};
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    const QByteArray content = file.readAll().replace("OPENCART=0", "OPENCART=1");
+    file.resize(0);
+    file.write(content);
+    file.close();
+
+    const Outcome both = run({u"--sync"_s, u"--config"_s, configPath()});
+    EXPECT_TRUE(both.err.contains(configPath() + u": OPENCART=1 e WORDPRESS=1: os dois modos estão ligados; vale "
+                                                 "WORDPRESS"_s))
+        << both.err.toStdString();
+    EXPECT_TRUE(both.out.contains(u"Atualizando situações de pedidos\n"_s)) << both.out.toStdString();
+}
+
+// The server's own text stays, after the database and the keys to check; and it is said once,
+// although the activity log (on the ERP) cannot take it either.
+TEST_F(HeadlessTest, AWrongPasswordNamesItsDatabaseOnce)
+{
+    struct Case
+    {
+        ServerSettings Settings::*server;
+        QString named;
+    };
+    const Case cases[] = {
+        {&Settings::erp, u"Erro ao conectar com a base. Erro: ERP (HOST_I, PORTA_I, USUARIO_I, SENHA_I): Access denied"_s},
+        {&Settings::shop, u"Erro ao conectar com a base. Erro: Loja (HOST, PORTA, USUARIO, SENHA): Access denied"_s},
+    };
+    for (const Case &c : cases) {
+        Settings wrong = settings;
+        (wrong.*c.server).password = u"not the password"_s;
+        ConfigFile::write(configPath(), wrong);
+        const Outcome failed = run({u"--sync"_s, u"--config"_s, configPath()});
+        EXPECT_EQ(failed.exitCode, 1);
+        EXPECT_TRUE(failed.out.contains(c.named)) << failed.out.toStdString();
+        EXPECT_EQ((failed.out + failed.err).count(u"Access denied"_s), 1) << failed.out.toStdString() << failed.err.toStdString();
+    }
+}
+
+// What this program says in the headless modes is Portuguese; the quoted texts of the ERP's own
+// window and the servers' texts are not ours.
+TEST_F(HeadlessTest, NoEnglishTextOfOursInTheHeadlessModes)
+{
+    const QStringList english{u"Usage"_s,   u"Try '"_s,    u"unknown option"_s, u"needs a"_s, u"goes with"_s,
+                              u"Monitoring"_s, u"nothing to"_s, u"Watching"_s, u"Stopped"_s, u"not written"_s,
+                              u"Cannot"_s, u"the configuration"_s, u"Order status"_s, u"interval is"_s};
+    settings.monitoring = false;
+    ConfigFile::write(configPath(), settings);
+    QString said;
+    for (const QStringList &args : {QStringList{u"--help"_s}, QStringList{u"--bogus"_s}, QStringList{u"--json"_s},
+                                    QStringList{u"--config"_s}, QStringList{u"--sync"_s, u"--watch"_s},
+                                    QStringList{u"--sync"_s, u"--config"_s, configPath()},
+                                    QStringList{u"--status"_s, u"--config"_s, configPath()},
+                                    QStringList{u"--sync"_s, u"--config"_s, dir.filePath(u"nenhum.ini"_s)}}) {
+        const Outcome outcome = run(args);
+        said += outcome.out + outcome.err;
+    }
+    for (const QString &text : english)
+        EXPECT_FALSE(said.contains(text)) << text.toStdString() << "\n" << said.toStdString();
+}
+
+// The first run comes at once, not a whole interval (here ten minutes) after the start.
+TEST_F(HeadlessTest, WatchRunsAtOnceAndSaysWhenTheNextRunIsDue)
+{
+    settings.tempoecomerce = u"600000"_s;
+    ConfigFile::write(configPath(), settings);
+    erp.exec(u"insert into marca (codigo, descricao, sincronizado) values (1, 'A', 'N')"_s);
+    QProcess process;
+    process.start(QStringLiteral(VITRANA_EXECUTABLE), {u"--watch"_s, u"--config"_s, configPath()});
+    ASSERT_TRUE(process.waitForStarted());
+    QString err;
+    for (int i = 0; i < 150 && !err.contains(u"Próxima sincronização às "_s); ++i) {
+        process.waitForReadyRead(100);
+        err += QString::fromUtf8(process.readAllStandardError());
+    }
+    ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+    ASSERT_TRUE(process.waitForFinished(30000));
+    EXPECT_EQ(process.exitCode(), 0);
+    EXPECT_EQ(erp.scalar(u"select sincronizado from marca"_s), u"S"_s);
+    const QStringList lines = err.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_GE(lines.size(), 3) << err.toStdString();
+    EXPECT_EQ(lines[0], u"<6>Observando: uma sincronização agora e depois a cada 600000 ms."_s);
+    const QString next = lines.filter(u"<6>Próxima sincronização às "_s).value(0);
+    const QTime due = QTime::fromString(next.mid(QStringLiteral("<6>Próxima sincronização às ").size(), 8), u"HH:mm:ss"_s);
+    ASSERT_TRUE(due.isValid()) << next.toStdString();
+    EXPECT_NEAR(QTime::currentTime().secsTo(due), 600, 30) << next.toStdString();
+}
+
+// The window and the service may both start a run: two runs at once must not import a customer
+// or an order twice. The one that finds the other running exits with 3 and touches nothing.
+TEST_F(HeadlessTest, TwoSyncsStartedTogetherImportEachCustomerAndOrderOnce)
+{
+    ConfigFile::write(configPath(), settings);
+    erp.exec(u"insert into parametros (empresa, boleto, cartao_avista, condicao, historico_venda) "
+             "values (1, 11, 12, 20, 7);"
+             "insert into condicao (codigo, empresa, ativo) values (20, 1, 'S');"
+             "insert into items_condicao (condicao, ordem, periodo) values (20, 1, 10)"_s);
+    shop.exec(u"set session sql_mode = 'NO_ENGINE_SUBSTITUTION';"
+              "insert into oc_customer (customer_id, language_id, firstname, lastname, email, custom_field, "
+              "date_added) select seq, 1, 'Cliente', seq, concat('c', seq, '@example.com'), "
+              "concat('{\"3\":\"', 10000000000 + seq, '\"}'), '2026-11-02 08:15:00' from seq_1_to_40;"
+              "insert into oc_address (customer_id, address_1, address_2, city, postcode, custom_field) "
+              "select seq, 'Rua', 'Centro', 'Franca', '14400000', '{\"1\":\"10\"}' from seq_1_to_40;"
+              "insert into oc_order (order_id, customer_id, order_status_id, language_id, date_added) "
+              "select 100 + seq, seq, 1, 1, '2026-11-20 14:05:09' from seq_1_to_40;"
+              "insert into oc_order_total (order_id, code, title, value) "
+              "select 100 + seq, 'total', 'Total', 50 from seq_1_to_40;"
+              "insert into oc_order_product (order_id, product_id, name, quantity, price, total) "
+              "select 100 + seq, 301, 'item', 1, 50, 50 from seq_1_to_40;"
+              "insert into oc_order_history (order_id, order_status_id, comment, date_added) "
+              "select 100 + seq, 1, 'Forma de pagamento: Boleto', '2026-11-20 14:05:09' from seq_1_to_40"_s);
+
+    QProcess first;
+    QProcess second;
+    const QStringList args{u"--sync"_s, u"--config"_s, configPath()};
+    first.start(QStringLiteral(VITRANA_EXECUTABLE), args);
+    second.start(QStringLiteral(VITRANA_EXECUTABLE), args);
+    ASSERT_TRUE(first.waitForFinished(60000));
+    ASSERT_TRUE(second.waitForFinished(60000));
+    for (QProcess *process : {&first, &second}) {
+        const QString out = QString::fromUtf8(process->readAllStandardOutput());
+        EXPECT_TRUE(process->exitCode() == 0 || process->exitCode() == 3) << process->exitCode() << out.toStdString();
+        if (process->exitCode() == 3) {
+            EXPECT_TRUE(out.contains(u"sincronização já em andamento"_s)) << out.toStdString();
+        }
+    }
+
+    EXPECT_EQ(erp.scalar(u"select concat(count(*), '/', count(distinct id_internet)) from cliente"_s), u"40/40"_s);
+    EXPECT_EQ(erp.scalar(u"select concat(count(*), '/', count(distinct id_integracao)) from pedido"_s), u"40/40"_s);
+    EXPECT_EQ(erp.scalar(u"select count(*) from items_pedido"_s), u"40"_s);
+    EXPECT_EQ(shop.scalar(u"select count(*) from oc_order where sincronizado = 'S'"_s), u"40"_s);
+    EXPECT_EQ(shop.scalar(u"select count(*) from oc_customer where sincronizado = 'S'"_s), u"40"_s);
 }

@@ -28,8 +28,9 @@ const QStringList kSavingOrder{
     u"SITUACAOENVIADOEXT"_s, u"TEMPOFORCADEVENDA"_s, u"TEMPOMESA"_s, u"TEMPOECOMERCE"_s,
     u"TEMPOPEDIDOGASTRONOMICO"_s, u"MONITORAECOMERCE"_s, u"OPENCART"_s, u"WORDPRESS"_s,
     u"TIPOATENDIMENTO"_s, u"HORAINICIAL"_s, u"HORAFINAL"_s, u"TEMPO_CONEXAO"_s, u"TEMPO_LEITURA"_s,
-    u"TEMPO_ESCRITA"_s, u"WC_URL"_s, u"WC_CONSUMER_KEY"_s, u"WC_CONSUMER_SECRET"_s, u"CONFERENCIA_DIAS"_s,
-    u"CONFERENCIA_DIARIA"_s};
+    u"TEMPO_ESCRITA"_s, u"WC_URL"_s, u"WC_CONSUMER_KEY"_s, u"WC_CONSUMER_SECRET"_s,
+    u"HISTORICO_DIAS"_s, u"ALERTA_FALHAS"_s, u"ALERTA_MINUTOS"_s, u"ALERTA_URL"_s, u"METRICAS_ARQUIVO"_s,
+    u"CONFERENCIA_DIAS"_s, u"CONFERENCIA_DIARIA"_s};
 
 class ConfigFileTest : public ::testing::Test
 {
@@ -377,6 +378,43 @@ TEST(ConfigFileDefaultPath, LiesBesideTheExecutable)
     char *argv[]{name, nullptr};
     const QCoreApplication application{argc, argv};
     EXPECT_EQ(ConfigFile::defaultPath(), expected);
+}
+
+// Values the reading takes as they are described are no problem for the check; the others are
+// named one line each, with the key and the value as written.
+TEST_F(ConfigFileTest, CheckNamesWhatARunCannotUseAndAcceptsWhatTheReadingTakes)
+{
+    struct Case
+    {
+        QByteArray lines;
+        QStringList problems; ///< after "FILE: "
+        QStringList warnings;
+    };
+    const Case cases[] = {
+        {"TEMPOECOMERCE=\n", {}, {}},
+        {"TEMPOECOMERCE=0\nTEMPO_LEITURA=\nTEMPO_CONEXAO=1\nTEMPO_ESCRITA=3600\n", {}, {}},
+        {"EMPRESA= 7 \nUSUARIO_IMPORTACAO=\nMONITORAECOMERCE=0x1\nHORAINICIAL=qualquer\n", {}, {}},
+        {"WC_URL=http://x\nTEMPOMESA=dez\n", {}, {}},
+        {"PORTA_I=70000\n", {u"PORTA_I=70000: a porta deve ser de 0 a 65535"_s}, {}},
+        {"TEMPO_ESCRITA=0\nTABELA=3a\n",
+         {u"TABELA=3a: não é um número inteiro"_s,
+          u"TEMPO_ESCRITA=0: deve ser um número inteiro de segundos de 1 a 3600"_s},
+         {}},
+        {"OPENCART=1\nWORDPRESS=1\n", {},
+         {u"OPENCART=1 e WORDPRESS=1: os dois modos estão ligados; vale WORDPRESS"_s}},
+        {"WORDPRESS=talvez\n", {u"WORDPRESS=talvez: deve ser 0 (desligado) ou 1 (ligado)"_s}, {}},
+    };
+    for (const Case &c : cases) {
+        writeFile("[VITRANA]\n" + c.lines);
+        const SettingsCheck check = ConfigFile::check(path());
+        QStringList problems, warnings;
+        for (const QString &p : c.problems)
+            problems << path() + u": "_s + p;
+        for (const QString &w : c.warnings)
+            warnings << path() + u": "_s + w;
+        EXPECT_EQ(check.problems, problems) << c.lines.toStdString();
+        EXPECT_EQ(check.warnings, warnings) << c.lines.toStdString();
+    }
 }
 
 } // namespace

@@ -69,7 +69,7 @@ TEST_F(LinkFaultTest, AResetInTheMiddleOfAResultLeavesNoStatementBehind)
         }
         proxy.resetAfter(20000, FaultProxy::Direction::Down);
         const QString lost = messageOf([&] { list.open(); });
-        EXPECT_TRUE(lost.startsWith(u"Conexão EXTERNA perdida: "_s)) << lost.toStdString();
+        EXPECT_TRUE(lost.startsWith(u"Conexão EXTERNA (loja) perdida: "_s)) << lost.toStdString();
         EXPECT_FALSE(list.isOpen());
         proxy.stopResets();
 
@@ -140,13 +140,13 @@ TEST_F(LinkFaultTest, AStalledLinkGivesUpWhenItsTimeoutRunsOutAndSaysWhich)
         QString expected;
     };
     const Case cases[]{
-        {"server greeting", {2, 5, 5}, false, false, {}, u"Conexão EXTERNA: tempo de conexão esgotado (2 s): "_s},
-        {"reply", {5, 2, 5}, true, false, {}, u"Conexão EXTERNA: tempo de leitura esgotado (2 s): "_s},
+        {"server greeting", {2, 5, 5}, false, false, {}, u"Conexão EXTERNA (loja): tempo de conexão esgotado (2 s): "_s},
+        {"reply", {5, 2, 5}, true, false, {}, u"Conexão EXTERNA (loja): tempo de leitura esgotado (2 s): "_s},
         // A new statement is prepared first, and the prepare's reply never comes.
         {"large request, new statement", {5, 2, 2}, true, false, large,
-         u"Conexão EXTERNA: tempo de leitura esgotado (2 s): "_s},
+         u"Conexão EXTERNA (loja): tempo de leitura esgotado (2 s): "_s},
         {"large request, prepared before", {5, 5, 2}, true, true, large,
-         u"Conexão EXTERNA: tempo de escrita esgotado (2 s): "_s},
+         u"Conexão EXTERNA (loja): tempo de escrita esgotado (2 s): "_s},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -189,7 +189,7 @@ TEST_F(LinkFaultTest, ARefusedLinkNamesItselfAndIsTriedAgainOnlyWhenOpened)
 {
     proxy.refuse(true);
     const QString refused = messageOf([&] { link.open(); });
-    EXPECT_TRUE(refused.startsWith(u"Conexão EXTERNA: Can't connect"_s)) << refused.toStdString();
+    EXPECT_TRUE(refused.startsWith(u"Conexão EXTERNA (loja): Can't connect"_s)) << refused.toStdString();
     EXPECT_TRUE(link.isLost());
     proxy.refuse(false);
     EXPECT_EQ(messageOf([&] { link.run("select 1", {}); }), refused) << "no new attempt on demand";

@@ -19,6 +19,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QStatusBar>
@@ -76,7 +77,7 @@ TEST_F(MainWindowTest, EveryNamedControlExistsWithItsCaptionAndInitialValue)
 {
     EXPECT_EQ(window.windowTitle(), u"Vitrana / Aplicativos"_s);
     const QStringList tabs{u"Principal"_s, u"Conexões e parametros gerais"_s, u"e-comerce"_s, u"Gastronomia"_s,
-                           u"Aplicativo comercial"_s, u"Conferência"_s};
+                           u"Aplicativo comercial"_s, u"Conferência"_s, u"Histórico"_s};
     auto *pages = child<QTabWidget>(u"PageControl1"_s);
     ASSERT_EQ(pages->count(), tabs.size());
     for (int i = 0; i < tabs.size(); ++i)
@@ -189,6 +190,74 @@ TEST_F(MainWindowTest, ABadNumberStopsTheStartUpReadingAndOpensOnTheConnectionsT
     EXPECT_EQ(child<QSpinBox>(u"linguagem"_s)->value(), 1) << "fields after the bad key keep their initial values";
 }
 
+// Saving writes back, unchanged, every key the window could not take in: those it has no field
+// for, and those after a key that failed its conversion. What the operator changed is written.
+TEST_F(MainWindowTest, SavingKeepsWhatTheWindowDidNotTakeIn)
+{
+    QFile file{configPath()};
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[VITRANA]\nHOST=loja\nTABELA=dez\nLINGUAGEM=3\nSETOR=4\nTEMPO_LEITURA=90\n"
+               "WC_URL=https://loja.example/\nWC_CONSUMER_KEY=ck_1\nWC_CONSUMER_SECRET=cs_1\n");
+    file.close();
+    window.start();
+    EXPECT_TRUE(child<QLabel>(u"lbmensagem"_s)->text().contains(configPath() + u": TABELA=dez: não é um número inteiro"_s))
+        << child<QLabel>(u"lbmensagem"_s)->text().toStdString();
+    child<QLineEdit>(u"host"_s)->setText(u"loja2"_s);
+    child<QSpinBox>(u"setor"_s)->setValue(7);
+    QTest::mouseClick(child<QPushButton>(u"Button2"_s), Qt::LeftButton);
+    ASSERT_EQ(dialogs.informations, QStringList{u"Configurações salvas com sucesso!"_s});
+
+    const auto saved = [this] {
+        QSettings ini{configPath(), QSettings::IniFormat};
+        ini.beginGroup(u"VITRANA"_s);
+        QStringList pairs;
+        for (const QString &key : {u"HOST"_s, u"TABELA"_s, u"LINGUAGEM"_s, u"SETOR"_s, u"TEMPO_LEITURA"_s,
+                                   u"WC_URL"_s, u"WC_CONSUMER_KEY"_s, u"WC_CONSUMER_SECRET"_s})
+            pairs << key + u'=' + ini.value(key).toString();
+        return pairs;
+    };
+    EXPECT_EQ(saved(), (QStringList{u"HOST=loja2"_s, u"TABELA=dez"_s, u"LINGUAGEM=3"_s, u"SETOR=7"_s,
+                                    u"TEMPO_LEITURA=90"_s, u"WC_URL=https://loja.example/"_s,
+                                    u"WC_CONSUMER_KEY=ck_1"_s, u"WC_CONSUMER_SECRET=cs_1"_s}));
+
+    // Once written, a key is the window's: setting it back to its first value writes that too.
+    child<QSpinBox>(u"setor"_s)->setValue(1);
+    child<QSpinBox>(u"tabela"_s)->setValue(2);
+    QTest::mouseClick(child<QPushButton>(u"Button2"_s), Qt::LeftButton);
+    EXPECT_EQ(saved().mid(1, 3), (QStringList{u"TABELA=2"_s, u"LINGUAGEM=3"_s, u"SETOR=1"_s}));
+    EXPECT_EQ(child<QLabel>(u"lbmensagem"_s)->text(), QString{}) << "nothing unusable is left";
+}
+
+TEST_F(MainWindowTest, WithoutASettingsFileTheWindowSaysWhereItGoesAndWhatToFill)
+{
+    window.start();
+    auto *message = child<QLabel>(u"lbmensagem"_s);
+    EXPECT_EQ(message->text(), u"Ainda não há arquivo de configurações; ele será gravado em "_s + configPath()
+                                   + u". Preencha a aba Conexões e clique em \"Salvar configurações\"."_s);
+    EXPECT_EQ(child<QTabWidget>(u"PageControl1"_s)->currentIndex(), 1);
+    QTest::mouseClick(child<QPushButton>(u"Button2"_s), Qt::LeftButton);
+    EXPECT_TRUE(QFile::exists(configPath()));
+    EXPECT_EQ(message->text(), QString{}) << "the hint goes once the file is written";
+}
+
+TEST_F(MainWindowTest, TheTimerLabelFollowsPararTimerAndSavingDoesNotRestartIt)
+{
+    Settings stored;
+    stored.tempoecomerce = u"600000"_s;
+    ConfigFile::write(configPath(), stored);
+    window.start();
+    auto *timerState = child<QLabel>(u"lbtimer"_s);
+    const QTime due = QTime::currentTime().addSecs(600);
+    EXPECT_TRUE(timerState->text() == u"Próxima sincronização às "_s + due.toString(u"HH:mm"_s)
+                || timerState->text() == u"Próxima sincronização às "_s + due.addSecs(-60).toString(u"HH:mm"_s))
+        << timerState->text().toStdString();
+    QTest::mouseClick(child<QPushButton>(u"Button10"_s), Qt::LeftButton);
+    EXPECT_EQ(timerState->text(), u"Timer parado"_s);
+    QTest::mouseClick(child<QPushButton>(u"Button2"_s), Qt::LeftButton);
+    EXPECT_FALSE(window.core().syncTimer.isActive());
+    EXPECT_EQ(timerState->text(), u"Timer parado"_s);
+}
+
 TEST_F(MainWindowTest, EscapeClosesFromAnyControl)
 {
     window.show();
@@ -252,9 +321,12 @@ protected:
         stored.monitoring = true;
         stored.shopMode = ShopMode::OpenCart;
         ConfigFile::write(configPath(), stored);
+        erpPassword = stored.erp.password;
         window.start();
         window.show();
     }
+
+    QString erpPassword;
 
     test::TestDatabase erp{{u"erp.sql"_s}};
     test::TestDatabase shop{{u"shop.sql"_s}};
@@ -339,6 +411,28 @@ TEST_F(MainWindowRunTest, TheVerifyTabReportsDriftAndCorrigirHandsItToTheNextRun
     QTest::mouseClick(child<QPushButton>(u"btconferir"_s), Qt::LeftButton);
     EXPECT_TRUE(text->toPlainText().endsWith(u"ERP e loja em dia."_s)) << text->toPlainText().toStdString();
     EXPECT_FALSE(repair->isEnabled());
+}
+
+// A wrong ERP password: the label empties as before, and the message line keeps the whole cause,
+// although the log (on that same ERP) cannot take it.
+TEST_F(MainWindowRunTest, AFailedRunShowsItsReasonInFull)
+{
+    settings.erp.password = u"not the password"_s;
+    QTest::mouseClick(child<QPushButton>(u"Button4"_s), Qt::LeftButton);
+    EXPECT_EQ(child<QLabel>(u"lbtabela"_s)->text(), QString{});
+    const QString reason = child<QLabel>(u"lbmensagem"_s)->text();
+    EXPECT_TRUE(reason.startsWith(u"Erro ao conectar com a base. Erro: ERP (HOST_I, PORTA_I, USUARIO_I, SENHA_I): "
+                                  "Access denied for user"_s))
+        << reason.toStdString();
+    EXPECT_TRUE(child<QLabel>(u"lbmensagem"_s)->isVisible());
+    EXPECT_EQ(window.balloonText(), reason);
+    EXPECT_TRUE(child<QLabel>(u"lbresumo"_s)->text().startsWith(u"Resumo da sincronização: interrompida em conexão"_s))
+        << child<QLabel>(u"lbresumo"_s)->text().toStdString();
+
+    settings.erp.password = erpPassword;
+    QTest::mouseClick(child<QPushButton>(u"Button4"_s), Qt::LeftButton);
+    EXPECT_EQ(child<QLabel>(u"lbtabela"_s)->text(), u"SINCRONIZAÇÃO CONCLUIDA"_s);
+    EXPECT_FALSE(child<QLabel>(u"lbmensagem"_s)->isVisible()) << "a good run clears the reason";
 }
 
 TEST_F(MainWindowRunTest, ASecondClickDuringARunIsIgnored)
@@ -427,7 +521,8 @@ TEST_F(MainWindowRunTest, TheLinkButtonsWaitForTheEndOfARunAndTheOrderArrivesWho
     for (const QString &name : linkButtons)
         EXPECT_TRUE(child<QPushButton>(name)->isEnabled()) << name.toStdString();
     QTest::mouseClick(child<QPushButton>(u"Button6"_s), Qt::LeftButton);
-    EXPECT_EQ(dialogs.informations.last(), u"Conexão INTERNA ok!"_s);
+    EXPECT_TRUE(dialogs.informations.last().startsWith(u"Conexão INTERNA ok!\n"_s))
+        << dialogs.informations.last().toStdString();
 }
 
 // The sequence that used to end the program: "Atualiza log", a click on a row, one timed run

@@ -119,6 +119,11 @@ void FaultProxy::stall(bool on)
     command(on ? "stall on" : "stall off");
 }
 
+void FaultProxy::hideTls(bool on)
+{
+    command(on ? "notls on" : "notls off");
+}
+
 void FaultProxy::stallFor(std::chrono::milliseconds duration)
 {
     command("stall on " + milliseconds(duration));

@@ -64,7 +64,9 @@ public:
     void stall(bool on);
     /// Stalls for @p duration and then forwards again by itself, while the test is busy elsewhere.
     void stallFor(std::chrono::milliseconds duration);
-    /// No delay, resets, refusal or stall.
+    /// Greets new connections as a server without TLS does, or as the server itself again.
+    void hideTls(bool on);
+    /// No delay, resets, refusal, stall or hidden TLS.
     void clear();
 
     Counters counters();

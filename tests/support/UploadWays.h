@@ -9,7 +9,7 @@
 #include <QStringList>
 
 #include <functional>
-#include <utility>
+#include <ostream>
 
 namespace vitrana::test {
 
@@ -28,6 +28,16 @@ inline const ChunkCase chunkCases[]{{"OpenCart", ShopMode::OpenCart, false},
                                     {"OpenCartPortable", ShopMode::OpenCart, true},
                                     {"WordPressPortable", ShopMode::WordPress, true}};
 
+/// The statements an upload sent to each database.
+struct Statements
+{
+    quint64 erp{0};
+    quint64 shop{0};
+
+    friend bool operator==(const Statements &, const Statements &) = default;
+    friend void PrintTo(const Statements &s, std::ostream *out) { *out << "erp " << s.erp << ", shop " << s.shop; }
+};
+
 /// One way of uploading the catalogue (row by row or chunked): its own databases and core.
 struct UploadWay
 {
@@ -39,7 +49,7 @@ struct UploadWay
 
     bool rowByRow;
     /// What the last upload sent to the ERP and to the shop.
-    std::pair<quint64, quint64> statements;
+    Statements statements;
     /// What the last upload's tally counted.
     RunSummary summary;
     SyncSetup setup;

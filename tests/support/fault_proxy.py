@@ -25,6 +25,8 @@ from standard input (replies on standard output) or from any client of the contr
     refuse off                accept again
     stall on [MS]             stop forwarding, keeping the connections open; for MS ms if given
     stall off                 forward again, including what was held back
+    notls on|off              the server's greeting to new connections hides that it offers TLS
+                              (as a server without TLS greets), so that clients go on in clear
     clear                     all of the above off
     stats                     ok connections=N open=N refused=N resets=N up=BYTES down=BYTES
                                  delayed=CHUNKS  (up/down: bytes forwarded; resets: the ones
@@ -60,9 +62,26 @@ class Faults:
         self.flowing = asyncio.Event()
         self.flowing.set()
         self.timers = {}
+        self.hide_tls = False
 
     def stalled(self):
         return not self.flowing.is_set()
+
+
+CLIENT_SSL = 0x0800
+
+
+def without_tls(greeting):
+    """The server's first packet with the TLS capability cleared (protocol 10 handshake)."""
+    if len(greeting) < 5 or greeting[4] != 10:
+        return greeting
+    end = greeting.find(b"\0", 5)
+    # thread id (4), first part of the scramble (8), filler (1), then the low capability flags
+    at = end + 1 + 4 + 8 + 1
+    if end < 0 or at + 2 > len(greeting):
+        return greeting
+    flags = int.from_bytes(greeting[at:at + 2], "little") & ~CLIENT_SSL
+    return greeting[:at] + flags.to_bytes(2, "little") + greeting[at + 2:]
 
 
 class Stats:
@@ -105,6 +124,7 @@ class Link:
         self.writers = {"up": server_writer, "down": client_writer}
         self.counted = 0  # bytes towards the reset budget since it was set or since we opened
         self.closed = False
+        self.greeted = False
 
     def counts(self, direction):
         faults = self.proxy.faults
@@ -160,6 +180,10 @@ class Link:
                     if writer.can_write_eof():
                         writer.write_eof()
                     return
+                if direction == "down" and not self.greeted:
+                    self.greeted = True
+                    if faults.hide_tls:
+                        data = without_tls(data)
                 cut = False
                 if self.counts(direction):
                     left = max(faults.reset_budget - self.counted, 0)
@@ -326,7 +350,10 @@ class Proxy:
                 self.set_stall(True, ms(1))
             elif name == "stall" and args == ["off"]:
                 self.set_stall(False)
+            elif name == "notls" and args in (["on"], ["off"]):
+                self.faults.hide_tls = args[0] == "on"
             elif name == "clear" and not args:
+                self.faults.hide_tls = False
                 self.faults.delay = 0.0
                 self.set_reset(None)
                 self.set_refuse("off")

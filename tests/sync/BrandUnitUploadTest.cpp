@@ -9,8 +9,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-using CatalogueBrandTest = SyncFixture;
-using CatalogueUnitTest = SyncFixture;
+using BrandUnitUploadTest = SyncFixture;
 
 QString modeName(ShopMode mode)
 {
@@ -26,7 +25,7 @@ void refuseInsert(const TestDatabase &db, const QString &table, const QString &c
 
 } // namespace
 
-TEST_F(CatalogueBrandTest, RepeatedUploadRewritesTheSameRowsAndKeepsTheShopImage)
+TEST_F(BrandUnitUploadTest, RepeatedUploadRewritesTheSameRowsAndKeepsTheShopImage)
 {
     for (const ShopMode mode : {ShopMode::OpenCart, ShopMode::WordPress}) {
         SCOPED_TRACE(modeName(mode).toStdString());
@@ -58,7 +57,7 @@ TEST_F(CatalogueBrandTest, RepeatedUploadRewritesTheSameRowsAndKeepsTheShopImage
     }
 }
 
-TEST_F(CatalogueBrandTest, ErrorOnTheThirdOfFiveBrandsEndsTheOpenCartRunOnly)
+TEST_F(BrandUnitUploadTest, ErrorOnTheThirdOfFiveBrandsEndsTheOpenCartRunOnly)
 {
     refuseInsert(shop, u"oc_manufacturer"_s, u"new.manufacturer_id = 3"_s);
     for (const ShopMode mode : {ShopMode::OpenCart, ShopMode::WordPress}) {
@@ -91,7 +90,7 @@ TEST_F(CatalogueBrandTest, ErrorOnTheThirdOfFiveBrandsEndsTheOpenCartRunOnly)
     }
 }
 
-TEST_F(CatalogueBrandTest, WordPressOpensTheBrandListBeforeItsStartMessage)
+TEST_F(BrandUnitUploadTest, WordPressOpensTheBrandListBeforeItsStartMessage)
 {
     // Seen through a list that cannot be opened: the start message comes after the list in
     // WordPress mode only.
@@ -115,11 +114,11 @@ struct UnitCase
     int writtenLanguage; ///< what the unit row must carry
 };
 
-class CatalogueUnitLanguageTest : public SyncFixture, public ::testing::WithParamInterface<UnitCase>
+class BrandUnitUploadLanguageTest : public SyncFixture, public ::testing::WithParamInterface<UnitCase>
 {
 };
 
-TEST_P(CatalogueUnitLanguageTest, RepeatedUploadUpdatesTheRowItWroteBefore)
+TEST_P(BrandUnitUploadLanguageTest, RepeatedUploadUpdatesTheRowItWroteBefore)
 {
     const UnitCase c = GetParam();
     settings.linguagem = c.linguagem;
@@ -139,7 +138,7 @@ TEST_P(CatalogueUnitLanguageTest, RepeatedUploadUpdatesTheRowItWroteBefore)
     EXPECT_EQ(erp.scalar(u"select group_concat(sincronizado) from unidade"_s), u"S,S"_s);
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, CatalogueUnitLanguageTest,
+INSTANTIATE_TEST_SUITE_P(Languages, BrandUnitUploadLanguageTest,
                          ::testing::Values(UnitCase{ShopMode::OpenCart, 2, 2}, UnitCase{ShopMode::OpenCart, 1, 1},
                                            UnitCase{ShopMode::WordPress, 1, 2}),
                          [](const ::testing::TestParamInfo<UnitCase> &info) {
@@ -148,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(Languages, CatalogueUnitLanguageTest,
                                  .toStdString();
                          });
 
-TEST_F(CatalogueUnitTest, RowsInBothLanguagesUpdateTheConfiguredOneAndKeepTheOther)
+TEST_F(BrandUnitUploadTest, RowsInBothLanguagesUpdateTheConfiguredOneAndKeepTheOther)
 {
     // A shop that already describes the unit in language 2 as well: the configured language's row
     // is the one written, the other is left as it is, and no key is violated.
@@ -162,7 +161,7 @@ TEST_F(CatalogueUnitTest, RowsInBothLanguagesUpdateTheConfiguredOneAndKeepTheOth
               u"1|Quilograma|Quil,2|Kilogram|kg"_s);
 }
 
-TEST_F(CatalogueUnitTest, ARowOnlyInTheLookupLanguageIsKeptAndTheConfiguredLanguageAdded)
+TEST_F(BrandUnitUploadTest, ARowOnlyInTheLookupLanguageIsKeptAndTheConfiguredLanguageAdded)
 {
     settings.linguagem = 1;
     shop.exec(u"insert into oc_weight_class_description (weight_class_id, language_id, title, unit) values "
@@ -174,7 +173,7 @@ TEST_F(CatalogueUnitTest, ARowOnlyInTheLookupLanguageIsKeptAndTheConfiguredLangu
               u"1|Quilograma|Quil,2|Kilogram|kg"_s);
 }
 
-TEST_F(CatalogueUnitTest, ThirtyCharacterDescriptionGoesWholeToTitle)
+TEST_F(BrandUnitUploadTest, ThirtyCharacterDescriptionGoesWholeToTitle)
 {
     const QString thirty = u"Caixa com doze unidades grande"_s;
     ASSERT_EQ(thirty.size(), 30);
@@ -184,7 +183,7 @@ TEST_F(CatalogueUnitTest, ThirtyCharacterDescriptionGoesWholeToTitle)
               thirty + u"|Caix"_s);
 }
 
-TEST_F(CatalogueBrandTest, EmptyListsShowTheStartMessageAndAProgressMaximumOfZero)
+TEST_F(BrandUnitUploadTest, EmptyListsShowTheStartMessageAndAProgressMaximumOfZero)
 {
     const struct
     {

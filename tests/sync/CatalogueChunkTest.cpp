@@ -8,10 +8,12 @@
 #include "UploadWays.h"
 
 #include "data/Cad.h"
+#include "data/Connection.h"
 #include "sync/Phases.h"
 #include "sync/RunContext.h"
 #include "text/Error.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -26,13 +28,17 @@ namespace {
 /// The four phases in run order, each counted in the run's tally under its step.
 void sendReferenceTables(RunContext &run)
 {
-    const std::pair<RunStep, void (*)(RunContext &)> phases[] = {{RunStep::Brands, sendBrands},
-                                                                  {RunStep::Groups, sendGroups},
-                                                                  {RunStep::Subgroups, sendSubgroups},
-                                                                  {RunStep::Units, sendUnits}};
-    for (const auto &[step, send] : phases) {
-        run.tally.setStep(step);
-        send(run);
+    const struct
+    {
+        RunStep step;
+        void (*send)(RunContext &);
+    } phases[] = {{RunStep::Brands, sendBrands},
+                  {RunStep::Groups, sendGroups},
+                  {RunStep::Subgroups, sendSubgroups},
+                  {RunStep::Units, sendUnits}};
+    for (const auto &phase : phases) {
+        run.tally.setStep(phase.step);
+        phase.send(run);
     }
 }
 
@@ -137,11 +143,16 @@ protected:
 
         // group 1 with subgroup 23 and group 12 with subgroup 3 give 123, the id of group 123;
         // group 21474 with 83640 to 83647 gives ids up to 2147483647.
-        QList<std::pair<qint64, qint64>> subgroups{{23, 1}, {3, 12}};
+        struct Subgroup
+        {
+            qint64 codigo;
+            qint64 grupo;
+        };
+        QList<Subgroup> subgroups{{23, 1}, {3, 12}};
         for (qint64 codigo = 83640; codigo <= 83647; ++codigo)
-            subgroups << std::pair{codigo, qint64{21474}};
+            subgroups << Subgroup{codigo, 21474};
         for (qint64 codigo = 100; subgroups.size() < 90; codigo += 1 + percent(random) % 9)
-            subgroups << std::pair{codigo, groups[percent(random) % 45]};
+            subgroups << Subgroup{codigo, groups[percent(random) % 45]};
         QStringList subgroupRows;
         for (const auto &[codigo, grupo] : std::as_const(subgroups)) {
             const int kind = percent(random);
@@ -276,18 +287,18 @@ TEST_P(CatalogueChunkTest, SendsAFewStatementsPerChunkAndOnlyTheListWhenIdle)
         const quint64 chunks = (rows + chunk - 1) / chunk;
         reference.send(GetParam().mode, chunk, phase.send);
         chunked.send(GetParam().mode, chunk, phase.send);
-        EXPECT_EQ(chunked.statements.first, 1 + chunks) << "the list, then one flag update per chunk";
-        EXPECT_LE(chunked.statements.second * 4, reference.statements.second)
-            << "row by row: " << reference.statements.second << " shop statements for " << rows << " rows";
+        EXPECT_EQ(chunked.statements.erp, 1 + chunks) << "the list, then one flag update per chunk";
+        EXPECT_LE(chunked.statements.shop * 4, reference.statements.shop)
+            << "row by row: " << reference.statements.shop << " shop statements for " << rows << " rows";
 
         // Sent again unchanged, all in one chunk (subgroups sharing a category rewrite it each
         // time, so those stay out).
         erp(u"update %1 set sincronizado = 'N' where codigo >= 100"_s.arg(list));
         chunked.send(GetParam().mode, 1000, phase.send);
-        EXPECT_EQ(chunked.statements, (std::pair{quint64{2}, phase.lookups})) << "unchanged";
+        EXPECT_EQ(chunked.statements, (Statements{.erp = 2, .shop = phase.lookups})) << "unchanged";
 
         chunked.send(GetParam().mode, chunk, phase.send);
-        EXPECT_EQ(chunked.statements, (std::pair<quint64, quint64>{1, 0})) << "idle";
+        EXPECT_EQ(chunked.statements, (Statements{.erp = 1, .shop = 0})) << "idle";
     }
 }
 
@@ -324,12 +335,8 @@ TEST_P(CatalogueChunkTest, AFailingRowEndsThePhaseWithTheRowsBeforeItFlagged)
              "signal sqlstate '45000' set message_text = 'recusado'; end if"_s.arg(QString::fromLatin1(r.refusing),
                                                                                       QString::fromLatin1(r.id)));
         for (UploadWay *way : {&reference, &chunked}) {
-            try {
-                way->send(GetParam().mode, 8, r.send);
-                ADD_FAILURE() << "no error";
-            } catch (const std::exception &e) {
-                EXPECT_EQ(errorText(e), u"recusado"_s);
-            }
+            EXPECT_THAT([&] { way->send(GetParam().mode, 8, r.send); },
+                        ThrowsMessage<std::exception>(::testing::StrEq("recusado")));
         }
         EXPECT_EQ(chunked.setup.erp.scalar(u"select group_concat(codigo order by codigo) from %1 "
                                            "where sincronizado = 'N'"_s.arg(QString::fromLatin1(r.list))),
@@ -355,6 +362,55 @@ TEST_P(CatalogueChunkTest, AFailingRowEndsThePhaseWithTheRowsBeforeItFlagged)
     expectSameDatabases("subgroup beyond the combined-id limit", 30);
     EXPECT_EQ(chunked.setup.erp.scalar(u"select count(*) from subgrupo where sincronizado = 'S'"_s),
               openCart ? u"19"_s : u"30"_s);
+}
+
+// Row by row, the shop link closes at fixed points of each row, so that no shop link is held while
+// the run yields between rows; the chunked upload keeps one link for the whole phase.
+TEST_P(CatalogueChunkTest, RowByRowClosesTheShopLinkAtEachRowsFixedPoints)
+{
+    const bool openCart = GetParam().mode == ShopMode::OpenCart;
+    erp(u"insert into parametros (empresa, cidade) values (1, 'Curitiba');"
+        "insert into marca (codigo, descricao) values (1, 'Um'), (2, 'Dois');"
+        "insert into unidade (codigo, descricao) values (1, 'Caixa'), (2, 'Metro');"
+        "insert into grupo (codigo, descricao) values (1, 'Um'), (2, 'Dois');"
+        "insert into subgrupo (codigo, grupo, descricao) values (3, 1, 'Tres'), (4, 1, 'Quatro');"
+        // Two shown products, then a hidden one the shop has and a hidden one it lacks.
+        "insert into produto (codigo, data, nome, grupo, subgrupo, unidade, modelo, mostrarnainternet, ativo, "
+        "sincronizado) values (1, '2026-01-15', 'Um', 1, 3, 1, 1, 'S', 'S', 'N'), "
+        "(2, '2026-01-15', 'Dois', 1, 4, 1, 1, 'S', 'S', 'N'), (3, '2026-01-15', 'Tres', 1, 3, 1, 1, 'N', 'S', 'N'), "
+        "(4, '2026-01-15', 'Quatro', 1, 3, 1, 1, 'N', 'S', 'N')"_s);
+    shop(u"set sql_mode = ''; insert into oc_product (product_id, status, viewed, date_added, date_modified, "
+         "produto) values (3, 1, 1, '2025-01-01', '2025-01-01', 3)"_s);
+    const struct
+    {
+        const char *name;
+        void (*send)(RunContext &);
+        quint64 openCart; ///< shop connects row by row, the run's own at its start included
+        quint64 wordPress;
+    } phases[] = {
+        {"brands", sendBrands, 2 * 2, 2 * 2},    // the manufacturer | its store link
+        {"units", sendUnits, 2 * 1, 2 * 1},      // the description
+        {"groups", sendGroups, 2 * 2, 2 * 1},    // the description | the rest (OpenCart)
+        // A WordPress subgroup closes the link before its attribute too, the run's own included.
+        {"subgroups", sendSubgroups, 2 * 2, 1 + 2 * 1},
+        // OpenCart: the description | the catalogue row | store and category links | layout and
+        // image, which stay on the link the next row goes on; a hidden product's switch-off
+        // closes it, the lookup of a hidden product the shop lacks leaves it open. WordPress: each
+        // write of every product on a link of its own.
+        {"products", sendProducts, 3 + 3 + 1 + 0 + 1, 4 * 5},
+    };
+    for (const auto &phase : phases) {
+        SCOPED_TRACE(phase.name);
+        for (UploadWay *way : {&reference, &chunked}) {
+            Connection &link = way->setup.cad.con_externo;
+            link.close(); // each phase starts as a run does, whose start connects the link
+            const quint64 connects = link.connectCount();
+            way->send(GetParam().mode, 16, phase.send);
+            EXPECT_EQ(link.connectCount() - connects, way->rowByRow ? (openCart ? phase.openCart : phase.wordPress) : 1u)
+                << (way->rowByRow ? "row by row" : "chunked: the run's own link");
+        }
+    }
+    expectSameDatabases("all phases", 20);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, CatalogueChunkTest,

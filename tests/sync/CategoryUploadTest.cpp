@@ -5,13 +5,15 @@
 #include "sync/Phases.h"
 #include "text/Error.h"
 
+#include <gmock/gmock.h>
+
 using namespace vitrana;
 using namespace vitrana::test;
 using namespace Qt::StringLiterals;
 
 namespace {
 
-using CatalogueCategoryTest = SyncFixture;
+using CategoryUploadTest = SyncFixture;
 
 const QString categoryRow =
     u"select group_concat(concat_ws('|', category_id, parent_id, top, `column`, sort_order, status, date_added, "
@@ -28,7 +30,7 @@ const QString pathRows = u"select group_concat(concat_ws('|', category_id, path_
 
 } // namespace
 
-TEST_F(CatalogueCategoryTest, OpenCartGroupsBecomeTopCategories)
+TEST_F(CategoryUploadTest, OpenCartGroupsBecomeTopCategories)
 {
     erp.exec(u"insert into grupo (codigo, descricao) values (7, 'Ferramentas'), (8, 'Tintas');"
              "insert into grupo (codigo, descricao, sincronizado) values (9, 'Enviado', 'S')"_s);
@@ -46,7 +48,7 @@ TEST_F(CatalogueCategoryTest, OpenCartGroupsBecomeTopCategories)
     EXPECT_EQ(erp.scalar(u"select group_concat(sincronizado order by codigo) from grupo"_s), u"S,S,S"_s);
 }
 
-TEST_F(CatalogueCategoryTest, RepeatedGroupUploadUpdatesItsRowsInEveryConfiguredLanguage)
+TEST_F(CategoryUploadTest, RepeatedGroupUploadUpdatesItsRowsInEveryConfiguredLanguage)
 {
     for (const int linguagem : {1, 3}) {
         SCOPED_TRACE(linguagem);
@@ -74,7 +76,7 @@ TEST_F(CatalogueCategoryTest, RepeatedGroupUploadUpdatesItsRowsInEveryConfigured
     }
 }
 
-TEST_F(CatalogueCategoryTest, OpenCartSubgroupBecomesACategoryUnderItsGroup)
+TEST_F(CategoryUploadTest, OpenCartSubgroupBecomesACategoryUnderItsGroup)
 {
     erp.exec(u"insert into subgrupo (codigo, grupo, descricao) values (5, 12, 'Martelos'), (40, 3, 'Pincéis'),"
              "(6, 12, 'Serras')"_s);
@@ -107,7 +109,7 @@ TEST_F(CatalogueCategoryTest, OpenCartSubgroupBecomesACategoryUnderItsGroup)
     EXPECT_EQ(shop.scalar(pathRows), u"125|12|0,125|125|1,126|12|0,126|126|1,340|3|0,340|340|1"_s);
 }
 
-TEST_F(CatalogueCategoryTest, CoincidingCombinedIdsShareOneCategoryAndTheLaterWins)
+TEST_F(CategoryUploadTest, CoincidingCombinedIdsShareOneCategoryAndTheLaterWins)
 {
     // Group 1 with subgroup 23 and group 12 with subgroup 3 both give 123, as does group 123.
     erp.exec(u"insert into grupo (codigo, descricao) values (123, 'Grupo 123');"
@@ -123,16 +125,12 @@ TEST_F(CatalogueCategoryTest, CoincidingCombinedIdsShareOneCategoryAndTheLaterWi
     EXPECT_EQ(shop.scalar(storeRows), u"123|0"_s);
 }
 
-TEST_F(CatalogueCategoryTest, CombinedIdBeyondThirtyTwoBitsFailsBeforeWritingThatSubgroup)
+TEST_F(CategoryUploadTest, CombinedIdBeyondThirtyTwoBitsFailsBeforeWritingThatSubgroup)
 {
     erp.exec(u"insert into subgrupo (codigo, grupo, descricao) values (1, 2, 'Cabe'), (99999, 99999, 'Grande'),"
              "(3, 2, 'Depois')"_s);
-    try {
-        sendSubgroups(context(ShopMode::OpenCart));
-        FAIL() << "no error";
-    } catch (const ConversionError &e) {
-        EXPECT_EQ(e.message(), u"'9999999999' is not a valid integer value"_s);
-    }
+    EXPECT_THAT([&] { sendSubgroups(context(ShopMode::OpenCart)); },
+                ThrowsMessage<ConversionError>(::testing::StrEq("'9999999999' is not a valid integer value")));
     EXPECT_EQ(erp.scalar(u"select group_concat(sincronizado order by field(codigo, 1, 99999, 3)) from subgrupo"_s),
               u"S,N,N"_s);
     for (const QString &table : {u"oc_category"_s, u"oc_category_description"_s, u"oc_category_to_layout"_s,
@@ -141,7 +139,7 @@ TEST_F(CatalogueCategoryTest, CombinedIdBeyondThirtyTwoBitsFailsBeforeWritingTha
             << table.toStdString();
 }
 
-TEST_F(CatalogueCategoryTest, WordPressGroupWritesDescriptionAndLinksOnlyAndKeepsItsRowOnRepeat)
+TEST_F(CategoryUploadTest, WordPressGroupWritesDescriptionAndLinksOnlyAndKeepsItsRowOnRepeat)
 {
     shop.exec(u"insert into oc_category_path (category_id, path_id, level) values (7, 70, 9)"_s);
     erp.exec(u"insert into grupo (codigo, descricao) values (7, 'Ferramentas')"_s);
@@ -159,7 +157,7 @@ TEST_F(CatalogueCategoryTest, WordPressGroupWritesDescriptionAndLinksOnlyAndKeep
 
 // A category description that exists only in another language than the run's keeps that row;
 // the run's language gets a row of its own.
-TEST_F(CatalogueCategoryTest, DescriptionOfAnotherLanguageIsLeftAlone)
+TEST_F(CategoryUploadTest, DescriptionOfAnotherLanguageIsLeftAlone)
 {
     for (const ShopMode mode : {ShopMode::OpenCart, ShopMode::WordPress}) {
         SCOPED_TRACE(mode == ShopMode::OpenCart ? "OpenCart" : "WordPress");
@@ -176,7 +174,7 @@ TEST_F(CatalogueCategoryTest, DescriptionOfAnotherLanguageIsLeftAlone)
     }
 }
 
-TEST_F(CatalogueCategoryTest, WordPressSubgroupBecomesAnAttribute)
+TEST_F(CategoryUploadTest, WordPressSubgroupBecomesAnAttribute)
 {
     erp.exec(u"insert into subgrupo (codigo, grupo, descricao, ordenacao) values (5, 12, 'Martelos', 3)"_s);
     sendSubgroups(context(ShopMode::WordPress));
@@ -195,7 +193,7 @@ TEST_F(CatalogueCategoryTest, WordPressSubgroupBecomesAnAttribute)
 // Path rows as an earlier upload wrote them (level = list size, a subgroup's own code as path) or
 // as anything else left them: uploading the category again leaves exactly the shop's own rows.
 // Categories the run does not send keep theirs.
-TEST_F(CatalogueCategoryTest, UploadAgainRepairsThePathRowsOfItsCategories)
+TEST_F(CategoryUploadTest, UploadAgainRepairsThePathRowsOfItsCategories)
 {
     shop.exec(u"insert into oc_category_path (category_id, path_id, level) values "
               "(7, 7, 2), (125, 5, 3), (125, 99, 7), (900, 900, 0), (901, 900, 0), (901, 901, 1), (902, 3, 4)"_s);

@@ -16,16 +16,28 @@ TEST_F(ConnectionSetupTest, ReportsSuccessRefusalAndBadPortWithTheOperatorsMessa
 {
     ConnectionTestResult result = testErpConnection(cad, settings);
     EXPECT_TRUE(result.ok);
-    EXPECT_EQ(result.message, u"Conexão INTERNA ok!"_s);
+    // The described message word for word, then how the link travels (the test server speaks TLS).
+    EXPECT_TRUE(result.message.startsWith(u"Conexão INTERNA ok!\nConexão criptografada (TLSv1."_s))
+        << result.message.toStdString();
     EXPECT_TRUE(cad.con.isOpen());
 
     result = testShopConnection(cad, settings);
-    EXPECT_EQ(result.message, u"Conexão EXTERNA ok!"_s);
+    EXPECT_TRUE(result.message.startsWith(u"Conexão EXTERNA ok!\nConexão criptografada (TLSv1."_s))
+        << result.message.toStdString();
+    settings.shop.tls = u"desativado"_s;
+    result = testShopConnection(cad, settings);
+    EXPECT_EQ(result.message, u"Conexão EXTERNA ok!\nConexão sem criptografia"_s);
+    settings.erp.tls = u"SEMPRE"_s;
+    result = testErpConnection(cad, settings);
+    EXPECT_EQ(result.message,
+              u"Erro ao conectar com a base. Erro: SSL_I deve ser DESATIVADO, PREFERIDO, EXIGIDO ou VERIFICAR: 'SEMPRE'"_s);
+    settings.erp.tls.clear();
 
     settings.shop.password = u"wrong"_s;
     result = testShopConnection(cad, settings);
     EXPECT_FALSE(result.ok);
-    EXPECT_TRUE(result.message.startsWith(u"Erro ao conectar com a base. Erro: Access denied for user"_s))
+    EXPECT_TRUE(result.message.startsWith(
+        u"Erro ao conectar com a base. Erro: Loja (HOST, PORTA, USUARIO, SENHA): Access denied for user"_s))
         << result.message.toStdString();
     EXPECT_FALSE(cad.con_externo.isOpen());
 

@@ -3,6 +3,9 @@
 #include "sync/Phases.h"
 #include "text/Error.h"
 
+#include <QCoreApplication>
+#include <QScopeGuard>
+
 using namespace vitrana;
 using namespace vitrana::test;
 using namespace Qt::StringLiterals;
@@ -230,19 +233,23 @@ class ImportCustomerBadFieldTest : public ImportCustomerTest, public ::testing::
 
 } // namespace
 
-TEST_P(ImportCustomerBadFieldTest, CustomFieldThatIsNoObjectEndsThePhase)
+TEST_P(ImportCustomerBadFieldTest, CustomFieldThatIsNoObjectFailsThatCustomerAlone)
 {
     addCustomer(1, u"Bom"_s, u"Cliente"_s, uR"({"3":"11111111111"})"_s);
     addCustomer(2, u"Mau"_s, u"Cliente"_s, QString::fromUtf16(GetParam().customerField));
     addAddress(2, u"Rua"_s, u"Centro"_s, u"Franca"_s, u"14400000"_s, QString::fromUtf16(GetParam().addressField));
     addCustomer(3, u"Depois"_s, u"Cliente"_s, uR"({"3":"33333333333"})"_s);
 
-    EXPECT_THROW(receiveCustomers(context()), ConversionError);
+    RunContext &run = context();
+    receiveCustomers(run);
 
-    EXPECT_EQ(erp.scalar(u"select group_concat(id_internet) from cliente"_s), u"1"_s);
+    ASSERT_EQ(run.tally.summary.failures.size(), 1);
+    EXPECT_TRUE(run.tally.summary.failures[0].text().startsWith(u"cliente 2: The text is not a JSON object"_s))
+        << run.tally.summary.failures[0].text().toStdString();
+    EXPECT_EQ(erp.scalar(u"select group_concat(id_internet order by id_internet) from cliente"_s), u"1,3"_s);
     EXPECT_EQ(shopFlag(1), u"S"_s);
     EXPECT_EQ(shopFlag(2), u"N"_s);
-    EXPECT_EQ(shopFlag(3), u"N"_s);
+    EXPECT_EQ(shopFlag(3), u"S"_s);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ImportCustomerBadFieldTest,
@@ -276,4 +283,33 @@ TEST_P(ImportCustomerModeTest, TextTheErpCannotHoldIsFoldedNotRefused)
              "update oc_customer set sincronizado = 'N' where customer_id = 7"_s);
     receiveCustomers(context(GetParam()));
     EXPECT_EQ(cliente(u"endereco"_s, 7), u"Praça o"_s);
+}
+
+// The customer list reads no secret of the shop's customers: a shop login that may read every
+// column of oc_customer but the password hash, salt, token and code imports as any other.
+TEST_F(ImportCustomerTest, ImportsWithALoginThatCannotReadTheCustomersSecrets)
+{
+    addCustomer(7, u"Açaí"_s, u"da serra"_s, uR"({"3":"123.456.789-01"})"_s);
+    addAddress(7, u"Rua Um"_s, u"Centro"_s, u"São Paulo"_s, u"01001000"_s, uR"({"1":"120"})"_s);
+
+    ServerValues login = cad.con_externo.server();
+    const QString user = u"nosecret_"_s + QString::number(QCoreApplication::applicationPid());
+    const QString account = u"'%1'@'%2'"_s.arg(user, login.host);
+    shop.exec(u"create user %1 identified by '%2'"_s.arg(account, login.password));
+    const auto dropUser = qScopeGuard([&] { shop.exec(u"drop user %1"_s.arg(account)); });
+    const QString readable = shop.scalar(
+        u"select group_concat(column_name) from information_schema.columns where table_schema = database() "
+        "and table_name = 'oc_customer' and column_name not in ('password', 'salt', 'token', 'code')"_s);
+    shop.exec(u"grant select (%1), update (%1) on oc_customer to %2"_s.arg(readable, account));
+    for (const QString &table : shop.rows(u"select table_name from information_schema.tables where "
+                                          "table_schema = database() and table_name <> 'oc_customer'"_s))
+        shop.exec(u"grant select, insert, update, delete on %1 to %2"_s.arg(table, account));
+    login.user = user;
+    cad.con_externo.close();
+    cad.con_externo.setServer(login);
+
+    receiveCustomers(context(ShopMode::OpenCart));
+
+    EXPECT_EQ(erp.scalar(u"select count(*) from cliente where id_internet = 7"_s), u"1"_s);
+    EXPECT_EQ(shopFlag(7), u"S"_s);
 }

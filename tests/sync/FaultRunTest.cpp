@@ -26,7 +26,17 @@ namespace {
 enum class Link { Erp, Shop };
 QString caption(Link link)
 {
-    return link == Link::Erp ? u"Conexão INTERNA"_s : u"Conexão EXTERNA"_s;
+    return link == Link::Erp ? u"Conexão INTERNA (ERP)"_s : u"Conexão EXTERNA (loja)"_s;
+}
+
+// What an error of @p prefix's step says before the link's caption: opening a link names the
+// database and its keys first.
+QString named(const QString &prefix, Link link)
+{
+    if (prefix != u"Erro ao conectar com a base. Erro: ")
+        return prefix;
+    return prefix + (link == Link::Erp ? u"ERP (HOST_I, PORTA_I, USUARIO_I, SENHA_I): "_s
+                                       : u"Loja (HOST, PORTA, USUARIO, SENHA): "_s);
 }
 
 /// One ERP and one shop database holding a catalogue, customers and orders to move and an
@@ -254,7 +264,7 @@ const QStringList &reference(ShopMode mode)
 void expectRepairedByTheNextRun(FaultWorld &world, const QString &prefix, Link link, const QStringList &reference)
 {
     EXPECT_TRUE(world.sync.lastRunFailed());
-    EXPECT_TRUE(world.firstError().startsWith(prefix + caption(link))) << world.firstError().toStdString();
+    EXPECT_TRUE(world.firstError().startsWith(named(prefix, link) + caption(link))) << world.firstError().toStdString();
     world.expectFlagsTellTheTruth();
     const QStringList flaggedBefore = world.flagged();
 
@@ -365,7 +375,7 @@ TEST_P(LinkStallTest, AStallEndsThePhaseWithinTheReadTimeoutNamingLinkAndTimeout
     const qint64 waited = sinceStall.elapsed();
     EXPECT_GE(waited, 1900);
     EXPECT_LT(waited, 3500) << "the run ends within the read timeout, whatever the mode";
-    EXPECT_TRUE(world.firstError().startsWith(QString::fromUtf16(c.prefix) + caption(c.link) + u": "_s
+    EXPECT_TRUE(world.firstError().startsWith(named(QString::fromUtf16(c.prefix), c.link) + caption(c.link) + u": "_s
                                               + QString::fromUtf16(c.bound) + u" esgotado (2 s): "_s))
         << world.firstError().toStdString();
 

@@ -195,7 +195,7 @@ protected:
                           .arg(quoted(word()), quoted(word()), quoted(pick(4) ? u"g%1@example.com"_s.arg(pick(20)) : QString{}),
                                quoted(u"(11) 9%1"_s.arg(pick(100000000))), quoted(custom),
                                quoted(u"Entrega "_s + word()))
-                      + u"%1, %2, %3, %4, %5, %6, %7, '2026-11-%8 1%9:05:09', '2026-11-28 10:00:00')"_s
+                      + u"%1, %2, %3, %4, %5, %6, %7, '2026-11-%8 1%9:05:09', '2026-11-28 10:00:00', 1)"_s
                             .arg(quoted(pick(2) ? u"Loja "_s + word() : QString{}), quoted(u"Rua "_s + word()),
                                  quoted(word()), quoted(pick(2) ? word() : u"Cidade %1"_s.arg(id)), quoted(u"14400-000"_s))
                             .arg(1 + pick(2))
@@ -227,7 +227,7 @@ protected:
         std::shuffle(history.begin(), history.end(), random);
         shop(u"insert into oc_order (order_id, customer_id, language_id, firstname, lastname, email, telephone, "
              "custom_field, shipping_method, payment_company, payment_address_1, payment_address_2, payment_city, "
-             "payment_postcode, payment_country_id, payment_zone_id, date_added, date_modified) values "_s
+             "payment_postcode, payment_country_id, payment_zone_id, date_added, date_modified, order_status_id) values "_s
              + orders.join(u", "_s));
         shop(u"insert into oc_order_total (order_id, code, title, value, sort_order) values "_s + totals.join(u", "_s));
         if (!items.isEmpty())

@@ -194,24 +194,25 @@ class ImportOrderBadPaymentTest : public ImportOrderTest, public ::testing::With
 
 } // namespace
 
-// The order before has card terms; the failing order must not take them.
-TEST_P(ImportOrderBadPaymentTest, OrderWithoutRecognisedPaymentOrDateEndsThePhaseNamingIt)
+// The order before has card terms; the failing order must not take them, and the one after
+// goes in.
+TEST_P(ImportOrderBadPaymentTest, OrderWithoutRecognisedPaymentOrDateFailsAloneNamingIt)
 {
     addPaidOrder(200, cardIn3);
     addPaidOrder(201, QString::fromUtf16(GetParam().comment));
     shopExec(u"update oc_order set date_added = '%1' where order_id = 201"_s.arg(QString::fromUtf16(GetParam().dateAdded)));
+    addPaidOrder(202, boleto);
 
-    try {
-        receiveOrders(context());
-        FAIL() << "no error";
-    } catch (const Error &e) {
-        EXPECT_TRUE(e.message().contains(u"201"_s)) << e.message().toStdString();
-    }
+    RunContext &run = context();
+    receiveOrders(run);
 
+    ASSERT_EQ(run.tally.summary.failures.size(), 1);
+    EXPECT_EQ(run.tally.summary.failures[0].kind + u' ' + run.tally.summary.failures[0].key, u"pedido 201"_s);
     EXPECT_EQ(pedido(u"forma_pagto, condicao"_s, 200), u"12|21"_s);
     EXPECT_EQ(shopFlag(200), u"S"_s);
     EXPECT_EQ(erp.scalar(u"select count(*) from pedido where id_integracao = 201"_s), u"0"_s);
     EXPECT_EQ(shopFlag(201), u"N"_s);
+    EXPECT_EQ(shopFlag(202), u"S"_s);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ImportOrderBadPaymentTest,
@@ -282,7 +283,10 @@ TEST_F(ImportOrderTest, FailurePartWayThroughAnOrderLeavesNoErpRows)
     addItem(400, 301, 1, 50, 50);
     addItem(400, 999, 1, 40, 40);
 
-    EXPECT_THROW(receiveOrders(context()), DbError);
+    RunContext &failing = context();
+    receiveOrders(failing);
+    ASSERT_EQ(failing.tally.summary.failures.size(), 1);
+    EXPECT_EQ(failing.tally.summary.failures[0].text(), u"pedido 400: produto recusado"_s);
 
     EXPECT_EQ(count(u"pedido"_s), u"0"_s);
     EXPECT_EQ(count(u"parcelas_pedido"_s), u"0"_s);
@@ -309,7 +313,9 @@ TEST_F(ImportOrderTest, ShopFlagFailureKeepsTheCommittedOrderAndTheNextRunOnlyFl
     addPaidOrder(500, cardIn3);
     addItem(500, 301, 1, 90, 90);
 
-    EXPECT_THROW(receiveOrders(context()), DbError);
+    RunContext &failing = context();
+    receiveOrders(failing);
+    EXPECT_EQ(failing.tally.summary.failures.size(), 1);
     const QString whole = u"select concat_ws('/', (select count(*) from pedido), (select count(*) from "
                           "parcelas_pedido), (select count(*) from items_pedido))"_s;
     EXPECT_EQ(erp.scalar(whole), u"1/3/1"_s);

@@ -171,7 +171,7 @@ TEST_P(ProductChunkTest, LeavesBothDatabasesAsTheRowByRowUploadDoes)
     // Nothing flagged: nothing changes, and the chunked upload reads the empty list and no more.
     sendBoth();
     expectSameDatabases("idle upload");
-    EXPECT_EQ(chunked.statements, (std::pair<quint64, quint64>{1, 0}));
+    EXPECT_EQ(chunked.statements, (Statements{.erp = 1, .shop = 0}));
 }
 
 TEST_P(ProductChunkTest, AFailingProductEndsThePhaseWithTheProductsBeforeItFlagged)

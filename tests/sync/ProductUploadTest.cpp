@@ -27,10 +27,10 @@ const QString descriptionColumns =
     u"concat_ws('|', product_id, language_id, name, tag, description, meta_title, meta_description, meta_keyword, "
     "produto)"_s;
 
-class CatalogueProductTest : public SyncFixture
+class ProductUploadTest : public SyncFixture
 {
 protected:
-    CatalogueProductTest()
+    ProductUploadTest()
     {
         erp.exec(u"insert into parametros (empresa, cidade) values (1, 'Curitiba');"
                  "insert into modelo (codigo, descricao) values (6, 'Modelo X')"_s);
@@ -85,7 +85,7 @@ protected:
 
 } // namespace
 
-TEST_F(CatalogueProductTest, OpenCartNewProductAndItsRepeatedUploadAfterAPriceChange)
+TEST_F(ProductUploadTest, OpenCartNewProductAndItsRepeatedUploadAfterAPriceChange)
 {
     addProduct(25, {{u"descricao"_s, u"'Martelo de unha'"_s}, {u"nome"_s, u"'Martelo'"_s},
                     {u"cod_barra"_s, u"'7891234567895'"_s}, {u"cod_gtin_ean"_s, u"'78912345678901234'"_s},
@@ -124,7 +124,7 @@ TEST_F(CatalogueProductTest, OpenCartNewProductAndItsRepeatedUploadAfterAPriceCh
     EXPECT_EQ(flags(25), u"S|S"_s);
 }
 
-TEST_F(CatalogueProductTest, OpenCartCategoryLinksFollowGroupAndCombinedId)
+TEST_F(ProductUploadTest, OpenCartCategoryLinksFollowGroupAndCombinedId)
 {
     const struct
     {
@@ -163,7 +163,7 @@ TEST_F(CatalogueProductTest, OpenCartCategoryLinksFollowGroupAndCombinedId)
     }
 }
 
-TEST_F(CatalogueProductTest, OpenCartHiddenProductIsOnlySwitchedOffWhereTheShopHasIt)
+TEST_F(ProductUploadTest, OpenCartHiddenProductIsOnlySwitchedOffWhereTheShopHasIt)
 {
     addProduct(30);
     addProduct(31);
@@ -194,7 +194,7 @@ TEST_F(CatalogueProductTest, OpenCartHiddenProductIsOnlySwitchedOffWhereTheShopH
     }
 }
 
-TEST_F(CatalogueProductTest, StockQuantityAndStatus)
+TEST_F(ProductUploadTest, StockQuantityAndStatus)
 {
     const struct
     {
@@ -227,7 +227,7 @@ TEST_F(CatalogueProductTest, StockQuantityAndStatus)
     }
 }
 
-TEST_F(CatalogueProductTest, DescriptionTextFallsBackToObservationThenName)
+TEST_F(ProductUploadTest, DescriptionTextFallsBackToObservationThenName)
 {
     const QString longObservation = QString{u"Observação "_s}.repeated(30); // 330 characters
     const struct
@@ -257,7 +257,7 @@ TEST_F(CatalogueProductTest, DescriptionTextFallsBackToObservationThenName)
     }
 }
 
-TEST_F(CatalogueProductTest, APriceFlagInTheConfiguredTableListsTheProduct)
+TEST_F(ProductUploadTest, APriceFlagInTheConfiguredTableListsTheProduct)
 {
     addProduct(50); // own flag "S", price in table 1 "N"
     addProduct(51); // own flag "S", price in table 1 "S", price in table 2 "N"
@@ -276,7 +276,7 @@ TEST_F(CatalogueProductTest, APriceFlagInTheConfiguredTableListsTheProduct)
     EXPECT_EQ(view.maximum, 2);
 }
 
-TEST_F(CatalogueProductTest, WordPressWritesEveryProductWithItsModelLinkAndThePlaceholderEveryTime)
+TEST_F(ProductUploadTest, WordPressWritesEveryProductWithItsModelLinkAndThePlaceholderEveryTime)
 {
     addProduct(60, {{u"ativo"_s, u"'N'"_s}, {u"mostrarnainternet"_s, u"'N'"_s}, {u"cod_fabrica"_s, u"'F-60'"_s},
                     {u"descricao"_s, u"'Serrote'"_s}, {u"grupo"_s, u"null"_s}, {u"subgrupo"_s, u"null"_s}});

@@ -1,7 +1,9 @@
 #include "SyncFixture.h"
 
+#include "data/ChangePlan.h"
 #include "sync/ConnectionSetup.h"
 #include "sync/LogBook.h"
+#include "sync/RunLock.h"
 
 #include <QTimer>
 
@@ -88,7 +90,8 @@ TEST_F(RunFrameTest, ErpDownStillShowsTheErrorWhenTheLogCannotBeWritten)
     settings.erp.password = u"wrong password"_s;
     sync.requestRun(); // must not throw although the log row cannot be written
     ASSERT_EQ(view.balloons().size(), 1);
-    EXPECT_TRUE(view.balloons()[0].startsWith(u"Erro ao conectar com a base. Erro: Access denied"_s));
+    EXPECT_TRUE(view.balloons()[0].startsWith(u"Erro ao conectar com a base. Erro: ERP (HOST_I, PORTA_I, USUARIO_I, "
+                                                 "SENHA_I): Access denied"_s));
     EXPECT_TRUE(syncTimer.isActive());
 }
 
@@ -134,7 +137,13 @@ TEST_F(RunFrameTest, CleanOpenCartRunShowsItsMessagesInOrderAndRestartsAStoppedT
     EXPECT_EQ(view.statuses.last().label, u"SINCRONIZAÇÃO CONCLUIDA"_s);
     EXPECT_EQ(view.maximum, 0) << "empty lists give a progress maximum of 0";
     EXPECT_TRUE(syncTimer.isActive());
-    EXPECT_EQ(logRows(erp), 1) << "no error row, only the run's summary";
+    EXPECT_TRUE(sync.lastSummary().idle());
+    EXPECT_EQ(logRows(erp), 0) << "no error row, and a run that did nothing leaves no summary row";
+
+    // A run that does something keeps its summary row.
+    erp.exec(u"insert into marca (codigo, descricao, sincronizado) values (1, 'A', 'N')"_s);
+    sync.requestRun();
+    EXPECT_EQ(logRows(erp), 1);
     EXPECT_EQ(erp.scalar(u"select descricao from log_monitor"_s), sync.lastSummary().text());
 }
 
@@ -226,7 +235,7 @@ TEST_F(RunFrameTest, WhatWouldCloseOrReopenALinkIsRefusedDuringARun)
 // statement is a round trip: the count per database may only go down. Handled rows from earlier
 // runs stay behind (synced catalogue, imported customer and order, an ERP order not yet due for a
 // status push), so the lists are empty because of their flags, not because the tables are.
-TEST_F(RunFrameTest, AnIdleRunSendsFourStatementsToTheErpAndTwoToTheShop)
+TEST_F(RunFrameTest, AnIdleRunSendsSixStatementsToTheErpAndTwoToTheShop)
 {
     erp.exec(u"insert into marca (codigo, descricao, sincronizado) values (1, 'A', 'S');"
              "insert into unidade (codigo, descricao, sincronizado) values (1, 'UN', 'S');"
@@ -248,12 +257,13 @@ TEST_F(RunFrameTest, AnIdleRunSendsFourStatementsToTheErpAndTwoToTheShop)
         quint64 erpStatements;
         quint64 shopStatements;
     };
-    // ERP: parameters row, one check of the five catalogue lists, the status push's list and the
-    // summary row of the activity log; shop: the customer and order lists.
+    // ERP: the run's lock taken and released, parameters row, one check of the five catalogue
+    // lists, the status push's list and the summary row of the activity log; shop: the customer
+    // and order lists.
     const Case cases[] = {
-        {"OpenCart", ShopMode::OpenCart, false, 4, 2},
-        {"OpenCart, as to a MySQL server", ShopMode::OpenCart, true, 4, 2},
-        {"WordPress", ShopMode::WordPress, false, 4, 2},
+        {"OpenCart", ShopMode::OpenCart, false, 6, 2},
+        {"OpenCart, as to a MySQL server", ShopMode::OpenCart, true, 6, 2},
+        {"WordPress", ShopMode::WordPress, false, 6, 2},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -268,7 +278,7 @@ TEST_F(RunFrameTest, AnIdleRunSendsFourStatementsToTheErpAndTwoToTheShop)
         ASSERT_FALSE(sync.lastRunFailed()) << view.balloons().join(u'\n').toStdString();
         EXPECT_LE(cad.con.statementCount() - erp0, c.erpStatements);
         EXPECT_LE(cad.con_externo.statementCount() - shop0, c.shopStatements);
-        EXPECT_LE(cad.con.statementCount() - erp0 + cad.con_externo.statementCount() - shop0, 10u);
+        EXPECT_LE(cad.con.statementCount() - erp0 + cad.con_externo.statementCount() - shop0, 12u);
         EXPECT_EQ(cad.con.connectCount() - erpConnects0, 1u);
         EXPECT_LE(cad.con_externo.connectCount() - shopConnects0, 1u);
         syncTimer.stop();
@@ -354,4 +364,115 @@ TEST_F(RunFrameTest, AnUnreadableCatalogueListFailsInItsOwnPhase)
         << view.balloons().join(u'\n').toStdString();
     EXPECT_EQ(shop.scalar(u"select count(*) from oc_manufacturer where manufacturer_id = 4"_s), u"1"_s);
     EXPECT_EQ(erp.scalar(u"select sincronizado from marca where codigo = 4"_s), u"S"_s);
+}
+
+namespace {
+
+/// Another session on the ERP database, as a run of another process or machine has it.
+class OtherSession
+{
+public:
+    explicit OtherSession(const TestDatabase &erp)
+        : m_link{u"outra"_s, {}}
+    {
+        m_link.setServer(erp.values());
+    }
+    bool take(const QString &name) { return ask(u"select get_lock(:nome, 0) as r"_s, name); }
+    void give(const QString &name) { ask(u"select release_lock(:nome) as r"_s, name); }
+
+private:
+    bool ask(const QString &sql, const QString &name)
+    {
+        Query q{m_link, u"q"_s, sql};
+        q.setParamText(u"nome"_s, name);
+        q.open();
+        return q.asInteger(u"r"_s) == 1;
+    }
+    Connection m_link;
+};
+
+} // namespace
+
+// Two runs at once would double customers and orders: a run starts only with the lock of its ERP
+// database and company, and a run that finds it taken touches nothing and says so once per
+// stretch of such starts. The dry run takes it too.
+TEST_F(RunFrameTest, ARunFindingTheLockTakenSkipsAndSaysSoOnce)
+{
+    erp.exec(u"insert into parametros (empresa) values (1);"
+             "insert into marca (codigo, descricao, sincronizado) values (4, 'Marca', 'N')"_s);
+    const QString name = RunLock::name(settings.erp.database, settings.empresa);
+    OtherSession other{erp};
+    ASSERT_TRUE(other.take(name));
+    const QString busy = u"sincronização já em andamento"_s;
+
+    for (ShopMode mode : {ShopMode::OpenCart, ShopMode::WordPress, ShopMode::OpenCart}) {
+        settings.shopMode = mode;
+        sync.requestRun();
+        syncTimer.stop();
+        EXPECT_TRUE(sync.lastRunSkipped());
+        EXPECT_FALSE(sync.lastRunFailed());
+    }
+    ChangePlan plan;
+    core.setDryRun(&plan);
+    sync.requestRun();
+    core.setDryRun(nullptr);
+    syncTimer.stop();
+    EXPECT_TRUE(sync.lastRunSkipped()) << "a dry run takes the lock too";
+    EXPECT_EQ(erp.scalar(u"select sincronizado from marca"_s), u"N"_s);
+    EXPECT_EQ(shop.scalar(u"select count(*) from oc_manufacturer"_s), u"0"_s);
+    EXPECT_FALSE(cad.con_externo.isOpen()) << "the shop is not even reached";
+    EXPECT_TRUE(view.summaries.isEmpty());
+    EXPECT_EQ(erp.rows(u"select descricao from log_monitor"_s), QStringList{busy});
+
+    // Once the other run is over, the next start runs; a later stretch of skips is logged again.
+    other.give(name);
+    sync.requestRun();
+    syncTimer.stop();
+    EXPECT_FALSE(sync.lastRunSkipped());
+    EXPECT_FALSE(sync.lastRunFailed()) << view.balloons().join(u'\n').toStdString();
+    EXPECT_EQ(erp.scalar(u"select sincronizado from marca"_s), u"S"_s);
+    EXPECT_TRUE(other.take(name)) << "the run gave its lock back, though its ERP link stays open";
+    sync.requestRun();
+    syncTimer.stop();
+    EXPECT_EQ(erp.scalar(u"select count(*) from log_monitor where descricao = 'sincronização já em andamento'"_s),
+              u"2"_s);
+}
+
+TEST(RunLockName, HoldsDatabaseAndCompanyWithinSixtyFourCharacters)
+{
+    const QString longName(64, u'b');
+    EXPECT_EQ(RunLock::name(u"erp"_s, 1), u"vitrana:erp:1"_s);
+    EXPECT_NE(RunLock::name(u"erp"_s, 1), RunLock::name(u"erp"_s, 2));
+    for (const QString &database : {longName, longName + u'x', u"ção"_s.repeated(20)}) {
+        EXPECT_LE(RunLock::name(database, 12).toUtf8().size(), 64) << database.toStdString();
+        EXPECT_NE(RunLock::name(database, 12), RunLock::name(database, 13));
+    }
+    EXPECT_NE(RunLock::name(longName, 1), RunLock::name(longName + u'x', 1));
+}
+
+// A run whose ERP link is opened again mid-run has lost its lock with the old session: it ends as
+// after a lost link, in either mode, before the next phase.
+TEST_F(RunFrameTest, ARunThatLosesItsLockEnds)
+{
+    erp.exec(u"insert into parametros (empresa) values (1)"_s);
+    for (ShopMode mode : {ShopMode::OpenCart, ShopMode::WordPress}) {
+        SCOPED_TRACE(mode == ShopMode::OpenCart ? "OpenCart" : "WordPress");
+        settings.shopMode = mode;
+        erp.exec(u"delete from marca; delete from grupo; insert into marca (codigo, descricao, sincronizado) values (4, 'Marca', 'N');"
+                 "insert into grupo (codigo, descricao, sincronizado) values (6, 'Grupo', 'N')"_s);
+        view.summaries.clear();
+        view.onYield = [this] {
+            if (view.labels.value(view.labels.size() - 1) == u"MARCA"_s)
+                cad.con.close();
+        };
+        sync.requestRun();
+        view.onYield = nullptr;
+        syncTimer.stop();
+        EXPECT_TRUE(sync.lastRunFailed());
+        ASSERT_EQ(view.summaries.size(), 1);
+        EXPECT_EQ(view.summaries[0].stoppedAt, std::optional<RunStep>{RunStep::Brands});
+        EXPECT_EQ(erp.scalar(u"select sincronizado from grupo"_s), u"N"_s) << "no later phase ran";
+        EXPECT_TRUE(view.balloons().filter(u"trava da sincronização se perdeu"_s).size() >= 1)
+            << view.balloons().join(u'\n').toStdString();
+    }
 }

@@ -155,6 +155,9 @@ TEST(Valorjson, EmptyTextGivesEmpty)
 {
     EXPECT_EQ(valorjson(u"1"_s, QString{}), QString{});
     EXPECT_EQ(valorjson(u"1"_s, u"{}"_s), QString{});
+    // PHP writes an empty array of fields as [].
+    EXPECT_EQ(valorjson(u"1"_s, u"[]"_s), QString{});
+    EXPECT_EQ(valorjson(u"1"_s, u" [ ] "_s), QString{});
 }
 
 TEST(Valorjson, RejectsTextThatIsNotAnObject)

@@ -1,0 +1,262 @@
+#include "gui/HistoryTab.h"
+
+#include "monitor/RunMonitor.h"
+
+#include <QAreaSeries>
+#include <QBarCategoryAxis>
+#include <QChart>
+#include <QChartView>
+#include <QComboBox>
+#include <QDateTimeAxis>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineSeries>
+#include <QPlainTextEdit>
+#include <QScatterSeries>
+#include <QSplitter>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QValueAxis>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace vitrana {
+
+namespace {
+
+struct Span
+{
+    const char *caption;
+    qint64 seconds;
+    int intervals;
+};
+
+// Each span keeps to a few hundred intervals at most.
+const Span spans[] = {
+    {"24 horas", 24 * 3600, 96},      // 15 minutes each
+    {"7 dias", 7 * 24 * 3600, 168},   // 1 hour each
+    {"30 dias", 30 * 24 * 3600, 240}, // 3 hours each
+};
+
+QString outcomeText(const RunRecord &r)
+{
+    switch (r.outcome) {
+    case RunRecord::Outcome::Ok:
+        return r.runs > 1 ? QStringLiteral("sem alterações (%1)").arg(r.runs) : QStringLiteral("concluída");
+    case RunRecord::Outcome::Failed:
+        return r.stoppedAt.isEmpty() ? QStringLiteral("com erros") : QStringLiteral("interrompida em ") + r.stoppedAt;
+    case RunRecord::Outcome::Stopped:
+        return QStringLiteral("interrompida a pedido");
+    }
+    return {};
+}
+
+QStandardItem *cell(const QString &text, bool failed)
+{
+    auto *item = new QStandardItem{text};
+    item->setEditable(false);
+    if (failed)
+        item->setForeground(QColor{0xc6, 0x28, 0x28});
+    return item;
+}
+
+} // namespace
+
+QList<RunInterval> groupRuns(const QList<RunRecord> &runs, const QDateTime &end, qint64 spanSeconds, int count)
+{
+    QList<RunInterval> intervals(count);
+    const QDateTime start = end.addSecs(-spanSeconds);
+    const qint64 width = std::max<qint64>(1, spanSeconds / count);
+    for (int i = 0; i < count; ++i)
+        intervals[i].start = start.addSecs(i * width);
+    for (const RunRecord &r : runs) {
+        const qint64 offset = start.secsTo(r.lastStarted);
+        if (offset < 0 || offset > spanSeconds)
+            continue;
+        RunInterval &in = intervals[std::min<qint64>(offset / width, count - 1)];
+        in.longestSeconds = std::max(in.longestSeconds, static_cast<double>(r.milliseconds) / 1000.0);
+        in.rowsSent += r.rowsSent();
+        in.rowsReceived += r.rowsReceived();
+        in.runs += r.runs;
+        if (r.failed())
+            ++in.failedRuns;
+    }
+    return intervals;
+}
+
+HistoryTab::HistoryTab(RunMonitor &monitor, QWidget *parent)
+    : QWidget{parent}
+    , m_monitor{monitor}
+{
+    setObjectName(QStringLiteral("TabHistorico"));
+    auto *layout = new QVBoxLayout{this};
+    auto *top = new QHBoxLayout;
+    top->addWidget(new QLabel{QStringLiteral("Período:"), this});
+    m_span = new QComboBox{this};
+    m_span->setObjectName(QStringLiteral("periodo"));
+    for (const Span &s : spans)
+        m_span->addItem(QString::fromUtf8(s.caption));
+    top->addWidget(m_span);
+    top->addStretch(1);
+    layout->addLayout(top);
+
+    m_chart = new QChart;
+    m_chart->legend()->setAlignment(Qt::AlignBottom);
+    m_chart->setMargins(QMargins{4, 4, 4, 4});
+    auto *chartView = new QChartView{m_chart, this};
+    chartView->setObjectName(QStringLiteral("graficoHistorico"));
+    chartView->setRenderHint(QPainter::Antialiasing);
+    chartView->setMinimumHeight(220);
+
+    m_model = new QStandardItemModel{0, 6, this};
+    m_model->setHorizontalHeaderLabels({QStringLiteral("Início"), QStringLiteral("Resultado"), QStringLiteral("Duração (s)"),
+                                        QStringLiteral("Enviados"), QStringLiteral("Recebidos"),
+                                        QStringLiteral("Linhas com falha")});
+    m_table = new QTableView{this};
+    m_table->setObjectName(QStringLiteral("gradeHistorico"));
+    m_table->setModel(m_model);
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_table->verticalHeader()->hide();
+    m_table->horizontalHeader()->setStretchLastSection(true);
+
+    m_details = new QPlainTextEdit{this};
+    m_details->setObjectName(QStringLiteral("resumoHistorico"));
+    m_details->setReadOnly(true);
+
+    auto *lower = new QSplitter{Qt::Horizontal, this};
+    lower->addWidget(m_table);
+    lower->addWidget(m_details);
+    lower->setStretchFactor(0, 3);
+    lower->setStretchFactor(1, 2);
+    auto *split = new QSplitter{Qt::Vertical, this};
+    split->addWidget(chartView);
+    split->addWidget(lower);
+    split->setStretchFactor(0, 3);
+    split->setStretchFactor(1, 2);
+    layout->addWidget(split, 1);
+
+    connect(m_span, &QComboBox::currentIndexChanged, this, [this] { reload(); });
+    connect(m_table->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &current) { showRun(current.row()); });
+}
+
+void HistoryTab::reload()
+{
+    const Span &span = spans[std::clamp(m_span->currentIndex(), 0, int{std::size(spans)} - 1)];
+    const QDateTime end = (m_now.isValid() ? m_now : QDateTime::currentDateTimeUtc()).toUTC();
+    m_runs.clear();
+    if (HistoryStore *store = m_monitor.store()) {
+        try {
+            m_runs = store->runs(end.addSecs(-span.seconds));
+        } catch (const std::exception &) {
+            m_runs.clear();
+        }
+    }
+    fillChart(m_runs, end, span.seconds);
+    fillTable(m_runs);
+}
+
+void HistoryTab::fillChart(const QList<RunRecord> &runs, const QDateTime &end, qint64 spanSeconds)
+{
+    const Span &span = spans[std::clamp(m_span->currentIndex(), 0, int{std::size(spans)} - 1)];
+    m_chart->removeAllSeries();
+    // A removed axis is ours again.
+    for (QAbstractAxis *axis : m_chart->axes()) {
+        m_chart->removeAxis(axis);
+        delete axis;
+    }
+
+    auto *duration = new QLineSeries;
+    duration->setName(QStringLiteral("Duração (s)"));
+    auto *sent = new QLineSeries;
+    sent->setName(QStringLiteral("Enviados"));
+    auto *received = new QLineSeries;
+    received->setName(QStringLiteral("Recebidos"));
+    auto *failed = new QScatterSeries;
+    failed->setName(QStringLiteral("Com falha"));
+    failed->setColor(QColor{0xc6, 0x28, 0x28});
+    failed->setBorderColor(QColor{0xc6, 0x28, 0x28});
+    failed->setMarkerSize(9);
+
+    double longest = 1;
+    int most = 1;
+    for (const RunInterval &in : groupRuns(runs, end, spanSeconds, span.intervals)) {
+        if (in.runs == 0)
+            continue;
+        const qreal x = static_cast<qreal>(in.start.toMSecsSinceEpoch());
+        duration->append(x, in.longestSeconds);
+        sent->append(x, in.rowsSent);
+        received->append(x, in.rowsReceived);
+        longest = std::max(longest, in.longestSeconds);
+        most = std::max({most, in.rowsSent, in.rowsReceived});
+        if (in.failedRuns > 0)
+            failed->append(x, in.longestSeconds);
+    }
+
+    auto *time = new QDateTimeAxis;
+    time->setFormat(spanSeconds <= 24 * 3600 ? QStringLiteral("HH:mm") : QStringLiteral("dd/MM"));
+    time->setRange(end.addSecs(-spanSeconds).toLocalTime(), end.toLocalTime());
+    time->setTickCount(spanSeconds <= 24 * 3600 ? 7 : 8);
+    auto *seconds = new QValueAxis;
+    seconds->setTitleText(QStringLiteral("segundos"));
+    seconds->setRange(0, longest * 1.1);
+    seconds->setLabelFormat(QStringLiteral("%.1f"));
+    auto *rows = new QValueAxis;
+    rows->setTitleText(QStringLiteral("linhas"));
+    rows->setRange(0, most * 1.1);
+    rows->setLabelFormat(QStringLiteral("%d"));
+    m_chart->addAxis(time, Qt::AlignBottom);
+    m_chart->addAxis(seconds, Qt::AlignLeft);
+    m_chart->addAxis(rows, Qt::AlignRight);
+    for (QXYSeries *s : {static_cast<QXYSeries *>(sent), static_cast<QXYSeries *>(received)}) {
+        m_chart->addSeries(s);
+        s->attachAxis(time);
+        s->attachAxis(rows);
+    }
+    for (QXYSeries *s : {static_cast<QXYSeries *>(duration), static_cast<QXYSeries *>(failed)}) {
+        m_chart->addSeries(s);
+        s->attachAxis(time);
+        s->attachAxis(seconds);
+    }
+}
+
+void HistoryTab::fillTable(const QList<RunRecord> &runs)
+{
+    m_model->removeRows(0, m_model->rowCount());
+    for (const RunRecord &r : runs) {
+        const bool bad = r.failed();
+        const QString when = r.runs > 1 ? QStringLiteral("%1 a %2")
+                                              .arg(r.started.toLocalTime().toString(QStringLiteral("dd/MM HH:mm:ss")),
+                                                   r.lastStarted.toLocalTime().toString(QStringLiteral("HH:mm:ss")))
+                                        : r.started.toLocalTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+        m_model->appendRow({cell(when, bad), cell(outcomeText(r), bad),
+                            cell(QLocale{}.toString(static_cast<double>(r.milliseconds) / 1000.0, 'f', 1), bad),
+                            cell(QString::number(r.rowsSent()), bad), cell(QString::number(r.rowsReceived()), bad),
+                            cell(QString::number(r.failedRowCount), bad)});
+    }
+    m_table->resizeColumnsToContents();
+    m_details->clear();
+}
+
+void HistoryTab::showRun(int row)
+{
+    if (row < 0 || row >= m_runs.size()) {
+        m_details->clear();
+        return;
+    }
+    const RunRecord &r = m_runs[row];
+    QStringList lines{r.message};
+    if (r.failed() && !r.lastError.isEmpty())
+        lines << QString{} << QStringLiteral("Erro: ") + r.lastError;
+    if (!r.failedRows.isEmpty()) {
+        lines << QString{} << QStringLiteral("Linhas com falha:");
+        for (const FailedRow &f : r.failedRows)
+            lines << QStringLiteral("  %1 %2: %3").arg(f.kind, f.key, f.message);
+    }
+    m_details->setPlainText(lines.join(u'\n'));
+}
+
+} // namespace vitrana

@@ -1,0 +1,122 @@
+#include "monitor/AlertPolicy.h"
+
+#include "monitor/HistoryStore.h"
+
+namespace vitrana {
+
+namespace {
+
+const QString keyFailures = QStringLiteral("failures_in_a_row");
+const QString keyLastSuccess = QStringLiteral("last_success");
+const QString keyFailingSince = QStringLiteral("failing_since");
+const QString keyWatchingSince = QStringLiteral("watching_since");
+const QString keyAlert = QStringLiteral("alert");
+const QString keyAlertSince = QStringLiteral("alert_since");
+const QString keyLastError = QStringLiteral("last_error");
+const QString firingText = QStringLiteral("firing");
+
+QString stamp(const QDateTime &t)
+{
+    return t.isValid() ? t.toUTC().toString(Qt::ISODateWithMs) : QString{};
+}
+
+QDateTime fromStamp(const QString &text)
+{
+    return text.isEmpty() ? QDateTime{} : QDateTime::fromString(text, Qt::ISODateWithMs).toUTC();
+}
+
+/// The operator's own local time, for the texts.
+QString shown(const QDateTime &t)
+{
+    return t.toLocalTime().toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+}
+
+} // namespace
+
+AlertState AlertState::load(const HistoryStore &store)
+{
+    AlertState s;
+    s.failuresInARow = store.state(keyFailures).toInt();
+    s.lastSuccess = fromStamp(store.state(keyLastSuccess));
+    s.failingSince = fromStamp(store.state(keyFailingSince));
+    s.firing = store.state(keyAlert) == firingText;
+    s.firingSince = fromStamp(store.state(keyAlertSince));
+    s.lastError = store.state(keyLastError);
+    return s;
+}
+
+QList<AlertEvent> AlertPolicy::afterRun(HistoryStore &store, const RunRecord &run, const QDateTime &now,
+                                        const AlertSettings &settings)
+{
+    AlertState s = AlertState::load(store);
+    QDateTime watchingSince = fromStamp(store.state(keyWatchingSince));
+    if (!watchingSince.isValid()) {
+        watchingSince = run.started;
+        store.setState(keyWatchingSince, stamp(watchingSince));
+    }
+
+    if (run.outcome == RunRecord::Outcome::Failed) {
+        if (s.failuresInARow == 0)
+            s.failingSince = run.started;
+        ++s.failuresInARow;
+        if (!run.lastError.isEmpty())
+            s.lastError = run.lastError;
+    } else if (run.outcome == RunRecord::Outcome::Ok) {
+        s.failuresInARow = 0;
+        s.failingSince = {};
+        s.lastSuccess = now;
+    }
+
+    QList<AlertEvent> events;
+    const QDateTime successOrStart = s.lastSuccess.isValid() ? s.lastSuccess : watchingSince;
+    if (s.firing && run.outcome == RunRecord::Outcome::Ok) {
+        events << AlertEvent{QStringLiteral("recovered"),
+                             QStringLiteral("vitrana: a sincronização voltou a funcionar (%1). Falhava desde %2.")
+                                 .arg(shown(now), shown(s.firingSince)),
+                             s.firingSince, s.lastError};
+        s.firing = false;
+        s.firingSince = {};
+    } else if (!s.firing) {
+        if (settings.failuresInARow > 0 && s.failuresInARow >= settings.failuresInARow) {
+            events << AlertEvent{QStringLiteral("failing"),
+                                 QStringLiteral("vitrana: %1 sincronizações seguidas falharam, desde %2. Último erro: %3")
+                                     .arg(s.failuresInARow)
+                                     .arg(shown(s.failingSince), s.lastError),
+                                 s.failingSince, s.lastError};
+        } else if (settings.minutesWithoutSuccess > 0 && run.outcome != RunRecord::Outcome::Ok
+                   && successOrStart.secsTo(now) >= qint64{settings.minutesWithoutSuccess} * 60) {
+            events << AlertEvent{QStringLiteral("no_success"),
+                                 QStringLiteral("vitrana: nenhuma sincronização concluída há %1 minutos (desde %2). "
+                                                "Último erro: %3")
+                                     .arg(successOrStart.secsTo(now) / 60)
+                                     .arg(shown(successOrStart), s.lastError),
+                                 successOrStart, s.lastError};
+        }
+        if (!events.isEmpty()) {
+            s.firing = true;
+            s.firingSince = events.first().since;
+        }
+    }
+
+    if (settings.minutesWithoutSuccess > 0) {
+        const bool complete = run.outcome == RunRecord::Outcome::Ok;
+        const QDateTime before = now.addSecs(-qint64{settings.minutesWithoutSuccess} * 60);
+        for (const FailedRow &row : store.stuckRows(run.failedRows, complete, now, before))
+            events << AlertEvent{QStringLiteral("stuck_row"),
+                                 QStringLiteral("vitrana: %1 %2 falha há mais de %3 minutos: %4")
+                                     .arg(row.kind, row.key)
+                                     .arg(settings.minutesWithoutSuccess)
+                                     .arg(row.message),
+                                 before, row.message};
+    }
+
+    store.setState(keyFailures, QString::number(s.failuresInARow));
+    store.setState(keyLastSuccess, stamp(s.lastSuccess));
+    store.setState(keyFailingSince, stamp(s.failingSince));
+    store.setState(keyAlert, s.firing ? firingText : QStringLiteral("ok"));
+    store.setState(keyAlertSince, stamp(s.firingSince));
+    store.setState(keyLastError, s.lastError);
+    return events;
+}
+
+} // namespace vitrana

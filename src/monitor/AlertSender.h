@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class QNetworkAccessManager;
+
+namespace vitrana {
+
+class HistoryStore;
+
+/// Delivers the queued alerts of the local history to the alert address, one POST of a small JSON
+/// document each, in order. Each POST is bounded in time; one that fails stays queued and the
+/// round ends, to be tried again after the next run. Never waits on the network unless asked to.
+class AlertSender : public QObject
+{
+    Q_OBJECT
+
+public:
+    /// How long one POST may take, in milliseconds.
+    static constexpr int postTimeoutMs{10000};
+
+    /// @param store must outlive the sender.
+    explicit AlertSender(HistoryStore &store, QObject *parent = nullptr);
+    ~AlertSender() override;
+
+    /// Starts a round of deliveries to @p url unless one is in progress; returns at once.
+    void flush(const QString &url);
+    bool busy() const { return m_busy; }
+    /// Lets the event loop run until the round in progress ends, at most @p ms milliseconds (for
+    /// a program about to exit).
+    void waitForRound(int ms);
+
+Q_SIGNALS:
+    void roundFinished();
+
+private:
+    void postNext();
+
+    HistoryStore &m_store;
+    QNetworkAccessManager *m_network;
+    QString m_url;
+    bool m_busy{false};
+};
+
+} // namespace vitrana

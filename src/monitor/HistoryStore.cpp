@@ -1,0 +1,426 @@
+#include "monitor/HistoryStore.h"
+
+#include "text/Error.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStandardPaths>
+
+#include <algorithm>
+#include <atomic>
+
+namespace vitrana {
+
+namespace {
+
+const QString serviceStateFolder = QStringLiteral("/var/lib/vitrana");
+
+const QStringList createTables = {
+    QStringLiteral("create table if not exists runs(id integer primary key, started text not null, "
+                   "last_started text not null, milliseconds integer not null, runs integer not null, "
+                   "outcome text not null, stopped_at text, last_error text, message text, phases text, "
+                   "failed_row_count integer not null, failed_rows text, idle integer not null)"),
+    QStringLiteral("create index if not exists runs_last_started on runs(last_started)"),
+    QStringLiteral("create table if not exists state(name text primary key, value text)"),
+    QStringLiteral("create table if not exists totals(name text primary key, value integer not null)"),
+    QStringLiteral("create table if not exists queued_alerts(id integer primary key, body blob not null)"),
+    QStringLiteral("create table if not exists failing_rows(kind text not null, key text not null, "
+                   "since text not null, alerted integer not null, primary key(kind, key))"),
+};
+const QString insertRun = QStringLiteral(
+    "insert into runs(started, last_started, milliseconds, runs, outcome, stopped_at, last_error, message, phases, "
+    "failed_row_count, failed_rows, idle) values(:started, :last_started, :milliseconds, 1, :outcome, :stopped_at, "
+    ":last_error, :message, :phases, :failed_row_count, :failed_rows, :idle)");
+const QString mergeIdleRun = QStringLiteral(
+    "update runs set last_started = :last_started, milliseconds = :milliseconds, runs = runs + 1, message = :message "
+    "where id = :id");
+const QString selectRuns = QStringLiteral(
+    "select id, started, last_started, milliseconds, runs, outcome, stopped_at, last_error, message, phases, "
+    "failed_row_count, failed_rows, idle from runs");
+const QString addTotal = QStringLiteral(
+    "insert into totals(name, value) values(:name, :value) on conflict(name) do update set value = value + :value");
+
+/// Times are kept as UTC text that sorts as it reads.
+QString stamp(const QDateTime &time)
+{
+    return time.toUTC().toString(Qt::ISODateWithMs);
+}
+
+QDateTime fromStamp(const QString &text)
+{
+    QDateTime t = QDateTime::fromString(text, Qt::ISODateWithMs);
+    return t.toUTC();
+}
+
+QByteArray phasesJson(const QList<PhaseRows> &phases)
+{
+    QJsonArray array;
+    for (const PhaseRows &p : phases)
+        array.append(QJsonObject{{QStringLiteral("phase"), p.phase},
+                                 {QStringLiteral("direction"), p.direction},
+                                 {QStringLiteral("rows"), p.rows}});
+    return QJsonDocument{array}.toJson(QJsonDocument::Compact);
+}
+
+QList<PhaseRows> phasesFromJson(const QByteArray &json)
+{
+    QList<PhaseRows> phases;
+    for (const QJsonValue &v : QJsonDocument::fromJson(json).array()) {
+        const QJsonObject o = v.toObject();
+        phases << PhaseRows{o.value(QStringLiteral("phase")).toString(), o.value(QStringLiteral("direction")).toString(),
+                            o.value(QStringLiteral("rows")).toInt()};
+    }
+    return phases;
+}
+
+QByteArray failedRowsJson(const QList<FailedRow> &rows)
+{
+    QJsonArray array;
+    for (const FailedRow &r : rows)
+        array.append(QJsonObject{{QStringLiteral("kind"), r.kind},
+                                 {QStringLiteral("key"), r.key},
+                                 {QStringLiteral("message"), r.message}});
+    return QJsonDocument{array}.toJson(QJsonDocument::Compact);
+}
+
+QList<FailedRow> failedRowsFromJson(const QByteArray &json)
+{
+    QList<FailedRow> rows;
+    for (const QJsonValue &v : QJsonDocument::fromJson(json).array()) {
+        const QJsonObject o = v.toObject();
+        rows << FailedRow{o.value(QStringLiteral("kind")).toString(), o.value(QStringLiteral("key")).toString(),
+                          o.value(QStringLiteral("message")).toString()};
+    }
+    return rows;
+}
+
+[[noreturn]] void fail(const QString &what, const QSqlError &error)
+{
+    throw Error{QStringLiteral("Histórico local: %1: %2").arg(what, error.text())};
+}
+
+/// A statement on the store's connection that throws when it fails.
+class Statement
+{
+public:
+    Statement(const QString &connection, const QString &sql)
+        : m_query{QSqlDatabase::database(connection, false)}
+    {
+        if (!m_query.prepare(sql))
+            fail(sql, m_query.lastError());
+    }
+
+    Statement &bind(const QString &name, const QVariant &value)
+    {
+        m_query.bindValue(u':' + name, value);
+        return *this;
+    }
+
+    /// Executes the statement and hands its result over; the statement is spent.
+    QSqlQuery run()
+    {
+        if (!m_query.exec())
+            fail(m_query.lastQuery(), m_query.lastError());
+        return std::move(m_query);
+    }
+
+private:
+    QSqlQuery m_query;
+};
+
+RunRecord recordOf(const QSqlQuery &q)
+{
+    RunRecord r;
+    r.id = q.value(0).toLongLong();
+    r.started = fromStamp(q.value(1).toString());
+    r.lastStarted = fromStamp(q.value(2).toString());
+    r.milliseconds = q.value(3).toLongLong();
+    r.runs = q.value(4).toInt();
+    r.outcome = RunRecord::outcomeFromName(q.value(5).toString());
+    r.stoppedAt = q.value(6).toString();
+    r.lastError = q.value(7).toString();
+    r.message = q.value(8).toString();
+    r.phases = phasesFromJson(q.value(9).toByteArray());
+    r.failedRowCount = q.value(10).toInt();
+    r.failedRows = failedRowsFromJson(q.value(11).toByteArray());
+    return r;
+}
+
+/// Rolls back unless committed.
+class Transaction
+{
+public:
+    explicit Transaction(const QString &connection)
+        : m_db{QSqlDatabase::database(connection, false)}
+    {
+        if (!m_db.transaction())
+            fail(QStringLiteral("begin"), m_db.lastError());
+    }
+    ~Transaction()
+    {
+        if (!m_done)
+            m_db.rollback();
+    }
+    void commit()
+    {
+        if (!m_db.commit())
+            fail(QStringLiteral("commit"), m_db.lastError());
+        m_done = true;
+    }
+
+private:
+    QSqlDatabase m_db;
+    bool m_done{false};
+};
+
+} // namespace
+
+HistoryStore::HistoryStore(const QString &path, Access access)
+    : m_path{path}
+{
+    static std::atomic<int> serial{0};
+    m_connection = QStringLiteral("vitrana-history-%1").arg(++serial);
+    if (access == Access::ReadOnly && !QFileInfo::exists(path))
+        return;
+    if (access == Access::ReadWrite) {
+        const QString folder = QFileInfo{path}.absolutePath();
+        if (!QDir{}.mkpath(folder))
+            throw Error{QStringLiteral("Histórico local: não foi possível criar a pasta %1").arg(folder)};
+    }
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
+    db.setDatabaseName(path);
+    if (access == Access::ReadOnly)
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=2000"));
+    else
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    if (!db.open()) {
+        const QSqlError error = db.lastError();
+        db = QSqlDatabase{};
+        QSqlDatabase::removeDatabase(m_connection);
+        fail(path, error);
+    }
+    m_open = true;
+    if (access == Access::ReadWrite)
+        setUp();
+}
+
+HistoryStore::~HistoryStore()
+{
+    if (!m_open && !QSqlDatabase::contains(m_connection))
+        return;
+    QSqlDatabase::database(m_connection, false).close();
+    QSqlDatabase::removeDatabase(m_connection);
+}
+
+void HistoryStore::setUp()
+{
+    // One record per run, often every few seconds: a write-ahead log keeps that cheap, and a
+    // power cut loses at most the last runs, never the file.
+    Statement{m_connection, QStringLiteral("pragma journal_mode=wal")}.run();
+    Statement{m_connection, QStringLiteral("pragma synchronous=normal")}.run();
+    for (const QString &sql : createTables)
+        Statement{m_connection, sql}.run();
+}
+
+QString HistoryStore::pathFor(const QString &configPath)
+{
+    QString folder = qEnvironmentVariable("STATE_DIRECTORY").section(u':', 0, 0);
+    if (folder.isEmpty()) {
+        const QFileInfo service{serviceStateFolder};
+        folder = service.isDir() && service.isWritable()
+                     ? serviceStateFolder
+                     : QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    }
+    const QFileInfo config{configPath};
+    const QByteArray hash =
+        QCryptographicHash::hash(config.absoluteFilePath().toUtf8(), QCryptographicHash::Sha256).toHex().left(16);
+    return QDir{folder}.filePath(QStringLiteral("historico-%1-%2.sqlite")
+                                     .arg(config.completeBaseName(), QString::fromLatin1(hash)));
+}
+
+RunRecord HistoryStore::record(const RunRecord &run)
+{
+    Transaction transaction{m_connection};
+    RunRecord stored = run;
+    const std::optional<RunRecord> last = newest();
+    if (run.idle() && last && last->idle()) {
+        Statement{m_connection, mergeIdleRun}
+            .bind(QStringLiteral("last_started"), stamp(run.lastStarted))
+            .bind(QStringLiteral("milliseconds"), run.milliseconds)
+            .bind(QStringLiteral("message"), run.message)
+            .bind(QStringLiteral("id"), last->id)
+            .run();
+        stored = *last;
+        stored.lastStarted = run.lastStarted;
+        stored.milliseconds = run.milliseconds;
+        stored.message = run.message;
+        ++stored.runs;
+    } else {
+        QSqlQuery q = Statement{m_connection, insertRun}
+                           .bind(QStringLiteral("started"), stamp(run.started))
+                           .bind(QStringLiteral("last_started"), stamp(run.lastStarted))
+                           .bind(QStringLiteral("milliseconds"), run.milliseconds)
+                           .bind(QStringLiteral("outcome"), RunRecord::outcomeName(run.outcome))
+                           .bind(QStringLiteral("stopped_at"), run.stoppedAt)
+                           .bind(QStringLiteral("last_error"), run.lastError)
+                           .bind(QStringLiteral("message"), run.message)
+                           .bind(QStringLiteral("phases"), phasesJson(run.phases))
+                           .bind(QStringLiteral("failed_row_count"), run.failedRowCount)
+                           .bind(QStringLiteral("failed_rows"), failedRowsJson(run.failedRows))
+                           .bind(QStringLiteral("idle"), run.idle() ? 1 : 0)
+                           .run();
+        stored.id = q.lastInsertId().toLongLong();
+        stored.runs = 1;
+    }
+    const auto add = [this](const QString &name, qint64 value) {
+        Statement{m_connection, addTotal}.bind(QStringLiteral("name"), name).bind(QStringLiteral("value"), value).run();
+    };
+    add(QStringLiteral("runs_") + RunRecord::outcomeName(run.outcome), 1);
+    add(QStringLiteral("failed_rows"), run.failedRowCount);
+    for (const PhaseRows &p : run.phases)
+        add(QStringLiteral("rows_%1_%2").arg(p.phase, p.direction), p.rows);
+    transaction.commit();
+    return stored;
+}
+
+QList<RunRecord> HistoryStore::runs(const QDateTime &since) const
+{
+    QList<RunRecord> records;
+    if (!m_open)
+        return records;
+    Statement q{m_connection, since.isValid()
+                                  ? selectRuns + QStringLiteral(" where last_started >= :since order by last_started desc, id desc")
+                                  : selectRuns + QStringLiteral(" order by last_started desc, id desc")};
+    if (since.isValid())
+        q.bind(QStringLiteral("since"), stamp(since));
+    QSqlQuery rows = q.run();
+    while (rows.next())
+        records << recordOf(rows);
+    return records;
+}
+
+std::optional<RunRecord> HistoryStore::newest() const
+{
+    if (!m_open)
+        return std::nullopt;
+    QSqlQuery rows = Statement{m_connection, selectRuns + QStringLiteral(" order by id desc limit 1")}.run();
+    if (!rows.next())
+        return std::nullopt;
+    return recordOf(rows);
+}
+
+int HistoryStore::removeBefore(const QDateTime &limit)
+{
+    QSqlQuery q = Statement{m_connection, QStringLiteral("delete from runs where last_started < :limit")}
+                       .bind(QStringLiteral("limit"), stamp(limit))
+                       .run();
+    return q.numRowsAffected();
+}
+
+QString HistoryStore::state(const QString &name) const
+{
+    if (!m_open)
+        return {};
+    QSqlQuery q = Statement{m_connection, QStringLiteral("select value from state where name = :name")}
+                       .bind(QStringLiteral("name"), name)
+                       .run();
+    return q.next() ? q.value(0).toString() : QString{};
+}
+
+void HistoryStore::setState(const QString &name, const QString &value)
+{
+    Statement{m_connection, QStringLiteral("insert into state(name, value) values(:name, :value) "
+                                           "on conflict(name) do update set value = :value")}
+        .bind(QStringLiteral("name"), name)
+        .bind(QStringLiteral("value"), value)
+        .run();
+}
+
+QMap<QString, qint64> HistoryStore::totals() const
+{
+    QMap<QString, qint64> totals;
+    if (!m_open)
+        return totals;
+    QSqlQuery q = Statement{m_connection, QStringLiteral("select name, value from totals order by name")}.run();
+    while (q.next())
+        totals.insert(q.value(0).toString(), q.value(1).toLongLong());
+    return totals;
+}
+
+void HistoryStore::queueAlert(const QByteArray &body)
+{
+    Statement{m_connection, QStringLiteral("insert into queued_alerts(body) values(:body)")}
+        .bind(QStringLiteral("body"), body)
+        .run();
+}
+
+QList<HistoryStore::QueuedAlert> HistoryStore::queuedAlerts() const
+{
+    QList<QueuedAlert> alerts;
+    if (!m_open)
+        return alerts;
+    QSqlQuery q = Statement{m_connection, QStringLiteral("select id, body from queued_alerts order by id")}.run();
+    while (q.next())
+        alerts << QueuedAlert{q.value(0).toLongLong(), q.value(1).toByteArray()};
+    return alerts;
+}
+
+void HistoryStore::dropAlert(qint64 id)
+{
+    Statement{m_connection, QStringLiteral("delete from queued_alerts where id = :id")}
+        .bind(QStringLiteral("id"), id)
+        .run();
+}
+
+QList<FailedRow> HistoryStore::stuckRows(const QList<FailedRow> &failing, bool complete, const QDateTime &now,
+                                         const QDateTime &stuckBefore)
+{
+    Transaction transaction{m_connection};
+    if (complete) {
+        // Rows that went through this time are no longer failing.
+        QSqlQuery known = Statement{m_connection, QStringLiteral("select kind, key from failing_rows")}.run();
+        QList<QPair<QString, QString>> gone;
+        while (known.next()) {
+            const QString kind = known.value(0).toString();
+            const QString key = known.value(1).toString();
+            const bool still = std::any_of(failing.cbegin(), failing.cend(),
+                                           [&](const FailedRow &r) { return r.kind == kind && r.key == key; });
+            if (!still)
+                gone.append({kind, key});
+        }
+        known.finish();
+        for (const auto &[kind, key] : gone)
+            Statement{m_connection, QStringLiteral("delete from failing_rows where kind = :kind and key = :key")}
+                .bind(QStringLiteral("kind"), kind)
+                .bind(QStringLiteral("key"), key)
+                .run();
+    }
+    QList<FailedRow> stuck;
+    for (const FailedRow &row : failing) {
+        Statement{m_connection, QStringLiteral("insert into failing_rows(kind, key, since, alerted) "
+                                               "values(:kind, :key, :since, 0) on conflict(kind, key) do nothing")}
+            .bind(QStringLiteral("kind"), row.kind)
+            .bind(QStringLiteral("key"), row.key)
+            .bind(QStringLiteral("since"), stamp(now))
+            .run();
+        QSqlQuery q = Statement{m_connection, QStringLiteral("update failing_rows set alerted = 1 where kind = :kind "
+                                                              "and key = :key and alerted = 0 and since < :before")}
+                           .bind(QStringLiteral("kind"), row.kind)
+                           .bind(QStringLiteral("key"), row.key)
+                           .bind(QStringLiteral("before"), stamp(stuckBefore))
+                           .run();
+        if (q.numRowsAffected() > 0)
+            stuck << row;
+    }
+    transaction.commit();
+    return stuck;
+}
+
+} // namespace vitrana

@@ -1,0 +1,228 @@
+#include "monitor/RunMonitor.h"
+
+#include "config/Settings.h"
+#include "data/Cad.h"
+#include "monitor/AlertSender.h"
+#include "monitor/MetricsFile.h"
+#include "sync/Clock.h"
+#include "sync/RunSummary.h"
+#include "sync/RunView.h"
+#include "sync/SyncStatus.h"
+#include "text/Error.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace vitrana {
+
+namespace {
+
+const QString keyRetentionAt = QStringLiteral("retention_at");
+constexpr qint64 retentionEverySeconds = 3600;
+
+int number(const QString &text, int fallback)
+{
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    return ok && value >= 0 ? value : fallback;
+}
+
+QList<QPair<QString, int>> pendingOf(const SyncStatus &s)
+{
+    QList<QPair<QString, int>> pending;
+    const auto add = [&pending](const char *kind, const std::optional<int> &n) {
+        if (n)
+            pending.append({QString::fromLatin1(kind), *n});
+    };
+    add("products", s.products);
+    add("brands", s.brands);
+    add("units", s.units);
+    add("groups", s.groups);
+    add("subgroups", s.subgroups);
+    add("customers", s.customers);
+    add("orders", s.orders);
+    add("status_pushes", s.statusPushes);
+    return pending;
+}
+
+QByteArray alertDocument(const AlertEvent &event, const QList<QPair<QString, int>> &pending, bool counted)
+{
+    QJsonValue waiting;
+    if (counted) {
+        QJsonObject o;
+        for (const auto &[kind, rows] : pending)
+            o.insert(kind, rows);
+        waiting = o;
+    }
+    const QJsonObject doc{
+        {QStringLiteral("text"), event.text},
+        {QStringLiteral("event"), event.event},
+        {QStringLiteral("since"), event.since.isValid() ? event.since.toUTC().toString(Qt::ISODate) : QJsonValue{}},
+        {QStringLiteral("last_error"), event.lastError.isEmpty() ? QJsonValue{} : QJsonValue{event.lastError}},
+        {QStringLiteral("pending"), waiting},
+    };
+    return QJsonDocument{doc}.toJson(QJsonDocument::Compact);
+}
+
+} // namespace
+
+const QString RunMonitor::deleteOldSummaries = QStringLiteral(
+    "delete from log_monitor where monitor = \"VITRANA\" and descricao like :resumo "
+    "and data < date_sub(current_date, interval :dias day)");
+
+MonitorSettings MonitorSettings::from(const Settings &s)
+{
+    MonitorSettings m;
+    m.historyDays = number(s.historicoDias, 90);
+    m.alerts.failuresInARow = number(s.alertaFalhas, 3);
+    m.alerts.minutesWithoutSuccess = number(s.alertaMinutos, 30);
+    m.alerts.url = s.alertaUrl.trimmed();
+    m.metricsFile = s.metricasArquivo.trimmed();
+    return m;
+}
+
+HistoryStatus HistoryStatus::read(const QString &configPath)
+{
+    HistoryStatus status;
+    try {
+        const HistoryStore store{HistoryStore::pathFor(configPath), HistoryStore::Access::ReadOnly};
+        const AlertState alert = AlertState::load(store);
+        status.lastSuccess = alert.lastSuccess;
+        status.failuresInARow = alert.failuresInARow;
+        status.firing = alert.firing;
+        status.newest = store.newest();
+        if (status.newest)
+            status.failedRows = status.newest->failedRows;
+    } catch (const std::exception &) {
+        // No history yet, or one we may not read: the status has nothing from it.
+    }
+    return status;
+}
+
+RunMonitor::RunMonitor(Cad &cad, const Settings &settings, RunView &view, const Clock &clock)
+    : m_cad{cad}
+    , m_settings{settings}
+    , m_view{view}
+    , m_clock{clock}
+{
+}
+
+RunMonitor::~RunMonitor() = default;
+
+void RunMonitor::open(const QString &path)
+{
+    close();
+    m_path = path;
+}
+
+void RunMonitor::close()
+{
+    m_sender.reset();
+    m_store.reset();
+    m_path.clear();
+    m_unusable = false;
+}
+
+HistoryStore *RunMonitor::store()
+{
+    if (m_store || m_path.isEmpty() || m_unusable)
+        return m_store.get();
+    try {
+        m_store = std::make_unique<HistoryStore>(m_path);
+        m_sender = std::make_unique<AlertSender>(*m_store);
+    } catch (const std::exception &e) {
+        m_unusable = true;
+        m_view.showLogFailure(QStringLiteral("run history off: %1").arg(errorText(e)));
+    }
+    return m_store.get();
+}
+
+void RunMonitor::runEnded(const RunSummary &summary)
+{
+    if (!store())
+        return;
+    try {
+        record(summary);
+    } catch (const std::exception &e) {
+        m_view.showLogFailure(QStringLiteral("run history not written: %1").arg(errorText(e)));
+    }
+}
+
+void RunMonitor::record(const RunSummary &summary)
+{
+    const MonitorSettings settings = MonitorSettings::from(m_settings);
+    const QDateTime now = m_clock.now().toUTC();
+    const RunRecord run = RunRecord::fromSummary(summary, summary.failures);
+    RunRecord stored = m_store->record(run);
+    const QList<AlertEvent> events = AlertPolicy::afterRun(*m_store, run, now, settings.alerts);
+
+    // The links are as the run left them: counting over a link the run lost would only wait on it.
+    const bool erpUsable = m_cad.con.isOpen() && !m_cad.con.isLost();
+    const bool shopUsable = m_cad.con_externo.isOpen() && !m_cad.con_externo.isLost();
+    const bool counts = !settings.metricsFile.isEmpty() || (!events.isEmpty() && !settings.alerts.url.isEmpty());
+    SyncStatus waiting;
+    if (counts && run.outcome == RunRecord::Outcome::Ok) {
+        waiting.erp.reachable = erpUsable;
+        waiting.shop.reachable = shopUsable;
+        countPending(m_cad, m_settings, waiting);
+    }
+    const QList<QPair<QString, int>> pending = pendingOf(waiting);
+
+    for (const AlertEvent &event : events) {
+        m_view.showAlert(event.text);
+        if (!settings.alerts.url.isEmpty())
+            m_store->queueAlert(alertDocument(event, pending, waiting.erp.reachable || waiting.shop.reachable));
+    }
+    // Delivered after the run, in the background; what cannot go now goes after the next run.
+    m_sender->flush(settings.alerts.url);
+
+    keepRetention(settings, now, erpUsable);
+
+    if (!settings.metricsFile.isEmpty()) {
+        Metrics metrics;
+        metrics.run = stored;
+        metrics.run.outcome = run.outcome;
+        metrics.run.phases = run.phases;
+        metrics.run.failedRowCount = run.failedRowCount;
+        metrics.alert = AlertState::load(*m_store);
+        metrics.totals = m_store->totals();
+        metrics.pending = pending;
+        try {
+            writeMetricsFile(settings.metricsFile, metricsText(metrics));
+        } catch (const std::exception &e) {
+            m_view.showLogFailure(errorText(e));
+        }
+    }
+}
+
+void RunMonitor::keepRetention(const MonitorSettings &settings, const QDateTime &now, bool erpUsable)
+{
+    const QString last = m_store->state(keyRetentionAt);
+    const QDateTime lastTime = QDateTime::fromString(last, Qt::ISODateWithMs);
+    if (lastTime.isValid() && lastTime.secsTo(now) < retentionEverySeconds)
+        return;
+    if (settings.historyDays <= 0)
+        return;
+    m_store->removeBefore(now.addDays(-settings.historyDays));
+    if (erpUsable) {
+        // Only our own summary lines: the error rows the operator reads stay.
+        Query q{m_cad.con, QStringLiteral("retencaolog"), deleteOldSummaries};
+        q.setParamText(QStringLiteral("resumo"), RunSummary::prefix() + u'%');
+        q.setParamInt(QStringLiteral("dias"), settings.historyDays);
+        try {
+            q.execute();
+        } catch (const std::exception &e) {
+            m_view.showLogFailure(QStringLiteral("activity log retention: %1").arg(errorText(e)));
+            return;
+        }
+    }
+    m_store->setState(keyRetentionAt, now.toString(Qt::ISODateWithMs));
+}
+
+void RunMonitor::waitForAlerts(int ms)
+{
+    if (m_sender)
+        m_sender->waitForRound(ms);
+}
+
+} // namespace vitrana

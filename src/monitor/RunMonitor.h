@@ -1,0 +1,88 @@
+#pragma once
+
+#include "monitor/AlertPolicy.h"
+#include "monitor/HistoryStore.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <memory>
+
+namespace vitrana {
+
+class AlertSender;
+class Cad;
+class Clock;
+class RunView;
+struct RunSummary;
+struct Settings;
+
+/// The monitoring settings as numbers, from their typed keys (an empty or unreadable value takes
+/// the default).
+struct MonitorSettings
+{
+    int historyDays{90};
+    AlertSettings alerts;
+    QString metricsFile;
+
+    static MonitorSettings from(const Settings &settings);
+};
+
+/// What the local history tells about the runs, for --status.
+struct HistoryStatus
+{
+    QDateTime lastSuccess; ///< UTC; invalid when no run went through yet
+    int failuresInARow{0};
+    bool firing{false};
+    QList<FailedRow> failedRows; ///< of the newest record
+    std::optional<RunRecord> newest;
+
+    /// Reads the store of the settings file @p configPath without creating or changing anything.
+    static HistoryStatus read(const QString &configPath);
+};
+
+/// What happens after every run: its record in the local history, the alerts it makes due (shown
+/// and posted), the hourly retention of the history and of our summary rows in the activity log,
+/// and the metrics file. Does nothing until a store is open; a failure of its own never reaches
+/// the run, it is shown as a line the log could not keep.
+class RunMonitor
+{
+public:
+    /// @param cad, @p settings, @p view and @p clock must outlive the monitor.
+    RunMonitor(Cad &cad, const Settings &settings, RunView &view, const Clock &clock);
+    ~RunMonitor();
+    RunMonitor(const RunMonitor &) = delete;
+    RunMonitor &operator=(const RunMonitor &) = delete;
+
+    /// Uses the store at @p path (HistoryStore::pathFor() of the settings file) from now on; it is
+    /// made when first needed, so that a program that runs nothing leaves no file. Throws nothing.
+    void open(const QString &path);
+    /// Off: nothing is recorded (a dry run or a status report).
+    void close();
+    bool isOpen() const { return !m_path.isEmpty(); }
+    /// The store, made on first use; nullptr when off or when it cannot be opened (reported once).
+    HistoryStore *store();
+
+    /// The run that just ended. Throws nothing.
+    void runEnded(const RunSummary &summary);
+    /// Lets alerts still being posted finish, at most @p ms milliseconds (before the program exits).
+    void waitForAlerts(int ms);
+
+    /// Removes our summary lines older than :dias days from the activity log, nothing else.
+    static const QString deleteOldSummaries;
+
+private:
+    void record(const RunSummary &summary);
+    void keepRetention(const MonitorSettings &settings, const QDateTime &now, bool erpUsable);
+
+    Cad &m_cad;
+    const Settings &m_settings;
+    RunView &m_view;
+    const Clock &m_clock;
+    QString m_path;
+    bool m_unusable{false};
+    std::unique_ptr<HistoryStore> m_store;
+    std::unique_ptr<AlertSender> m_sender;
+};
+
+} // namespace vitrana

@@ -1,0 +1,92 @@
+#include "monitor/RunRecord.h"
+
+#include "sync/RunSummary.h"
+
+namespace vitrana {
+
+namespace {
+
+const QString sent = QStringLiteral("sent");
+const QString received = QStringLiteral("received");
+
+int total(const QList<PhaseRows> &phases, const QString &direction)
+{
+    int rows = 0;
+    for (const PhaseRows &p : phases)
+        if (p.direction == direction)
+            rows += p.rows;
+    return rows;
+}
+
+} // namespace
+
+bool RunRecord::idle() const
+{
+    return outcome == Outcome::Ok && failedRowCount == 0 && rowsSent() == 0 && rowsReceived() == 0;
+}
+
+int RunRecord::rowsSent() const
+{
+    return total(phases, sent);
+}
+
+int RunRecord::rowsReceived() const
+{
+    return total(phases, received);
+}
+
+QString RunRecord::outcomeName(Outcome outcome)
+{
+    switch (outcome) {
+    case Outcome::Ok:
+        return QStringLiteral("ok");
+    case Outcome::Failed:
+        return QStringLiteral("failed");
+    case Outcome::Stopped:
+        return QStringLiteral("stopped");
+    }
+    return {};
+}
+
+RunRecord::Outcome RunRecord::outcomeFromName(const QString &name)
+{
+    if (name == u"failed")
+        return Outcome::Failed;
+    if (name == u"stopped")
+        return Outcome::Stopped;
+    return Outcome::Ok;
+}
+
+RunRecord RunRecord::fromSummary(const RunSummary &summary, const QList<FailedRow> &failedRows)
+{
+    RunRecord r;
+    const QDateTime end = summary.finished.isValid() ? summary.finished : QDateTime::currentDateTime();
+    r.started = end.addMSecs(-summary.milliseconds).toUTC();
+    r.lastStarted = r.started;
+    r.milliseconds = summary.milliseconds;
+    // A failed run ended early or had a phase fail; a stop asked for is neither a failure nor a success.
+    if (!summary.failedSteps.isEmpty() || summary.stoppedAt)
+        r.outcome = Outcome::Failed;
+    else if (summary.stopRequested)
+        r.outcome = Outcome::Stopped;
+    if (summary.stoppedAt)
+        r.stoppedAt = stepName(*summary.stoppedAt);
+    r.lastError = summary.lastError;
+    r.message = summary.text();
+    const auto catalogue = [](const RunSummary::Sent &s) { return s.added + s.updated + s.unchanged; };
+    r.phases = {
+        {QStringLiteral("brands"), sent, catalogue(summary.brands)},
+        {QStringLiteral("groups"), sent, catalogue(summary.groups)},
+        {QStringLiteral("subgroups"), sent, catalogue(summary.subgroups)},
+        {QStringLiteral("units"), sent, catalogue(summary.units)},
+        {QStringLiteral("products"), sent, catalogue(summary.products) + summary.hiddenSwitchedOff},
+        {QStringLiteral("customers"), received, summary.customersAdded + summary.customersUpdated},
+        {QStringLiteral("orders"), received, summary.ordersImported},
+        {QStringLiteral("status_pushes"), sent, summary.statusesPushed},
+    };
+    r.failedRowCount = summary.failedRows;
+    r.failedRows = failedRows;
+    return r;
+}
+
+} // namespace vitrana

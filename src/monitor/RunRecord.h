@@ -1,0 +1,56 @@
+#pragma once
+
+#include "sync/RunSummary.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+namespace vitrana {
+
+/// Rows of one phase of a run, in one direction (to the shop or into the ERP).
+struct PhaseRows
+{
+    QString phase;     ///< "brands", "units", "groups", "subgroups", "products", "customers", "orders",
+                       ///< "status_pushes"
+    QString direction; ///< "sent" or "received"
+    int rows{0};
+
+    bool operator==(const PhaseRows &) const = default;
+};
+
+/// One run as the local history keeps it; consecutive idle runs share one record.
+struct RunRecord
+{
+    /// How a run ended. A run that only had failed rows still ended Ok.
+    enum class Outcome { Ok, Failed, Stopped };
+
+    qint64 id{0};             ///< the store's key; 0 before it is stored
+    QDateTime started;        ///< UTC; the first run's start for merged idle runs
+    QDateTime lastStarted;    ///< UTC; the last merged run's start (same as started for one run)
+    qint64 milliseconds{0};   ///< the (last) run's duration
+    int runs{1};              ///< how many idle runs the record stands for
+    Outcome outcome{Outcome::Ok};
+    QString stoppedAt;        ///< the step whose error ended the run early, when one did
+    QString lastError;        ///< the last error the run reported
+    QString message;          ///< the summary line
+    QList<PhaseRows> phases;  ///< rows per phase and direction, in run order
+    int failedRowCount{0};
+    QList<FailedRow> failedRows;
+
+    /// Nothing sent, received or failed, and no error.
+    bool idle() const;
+    bool failed() const { return outcome == Outcome::Failed; }
+    int rowsSent() const;
+    int rowsReceived() const;
+
+    /// "ok", "failed" or "stopped".
+    static QString outcomeName(Outcome outcome);
+    static Outcome outcomeFromName(const QString &name);
+
+    /// The record of a run that ended now, from what its summary says. @p failedRows are the rows
+    /// that failed, as the run lists them.
+    static RunRecord fromSummary(const RunSummary &summary, const QList<FailedRow> &failedRows);
+};
+
+} // namespace vitrana

@@ -1,0 +1,16 @@
+#include "sync/CataloguePlan.h"
+
+#include "data/Query.h"
+#include "data/SentFlag.h"
+
+namespace vitrana {
+
+FlagWrite rowFlag(const SentFlag &flag, const Query &list)
+{
+    FlagWrite write{.flag = &flag, .keys = {}, .version = list.value(QStringLiteral("versao"))};
+    for (const QString &key : flag.keys())
+        write.keys << Assignment{key, list.value(key)};
+    return write;
+}
+
+} // namespace vitrana

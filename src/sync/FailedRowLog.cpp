@@ -1,0 +1,60 @@
+#include "sync/FailedRowLog.h"
+
+#include "data/Cad.h"
+#include "sync/ActivityLog.h"
+#include "sync/RunSummary.h"
+
+namespace vitrana {
+
+namespace {
+
+// The newest line of one row. The kind and key of a row are our own words and digits, never
+// wildcards.
+const QString lastLineOfRow = QStringLiteral(
+    "select descricao from log_monitor where monitor = \"VITRANA\" and descricao like :inicio "
+    "order by codigo desc limit 1");
+
+QString rowId(const QString &kind, const QString &key)
+{
+    return kind + u' ' + key;
+}
+
+} // namespace
+
+FailedRowLog::FailedRowLog(Cad &cad, ActivityLog &log)
+    : m_cad{cad}
+    , m_log{log}
+{
+}
+
+void FailedRowLog::failed(const FailedRow &row)
+{
+    const QString id = rowId(row.kind, row.key);
+    const QString line = row.text();
+    auto known = m_logged.constFind(id);
+    const QString last = known != m_logged.cend() ? *known : lastLogged(id + QStringLiteral(": "));
+    m_logged.insert(id, line);
+    if (last != line)
+        logLine(m_log, line);
+}
+
+void FailedRowLog::succeeded(const QString &kind, const QString &key)
+{
+    // Known with nothing logged: a later failure is a first one again, even with the same message.
+    if (const auto known = m_logged.find(rowId(kind, key)); known != m_logged.end())
+        known->clear();
+}
+
+QString FailedRowLog::lastLogged(const QString &start)
+{
+    try {
+        Query q{m_cad.con, QStringLiteral("qlinhafalha"), lastLineOfRow};
+        q.setParamText(QStringLiteral("inicio"), start + u'%');
+        q.open();
+        return q.isEmpty() ? QString{} : q.asString(QStringLiteral("descricao"));
+    } catch (const std::exception &) {
+        return {};
+    }
+}
+
+} // namespace vitrana

@@ -1,0 +1,127 @@
+#include "QtPrinters.h"
+
+#include "monitor/HistoryStore.h"
+
+#include <QTemporaryDir>
+#include <QTimeZone>
+
+#include <gtest/gtest.h>
+
+using namespace vitrana;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QDateTime t0{QDate{2026, 12, 1}, QTime{8, 0}, Qt::UTC};
+
+RunRecord run(const QDateTime &start, RunRecord::Outcome outcome, int sent = 0, int received = 0)
+{
+    RunRecord r;
+    r.started = r.lastStarted = start;
+    r.milliseconds = 1200;
+    r.outcome = outcome;
+    r.message = u"Resumo"_s;
+    r.phases = {{u"products"_s, u"sent"_s, sent}, {u"orders"_s, u"received"_s, received}};
+    return r;
+}
+
+class HistoryStoreTest : public ::testing::Test
+{
+protected:
+    QTemporaryDir dir;
+    HistoryStore store{dir.filePath(u"sub/history.sqlite"_s)};
+};
+
+} // namespace
+
+TEST_F(HistoryStoreTest, ConsecutiveIdleRunsShareOneRecordAndAnyOtherRunEndsTheStretch)
+{
+    using O = RunRecord::Outcome;
+    // start offset in minutes, outcome, rows sent
+    const struct
+    {
+        int minute;
+        O outcome;
+        int sent;
+    } runs[] = {{0, O::Ok, 4}, {1, O::Ok, 0}, {2, O::Ok, 0}, {3, O::Ok, 0}, {4, O::Failed, 0}, {5, O::Ok, 0}, {6, O::Ok, 0}};
+    for (const auto &r : runs)
+        store.record(run(t0.addSecs(r.minute * 60), r.outcome, r.sent));
+
+    const QList<RunRecord> records = store.runs();
+    ASSERT_EQ(records.size(), 4);
+    // Newest first: idle 5-6, failed 4, idle 1-3, the run that sent rows.
+    EXPECT_EQ(records[0].runs, 2);
+    EXPECT_EQ(records[0].started, t0.addSecs(5 * 60));
+    EXPECT_EQ(records[0].lastStarted, t0.addSecs(6 * 60));
+    EXPECT_EQ(records[1].outcome, O::Failed);
+    EXPECT_EQ(records[1].runs, 1);
+    EXPECT_EQ(records[2].runs, 3);
+    EXPECT_EQ(records[2].started, t0.addSecs(60));
+    EXPECT_EQ(records[2].lastStarted, t0.addSecs(3 * 60));
+    EXPECT_EQ(records[3].rowsSent(), 4);
+
+    // The totals count every run, merged or not.
+    const auto totals = store.totals();
+    EXPECT_EQ(totals.value(u"runs_ok"_s), 6);
+    EXPECT_EQ(totals.value(u"runs_failed"_s), 1);
+    EXPECT_EQ(totals.value(u"rows_products_sent"_s), 4);
+}
+
+TEST_F(HistoryStoreTest, FailedRowsAndPhasesComeBackAsStored)
+{
+    RunRecord r = run(t0, RunRecord::Outcome::Ok, 2, 1);
+    r.failedRowCount = 1;
+    r.failedRows = {{u"produto"_s, u"17"_s, u"Data too long for column 'name'"_s}};
+    r.lastError = u"erro \"citado\""_s;
+    store.record(r);
+    const auto newest = store.newest();
+    ASSERT_TRUE(newest);
+    EXPECT_EQ(newest->failedRows, r.failedRows);
+    EXPECT_EQ(newest->phases, r.phases);
+    EXPECT_EQ(newest->lastError, r.lastError);
+    EXPECT_FALSE(newest->idle());
+}
+
+TEST_F(HistoryStoreTest, RetentionRemovesOldRecordsOnlyAndKeepsTheTotals)
+{
+    store.record(run(t0.addDays(-100), RunRecord::Outcome::Ok, 1));
+    store.record(run(t0.addDays(-91), RunRecord::Outcome::Failed));
+    store.record(run(t0.addDays(-89), RunRecord::Outcome::Ok, 2));
+    store.record(run(t0, RunRecord::Outcome::Ok, 3));
+
+    EXPECT_EQ(store.removeBefore(t0.addDays(-90)), 2);
+    const QList<RunRecord> left = store.runs();
+    ASSERT_EQ(left.size(), 2);
+    EXPECT_EQ(left[1].started, t0.addDays(-89));
+    EXPECT_EQ(store.totals().value(u"rows_products_sent"_s), 6);
+    EXPECT_EQ(store.runs(t0.addDays(-1)).size(), 1);
+}
+
+TEST_F(HistoryStoreTest, EachSettingsFileHasAStoreOfItsOwn)
+{
+    qputenv("STATE_DIRECTORY", dir.path().toUtf8());
+    const QString a = HistoryStore::pathFor(u"/srv/a/MONITOR.INI"_s);
+    const QString b = HistoryStore::pathFor(u"/srv/b/MONITOR.INI"_s);
+    qunsetenv("STATE_DIRECTORY");
+    EXPECT_NE(a, b);
+    EXPECT_TRUE(a.startsWith(dir.path())) << a.toStdString();
+
+    // A store read for a status report is never created.
+    const QString missing = dir.filePath(u"none.sqlite"_s);
+    HistoryStore readOnly{missing, HistoryStore::Access::ReadOnly};
+    EXPECT_TRUE(readOnly.runs().isEmpty());
+    EXPECT_FALSE(QFile::exists(missing));
+}
+
+TEST_F(HistoryStoreTest, QueuedAlertsWaitInOrderUntilDropped)
+{
+    store.queueAlert("one");
+    store.queueAlert("two");
+    auto queued = store.queuedAlerts();
+    ASSERT_EQ(queued.size(), 2);
+    EXPECT_EQ(queued[0].body, "one");
+    store.dropAlert(queued[0].id);
+    queued = store.queuedAlerts();
+    ASSERT_EQ(queued.size(), 1);
+    EXPECT_EQ(queued[0].body, "two");
+}

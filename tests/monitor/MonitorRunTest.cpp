@@ -1,0 +1,242 @@
+#include "SyncFixture.h"
+
+#include "monitor/AlertSender.h"
+#include "monitor/HistoryStore.h"
+#include "monitor/RunMonitor.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+
+using namespace vitrana;
+using namespace vitrana::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+/// A small HTTP receiver on the loopback: keeps the body of every POST and answers with the
+/// status given.
+class AlertReceiver : public QObject
+{
+public:
+    AlertReceiver()
+    {
+        m_server.listen(QHostAddress::LocalHost);
+        QObject::connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection())
+                QObject::connect(socket, &QTcpSocket::readyRead, this, [this, socket] { take(socket); });
+        });
+    }
+
+    QString url() const { return u"http://127.0.0.1:%1/hook"_s.arg(m_server.serverPort()); }
+
+    QList<QJsonObject> bodies;
+    int status{200};
+
+private:
+    void take(QTcpSocket *socket)
+    {
+        QByteArray &buffer = m_buffers[socket];
+        buffer += socket->readAll();
+        const qsizetype headerEnd = buffer.indexOf("\r\n\r\n");
+        if (headerEnd < 0)
+            return;
+        qsizetype length = 0;
+        for (const QByteArray &line : buffer.left(headerEnd).split('\n'))
+            if (line.toLower().startsWith("content-length:"))
+                length = line.mid(15).trimmed().toLongLong();
+        if (buffer.size() < headerEnd + 4 + length)
+            return;
+        if (status == 200)
+            bodies << QJsonDocument::fromJson(buffer.mid(headerEnd + 4, length)).object();
+        socket->write(QByteArray{"HTTP/1.1 "} + QByteArray::number(status)
+                      + " X\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+        socket->disconnectFromHost();
+        m_buffers.remove(socket);
+    }
+
+    QTcpServer m_server;
+    QHash<QTcpSocket *, QByteArray> m_buffers;
+};
+
+/// A port nothing listens on: connecting is refused at once.
+QString refusedPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return QString::number(port);
+}
+
+class MonitorRunTest : public SyncFixture
+{
+protected:
+    MonitorRunTest()
+    {
+        core.monitor.open(storePath());
+    }
+
+    QString storePath() const { return dir.filePath(u"historico.sqlite"_s); }
+
+    /// One run from the button, then the alerts it posted are given their time.
+    void runOnce()
+    {
+        sync.requestRun();
+        core.monitor.waitForAlerts(AlertSender::postTimeoutMs + 1000);
+    }
+
+    QString logRows() const { return erp.scalar(u"select count(*) from log_monitor"_s); }
+
+    QTemporaryDir dir;
+};
+
+} // namespace
+
+TEST_F(MonitorRunTest, FailingRunsCrossTheThresholdOnceAndAGoodRunSendsOneRecovery)
+{
+    AlertReceiver receiver;
+    settings.alertaUrl = receiver.url();
+    settings.alertaFalhas = u"3"_s;
+    const QString goodPort = settings.erp.port;
+    settings.erp.port = refusedPort();
+
+    for (int i = 0; i < 5; ++i)
+        runOnce();
+    ASSERT_EQ(receiver.bodies.size(), 1);
+    const QJsonObject alert = receiver.bodies[0];
+    EXPECT_EQ(alert[u"event"_s].toString(), u"failing"_s);
+    EXPECT_TRUE(alert[u"text"_s].toString().contains(u"3 sincronizações seguidas falharam"_s))
+        << alert[u"text"_s].toString().toStdString();
+    EXPECT_FALSE(alert[u"last_error"_s].toString().isEmpty());
+    EXPECT_TRUE(alert[u"since"_s].toString().endsWith(u'Z'));
+    EXPECT_TRUE(alert.contains(u"pending"_s));
+
+    settings.erp.port = goodPort;
+    runOnce();
+    runOnce();
+    ASSERT_EQ(receiver.bodies.size(), 2);
+    EXPECT_EQ(receiver.bodies[1][u"event"_s].toString(), u"recovered"_s);
+    // The window and the service show it too, not only the receiver.
+    EXPECT_TRUE(view.balloons().filter(u"voltou a funcionar"_s).size() == 1) << view.balloons().join(u"\n"_s).toStdString();
+}
+
+TEST_F(MonitorRunTest, AnAlertTheReceiverRefusedGoesAgainAfterTheNextRun)
+{
+    AlertReceiver receiver;
+    receiver.status = 503;
+    settings.alertaUrl = receiver.url();
+    settings.alertaFalhas = u"1"_s;
+    settings.erp.port = refusedPort();
+
+    runOnce();
+    EXPECT_TRUE(receiver.bodies.isEmpty());
+    receiver.status = 200;
+    runOnce();
+    ASSERT_EQ(receiver.bodies.size(), 1) << "the queued alert once, and no second one for the same episode";
+    EXPECT_EQ(receiver.bodies[0][u"event"_s].toString(), u"failing"_s);
+}
+
+TEST_F(MonitorRunTest, TheMetricsFileParsesAndTellsWhatTheRunDid)
+{
+    settings.metricasArquivo = dir.filePath(u"vitrana.prom"_s);
+    erp.exec(u"insert into marca (codigo, descricao, sincronizado) values (1, 'Marca A', 'N'), (2, 'Marca B', 'N')"_s);
+    erp.exec(u"insert into unidade (codigo, descricao, sincronizado) values (1, 'UN', 'N')"_s);
+    runOnce();
+    ASSERT_EQ(view.summaries.size(), 1);
+    const RunSummary &summary = view.summaries.last();
+    ASSERT_TRUE(summary.ok());
+
+    if (QStringLiteral(VITRANA_METRICS_PYTHON).isEmpty())
+        GTEST_SKIP() << "no python3 with prometheus_client";
+    QProcess check;
+    check.start(QStringLiteral(VITRANA_METRICS_PYTHON), {QStringLiteral(VITRANA_METRICS_CHECK), settings.metricasArquivo});
+    ASSERT_TRUE(check.waitForFinished(30000));
+    ASSERT_EQ(check.exitCode(), 0) << check.readAllStandardError().toStdString();
+    const QJsonObject parsed = QJsonDocument::fromJson(check.readAllStandardOutput()).object();
+    const QJsonObject samples = parsed[u"samples"_s].toObject();
+    const auto value = [&samples](const QString &key) {
+        EXPECT_TRUE(samples.contains(key)) << key.toStdString();
+        return samples[key].toDouble(-1);
+    };
+    EXPECT_EQ(value(u"vitrana_last_run_rows{direction=sent,phase=brands}"_s), summary.brands.added);
+    EXPECT_EQ(value(u"vitrana_last_run_rows{direction=sent,phase=units}"_s), summary.units.added);
+    EXPECT_EQ(value(u"vitrana_last_run_rows{direction=received,phase=orders}"_s), summary.ordersImported);
+    EXPECT_EQ(value(u"vitrana_rows_total{direction=sent,phase=brands}"_s), 2);
+    EXPECT_EQ(value(u"vitrana_runs_total{outcome=ok}"_s), 1);
+    EXPECT_EQ(value(u"vitrana_last_run_success{}"_s), 1);
+    EXPECT_EQ(value(u"vitrana_failures_in_a_row{}"_s), 0);
+    EXPECT_DOUBLE_EQ(value(u"vitrana_last_run_duration_seconds{}"_s), summary.milliseconds / 1000.0);
+    EXPECT_EQ(value(u"vitrana_pending_rows{kind=brands}"_s), 0);
+    EXPECT_GT(value(u"vitrana_last_success_timestamp_seconds{}"_s), 1.7e9);
+    EXPECT_EQ(parsed[u"types"_s].toObject()[u"vitrana_runs"_s].toString(), u"counter"_s);
+
+    // The next run's file replaces this one whole, with the totals grown.
+    runOnce();
+    QFile file{settings.metricasArquivo};
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains("vitrana_runs_total{outcome=\"ok\"} 2\n"));
+    EXPECT_FALSE(QDir{dir.path()}.entryList(QDir::Files).join(u' ').contains(u".prom."_s)) << "no temporary file left";
+}
+
+TEST_F(MonitorRunTest, IdleRunsAddNoLogRowAndShareOneRecord)
+{
+    erp.exec(u"insert into marca (codigo, descricao, sincronizado) values (1, 'Marca A', 'N')"_s);
+    runOnce();
+    const QString afterWork = logRows();
+    EXPECT_EQ(afterWork, u"1"_s) << "the run that sent a brand keeps its summary line";
+    runOnce();
+    runOnce();
+    runOnce();
+    EXPECT_EQ(logRows(), afterWork);
+
+    HistoryStore store{storePath(), HistoryStore::Access::ReadOnly};
+    const QList<RunRecord> records = store.runs();
+    ASSERT_EQ(records.size(), 2);
+    EXPECT_EQ(records[0].runs, 3);
+    EXPECT_TRUE(records[0].idle());
+    EXPECT_EQ(records[1].rowsSent(), 1);
+}
+
+TEST_F(MonitorRunTest, RetentionRemovesOldRecordsAndOnlyOurOldSummaryLines)
+{
+    settings.historicoDias = u"30"_s;
+    {
+        HistoryStore seeded{storePath()};
+        RunRecord old;
+        old.started = old.lastStarted = clock.now().toUTC().addDays(-40);
+        old.phases = {{u"brands"_s, u"sent"_s, 5}};
+        seeded.record(old);
+        RunRecord recent = old;
+        recent.started = recent.lastStarted = clock.now().toUTC().addDays(-10);
+        seeded.record(recent);
+    }
+    erp.exec(u"insert into log_monitor (data, hora, monitor, descricao) values "
+             "(date_sub(current_date, interval 40 day), '10:00', 'VITRANA', 'Resumo da sincronização: concluída em 1,0 s.'), "
+             "(date_sub(current_date, interval 40 day), '10:01', 'VITRANA', 'Conexão INTERNA perdida: antiga'), "
+             "(date_sub(current_date, interval 40 day), '10:02', 'OUTRO', 'Resumo da sincronização: de outro programa'), "
+             "(date_sub(current_date, interval 10 day), '10:00', 'VITRANA', 'Resumo da sincronização: concluída em 2,0 s.')"_s);
+
+    runOnce();
+    EXPECT_EQ(erp.rows(u"select descricao from log_monitor order by codigo"_s),
+              (QStringList{u"Conexão INTERNA perdida: antiga"_s, u"Resumo da sincronização: de outro programa"_s,
+                           u"Resumo da sincronização: concluída em 2,0 s."_s}));
+    HistoryStore store{storePath(), HistoryStore::Access::ReadOnly};
+    const QList<RunRecord> records = store.runs();
+    ASSERT_EQ(records.size(), 2) << "the one of 40 days ago went; the one of 10 days ago and this run's stay";
+    EXPECT_EQ(store.totals().value(u"rows_brands_sent"_s), 10) << "totals outlive the records";
+
+    // At most once an hour: an old line written now stays until the hour is over.
+    erp.exec(u"insert into log_monitor (data, hora, monitor, descricao) values "
+             "(date_sub(current_date, interval 40 day), '11:00', 'VITRANA', 'Resumo da sincronização: tarde')"_s);
+    clock.current = clock.current.addSecs(30 * 60);
+    runOnce();
+    EXPECT_EQ(erp.scalar(u"select count(*) from log_monitor where descricao like '%tarde'"_s), u"1"_s);
+    clock.current = clock.current.addSecs(31 * 60);
+    runOnce();
+    EXPECT_EQ(erp.scalar(u"select count(*) from log_monitor where descricao like '%tarde'"_s), u"0"_s);
+}
