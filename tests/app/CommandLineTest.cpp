@@ -14,8 +14,8 @@ TEST(CommandLineParse, ActionsOptionsAndUsageErrors)
         QString config;
         bool json{false};
         bool verbose{false};
-        bool repair{false};
         qint64 order{233};
+        bool repair{false};
     };
     const Case cases[] = {
         {{}, CommandLine::Action::Window, {}},
@@ -35,7 +35,7 @@ TEST(CommandLineParse, ActionsOptionsAndUsageErrors)
         {{u"--sync"_s, u"--verbose"_s}, CommandLine::Action::Error, {}},
         {{u"--status"_s, u"--dry-run"_s}, CommandLine::Action::Error, {}},
         {{u"--verify"_s}, CommandLine::Action::Verify, {}},
-        {{u"--verify"_s, u"--json"_s, u"--verbose"_s, u"--repair"_s}, CommandLine::Action::Verify, {}, true, true, true},
+        {{u"--verify"_s, u"--json"_s, u"--verbose"_s, u"--repair"_s}, CommandLine::Action::Verify, {}, true, true, 233, true},
         {{u"--repair"_s}, CommandLine::Action::Error, {}},
         {{u"--sync"_s, u"--repair"_s}, CommandLine::Action::Error, {}},
         {{u"--verify"_s, u"--status"_s}, CommandLine::Action::Error, {}},

@@ -1,7 +1,10 @@
 #include "DatabaseDump.h"
 #include "ImportFixture.h"
 
+#include "data/Connection.h"
+#include "data/Query.h"
 #include "sync/DailyVerification.h"
+#include "sync/RunLock.h"
 #include "sync/ShopVerifier.h"
 
 #include <QSet>
@@ -304,4 +307,57 @@ TEST_F(OrderWindowTest, OnlyOrdersOfTheConfiguredDaysAreChecked)
         ASSERT_FALSE(report.error) << report.error->toStdString();
         EXPECT_EQ(report.kind(u"orders"_s)->differ, differ) << days << " days";
     }
+}
+
+// Path rows of a category that say something else than its place in the tree are drift too: the
+// next run rewrites them.
+TEST_P(ShopVerifierTest, CategoryPathsThatDifferAreDrift)
+{
+    if (!openCart())
+        GTEST_SKIP() << "WordPress categories have no path rows written";
+    seedSynced();
+    expectInStep(verify());
+    shopExec(u"update oc_category_path set level = 9 where category_id = 3"_s);
+    const VerifyReport report = verify();
+    const std::string all = described(report).toStdString();
+    const VerifyReport::Row *group = rowWith(report, u"groups"_s, 3, 3);
+    ASSERT_NE(group, nullptr) << all;
+    const VerifyReport::Column *path = columnOf(*group, u"oc_category_path"_s, u"path"_s);
+    ASSERT_NE(path, nullptr) << all;
+    EXPECT_EQ(path->shop, Value{u"3:9"_s}) << all;
+    EXPECT_EQ(path->expected, Value{u"3:0"_s}) << all;
+
+    ShopVerifier{cad, settings, log, clock}.repair(report);
+    run();
+    expectInStep(verify());
+}
+
+// A repair marks rows only under the run's lock: while another run holds it, nothing is marked
+// and the report stays good for a later try.
+TEST_P(ShopVerifierTest, RepairWaitsForNoOtherRun)
+{
+    seedSynced();
+    shopExec(u"update oc_manufacturer set name = 'Mexida' where manufacturer_id = 1"_s);
+    const VerifyReport report = verify();
+    ASSERT_FALSE(report.inStep());
+    const QStringList erpDrifted = dumpDatabase(erp);
+
+    Connection other{u"outra"_s, {}};
+    other.setServer(erp.values());
+    Query take{other, u"q"_s, u"select get_lock(:nome, 0) as r"_s};
+    take.setParamText(u"nome"_s, RunLock::name(settings.erp.database, settings.empresa));
+    take.open();
+    ASSERT_EQ(take.asInteger(u"r"_s), 1);
+
+    ShopVerifier verifier{cad, settings, log, clock};
+    EXPECT_EQ(verifier.repair(report), std::nullopt);
+    EXPECT_EQ(dumpDatabase(erp), erpDrifted);
+
+    other.close();
+    const std::optional<QStringList> marked = verifier.repair(report);
+    ASSERT_TRUE(marked.has_value());
+    EXPECT_EQ(erp.scalar(u"select sincronizado from marca where codigo = 1"_s), u"N"_s);
+    // The repair gave the lock back: a run takes it.
+    run();
+    expectInStep(verify());
 }
