@@ -66,6 +66,8 @@ bool breaksLink(unsigned error)
     case CR_ERR_NET_WRITE:
     case ER_SERVER_SHUTDOWN:
     case ER_CONNECTION_KILLED:
+    // On an encrypted link a reset or a read timeout comes through the TLS layer.
+    case CR_SSL_CONNECTION_ERROR:
         return true;
     default:
         return false;
@@ -211,6 +213,7 @@ void Connection::open()
         }
     }
     ++m_connectCount;
+    m_lastEncryption = encryption();
 }
 
 LinkEncryption Connection::encryption() const

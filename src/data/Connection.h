@@ -110,6 +110,9 @@ public:
     TlsSettings tls() const { return m_tls; }
     /// How the open link travels, proved on the link itself; not encrypted while closed.
     LinkEncryption encryption() const;
+    /// How the link travelled when it was last opened, kept after it closes (what a report after
+    /// the run needs); empty before the first opening.
+    std::optional<LinkEncryption> lastEncryption() const { return m_lastEncryption; }
 
     /// Connects with the current server values and TLS settings, also after the link was lost.
     /// Throws DbError with the server's message; when the server cannot be reached, the message
@@ -218,6 +221,7 @@ private:
     LinkTimeouts m_timeouts;
     TlsSettings m_tls;
     QString m_plainReason;
+    std::optional<LinkEncryption> m_lastEncryption;
     st_mysql *m_mysql{nullptr};
     std::optional<DbError> m_lost;
     QHash<QByteArray, st_mysql_stmt *> m_statements;

@@ -225,6 +225,9 @@ void HistoryStore::setUp()
     // power cut loses at most the last runs, never the file.
     Statement{m_connection, QStringLiteral("pragma journal_mode=wal")}.run();
     Statement{m_connection, QStringLiteral("pragma synchronous=normal")}.run();
+    // The service keeps the store open for months while it grows by a record a run: a small page
+    // cache keeps the process's memory flat (records are read a screenful at a time).
+    Statement{m_connection, QStringLiteral("pragma cache_size=-128")}.run();
     for (const QString &sql : createTables)
         Statement{m_connection, sql}.run();
 }

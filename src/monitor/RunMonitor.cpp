@@ -144,7 +144,7 @@ void RunMonitor::runEnded(const RunSummary &summary)
     try {
         record(summary);
     } catch (const std::exception &e) {
-        m_view.showLogFailure(QStringLiteral("run history not written: %1").arg(errorText(e)));
+        m_view.showLogFailure(QStringLiteral("histórico de sincronizações não gravado: %1").arg(errorText(e)));
     }
 }
 
@@ -187,6 +187,10 @@ void RunMonitor::record(const RunSummary &summary)
         metrics.alert = AlertState::load(*m_store);
         metrics.totals = m_store->totals();
         metrics.pending = pending;
+        for (const auto &[name, link] : {std::pair<QString, const Connection *>{QStringLiteral("erp"), &m_cad.con},
+                                         {QStringLiteral("shop"), &m_cad.con_externo}})
+            if (const std::optional<LinkEncryption> encryption = link->lastEncryption())
+                metrics.encrypted.append({name, encryption->encrypted});
         try {
             writeMetricsFile(settings.metricsFile, metricsText(metrics));
         } catch (const std::exception &e) {

@@ -148,6 +148,9 @@ TEST_F(LinkFaultTest, AStalledLinkGivesUpWhenItsTimeoutRunsOutAndSaysWhich)
         {"large request, prepared before", {5, 5, 2}, true, true, large,
          u"Conexão EXTERNA (loja): tempo de escrita esgotado (2 s): "_s},
     };
+    // Over TLS the client library's own buffering turns a stalled write into a wait for the
+    // reply, which the read bound ends: the bounds are the socket's, so test them in plain text.
+    link.setTls(TlsSettings{.mode = TlsMode::Disabled});
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         link.setTimeouts(c.timeouts);

@@ -173,6 +173,9 @@ TEST_F(MonitorRunTest, TheMetricsFileParsesAndTellsWhatTheRunDid)
     EXPECT_DOUBLE_EQ(value(u"vitrana_last_run_duration_seconds{}"_s), summary.milliseconds / 1000.0);
     EXPECT_EQ(value(u"vitrana_pending_rows{kind=brands}"_s), 0);
     EXPECT_GT(value(u"vitrana_last_success_timestamp_seconds{}"_s), 1.7e9);
+    // The test server offers TLS, which the default mode takes on both links.
+    EXPECT_EQ(value(u"vitrana_link_encrypted{link=erp}"_s), 1);
+    EXPECT_EQ(value(u"vitrana_link_encrypted{link=shop}"_s), 1);
     EXPECT_EQ(parsed[u"types"_s].toObject()[u"vitrana_runs"_s].toString(), u"counter"_s);
 
     // The next run's file replaces this one whole, with the totals grown.

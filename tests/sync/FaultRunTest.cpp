@@ -52,6 +52,10 @@ public:
         settings.erp.port = QString::number(erpLink.port());
         settings.shop.host = u"127.0.0.1"_s;
         settings.shop.port = QString::number(shopLink.port());
+        // The proxy counts and strikes at bytes of plain text; a reset of an encrypted link is
+        // the link tests' case.
+        settings.erp.tls = u"DESATIVADO"_s;
+        settings.shop.tls = u"DESATIVADO"_s;
         configureConnections(cad, settings);
         seed();
     }
