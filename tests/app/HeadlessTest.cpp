@@ -215,7 +215,7 @@ TEST_F(HeadlessTest, StatusTellsWhatWaitsAndHowTheLastRunWentWithoutWriting)
     const Outcome text = run({u"--status"_s, u"--config"_s, configPath()});
     EXPECT_EQ(text.exitCode, 0) << text.out.toStdString() << text.err.toStdString();
     for (const QString &line :
-         {u"Conexões: ERP: conectado, criptografada (TLSv1.3); loja: conectado, criptografada (TLSv1.3)"_s,
+         {u"Conexões: ERP: conectado; loja: conectado"_s,
           u"Pendente no ERP (a enviar à loja): marcas 2, unidades 1, grupos 0, subgrupos 0, produtos 1"_s,
           u"Pendente na loja (a receber no ERP): clientes 2, pedidos 1"_s,
           u"Situações de pedidos a enviar à loja: 1"_s, u"Última sincronização: nenhuma no log de atividades"_s})
@@ -259,8 +259,7 @@ TEST_F(HeadlessTest, StatusTellsWhatWaitsAndHowTheLastRunWentWithoutWriting)
     EXPECT_EQ(partial[u"pending"_s].toObject()[u"brands"_s].toInt(-1), 0);
     const Outcome downText = run({u"--status"_s, u"--config"_s, configPath()});
     EXPECT_EQ(downText.exitCode, 2);
-    EXPECT_TRUE(downText.out.startsWith(u"Conexões: ERP: conectado, criptografada (TLSv1.3); loja: sem conexão ("_s))
-        << downText.out.toStdString();
+    EXPECT_TRUE(downText.out.startsWith(u"Conexões: ERP: conectado; loja: sem conexão ("_s)) << downText.out.toStdString();
 }
 
 // The verification as a script sees it: its exit status, the JSON document, the repair and the

@@ -144,6 +144,9 @@ TEST_F(MonitorRunTest, AnAlertTheReceiverRefusedGoesAgainAfterTheNextRun)
 TEST_F(MonitorRunTest, TheMetricsFileParsesAndTellsWhatTheRunDid)
 {
     settings.metricasArquivo = dir.filePath(u"vitrana.prom"_s);
+    // The test server offers TLS, which the default mode takes on both links.
+    settings.erp.tls.clear();
+    settings.shop.tls.clear();
     erp.exec(u"insert into marca (codigo, descricao, sincronizado) values (1, 'Marca A', 'N'), (2, 'Marca B', 'N')"_s);
     erp.exec(u"insert into unidade (codigo, descricao, sincronizado) values (1, 'UN', 'N')"_s);
     runOnce();
@@ -173,7 +176,6 @@ TEST_F(MonitorRunTest, TheMetricsFileParsesAndTellsWhatTheRunDid)
     EXPECT_DOUBLE_EQ(value(u"vitrana_last_run_duration_seconds{}"_s), summary.milliseconds / 1000.0);
     EXPECT_EQ(value(u"vitrana_pending_rows{kind=brands}"_s), 0);
     EXPECT_GT(value(u"vitrana_last_success_timestamp_seconds{}"_s), 1.7e9);
-    // The test server offers TLS, which the default mode takes on both links.
     EXPECT_EQ(value(u"vitrana_link_encrypted{link=erp}"_s), 1);
     EXPECT_EQ(value(u"vitrana_link_encrypted{link=shop}"_s), 1);
     EXPECT_EQ(parsed[u"types"_s].toObject()[u"vitrana_runs"_s].toString(), u"counter"_s);

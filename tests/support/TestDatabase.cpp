@@ -187,6 +187,10 @@ void connectSettings(Settings &settings, const TestDatabase &erp, const TestData
     settings.erp.database = e.database;
     settings.erp.user = e.user;
     settings.erp.password = e.password;
+    // The row-by-row reference opens the shop link once per row, and each TLS handshake costs
+    // OpenSSL 3 a lot of work: the runs go in plain text unless a test asks for TLS.
+    settings.shop.tls = QStringLiteral("DESATIVADO");
+    settings.erp.tls = QStringLiteral("DESATIVADO");
 }
 
 } // namespace vitrana::test
