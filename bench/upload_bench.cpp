@@ -2,7 +2,9 @@
 // both by array execution and by multi-row statements (the path MySQL servers take): products per
 // second on loopback and with the shop link at a 20 ms round trip (through the fault proxy), the
 // statements of an upload with nothing flagged, and the peak memory of chunked uploads of growing
-// size (each in a process of its own, so that one size's peak does not hide the next).
+// size (each in a process of its own, so that one size's peak does not hide the next). Beside
+// each chunked upload: the verification of both sides that follows it (`vitrana --verify`), its
+// time, statements and, after the memory runs' uploads, its own peak.
 //
 //   build/bench/upload_bench                    (run it through scripts/bench upload_bench)
 //   UPLOAD_BENCH_LOOPBACK=20000 UPLOAD_BENCH_REMOTE=5000 UPLOAD_BENCH_ROW_BY_ROW=100
@@ -15,6 +17,7 @@
 #include "sync/ConnectionSetup.h"
 #include "sync/Phases.h"
 #include "sync/RunContext.h"
+#include "sync/ShopVerifier.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -97,6 +100,31 @@ Result upload(test::SyncSetup &setup, bool rowByRow)
             cad.con.statementCount() + cad.con_externo.statementCount() - before};
 }
 
+/// Both sides compared after the upload: the verification's time and statements.
+Result verifyAll(test::SyncSetup &setup)
+{
+    Cad &cad = setup.cad;
+    const quint64 before = cad.con.statementCount() + cad.con_externo.statementCount();
+    ShopVerifier verifier{cad, setup.settings, setup.log, setup.clock};
+    QElapsedTimer clock;
+    clock.start();
+    const VerifyReport report = verifier.verify();
+    const Result r{static_cast<double>(clock.nsecsElapsed()) / 1e9,
+                   cad.con.statementCount() + cad.con_externo.statementCount() - before};
+    if (report.error || !report.inStep())
+        std::printf("verification did not find both sides in step: %s\n",
+                    qUtf8Printable(report.error.value_or(u"rows differ"_s)));
+    return r;
+}
+
+/// Forgets the peak resident memory so far, so that the next peak is the next step's alone.
+void resetPeak()
+{
+    QFile clear{u"/proc/self/clear_refs"_s};
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
 void report(const char *link, const char *way, const char *what, int n, const Result &r)
 {
     std::printf("%-9s %-10s %-22s %7d products %9.2f s %10.1f products/s %8.2f statements/product\n", link, way,
@@ -115,6 +143,7 @@ void speed(const char *link, test::FaultProxy *proxy, int rowByRowCount, int chu
         const char *way = portable ? "multi-row" : "array";
         auto setup = prepare(chunkedCount, proxy, portable);
         report(link, way, "first upload", chunkedCount, upload(*setup, false));
+        report(link, way, "verify (all in step)", chunkedCount, verifyAll(*setup));
         setup->erp.exec(u"update items_tabela set valor = valor + 1, sincronizado = 'N'"_s);
         report(link, way, "repeat, prices changed", chunkedCount, upload(*setup, false));
         const Result idle = upload(*setup, false);
@@ -131,6 +160,12 @@ int memoryRun(int n)
     const Result r = upload(*setup, false);
     std::printf("memory    chunked    first upload %7d products %9.2f s  peak %7.1f MB (%.1f MB before the upload)\n", n,
                 r.seconds, peakMegabytes(), before);
+    std::fflush(stdout);
+    resetPeak();
+    const double beforeVerify = peakMegabytes();
+    const Result v = verifyAll(*setup);
+    std::printf("memory    verify     all in step  %7d products %9.2f s  peak %7.1f MB (%.1f MB before the verification)\n",
+                n, v.seconds, peakMegabytes(), beforeVerify);
     std::fflush(stdout);
     return 0;
 }

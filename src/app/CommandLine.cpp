@@ -26,6 +26,8 @@ CommandLine CommandLine::parse(const QStringList &arguments)
             action = Action::Status;
         else if (arg == u"--history")
             action = Action::History;
+        else if (arg == u"--verify")
+            action = Action::Verify;
         else if (arg == u"--disparar") {
             action = Action::Disparar;
             // An optional order number; anything else is the next argument.
@@ -53,6 +55,9 @@ CommandLine CommandLine::parse(const QStringList &arguments)
         } else if (arg == u"--verbose" || arg == u"-v") {
             line.verbose = true;
             continue;
+        } else if (arg == u"--repair") {
+            line.repair = true;
+            continue;
         } else if (arg == u"--config") {
             if (i + 1 >= arguments.size())
                 return fail(QStringLiteral("--config precisa do caminho de um arquivo"));
@@ -71,16 +76,18 @@ CommandLine CommandLine::parse(const QStringList &arguments)
             return line;
         }
         if (actionGiven && line.action != action)
-            return fail(QStringLiteral("use só uma de --sync, --watch, --dry-run, --status, --history e --disparar"));
+            return fail(QStringLiteral("use só uma de --sync, --watch, --dry-run, --status, --history, --verify e --disparar"));
         line.action = action;
         actionGiven = true;
     }
-    if (line.json && line.action != Action::Status && line.action != Action::History)
-        return fail(QStringLiteral("--json só vale com --status ou --history"));
+    if (line.json && line.action != Action::Status && line.action != Action::History && line.action != Action::Verify)
+        return fail(QStringLiteral("--json só vale com --status, --history ou --verify"));
     if (line.since.isValid() && line.action != Action::History)
         return fail(QStringLiteral("--since só vale com --history"));
-    if (line.verbose && line.action != Action::DryRun)
-        return fail(QStringLiteral("--verbose só vale com --dry-run"));
+    if (line.verbose && line.action != Action::DryRun && line.action != Action::Verify)
+        return fail(QStringLiteral("--verbose só vale com --dry-run ou --verify"));
+    if (line.repair && line.action != Action::Verify)
+        return fail(QStringLiteral("--repair só vale com --verify"));
     if (line.configPath.isEmpty())
         line.configPath = ConfigFile::defaultPath();
     return line;
@@ -90,7 +97,8 @@ QString CommandLine::usage()
 {
     return QStringLiteral(
         "Uso: vitrana [--sync | --watch | --dry-run [--verbose] | --status [--json]\n"
-        "             | --history [--since AAAA-MM-DD] [--json] | --disparar [PEDIDO]] [--config ARQUIVO]\n"
+        "             | --history [--since AAAA-MM-DD] [--json] | --verify [--json] [--verbose] [--repair]\n"
+        "             | --disparar [PEDIDO]] [--config ARQUIVO]\n"
         "\n"
         "Mantém uma loja virtual em dia com o ERP: envia o catálogo à loja, recebe clientes e\n"
         "pedidos novos e devolve à loja as situações de pedidos finalizados ou enviados.\n"
@@ -114,6 +122,14 @@ QString CommandLine::usage()
         "                  não responde ou o arquivo de configurações é inutilizável\n"
         "  --history       lista as sincronizações do histórico local, as mais novas primeiro (a\n"
         "                  partir do dia dado com --since AAAA-MM-DD; em JSON com --json)\n"
+        "  --verify        compara os dois lados sem gravar nada: por tipo, as linhas iguais e as\n"
+        "                  que diferem, as primeiras com chaves e colunas (todas com --verbose), e\n"
+        "                  as linhas da loja cujo código do ERP sumiu (nunca apagadas); em JSON com\n"
+        "                  --json. Termina com 0 quando iguais, 1 quando algo difere, 2 quando um\n"
+        "                  banco não responde\n"
+        "  --repair        com --verify: marca com \"N\" os indicadores de sincronização exatamente\n"
+        "                  das linhas que diferem, para que a próxima sincronização as reenvie;\n"
+        "                  termina com 3 sem marcar nada quando outra sincronização está em andamento\n"
         "  --disparar [PEDIDO]\n"
         "                  muda NA LOJA VIVA, pela interface REST do WooCommerce, a situação do\n"
         "                  pedido PEDIDO (padrão 233) para \"processing\" e mostra a situação que a\n"

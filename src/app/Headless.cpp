@@ -10,6 +10,8 @@
 #include "monitor/RunMonitor.h"
 #include "rest/CadE.h"
 #include "sync/Clock.h"
+#include "sync/DailyVerification.h"
+#include "sync/ShopVerifier.h"
 #include "sync/SyncStatus.h"
 #include "text/Error.h"
 
@@ -111,6 +113,50 @@ int runStatus(Core &core, TerminalView &view, const CommandLine &line)
     return status.errors.isEmpty() ? exitOk : exitRunFailed;
 }
 
+/// --verify [--repair]: reads the settings itself, as --status does.
+int runVerify(Core &core, Clock &clock, TerminalView &view, const CommandLine &line)
+{
+    try {
+        ConfigFile::read(line.configPath, core.settings);
+    } catch (const Error &e) {
+        std::fprintf(stderr, "vitrana: %s: %s\n", qUtf8Printable(line.configPath), qUtf8Printable(e.message()));
+        return exitUsage;
+    }
+    ShopVerifier verifier{core.cad, core.settings, core.log, clock};
+    const VerifyReport report = verifier.verify();
+    const int firstRows = line.verbose ? -1 : planRowsShown;
+    if (line.json) {
+        const QByteArray json = verifyJson(report, firstRows);
+        std::fwrite(json.constData(), 1, static_cast<size_t>(json.size()), stdout);
+        std::fflush(stdout);
+    } else {
+        for (const QString &text : verifyText(report, firstRows))
+            view.printLine(text);
+    }
+    if (report.error)
+        return exitUnreachable;
+    if (line.repair && !report.inStep()) {
+        try {
+            const std::optional<QStringList> marked = verifier.repair(report);
+            if (!marked) {
+                std::fprintf(stderr, "vitrana: %s\n", qUtf8Printable(ShopVerifier::busyMessage()));
+                return exitAlreadyRunning;
+            }
+            // With --json standard output holds the document alone.
+            for (const QString &text : *marked) {
+                if (line.json)
+                    std::fprintf(stderr, "%s\n", qUtf8Printable(text));
+                else
+                    view.printLine(text);
+            }
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "vitrana: %s\n", qUtf8Printable(errorText(e)));
+            return exitUnreachable;
+        }
+    }
+    return report.inStep() ? exitOk : exitRunFailed;
+}
+
 /// --history: the local records only; neither database is asked.
 int runHistory(TerminalView &view, const CommandLine &line)
 {
@@ -153,8 +199,12 @@ QString nextRunAt(const QTimer &syncTimer)
     return QTime::currentTime().addMSecs(wait).toString(QStringLiteral("HH:mm:ss"));
 }
 
-int runWatch(Synchronizer &sync, TerminalView &view, QTimer &syncTimer, int interval)
+int runWatch(Core &core, Clock &clock, TerminalView &view, int interval)
 {
+    Synchronizer &sync = core.synchronizer;
+    QTimer &syncTimer = core.syncTimer;
+    // Between runs, on the same thread: the verification never meets a run on the links.
+    DailyVerification daily{core.cad, core.settings, core.log, clock};
     const auto runOnce = [&] {
         try {
             sync.requestRun();
@@ -162,6 +212,8 @@ int runWatch(Synchronizer &sync, TerminalView &view, QTimer &syncTimer, int inte
             QCoreApplication::quit();
             return;
         }
+        if (daily.runIfDue())
+            view.printLine(QStringLiteral("Conferência diária gravada no log de atividades."));
         if (interval > 0)
             view.printLine(QStringLiteral("Próxima sincronização às %1.").arg(nextRunAt(syncTimer)));
     };
@@ -215,7 +267,8 @@ int runHeadless(const CommandLine &line)
     Core core{view, clock};
     // The status writes nothing either: whatever might try is only recorded.
     ChangePlan plan;
-    if (line.action == CommandLine::Action::DryRun || line.action == CommandLine::Action::Status)
+    if (line.action == CommandLine::Action::DryRun || line.action == CommandLine::Action::Status
+        || (line.action == CommandLine::Action::Verify && !line.repair))
         core.setDryRun(&plan);
     if (!settingsUsable(view, line.configPath))
         return exitUsage;
@@ -223,6 +276,8 @@ int runHeadless(const CommandLine &line)
         return runStatus(core, view, line);
     if (line.action == CommandLine::Action::History)
         return runHistory(view, line);
+    if (line.action == CommandLine::Action::Verify)
+        return runVerify(core, clock, view, line);
 
     const StartupOutcome start = core.start(line.configPath);
     if (!start.ok) {
@@ -238,7 +293,7 @@ int runHeadless(const CommandLine &line)
         return status;
     }
     case CommandLine::Action::Watch:
-        return runWatch(core.synchronizer, view, core.syncTimer, start.interval);
+        return runWatch(core, clock, view, start.interval);
     case CommandLine::Action::DryRun:
         return runDryRun(core, view, plan, line.verbose);
     case CommandLine::Action::Disparar:

@@ -11,6 +11,7 @@ class ChangePlan;
 struct HistoryStatus;
 struct RunRecord;
 struct SyncStatus;
+struct VerifyReport;
 
 /// The dry run's report: per table how many rows would be inserted, updated (and deleted), then
 /// each of the first @p firstRows rows (all when negative) as its key and every column old → new.
@@ -35,5 +36,13 @@ QStringList historyText(const QList<RunRecord> &runs);
 /// outcome, stopped_at, last_error, rows per phase and direction, failed_row_count, failed_rows,
 /// message).
 QByteArray historyJson(const QList<RunRecord> &runs);
+
+/// The verification for people: per kind the rows in step and those that differ, each of the
+/// first @p firstRows differing rows (all when negative) with its keys and the columns that differ
+/// (the shop's value and the expected one), then the orphans and the outcome.
+QStringList verifyText(const VerifyReport &report, int firstRows);
+/// The same as one JSON document: `kinds` (per kind `in_step`, `differ`, `rows`), `orphans` and
+/// `error` (null unless a link failed the comparison).
+QByteArray verifyJson(const VerifyReport &report, int firstRows);
 
 } // namespace vitrana

@@ -75,6 +75,8 @@ const SettingKey kKeys[]{
     {u"SSL_CA_I",                 erp(&ServerSettings::tlsCa),         Text,     u"",      49, 49},
     {u"SSL_CERT_I",               erp(&ServerSettings::tlsCert),       Text,     u"",      50, 50},
     {u"SSL_CHAVE_I",              erp(&ServerSettings::tlsKey),        Text,     u"",      51, 51},
+    {u"CONFERENCIA_DIAS",         &Settings::conferenciaDias,          Integer,  u"30",    52, 52},
+    {u"CONFERENCIA_DIARIA",       &Settings::conferenciaDiaria,        OnOff,    u"0",     53, 53},
 };
 
 using KeyOrder = std::array<const SettingKey *, std::size(kKeys)>;

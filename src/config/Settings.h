@@ -71,6 +71,10 @@ struct Settings
     QString tempoleitura; ///< no window field. Each reply; default 60.
     QString tempoescrita; ///< no window field. Sending each request; default 60.
 
+    // The verification of both sides ("Conferência").
+    int conferenciaDias{30};        ///< CONFERENCIA_DIAS; shop orders of this many days back are checked
+    bool conferenciaDiaria{false};  ///< CONFERENCIA_DIARIA; --watch verifies once a day and logs the counts
+
     // WooCommerce REST access; the window has no fields for them.
     QString wcUrl;            ///< the shop's address
     QString wcConsumerKey;

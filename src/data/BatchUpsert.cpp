@@ -157,6 +157,31 @@ std::optional<RowChange> BatchUpsert::update(const RowWrite &write)
     return change;
 }
 
+std::optional<RowChange> BatchUpsert::compare(const RowWrite &write, bool updateOnly) const
+{
+    const int r = find(write.keys);
+    if (r < 0 && updateOnly)
+        return std::nullopt;
+    RowChange change{.kind = r < 0 ? RowChange::Kind::Insert : RowChange::Kind::Update,
+                     .table = m_table, .key = write.keys, .columns = {}, .statement = {}};
+    if (r < 0) {
+        for (const QList<Assignment> *columns : {&write.columns, &write.insertOnly})
+            for (const Assignment &a : *columns)
+                change.columns << ColumnChange{a.name, Value{}, fitted(column(a.name), a.value)};
+        return change;
+    }
+    const CachedRow &row = m_rows[r];
+    for (const Assignment &a : write.columns) {
+        const int c = column(a.name);
+        const Value wanted = fitted(c, a.value);
+        const bool listed = std::any_of(change.columns.cbegin(), change.columns.cend(),
+                                        [&](const ColumnChange &seen) { return seen.column == m_fields[c].name; });
+        if (!listed && !holdsAlready(m_fields[c], wanted, row.values[c]))
+            change.columns << ColumnChange{m_fields[c].name, row.values[c], wanted};
+    }
+    return change;
+}
+
 void BatchUpsert::flush()
 {
     int first = 0;

@@ -51,6 +51,12 @@ public:
     /// Sends the waiting inserts, in the order of their writes, then the waiting updates.
     void flush();
 
+    /// What upsert (or, with @p updateOnly, update) would do to the rows read, compared with them
+    /// and nothing else: an insert when no row matches (nothing when @p updateOnly), else an update
+    /// listing the columns whose value differs (none when the row holds them already). Sends and
+    /// remembers nothing, so the rows read stay as the shop holds them.
+    std::optional<RowChange> compare(const RowWrite &row, bool updateOnly) const;
+
 private:
     /// A write that waits for flush(): the cached row and the columns it assigns, in order.
     struct PendingWrite

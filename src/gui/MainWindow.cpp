@@ -5,6 +5,7 @@
 #include "gui/Dialogs.h"
 #include "gui/HistoryTab.h"
 #include "gui/LogPanel.h"
+#include "gui/VerifyPanel.h"
 #include "gui/SettingsPages.h"
 #include "gui/TrayIcon.h"
 #include "sync/ConnectionSetup.h"
@@ -63,6 +64,10 @@ MainWindow::MainWindow(Clock &clock, Dialogs &dialogs, QString configPath, QWidg
     m_linkButtons << m_pages->linkButtons();
     connect(m_pages, &SettingsPages::testShopLinkRequested, this, &MainWindow::testShopLink);
     connect(m_pages, &SettingsPages::testErpLinkRequested, this, &MainWindow::testErpLink);
+    auto *verifyPanel = new VerifyPanel{m_core, clock, m_pages};
+    verifyPanel->setObjectName(QStringLiteral("TabConferencia"));
+    m_pages->addTab(verifyPanel, QStringLiteral("Conferência"));
+    m_linkButtons << verifyPanel->verifyButton();
     layout->addWidget(m_pages, 1);
     m_history = new HistoryTab{m_core.monitor, m_pages};
     m_pages->addTab(m_history, QStringLiteral("Histórico"));

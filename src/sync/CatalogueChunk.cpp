@@ -19,6 +19,16 @@ struct FlagRows
     QList<QList<Value>> rows;
 };
 
+/// Path rows as the report shows them: "path:level" in order.
+Value pathText(QList<PathRow> rows)
+{
+    std::sort(rows.begin(), rows.end());
+    QStringList texts;
+    for (const PathRow &row : std::as_const(rows))
+        texts << QStringLiteral("%1:%2").arg(row.pathId).arg(row.level);
+    return Value{texts.join(u' ')};
+}
+
 } // namespace
 
 CatalogueChunk::CatalogueChunk(Connection &shop)
@@ -107,6 +117,51 @@ void CatalogueChunk::send(RunContext &run, const QList<RowPlan> &plans)
             run.tally.rowPosted(run.cad.con_externo, change);
         run.tally.endRow(false);
     }
+}
+
+QList<QList<RowChange>> CatalogueChunk::compare(const QList<RowPlan> &plans)
+{
+    QList<qint64> ids;
+    QList<const ShopTable *> tables;
+    bool paths = false;
+    for (const RowPlan &plan : plans) {
+        ids << plan.id;
+        for (const ShopWrite &write : plan.writes) {
+            if (write.kind == ShopWrite::Kind::Paths)
+                paths = true;
+            else if (write.kind != ShopWrite::Kind::ReadPaths && !tables.contains(write.table))
+                tables << write.table;
+        }
+    }
+    for (const ShopTable *table : std::as_const(tables))
+        batch(*table).prefetch(ids);
+    if (paths)
+        m_paths.read(ids);
+
+    QList<QList<RowChange>> changes(plans.size());
+    for (qsizetype i = 0; i < plans.size(); ++i) {
+        for (const ShopWrite &write : plans[i].writes) {
+            if (write.kind == ShopWrite::Kind::Paths) {
+                const QList<PathRow> read = m_paths.readRows(write.path.category);
+                const PathChange change = pathChange(read, write.path);
+                if (!change.deleted.isEmpty() || !change.inserted.isEmpty())
+                    changes[i] << RowChange{.kind = RowChange::Kind::Update,
+                                            .table = QStringLiteral("oc_category_path"),
+                                            .key = {Assignment{QStringLiteral("category_id"), Value{write.path.category}}},
+                                            .columns = {ColumnChange{QStringLiteral("path"), pathText(read),
+                                                                     pathText(wantedPaths(write.path))}},
+                                            .statement = {}};
+                continue;
+            }
+            if (write.kind == ShopWrite::Kind::ReadPaths)
+                continue;
+            const bool updateOnly = write.kind == ShopWrite::Kind::UpdateOnly;
+            std::optional<RowChange> change = batch(*write.table).compare(write.row, updateOnly);
+            if (change && !change->columns.isEmpty())
+                changes[i] << std::move(*change);
+        }
+    }
+    return changes;
 }
 
 } // namespace vitrana

@@ -31,6 +31,14 @@ public:
     /// what the databases throw, having flagged nothing.
     void send(RunContext &run, const QList<RowPlan> &plans);
 
+    /// What send would change in the shop for @p plans, per plan in list order, without writing
+    /// anything: the tables and path rows are read as send reads them and each write compared
+    /// with the rows read (an insert, or an update of the columns that differ; an update that
+    /// changes nothing, and an update-only write that finds no row, are left out). A path change
+    /// is an update of `oc_category_path` whose column `path` holds the rows before and after.
+    /// Plans with a failure are compared like the others. Throws what the shop throws.
+    QList<QList<RowChange>> compare(const QList<RowPlan> &plans);
+
 private:
     BatchUpsert &batch(const ShopTable &table);
 

@@ -22,6 +22,8 @@ public:
     /// Reads the path rows of the categories @p ids; drops what an earlier chunk left. Throws what
     /// the database throws.
     void read(const QList<qint64> &ids);
+    /// The path rows read of category @p category, as the shop held them.
+    QList<PathRow> readRows(qint64 category) const { return m_read.value(category); }
     /// Changes the rows read as writing @p path row by row would.
     void write(const CategoryPath &path);
     /// Sends the deletes, then the inserts, that the writes since read() add up to. Throws what

@@ -15,6 +15,7 @@ TEST(CommandLineParse, ActionsOptionsAndUsageErrors)
         bool json{false};
         bool verbose{false};
         qint64 order{233};
+        bool repair{false};
     };
     const Case cases[] = {
         {{}, CommandLine::Action::Window, {}},
@@ -33,6 +34,11 @@ TEST(CommandLineParse, ActionsOptionsAndUsageErrors)
         {{u"--json"_s}, CommandLine::Action::Error, {}},
         {{u"--sync"_s, u"--verbose"_s}, CommandLine::Action::Error, {}},
         {{u"--status"_s, u"--dry-run"_s}, CommandLine::Action::Error, {}},
+        {{u"--verify"_s}, CommandLine::Action::Verify, {}},
+        {{u"--verify"_s, u"--json"_s, u"--verbose"_s, u"--repair"_s}, CommandLine::Action::Verify, {}, true, true, 233, true},
+        {{u"--repair"_s}, CommandLine::Action::Error, {}},
+        {{u"--sync"_s, u"--repair"_s}, CommandLine::Action::Error, {}},
+        {{u"--verify"_s, u"--status"_s}, CommandLine::Action::Error, {}},
         {{u"--history"_s}, CommandLine::Action::History, {}},
         {{u"--history"_s, u"--since"_s, u"2026-12-01"_s, u"--json"_s}, CommandLine::Action::History, {}, true},
         {{u"--history"_s, u"--since"_s, u"01/12/2026"_s}, CommandLine::Action::Error, {}},
@@ -50,6 +56,7 @@ TEST(CommandLineParse, ActionsOptionsAndUsageErrors)
             EXPECT_EQ(line.json, c.json);
             EXPECT_EQ(line.order, c.order) << c.args.join(u' ').toStdString();
             EXPECT_EQ(line.verbose, c.verbose);
+            EXPECT_EQ(line.repair, c.repair);
         }
         if (!c.config.isEmpty()) {
             EXPECT_EQ(line.configPath, c.config);

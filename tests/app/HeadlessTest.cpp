@@ -262,6 +262,65 @@ TEST_F(HeadlessTest, StatusTellsWhatWaitsAndHowTheLastRunWentWithoutWriting)
     EXPECT_TRUE(downText.out.startsWith(u"Conexões: ERP: conectado, sem criptografia; loja: sem conexão ("_s)) << downText.out.toStdString();
 }
 
+// The verification as a script sees it: its exit status, the JSON document, the repair and the
+// run that follows it.
+TEST_F(HeadlessTest, VerifyExitsByWhatItFindsAndRepairHandsTheDriftToTheNextRun)
+{
+    ConfigFile::write(configPath(), settings);
+    erp.exec(u"insert into marca (codigo, descricao, sincronizado) values (1, 'Marca', 'N'), (2, 'Outra', 'N')"_s);
+    ASSERT_EQ(run({u"--sync"_s, u"--config"_s, configPath()}).exitCode, 0);
+    const Outcome clean = run({u"--verify"_s, u"--config"_s, configPath()});
+    EXPECT_EQ(clean.exitCode, 0) << clean.out.toStdString() << clean.err.toStdString();
+    EXPECT_TRUE(clean.out.contains(u"marcas: 2 em dia, 0 diferente(s)\n"_s)) << clean.out.toStdString();
+    EXPECT_TRUE(clean.out.endsWith(u"ERP e loja em dia.\n"_s)) << clean.out.toStdString();
+
+    shop.exec(u"set session sql_mode = '';"
+              "update oc_manufacturer set name = 'Mexida' where manufacturer_id = 1;"
+              "insert into oc_product (product_id, produto) values (999, 999)"_s);
+    const QString erpBefore = erp.dump();
+    const QString shopBefore = shop.dump();
+    const Outcome json = run({u"--verify"_s, u"--json"_s, u"--config"_s, configPath()});
+    EXPECT_EQ(json.exitCode, 1) << json.err.toStdString();
+    QJsonParseError error;
+    const QJsonObject document = QJsonDocument::fromJson(json.out.toUtf8(), &error).object();
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << json.out.toStdString();
+    const QJsonObject brands = document[u"kinds"_s].toObject()[u"brands"_s].toObject();
+    EXPECT_EQ(brands[u"in_step"_s].toInt(), 1);
+    EXPECT_EQ(brands[u"differ"_s].toInt(), 1);
+    const QJsonObject row = brands[u"rows"_s].toArray().at(0).toObject();
+    EXPECT_EQ(row[u"erp"_s].toInt(), 1);
+    EXPECT_EQ(row[u"shop"_s].toInt(), 1);
+    const QJsonObject column = row[u"columns"_s].toArray().at(0).toObject();
+    EXPECT_EQ(column[u"table"_s].toString(), u"oc_manufacturer"_s);
+    EXPECT_EQ(column[u"column"_s].toString(), u"name"_s);
+    EXPECT_EQ(column[u"shop"_s].toString(), u"Mexida"_s);
+    EXPECT_EQ(column[u"expected"_s].toString(), u"Marca"_s);
+    const QJsonObject orphan = document[u"orphans"_s].toArray().at(0).toObject();
+    EXPECT_EQ(orphan[u"kind"_s].toString(), u"products"_s);
+    EXPECT_EQ(orphan[u"shop"_s].toInt(), 999);
+    EXPECT_TRUE(document[u"error"_s].isNull());
+    EXPECT_EQ(erp.dump(), erpBefore);
+    EXPECT_EQ(shop.dump(), shopBefore);
+
+    const Outcome repair = run({u"--verify"_s, u"--repair"_s, u"--config"_s, configPath()});
+    EXPECT_EQ(repair.exitCode, 1);
+    EXPECT_TRUE(repair.out.contains(u"      oc_manufacturer.name: loja \"Mexida\", esperado \"Marca\"\n"_s))
+        << repair.out.toStdString();
+    EXPECT_TRUE(repair.out.contains(u"ERP marca: 1 marcado(s) \"N\" (1)\n"_s)) << repair.out.toStdString();
+    EXPECT_EQ(erp.scalar(u"select group_concat(sincronizado order by codigo) from marca"_s), u"N,S"_s);
+    ASSERT_EQ(run({u"--sync"_s, u"--config"_s, configPath()}).exitCode, 0);
+    const Outcome mended = run({u"--verify"_s, u"--config"_s, configPath()});
+    EXPECT_EQ(mended.exitCode, 0) << mended.out.toStdString();
+    EXPECT_TRUE(mended.out.contains(u"  produtos oc_product: ERP 999, loja 999\n"_s)) << mended.out.toStdString();
+    EXPECT_EQ(shop.scalar(u"select count(*) from oc_product where product_id = 999"_s), u"1"_s);
+
+    settings.shop.port = u"1"_s;
+    ConfigFile::write(configPath(), settings);
+    const Outcome down = run({u"--verify"_s, u"--config"_s, configPath()});
+    EXPECT_EQ(down.exitCode, 2) << down.out.toStdString();
+    EXPECT_TRUE(down.out.contains(u"Conferência não concluída: "_s)) << down.out.toStdString();
+}
+
 TEST_F(HeadlessTest, HistoryListsTheRunsAndStatusTellsWhatTheHistoryKnows)
 {
     ConfigFile::write(configPath(), settings);

@@ -30,7 +30,8 @@ const QStringList kSavingOrder{
     u"TIPOATENDIMENTO"_s, u"HORAINICIAL"_s, u"HORAFINAL"_s, u"TEMPO_CONEXAO"_s, u"TEMPO_LEITURA"_s,
     u"TEMPO_ESCRITA"_s, u"WC_URL"_s, u"WC_CONSUMER_KEY"_s, u"WC_CONSUMER_SECRET"_s,
     u"HISTORICO_DIAS"_s, u"ALERTA_FALHAS"_s, u"ALERTA_MINUTOS"_s, u"ALERTA_URL"_s, u"METRICAS_ARQUIVO"_s,
-    u"SSL"_s, u"SSL_CA"_s, u"SSL_CERT"_s, u"SSL_CHAVE"_s, u"SSL_I"_s, u"SSL_CA_I"_s, u"SSL_CERT_I"_s, u"SSL_CHAVE_I"_s};
+    u"SSL"_s, u"SSL_CA"_s, u"SSL_CERT"_s, u"SSL_CHAVE"_s, u"SSL_I"_s, u"SSL_CA_I"_s, u"SSL_CERT_I"_s,
+    u"SSL_CHAVE_I"_s, u"CONFERENCIA_DIAS"_s, u"CONFERENCIA_DIARIA"_s};
 
 class ConfigFileTest : public ::testing::Test
 {

@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -76,7 +77,7 @@ TEST_F(MainWindowTest, EveryNamedControlExistsWithItsCaptionAndInitialValue)
 {
     EXPECT_EQ(window.windowTitle(), u"Vitrana / Aplicativos"_s);
     const QStringList tabs{u"Principal"_s, u"Conexões e parametros gerais"_s, u"e-comerce"_s, u"Gastronomia"_s,
-                           u"Aplicativo comercial"_s, u"Histórico"_s};
+                           u"Aplicativo comercial"_s, u"Conferência"_s, u"Histórico"_s};
     auto *pages = child<QTabWidget>(u"PageControl1"_s);
     ASSERT_EQ(pages->count(), tabs.size());
     for (int i = 0; i < tabs.size(); ++i)
@@ -383,6 +384,33 @@ TEST_F(MainWindowRunTest, ARunFromTheButtonUpdatesLabelProgressAndLogGrid)
     EXPECT_EQ(erp.scalar(u"select count(*) from log_monitor"_s), u"0"_s);
     window.refreshLog();
     EXPECT_EQ(grid->model()->rowCount(), 0) << "stays empty after the next refresh tick";
+}
+
+// The "Conferência" tab shows the verification's report; "Corrigir" marks the drifted rows, and
+// after the next run the report finds both sides in step.
+TEST_F(MainWindowRunTest, TheVerifyTabReportsDriftAndCorrigirHandsItToTheNextRun)
+{
+    erp.exec(u"insert into marca (codigo, descricao, sincronizado) values (1, 'A', 'N'), (2, 'B', 'N')"_s);
+    QTest::mouseClick(child<QPushButton>(u"Button4"_s), Qt::LeftButton);
+    shop.exec(u"update oc_manufacturer set name = 'Mexida' where manufacturer_id = 2"_s);
+
+    auto *text = child<QPlainTextEdit>(u"memoconferencia"_s);
+    auto *repair = child<QPushButton>(u"btcorrigir"_s);
+    EXPECT_FALSE(repair->isEnabled());
+    QTest::mouseClick(child<QPushButton>(u"btconferir"_s), Qt::LeftButton);
+    EXPECT_TRUE(text->toPlainText().startsWith(u"marcas: 1 em dia, 1 diferente(s)\n  ERP 2, loja 2\n"
+                                               "      oc_manufacturer.name: loja \"Mexida\", esperado \"B\"\n"_s))
+        << text->toPlainText().toStdString();
+    ASSERT_TRUE(repair->isEnabled());
+    QTest::mouseClick(repair, Qt::LeftButton);
+    EXPECT_TRUE(text->toPlainText().contains(u"ERP marca: 1 marcado(s) \"N\" (2)"_s)) << text->toPlainText().toStdString();
+    EXPECT_EQ(erp.scalar(u"select group_concat(sincronizado order by codigo) from marca"_s), u"S,N"_s);
+    EXPECT_FALSE(repair->isEnabled());
+
+    QTest::mouseClick(child<QPushButton>(u"Button4"_s), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(u"btconferir"_s), Qt::LeftButton);
+    EXPECT_TRUE(text->toPlainText().endsWith(u"ERP e loja em dia."_s)) << text->toPlainText().toStdString();
+    EXPECT_FALSE(repair->isEnabled());
 }
 
 // A wrong ERP password: the label empties as before, and the message line keeps the whole cause,

@@ -1,0 +1,76 @@
+#include "gui/VerifyPanel.h"
+
+#include "app/Core.h"
+#include "app/Reports.h"
+#include "sync/ShopVerifier.h"
+#include "text/Error.h"
+
+#include <QHBoxLayout>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace vitrana {
+
+VerifyPanel::VerifyPanel(Core &core, Clock &clock, QWidget *parent)
+    : QWidget{parent}
+    , m_core{core}
+    , m_clock{clock}
+{
+    auto *layout = new QVBoxLayout{this};
+    m_text = new QPlainTextEdit{this};
+    m_text->setObjectName(QStringLiteral("memoconferencia"));
+    m_text->setReadOnly(true);
+    m_text->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_text->setPlaceholderText(QStringLiteral("\"Conferir\" compara o ERP e a loja sem gravar nada."));
+    layout->addWidget(m_text, 1);
+
+    auto *row = new QHBoxLayout;
+    row->addStretch(1);
+    m_verify = new QPushButton{QStringLiteral("Conferir"), this};
+    m_verify->setObjectName(QStringLiteral("btconferir"));
+    connect(m_verify, &QPushButton::clicked, this, &VerifyPanel::verify);
+    row->addWidget(m_verify);
+    m_repair = new QPushButton{QStringLiteral("Corrigir"), this};
+    m_repair->setObjectName(QStringLiteral("btcorrigir"));
+    m_repair->setEnabled(false);
+    m_repair->setToolTip(QStringLiteral("Marca as linhas diferentes para a próxima sincronização"));
+    connect(m_repair, &QPushButton::clicked, this, &VerifyPanel::repair);
+    row->addWidget(m_repair);
+    layout->addLayout(row);
+}
+
+void VerifyPanel::verify()
+{
+    if (m_core.synchronizer.isRunning())
+        return;
+    ShopVerifier verifier{m_core.cad, m_core.settings, m_core.log, m_clock};
+    m_report = verifier.verify();
+    m_text->setPlainText(verifyText(*m_report, -1).join(u'\n'));
+    m_repair->setEnabled(!m_report->error && !m_report->inStep());
+}
+
+void VerifyPanel::repair()
+{
+    if (!m_report || m_core.synchronizer.isRunning())
+        return;
+    ShopVerifier verifier{m_core.cad, m_core.settings, m_core.log, m_clock};
+    try {
+        const std::optional<QStringList> marked = verifier.repair(*m_report);
+        if (!marked) {
+            // Nothing marked: the report still holds and Corrigir may be pressed again.
+            m_text->appendPlainText(ShopVerifier::busyMessage());
+            return;
+        }
+        for (const QString &line : *marked)
+            m_text->appendPlainText(line);
+        m_text->appendPlainText(QStringLiteral("A próxima sincronização envia ou recebe essas linhas de novo."));
+    } catch (const std::exception &e) {
+        m_text->appendPlainText(QStringLiteral("Erro ao corrigir. Erro: ") + errorText(e));
+    }
+    // The report shown is spent: the next one comes from "Conferir".
+    m_report.reset();
+    m_repair->setEnabled(false);
+}
+
+} // namespace vitrana

@@ -1,0 +1,29 @@
+#include "sync/DailyVerification.h"
+
+#include "config/Settings.h"
+#include "sync/ActivityLog.h"
+#include "sync/Clock.h"
+#include "sync/ShopVerifier.h"
+
+namespace vitrana {
+
+DailyVerification::DailyVerification(Cad &cad, Settings &settings, ActivityLog &log, Clock &clock)
+    : m_cad{cad}
+    , m_settings{settings}
+    , m_log{log}
+    , m_clock{clock}
+{
+}
+
+bool DailyVerification::runIfDue()
+{
+    const QDate today = m_clock.now().date();
+    if (!m_settings.conferenciaDiaria || m_lastDay == today)
+        return false;
+    m_lastDay = today;
+    ShopVerifier verifier{m_cad, m_settings, m_log, m_clock};
+    logLine(m_log, verifySummary(verifier.verify()));
+    return true;
+}
+
+} // namespace vitrana

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QDate>
+
+namespace vitrana {
+
+class ActivityLog;
+class Cad;
+class Clock;
+struct Settings;
+
+/// The verification the service runs once a day when `CONFERENCIA_DIARIA` is on: its counts go
+/// to the activity log, nothing else is written.
+class DailyVerification
+{
+public:
+    DailyVerification(Cad &cad, Settings &settings, ActivityLog &log, Clock &clock);
+
+    /// Verifies and logs the summary when the setting is on and no verification ran yet on the
+    /// clock's current day; otherwise does nothing. Call it between runs only: it reconnects both
+    /// links. Returns whether it verified. Never throws.
+    bool runIfDue();
+
+private:
+    Cad &m_cad;
+    Settings &m_settings;
+    ActivityLog &m_log;
+    Clock &m_clock;
+    QDate m_lastDay;
+};
+
+} // namespace vitrana

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "config/Settings.h"
+#include "sync/VerifyReport.h"
+
+#include <QStringList>
+
+#include <optional>
+
+namespace vitrana {
+
+class ActivityLog;
+class Cad;
+class Clock;
+class RunContext;
+
+/// Compares the ERP and the shop: "in step" means that the next run would change nothing, leaving
+/// out the stamps the upload always writes and the rows it deliberately skips.
+///
+/// - Catalogue (brands, units, groups, subgroups, products): every row the ERP flags as sent is
+///   planned by the upload's own code, a chunk at a time, and compared with the shop rows read for
+///   the chunk.
+/// - Orders: every shop order flagged as imported, of the last `CONFERENCIA_DIAS` days, has its
+///   ERP order (of any status) in the configured company and movement type.
+/// - Customers: every shop customer flagged as imported has an ERP customer linked to it, unless
+///   its CPF belongs to an ERP customer (a second shop customer with the same CPF).
+/// - Status pushes: ERP orders whose status the push has yet to send.
+/// - Orphans: shop catalogue rows whose ERP code the ERP no longer has.
+///
+/// Verifying writes nothing on either link. Repairing changes only sync flags.
+class ShopVerifier
+{
+public:
+    ShopVerifier(Cad &cad, Settings &settings, ActivityLog &log, Clock &clock);
+
+    /// How many rows are compared at once (catalogue rows planned, orders, customers and orphans
+    /// looked up): each chunk costs one statement per shop table over a link that may be slow,
+    /// and the memory of one chunk's rows.
+    int chunk{1000};
+
+    /// Connects both links with the settings (closing them first), opens the parameters row and
+    /// compares. Never throws: a failure is the report's error.
+    VerifyReport verify();
+
+    /// Marks exactly the rows that differ in @p report for the next run: the ERP flags of
+    /// catalogue rows go to "N", and so do the shop flags of orders and customers the ERP lacks.
+    /// Status pushes are left to the push. Takes the run's lock on the ERP link for the marking,
+    /// so that no run is between reading and flagging these rows: empty, having marked nothing,
+    /// when another run holds it (see busyMessage). Returns one line per table marked, as the
+    /// operator reads them. Throws what the databases throw.
+    std::optional<QStringList> repair(const VerifyReport &report);
+
+    /// What the operator is told when a repair finds another run under way.
+    static QString busyMessage();
+
+private:
+    void connectLinks();
+    void compareCatalogue(RunContext &run, VerifyReport &report);
+    void compareOrders(VerifyReport &report);
+    void compareCustomers(VerifyReport &report);
+    void compareStatusPushes(VerifyReport &report);
+    void findOrphans(VerifyReport &report);
+
+    Cad &m_cad;
+    Settings &m_settings;
+    ActivityLog &m_log;
+    Clock &m_clock;
+};
+
+/// The one-line summary of @p report the activity log keeps ("Conferência: ...").
+QString verifySummary(const VerifyReport &report);
+
+} // namespace vitrana
