@@ -353,6 +353,11 @@ TEST_P(ShopVerifierTest, RepairWaitsForNoOtherRun)
     EXPECT_EQ(verifier.repair(report), std::nullopt);
     EXPECT_EQ(dumpDatabase(erp), erpDrifted);
 
+    // Given back explicitly: a closed session's locks go only once the server has seen it leave.
+    Query give{other, u"r"_s, u"select release_lock(:nome) as r"_s};
+    give.setParamText(u"nome"_s, RunLock::name(settings.erp.database, settings.empresa));
+    give.open();
+    ASSERT_EQ(give.asInteger(u"r"_s), 1);
     other.close();
     const std::optional<QStringList> marked = verifier.repair(report);
     ASSERT_TRUE(marked.has_value());
