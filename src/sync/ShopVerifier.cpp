@@ -19,6 +19,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 
 namespace vitrana {
@@ -150,6 +151,28 @@ VerifyReport::Row reportRow(const CatalogueRowCheck &check)
     return row;
 }
 
+/// Reads @p page a page of @p rows at a time, by key (its text pages after `:apos`), and hands
+/// each page, open, with its keys to @p handle; the query is closed at the end.
+void forEachPage(Query &page, const QString &key, int rows, const std::function<void(const QList<qint64> &ids)> &handle)
+{
+    qint64 after = 0;
+    for (;;) {
+        page.close();
+        page.setParamInt(u"apos"_s, after);
+        page.open();
+        if (page.isEmpty())
+            break;
+        QList<qint64> ids;
+        for (page.first(); !page.eof(); page.next())
+            ids << page.asInteger(key);
+        handle(ids);
+        after = ids.last();
+        if (ids.size() < rows)
+            break;
+    }
+    page.close();
+}
+
 void tally(VerifyReport::Kind &kind, VerifyReport::Row row)
 {
     if (row.missingTables.isEmpty() && row.columns.isEmpty() && row.problem.isEmpty()) {
@@ -274,27 +297,14 @@ void ShopVerifier::compareOrders(VerifyReport &report)
     // Older orders are left out: a change of company or movement type since then would make
     // them look missing.
     page.setParam(u"desde"_s, Value{m_clock.now().addDays(-std::max(0, m_settings.conferenciaDias))});
-    qint64 after = 0;
-    for (;;) {
-        page.close();
-        page.setParamInt(u"apos"_s, after);
-        page.open();
-        if (page.isEmpty())
-            break;
-        QList<qint64> ids;
-        for (page.first(); !page.eof(); page.next())
-            ids << page.asInteger(u"order_id"_s);
+    forEachPage(page, u"order_id"_s, rows, [&](const QList<qint64> &ids) {
         const QSet<qint64> present = firstColumn(selectForIds(
             m_cad.con, erpOrders, ids, {}, {Value{qint64{m_settings.empresa}}, Value{qint64{m_settings.tipomovimento}}}));
         for (const qint64 id : std::as_const(ids))
             tally(result, {.erp = std::nullopt, .shop = id,
                            .problem = present.contains(id) ? QString{} : u"pedido ausente no ERP"_s,
                            .missingTables = {}, .columns = {}});
-        after = ids.last();
-        if (ids.size() < rows)
-            break;
-    }
-    page.close();
+    });
     report.kinds << std::move(result);
 }
 
@@ -304,16 +314,7 @@ void ShopVerifier::compareCustomers(VerifyReport &report)
     const int rows = std::max(1, chunk);
     Query page{m_cad.con_externo, u"clientesimportados"_s, importedCustomers.arg(rows)};
     Query byCpf{m_cad.con, u"clienteporcpf"_s, customerWithCpf};
-    qint64 after = 0;
-    for (;;) {
-        page.close();
-        page.setParamInt(u"apos"_s, after);
-        page.open();
-        if (page.isEmpty())
-            break;
-        QList<qint64> ids;
-        for (page.first(); !page.eof(); page.next())
-            ids << page.asInteger(u"customer_id"_s);
+    forEachPage(page, u"customer_id"_s, rows, [&](const QList<qint64> &ids) {
         const QSet<qint64> linked = firstColumn(selectForIds(m_cad.con, linkedCustomers, ids));
         for (page.first(); !page.eof(); page.next()) {
             const qint64 id = page.asInteger(u"customer_id"_s);
@@ -334,11 +335,7 @@ void ShopVerifier::compareCustomers(VerifyReport &report)
                            .problem = inStep ? QString{} : u"sem cliente do ERP ligado a ele"_s,
                            .missingTables = {}, .columns = {}});
         }
-        after = ids.last();
-        if (ids.size() < rows)
-            break;
-    }
-    page.close();
+    });
     report.kinds << std::move(result);
 }
 
