@@ -9,9 +9,9 @@
 #include "SyncSetup.h"
 
 #include "data/Cad.h"
-#include "sync/ConnectionSetup.h"
-#include "sync/Phases.h"
-#include "sync/RunContext.h"
+#include "sync/run/ConnectionSetup.h"
+#include "sync/catalogue/Phases.h"
+#include "sync/run/RunContext.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

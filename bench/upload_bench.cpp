@@ -14,10 +14,10 @@
 
 #include "data/Cad.h"
 #include "data/Connection.h"
-#include "sync/ConnectionSetup.h"
-#include "sync/Phases.h"
-#include "sync/RunContext.h"
-#include "sync/ShopVerifier.h"
+#include "sync/run/ConnectionSetup.h"
+#include "sync/catalogue/Phases.h"
+#include "sync/run/RunContext.h"
+#include "sync/verify/ShopVerifier.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,6 +1,9 @@
 # Checks that every file of a core folder includes only the folders its library may use.
-#   cmake -DSOURCE_DIR=<src> -DLAYERS="<folder>=<allowed>,...|..." -P CheckLayers.cmake
-# LAYERS comes from the vitrana_layer() calls in src/CMakeLists.txt.
+# Inside a folder split into parts, checks that each part includes only itself and the parts it
+# lists, and no part includes a file at the top of the folder.
+#   cmake -DSOURCE_DIR=<src> -DLAYERS="<folder>=<allowed>,...|..."
+#         -DPARTS="<folder>/<part>[=<part>,...]|..." -P CheckLayers.cmake
+# LAYERS and PARTS come from the vitrana_layer() calls in src/CMakeLists.txt.
 cmake_minimum_required(VERSION 3.25)
 string(REPLACE "|" ";" layers "${LAYERS}")
 set(faults)
@@ -27,9 +30,47 @@ foreach(layer IN LISTS layers)
         endforeach()
     endforeach()
 endforeach()
+# Parts: an include of "<folder>/<x>/..." from <folder>/<part>/ must name the part itself or one it
+# lists; an include of "<folder>/<file>" (the top of the folder) is never allowed from a part.
+string(REPLACE "|" ";" parts "${PARTS}")
+set(parts_of)
+foreach(entry IN LISTS parts)
+    string(REGEX MATCH "^([^/]+)/([^=]+)(=(.*))?$" matched "${entry}")
+    set(folder ${CMAKE_MATCH_1})
+    set(part ${CMAKE_MATCH_2})
+    string(REPLACE "," ";" may "${CMAKE_MATCH_4}")
+    list(APPEND may ${part})
+    list(APPEND parts_of_${folder} ${part})
+    list(APPEND parts_of ${folder})
+    set(may_${folder}_${part} ${may})
+endforeach()
+list(REMOVE_DUPLICATES parts_of)
+foreach(folder IN LISTS parts_of)
+    foreach(part IN LISTS parts_of_${folder})
+        file(GLOB_RECURSE files RELATIVE ${SOURCE_DIR}
+             ${SOURCE_DIR}/${folder}/${part}/*.h ${SOURCE_DIR}/${folder}/${part}/*.cpp)
+        foreach(file IN LISTS files)
+            file(STRINGS ${SOURCE_DIR}/${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"${folder}/")
+            foreach(line IN LISTS includes)
+                string(REGEX REPLACE "^[^\"]*\"([^\"]*)\".*$" "\\1" included "${line}")
+                if(included MATCHES "^${folder}/([^/]+)/")
+                    set(target ${CMAKE_MATCH_1})
+                    if(NOT target IN_LIST may_${folder}_${part})
+                        list(JOIN may_${folder}_${part} ", " may_text)
+                        list(APPEND faults "${file}: \"${included}\" is not a part below ${folder}/${part} (allowed: ${may_text})")
+                    endif()
+                else()
+                    list(APPEND faults "${file}: \"${included}\" is at the top of ${folder}, above its parts")
+                endif()
+            endforeach()
+        endforeach()
+    endforeach()
+endforeach()
+
 if(faults)
     list(JOIN faults "\n  " text)
     message(FATAL_ERROR "Includes against the folder stack:\n  ${text}")
 endif()
 list(LENGTH layers count)
-message(STATUS "${count} folders include only folders below them")
+list(LENGTH parts part_count)
+message(STATUS "${count} folders include only folders below them; ${part_count} parts only parts below them")

@@ -1,7 +1,7 @@
 #include "app/Core.h"
 
 #include "config/ConfigFile.h"
-#include "sync/ConnectionSetup.h"
+#include "sync/run/ConnectionSetup.h"
 #include "text/Error.h"
 
 #include <algorithm>

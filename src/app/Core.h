@@ -4,8 +4,8 @@
 #include "config/Settings.h"
 #include "data/Cad.h"
 #include "monitor/RunMonitor.h"
-#include "sync/ActivityLog.h"
-#include "sync/ConnectionSetup.h"
+#include "sync/run/ActivityLog.h"
+#include "sync/run/ConnectionSetup.h"
 #include "sync/Synchronizer.h"
 
 #include <QString>

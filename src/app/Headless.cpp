@@ -9,10 +9,10 @@
 #include "monitor/AlertSender.h"
 #include "monitor/RunMonitor.h"
 #include "rest/CadE.h"
-#include "sync/Clock.h"
-#include "sync/DailyVerification.h"
-#include "sync/ShopVerifier.h"
-#include "sync/SyncStatus.h"
+#include "sync/run/Clock.h"
+#include "sync/verify/DailyVerification.h"
+#include "sync/verify/ShopVerifier.h"
+#include "sync/verify/SyncStatus.h"
 #include "text/Error.h"
 
 #include <QCoreApplication>

@@ -3,8 +3,8 @@
 #include "data/Cad.h"
 #include "data/ChangePlan.h"
 #include "monitor/RunMonitor.h"
-#include "sync/SyncStatus.h"
-#include "sync/VerifyReport.h"
+#include "sync/verify/SyncStatus.h"
+#include "sync/verify/VerifyReport.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

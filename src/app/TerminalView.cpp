@@ -1,6 +1,6 @@
 #include "app/TerminalView.h"
 
-#include "sync/RunSummary.h"
+#include "sync/run/RunSummary.h"
 
 #include <QCoreApplication>
 #include <QStringList>

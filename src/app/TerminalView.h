@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sync/RunView.h"
+#include "sync/run/RunView.h"
 
 #include <atomic>
 

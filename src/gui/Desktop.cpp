@@ -6,7 +6,7 @@
 #include "gui/MainWindow.h"
 #include "gui/MemTableModel.h"
 #include "rest/CadE.h"
-#include "sync/Clock.h"
+#include "sync/run/Clock.h"
 
 #include <QApplication>
 #include <QLayout>

@@ -8,9 +8,9 @@
 #include "gui/VerifyPanel.h"
 #include "gui/SettingsPages.h"
 #include "gui/TrayIcon.h"
-#include "sync/ConnectionSetup.h"
+#include "sync/run/ConnectionSetup.h"
 #include "sync/LogBook.h"
-#include "sync/RunSummary.h"
+#include "sync/run/RunSummary.h"
 #include "text/Error.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/Core.h"
-#include "sync/RunView.h"
+#include "sync/run/RunView.h"
 
 #include <QMainWindow>
 #include <QTimer>

@@ -2,7 +2,7 @@
 
 #include "app/Core.h"
 #include "app/Reports.h"
-#include "sync/ShopVerifier.h"
+#include "sync/verify/ShopVerifier.h"
 #include "text/Error.h"
 
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sync/VerifyReport.h"
+#include "sync/verify/VerifyReport.h"
 
 #include <QWidget>
 

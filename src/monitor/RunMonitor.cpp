@@ -4,10 +4,10 @@
 #include "data/Cad.h"
 #include "monitor/AlertSender.h"
 #include "monitor/MetricsFile.h"
-#include "sync/Clock.h"
-#include "sync/RunSummary.h"
-#include "sync/RunView.h"
-#include "sync/SyncStatus.h"
+#include "sync/run/Clock.h"
+#include "sync/run/RunSummary.h"
+#include "sync/run/RunView.h"
+#include "sync/verify/SyncStatus.h"
 #include "text/Error.h"
 
 #include <QJsonDocument>

@@ -1,6 +1,6 @@
 #include "monitor/RunRecord.h"
 
-#include "sync/RunSummary.h"
+#include "sync/run/RunSummary.h"
 
 namespace vitrana {
 

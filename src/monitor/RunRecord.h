@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sync/RunSummary.h"
+#include "sync/run/RunSummary.h"
 
 #include <QDateTime>
 #include <QList>

@@ -2,12 +2,12 @@
 
 #include "config/Settings.h"
 #include "data/Cad.h"
-#include "sync/ActivityLog.h"
-#include "sync/Clock.h"
-#include "sync/ConnectionSetup.h"
-#include "sync/Phases.h"
-#include "sync/RunContext.h"
-#include "sync/RunView.h"
+#include "sync/run/ActivityLog.h"
+#include "sync/run/Clock.h"
+#include "sync/run/ConnectionSetup.h"
+#include "sync/catalogue/Phases.h"
+#include "sync/run/RunContext.h"
+#include "sync/run/RunView.h"
 #include "text/Error.h"
 
 #include <QElapsedTimer>

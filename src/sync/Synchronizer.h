@@ -1,9 +1,9 @@
 #pragma once
 
-#include "sync/FailedRowLog.h"
-#include "sync/RunLock.h"
-#include "sync/RunSummary.h"
-#include "sync/SecurityWarnings.h"
+#include "sync/run/FailedRowLog.h"
+#include "sync/run/RunLock.h"
+#include "sync/run/RunSummary.h"
+#include "sync/run/SecurityWarnings.h"
 #include "text/Error.h"
 
 #include <QString>

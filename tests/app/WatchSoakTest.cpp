@@ -2,7 +2,7 @@
 #include "SyncFixture.h"
 
 #include "config/ConfigFile.h"
-#include "sync/RunSummary.h"
+#include "sync/run/RunSummary.h"
 
 #include <QDeadlineTimer>
 #include <QDir>

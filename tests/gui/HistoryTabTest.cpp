@@ -4,7 +4,7 @@
 #include "gui/HistoryTab.h"
 #include "gui/MainWindow.h"
 #include "monitor/HistoryStore.h"
-#include "sync/Clock.h"
+#include "sync/run/Clock.h"
 
 #include <QChart>
 #include <QComboBox>

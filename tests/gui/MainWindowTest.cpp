@@ -8,7 +8,7 @@
 #include "gui/MainWindow.h"
 #include "gui/TrayIcon.h"
 #include "rest/CadE.h"
-#include "sync/Clock.h"
+#include "sync/run/Clock.h"
 #include "sync/Synchronizer.h"
 #include "text/Error.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "sync/RunSummary.h"
-#include "sync/RunView.h"
+#include "sync/run/RunSummary.h"
+#include "sync/run/RunView.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "SyncSetup.h"
 
-#include "sync/ConnectionSetup.h"
+#include "sync/run/ConnectionSetup.h"
 
 namespace vitrana::test {
 

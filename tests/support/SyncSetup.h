@@ -4,8 +4,8 @@
 #include "TestDatabase.h"
 
 #include "app/Core.h"
-#include "sync/Clock.h"
-#include "sync/RunContext.h"
+#include "sync/run/Clock.h"
+#include "sync/run/RunContext.h"
 
 #include <memory>
 

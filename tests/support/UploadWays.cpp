@@ -2,7 +2,7 @@
 
 #include "data/Cad.h"
 #include "data/Connection.h"
-#include "sync/RunContext.h"
+#include "sync/run/RunContext.h"
 
 #include <QScopeGuard>
 

@@ -3,7 +3,7 @@
 #include "DatabaseDump.h"
 #include "SyncSetup.h"
 
-#include "sync/RunSummary.h"
+#include "sync/run/RunSummary.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,9 +1,9 @@
 #include "SyncFixture.h"
 
 #include "data/ChangePlan.h"
-#include "sync/ConnectionSetup.h"
+#include "sync/run/ConnectionSetup.h"
 #include "sync/LogBook.h"
-#include "sync/RunLock.h"
+#include "sync/run/RunLock.h"
 
 #include <QTimer>
 

@@ -1,11 +1,11 @@
-#include "sync/Phases.h"
+#include "sync/catalogue/Phases.h"
 
 #include "config/Settings.h"
 #include "data/Cad.h"
 #include "data/SentFlag.h"
-#include "sync/Assignments.h"
-#include "sync/CataloguePlan.h"
-#include "sync/RunContext.h"
+#include "sync/run/Assignments.h"
+#include "sync/catalogue/CataloguePlan.h"
+#include "sync/run/RunContext.h"
 
 namespace vitrana {
 

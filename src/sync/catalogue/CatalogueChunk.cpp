@@ -1,10 +1,10 @@
-#include "sync/CatalogueChunk.h"
+#include "sync/catalogue/CatalogueChunk.h"
 
 #include "data/BatchUpsert.h"
 #include "data/Cad.h"
 #include "data/SentFlag.h"
-#include "sync/CrashPoint.h"
-#include "sync/RunContext.h"
+#include "sync/run/CrashPoint.h"
+#include "sync/run/RunContext.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "sync/CataloguePlan.h"
-#include "sync/ChunkPaths.h"
+#include "sync/catalogue/CataloguePlan.h"
+#include "sync/catalogue/ChunkPaths.h"
 
 #include <QList>
 

@@ -1,4 +1,4 @@
-#include "sync/CataloguePlan.h"
+#include "sync/catalogue/CataloguePlan.h"
 
 #include "data/Query.h"
 #include "data/SentFlag.h"

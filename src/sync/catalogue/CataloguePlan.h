@@ -3,7 +3,7 @@
 #include "data/BatchUpsert.h"
 #include "data/KeyedUpsert.h"
 #include "data/Value.h"
-#include "sync/CategoryPaths.h"
+#include "sync/catalogue/CategoryPaths.h"
 
 #include <QList>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "sync/CategoryPaths.h"
+#include "sync/catalogue/CategoryPaths.h"
 
 namespace vitrana {
 

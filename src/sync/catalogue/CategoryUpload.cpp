@@ -1,13 +1,13 @@
-#include "sync/Phases.h"
+#include "sync/catalogue/Phases.h"
 
 #include "config/Settings.h"
 #include "data/Cad.h"
 #include "data/SentFlag.h"
-#include "sync/Assignments.h"
-#include "sync/CataloguePlan.h"
-#include "sync/Clock.h"
-#include "sync/CombinedId.h"
-#include "sync/RunContext.h"
+#include "sync/run/Assignments.h"
+#include "sync/catalogue/CataloguePlan.h"
+#include "sync/run/Clock.h"
+#include "sync/catalogue/CombinedId.h"
+#include "sync/run/RunContext.h"
 
 namespace vitrana {
 

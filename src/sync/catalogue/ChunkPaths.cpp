@@ -1,4 +1,4 @@
-#include "sync/ChunkPaths.h"
+#include "sync/catalogue/ChunkPaths.h"
 
 #include "data/Connection.h"
 #include "data/ManyRows.h"

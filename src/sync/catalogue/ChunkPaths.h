@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/Value.h"
-#include "sync/CategoryPaths.h"
+#include "sync/catalogue/CategoryPaths.h"
 
 #include <QList>
 #include <QMap>

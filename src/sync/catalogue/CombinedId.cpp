@@ -1,4 +1,4 @@
-#include "sync/CombinedId.h"
+#include "sync/catalogue/CombinedId.h"
 
 #include "data/Query.h"
 #include "text/Conversions.h"

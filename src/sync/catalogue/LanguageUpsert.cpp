@@ -1,4 +1,4 @@
-#include "sync/LanguageUpsert.h"
+#include "sync/catalogue/LanguageUpsert.h"
 
 namespace vitrana {
 

@@ -1,6 +1,6 @@
-#include "sync/PagedListChunks.h"
+#include "sync/catalogue/PagedListChunks.h"
 
-#include "sync/ListCount.h"
+#include "sync/run/ListCount.h"
 
 #include <algorithm>
 #include <limits>

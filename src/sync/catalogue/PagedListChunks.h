@@ -2,7 +2,7 @@
 
 #include "data/KeyedUpsert.h"
 #include "data/Query.h"
-#include "sync/ListChunks.h"
+#include "sync/catalogue/ListChunks.h"
 
 #include <QList>
 #include <QString>

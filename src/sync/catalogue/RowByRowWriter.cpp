@@ -1,11 +1,11 @@
-#include "sync/RowByRowWriter.h"
+#include "sync/catalogue/RowByRowWriter.h"
 
 #include "data/Cad.h"
 #include "data/Query.h"
 #include "data/SentFlag.h"
-#include "sync/Assignments.h"
-#include "sync/LanguageUpsert.h"
-#include "sync/RunContext.h"
+#include "sync/run/Assignments.h"
+#include "sync/catalogue/LanguageUpsert.h"
+#include "sync/run/RunContext.h"
 
 namespace vitrana {
 

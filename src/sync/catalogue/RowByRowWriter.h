@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sync/CataloguePlan.h"
+#include "sync/catalogue/CataloguePlan.h"
 
 #include <map>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "sync/WholeListChunks.h"
+#include "sync/catalogue/WholeListChunks.h"
 
 #include "data/Query.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sync/ListChunks.h"
+#include "sync/catalogue/ListChunks.h"
 
 namespace vitrana {
 

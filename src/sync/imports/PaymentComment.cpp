@@ -1,4 +1,4 @@
-#include "sync/PaymentComment.h"
+#include "sync/imports/PaymentComment.h"
 
 #include "text/Conversions.h"
 

@@ -1,4 +1,4 @@
-#include "sync/ReadAhead.h"
+#include "sync/imports/ReadAhead.h"
 
 #include "data/Connection.h"
 #include "data/Query.h"

@@ -1,8 +1,8 @@
-#include "sync/ReferenceLookup.h"
+#include "sync/imports/ReferenceLookup.h"
 
 #include "config/Settings.h"
 #include "data/Cad.h"
-#include "sync/ErpTextWidths.h"
+#include "sync/run/ErpTextWidths.h"
 #include "text/Conversions.h"
 
 namespace vitrana {

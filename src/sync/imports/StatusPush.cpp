@@ -1,11 +1,11 @@
-#include "sync/StatusPush.h"
+#include "sync/imports/StatusPush.h"
 
-#include "sync/Phases.h"
+#include "sync/catalogue/Phases.h"
 
 #include "config/Settings.h"
 #include "data/Cad.h"
-#include "sync/CrashPoint.h"
-#include "sync/RunContext.h"
+#include "sync/run/CrashPoint.h"
+#include "sync/run/RunContext.h"
 
 namespace vitrana {
 

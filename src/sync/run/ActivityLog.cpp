@@ -1,7 +1,7 @@
-#include "sync/ActivityLog.h"
+#include "sync/run/ActivityLog.h"
 
 #include "data/Cad.h"
-#include "sync/RunView.h"
+#include "sync/run/RunView.h"
 #include "text/Error.h"
 
 namespace vitrana {

@@ -1,8 +1,8 @@
-#include "sync/Assignments.h"
+#include "sync/run/Assignments.h"
 
 #include "data/Cad.h"
 #include "data/Query.h"
-#include "sync/ErpTextWidths.h"
+#include "sync/run/ErpTextWidths.h"
 #include "text/Conversions.h"
 
 namespace vitrana {

@@ -1,4 +1,4 @@
-#include "sync/Clock.h"
+#include "sync/run/Clock.h"
 
 #include "data/Value.h"
 

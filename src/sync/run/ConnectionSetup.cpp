@@ -1,4 +1,4 @@
-#include "sync/ConnectionSetup.h"
+#include "sync/run/ConnectionSetup.h"
 
 #include "config/Settings.h"
 #include "data/Cad.h"

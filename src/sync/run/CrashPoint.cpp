@@ -1,4 +1,4 @@
-#include "sync/CrashPoint.h"
+#include "sync/run/CrashPoint.h"
 
 #ifdef VITRANA_CRASH_POINTS
 #include <QByteArray>

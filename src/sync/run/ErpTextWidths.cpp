@@ -1,4 +1,4 @@
-#include "sync/ErpTextWidths.h"
+#include "sync/run/ErpTextWidths.h"
 
 #include "data/Connection.h"
 #include "data/Query.h"

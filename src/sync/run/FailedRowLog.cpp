@@ -1,8 +1,8 @@
-#include "sync/FailedRowLog.h"
+#include "sync/run/FailedRowLog.h"
 
 #include "data/Cad.h"
-#include "sync/ActivityLog.h"
-#include "sync/RunSummary.h"
+#include "sync/run/ActivityLog.h"
+#include "sync/run/RunSummary.h"
 
 namespace vitrana {
 

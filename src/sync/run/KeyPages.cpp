@@ -1,4 +1,4 @@
-#include "sync/KeyPages.h"
+#include "sync/run/KeyPages.h"
 
 #include "data/Query.h"
 #include "data/SqlParams.h"

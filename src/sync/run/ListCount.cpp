@@ -1,4 +1,4 @@
-#include "sync/ListCount.h"
+#include "sync/run/ListCount.h"
 
 #include "data/Query.h"
 #include "data/SqlShape.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "config/Settings.h"
-#include "sync/RunSummary.h"
+#include "sync/run/RunSummary.h"
 
 #include <QSet>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "sync/RunLock.h"
+#include "sync/run/RunLock.h"
 
 #include "data/Connection.h"
 #include "data/Query.h"

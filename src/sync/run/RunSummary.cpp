@@ -1,4 +1,4 @@
-#include "sync/RunSummary.h"
+#include "sync/run/RunSummary.h"
 
 #include "data/Connection.h"
 

@@ -1,4 +1,4 @@
-#include "sync/RunView.h"
+#include "sync/run/RunView.h"
 
 #include <cstdio>
 

@@ -1,8 +1,8 @@
-#include "sync/SecurityWarnings.h"
+#include "sync/run/SecurityWarnings.h"
 
 #include "config/Settings.h"
 #include "data/Connection.h"
-#include "sync/ActivityLog.h"
+#include "sync/run/ActivityLog.h"
 
 #include <QUrl>
 

@@ -1,11 +1,11 @@
-#include "sync/CatalogueCompare.h"
+#include "sync/verify/CatalogueCompare.h"
 
 #include "data/Cad.h"
 #include "data/ManyRows.h"
 #include "data/Query.h"
 #include "data/ResultSet.h"
-#include "sync/CatalogueChunk.h"
-#include "sync/RunContext.h"
+#include "sync/catalogue/CatalogueChunk.h"
+#include "sync/run/RunContext.h"
 #include "text/Error.h"
 
 #include <QHash>

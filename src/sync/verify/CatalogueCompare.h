@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/RowChange.h"
-#include "sync/CataloguePlan.h"
+#include "sync/catalogue/CataloguePlan.h"
 
 #include <QList>
 #include <QString>

@@ -1,9 +1,9 @@
-#include "sync/DailyVerification.h"
+#include "sync/verify/DailyVerification.h"
 
 #include "config/Settings.h"
-#include "sync/ActivityLog.h"
-#include "sync/Clock.h"
-#include "sync/ShopVerifier.h"
+#include "sync/run/ActivityLog.h"
+#include "sync/run/Clock.h"
+#include "sync/verify/ShopVerifier.h"
 
 namespace vitrana {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "config/Settings.h"
-#include "sync/VerifyReport.h"
+#include "sync/verify/VerifyReport.h"
 
 #include <QStringList>
 

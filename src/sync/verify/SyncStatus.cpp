@@ -1,13 +1,13 @@
-#include "sync/SyncStatus.h"
+#include "sync/verify/SyncStatus.h"
 
 #include "config/Settings.h"
 #include "data/Cad.h"
-#include "sync/ConnectionSetup.h"
-#include "sync/Phases.h"
-#include "sync/ListCount.h"
-#include "sync/RunSummary.h"
-#include "sync/SecurityWarnings.h"
-#include "sync/StatusPush.h"
+#include "sync/run/ConnectionSetup.h"
+#include "sync/catalogue/Phases.h"
+#include "sync/run/ListCount.h"
+#include "sync/run/RunSummary.h"
+#include "sync/run/SecurityWarnings.h"
+#include "sync/imports/StatusPush.h"
 #include "text/Error.h"
 
 #include <functional>

@@ -1,4 +1,4 @@
-#include "sync/VerifyReport.h"
+#include "sync/verify/VerifyReport.h"
 
 #include <algorithm>
 

@@ -8,8 +8,8 @@
 
 #include "data/Cad.h"
 #include "data/Connection.h"
-#include "sync/Phases.h"
-#include "sync/RunContext.h"
+#include "sync/catalogue/Phases.h"
+#include "sync/run/RunContext.h"
 #include "text/Error.h"
 
 #include <gtest/gtest.h>

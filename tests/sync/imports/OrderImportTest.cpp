@@ -1,8 +1,8 @@
 #include "ImportFixture.h"
 
 #include "data/DbError.h"
-#include "sync/Phases.h"
-#include "sync/RunContext.h"
+#include "sync/catalogue/Phases.h"
+#include "sync/run/RunContext.h"
 #include "text/Error.h"
 
 using namespace vitrana;

@@ -1,6 +1,6 @@
 #include "QtPrinters.h"
 
-#include "sync/PaymentComment.h"
+#include "sync/imports/PaymentComment.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "SyncFixture.h"
 
-#include "sync/ReferenceLookup.h"
+#include "sync/imports/ReferenceLookup.h"
 
 using namespace vitrana;
 using namespace vitrana::test;

@@ -2,7 +2,7 @@
 // the rows after it go through. Texts longer than their ERP columns are cut to fit.
 #include "ImportFixture.h"
 
-#include "sync/RunSummary.h"
+#include "sync/run/RunSummary.h"
 
 #include <algorithm>
 #include <functional>

@@ -1,6 +1,6 @@
 #include "ImportFixture.h"
 
-#include "sync/Phases.h"
+#include "sync/catalogue/Phases.h"
 
 #include <cstddef>
 #include <iterator>

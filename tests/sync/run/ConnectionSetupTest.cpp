@@ -1,6 +1,6 @@
 #include "SyncFixture.h"
 
-#include "sync/ConnectionSetup.h"
+#include "sync/run/ConnectionSetup.h"
 
 using namespace vitrana;
 using namespace vitrana::test;

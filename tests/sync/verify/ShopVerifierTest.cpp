@@ -3,9 +3,9 @@
 
 #include "data/Connection.h"
 #include "data/Query.h"
-#include "sync/DailyVerification.h"
-#include "sync/RunLock.h"
-#include "sync/ShopVerifier.h"
+#include "sync/verify/DailyVerification.h"
+#include "sync/run/RunLock.h"
+#include "sync/verify/ShopVerifier.h"
 
 #include <QSet>
 
