@@ -1,0 +1,210 @@
+// Connection's link to its MySQL/MariaDB server: connecting with the timeouts and TLS settings,
+// proving the encryption, closing, and naming a link that broke.
+
+#include "data/Connection.h"
+
+#include "data/ClientLibrary.h"
+#include "data/DbError.h"
+#include "data/Query.h"
+
+#include <QElapsedTimer>
+
+#include <utility>
+#include <vector>
+
+namespace vitrana {
+
+Connection::Connection(QString name, QString sessionInit, QString caption)
+    : m_name{std::move(name)}
+    , m_sessionInit{std::move(sessionInit)}
+    , m_caption{caption.isEmpty() ? m_name : std::move(caption)}
+{
+}
+
+Connection::~Connection()
+{
+    close();
+}
+
+void Connection::setServer(const ServerValues &values)
+{
+    m_server = values;
+}
+
+st_mysql *Connection::connectLink(const TlsSettings *tls)
+{
+    MYSQL *mysql = mysql_init(nullptr);
+    if (!mysql)
+        throw DbError{QStringLiteral("Out of memory while creating a database connection")};
+    mysql_options(mysql, MYSQL_SET_CHARSET_NAME, "utf8mb4");
+    // The client library bounds the server's greeting by the connect timeout as well, and waits
+    // for each reply no longer than the read timeout (it does not retry a read that timed out).
+    mysql_options(mysql, MYSQL_OPT_CONNECT_TIMEOUT, &m_timeouts.connect);
+    mysql_options(mysql, MYSQL_OPT_READ_TIMEOUT, &m_timeouts.read);
+    mysql_options(mysql, MYSQL_OPT_WRITE_TIMEOUT, &m_timeouts.write);
+    // A server could ask for any file of this machine through LOAD DATA LOCAL; we never send one.
+    const unsigned int noLocalFiles = 0;
+    mysql_options(mysql, MYSQL_OPT_LOCAL_INFILE, &noLocalFiles);
+    const QByteArray init = m_sessionInit.toUtf8();
+    if (!init.isEmpty())
+        mysql_options(mysql, MYSQL_INIT_COMMAND, init.constData());
+    // The authority serves only to check the certificate: given in the other modes, the client
+    // library would check it all the same.
+    const QByteArray ca = tls && tls->mode == TlsMode::Verified ? tls->ca.toUtf8() : QByteArray{};
+    const QByteArray cert = tls ? tls->cert.toUtf8() : QByteArray{};
+    const QByteArray key = tls ? tls->key.toUtf8() : QByteArray{};
+    if (tls) {
+        const auto orNull = [](const QByteArray &file) { return file.isEmpty() ? nullptr : file.constData(); };
+        mysql_ssl_set(mysql, orNull(key), orNull(cert), orNull(ca), nullptr, nullptr);
+        const my_bool enforce = 1;
+        const my_bool verify = tls->mode == TlsMode::Verified ? 1 : 0;
+        mysql_options(mysql, MYSQL_OPT_SSL_ENFORCE, &enforce);
+        mysql_options(mysql, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &verify);
+    }
+    const QByteArray host = m_server.host.toUtf8();
+    const QByteArray user = m_server.user.toUtf8();
+    const QByteArray password = m_server.password.toUtf8();
+    const QByteArray database = m_server.database.toUtf8();
+    QElapsedTimer waited;
+    waited.start();
+    if (!mysql_real_connect(mysql, host.isEmpty() ? nullptr : host.constData(), user.constData(),
+                            password.constData(), database.isEmpty() ? nullptr : database.constData(),
+                            static_cast<unsigned>(m_server.port), nullptr, 0)) {
+        DbError error = linkError(mysql);
+        const bool offersTls = (mysql->server_capabilities & CLIENT_SSL) != 0;
+        mysql_close(mysql);
+        if (tls && error.errorNumber() == CR_SSL_CONNECTION_ERROR) {
+            QString cause;
+            if (!offersTls)
+                cause = QStringLiteral("o servidor não oferece TLS");
+            else if (tls->mode == TlsMode::Verified)
+                cause = QStringLiteral("certificado do servidor não confere: ") + error.message();
+            else
+                cause = QStringLiteral("a negociação TLS falhou: ") + error.message();
+            throw DbError{QStringLiteral("Conexão %1: %2").arg(m_caption, cause), error.errorNumber(), error.sqlState()};
+        }
+        if (breaksLink(error.errorNumber()))
+            throw lose(error, waited.elapsed(), true);
+        throw error;
+    }
+    // The library may go on in clear where the server offers no TLS; the cipher proves it did not.
+    if (tls && !mysql_get_ssl_cipher(mysql)) {
+        mysql_close(mysql);
+        throw DbError{QStringLiteral("Conexão %1: o servidor não oferece TLS").arg(m_caption), CR_SSL_CONNECTION_ERROR};
+    }
+    return mysql;
+}
+
+void Connection::open()
+{
+    if (m_mysql)
+        return;
+    m_lost.reset();
+    m_plainReason.clear();
+    if (m_tls.mode == TlsMode::Disabled) {
+        m_mysql = connectLink(nullptr);
+    } else if (m_tls.mode != TlsMode::Preferred) {
+        m_mysql = connectLink(&m_tls);
+    } else {
+        // The client library has no mode that encrypts where it can and goes on in clear where it
+        // cannot: try TLS first, then plain text, and say why.
+        try {
+            m_mysql = connectLink(&m_tls);
+        } catch (const DbError &error) {
+            if (error.errorNumber() != CR_SSL_CONNECTION_ERROR)
+                throw;
+            m_mysql = connectLink(nullptr);
+            m_plainReason = error.message();
+        }
+    }
+    ++m_connectCount;
+    m_lastEncryption = encryption();
+}
+
+LinkEncryption Connection::encryption() const
+{
+    LinkEncryption encryption;
+    if (!m_mysql)
+        return encryption;
+    if (!mysql_get_ssl_cipher(m_mysql)) {
+        encryption.plainReason = m_plainReason;
+        return encryption;
+    }
+    encryption.encrypted = true;
+    const char *version = nullptr;
+    if (!mariadb_get_infov(m_mysql, MARIADB_CONNECTION_TLS_VERSION, &version))
+        encryption.tlsVersion = fromC(version);
+    return encryption;
+}
+
+void Connection::close()
+{
+    m_inTransaction = false;
+    for (Query *query : std::vector<Query *>{m_queries})
+        query->close();
+    dropLink();
+}
+
+void Connection::dropLink()
+{
+    dropStatements();
+    if (m_mysql) {
+        mysql_close(m_mysql);
+        m_mysql = nullptr;
+    }
+}
+
+bool Connection::isMariaDb() const
+{
+    return m_mysql && mariadb_connection(m_mysql);
+}
+
+DbError Connection::lose(const DbError &error, qint64 waitedMs, bool connecting)
+{
+    // A timeout shows only as a lost link; the time it took tells which bound ran out. Of the
+    // bounds the wait reached (with a tenth to spare for the timers), the longest one.
+    const auto reached = [waitedMs](unsigned seconds) { return waitedMs >= qint64{seconds} * 900; };
+    QString bound;
+    unsigned seconds = 0;
+    if (connecting) {
+        if (reached(m_timeouts.connect)) {
+            bound = QStringLiteral("tempo de conexão");
+            seconds = m_timeouts.connect;
+        }
+    } else if (reached(m_timeouts.read) && (m_timeouts.read >= m_timeouts.write || !reached(m_timeouts.write))) {
+        bound = QStringLiteral("tempo de leitura");
+        seconds = m_timeouts.read;
+    } else if (reached(m_timeouts.write)) {
+        bound = QStringLiteral("tempo de escrita");
+        seconds = m_timeouts.write;
+    }
+    QString text;
+    if (seconds > 0)
+        text = QStringLiteral("Conexão %1: %2 esgotado (%3 s): %4").arg(m_caption, bound).arg(seconds).arg(error.message());
+    else if (connecting)
+        text = QStringLiteral("Conexão %1: %2").arg(m_caption, error.message());
+    else
+        text = QStringLiteral("Conexão %1 perdida: %2").arg(m_caption, error.message());
+    DbError lost{text, error.errorNumber(), error.sqlState()};
+
+    // The queries keep the rows they read; only the link and its statements go.
+    dropLink();
+    m_lost = lost;
+    return lost;
+}
+
+void Connection::fail(const DbError &error, qint64 waitedMs)
+{
+    if (breaksLink(error.errorNumber()))
+        throw lose(error, waitedMs);
+    throw error;
+}
+
+void Connection::ensureLink()
+{
+    if (m_lost)
+        throw *m_lost;
+    open();
+}
+
+} // namespace vitrana
