@@ -52,6 +52,15 @@ void Core::setDryRun(ChangePlan *plan)
         monitor.close();
 }
 
+std::optional<NothingToRun> Core::nothingToRun() const
+{
+    if (!settings.monitoring)
+        return NothingToRun::MonitoringOff;
+    if (settings.shopMode == ShopMode::None)
+        return NothingToRun::NoMode;
+    return std::nullopt;
+}
+
 ConnectionTestResult Core::testShopConnection()
 {
     if (synchronizer.isRunning())

@@ -11,6 +11,8 @@
 #include <QString>
 #include <QTimer>
 
+#include <optional>
+
 namespace vitrana {
 
 class ChangePlan;
@@ -26,6 +28,13 @@ struct StartupOutcome
     QString error;
     /// The synchronisation timer's interval in milliseconds when ok (0 or less: never ticks).
     int interval{0};
+};
+
+/// Why a start request runs nothing.
+enum class NothingToRun
+{
+    MonitoringOff, ///< "Monitorar e-comerce" (MONITORAECOMERCE) unchecked
+    NoMode,        ///< neither "Open Cart" nor "Wordpress" (OPENCART, WORDPRESS) chosen
 };
 
 /// The core as both front ends use it, built in one place: the live settings, the data module, the
@@ -48,6 +57,10 @@ public:
     /// Dry run from now on: both links record in @p plan what they would write instead of writing
     /// it, and neither the activity log nor the run history writes anything. nullptr ends it.
     void setDryRun(ChangePlan *plan);
+
+    /// Why a start request would run nothing with the live settings; nothing when it would start
+    /// a run. Each front end words the reason its own way.
+    std::optional<NothingToRun> nothingToRun() const;
 
     /// The two "Teste" buttons: reconnect one link with the current settings and say how it went.
     /// Refused, with the operator's message, while a run is in progress: the test closes the link

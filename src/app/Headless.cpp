@@ -58,16 +58,18 @@ constexpr int exitUnreachable = 2;
 constexpr int exitAlreadyRunning = 3;
 constexpr int exitStopped = 130;
 
-int runSync(Synchronizer &sync, TerminalView &view, const Settings &settings)
+int runSync(Core &core, TerminalView &view)
 {
-    if (!settings.monitoring) {
+    const std::optional<NothingToRun> idle = core.nothingToRun();
+    if (idle == NothingToRun::MonitoringOff) {
         view.printLine(QStringLiteral("O monitoramento está desligado (MONITORAECOMERCE): nada a sincronizar."));
         return exitOk;
     }
-    if (settings.shopMode == ShopMode::None) {
+    if (idle == NothingToRun::NoMode) {
         view.printLine(QStringLiteral("Nenhum modo escolhido (OPENCART ou WORDPRESS): nada a sincronizar."));
         return exitOk;
     }
+    Synchronizer &sync = core.synchronizer;
     try {
         sync.requestRun();
     } catch (const StopRequested &) {
@@ -82,7 +84,7 @@ int runSync(Synchronizer &sync, TerminalView &view, const Settings &settings)
 int runDryRun(Core &core, TerminalView &view, const ChangePlan &plan, bool verbose)
 {
     view.printLine(QStringLiteral("Simulação (--dry-run): nada é gravado em nenhum dos dois bancos de dados."));
-    const int status = runSync(core.synchronizer, view, core.settings);
+    const int status = runSync(core, view);
     for (const QString &line : planReport(plan, core.cad, verbose ? -1 : planRowsShown))
         view.printLine(line);
     return status;
@@ -287,7 +289,7 @@ int runHeadless(const CommandLine &line)
 
     switch (line.action) {
     case CommandLine::Action::Sync: {
-        const int status = runSync(core.synchronizer, view, core.settings);
+        const int status = runSync(core, view);
         // An alert of this run gets its bounded time before the program ends.
         core.monitor.waitForAlerts(AlertSender::postTimeoutMs + 1000);
         return status;

@@ -1,5 +1,7 @@
 #include "gui/Dialogs.h"
 
+#include "sync/Synchronizer.h"
+
 #include <QApplication>
 #include <QMessageBox>
 
@@ -18,6 +20,14 @@ void Dialogs::error(QWidget *parent, const QString &text)
 bool Dialogs::question(QWidget *parent, const QString &caption, const QString &text)
 {
     return QMessageBox::question(parent, caption, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+bool refusedDuringRun(Dialogs &dialogs, QWidget *parent, const Synchronizer &sync)
+{
+    if (!sync.isRunning())
+        return false;
+    dialogs.information(parent, RunInProgress{}.message());
+    return true;
 }
 
 } // namespace vitrana

@@ -8,15 +8,23 @@
 #include <QEvent>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
 #include <QVBoxLayout>
 
 namespace vitrana {
 
-LogPanel::LogPanel(LogBook &book, Dialogs &dialogs, QWidget *parent)
+namespace {
+
+constexpr int refreshMs = 60000;
+
+} // namespace
+
+LogPanel::LogPanel(LogBook &book, const Synchronizer &sync, Dialogs &dialogs, QWidget *parent)
     : QWidget{parent}
     , m_book{book}
+    , m_sync{sync}
     , m_dialogs{dialogs}
     , m_model{new LogModel{book, this}}
 {
@@ -44,10 +52,24 @@ LogPanel::LogPanel(LogBook &book, Dialogs &dialogs, QWidget *parent)
     m_line->setWordWrap(true);
     m_line->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(m_line);
+
+    m_reloadButton = new QPushButton{QStringLiteral("Atualiza log"), this};
+    m_reloadButton->setObjectName(QStringLiteral("Button7"));
+    connect(m_reloadButton, &QPushButton::clicked, this, &LogPanel::reload);
+    m_deleteButton = new QPushButton{QStringLiteral("Apagar log"), this};
+    m_deleteButton->setObjectName(QStringLiteral("Button11"));
+    connect(m_deleteButton, &QPushButton::clicked, this, &LogPanel::deleteAll);
+
+    m_refreshTimer.setObjectName(QStringLiteral("Timer2"));
+    m_refreshTimer.setInterval(refreshMs);
+    connect(&m_refreshTimer, &QTimer::timeout, this, &LogPanel::refresh);
+    m_refreshTimer.start();
 }
 
 void LogPanel::reload()
 {
+    if (refusedDuringRun(m_dialogs, window(), m_sync))
+        return;
     try {
         m_model->change([this] { m_book.reload(); });
     } catch (const std::exception &e) {
@@ -57,6 +79,8 @@ void LogPanel::reload()
 
 void LogPanel::deleteAll()
 {
+    if (refusedDuringRun(m_dialogs, window(), m_sync))
+        return;
     if (!m_dialogs.question(window(), QStringLiteral("Excluir logs"), QStringLiteral("Excluir todos os logs?")))
         return;
     try {

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QList>
+#include <QTimer>
 #include <QWidget>
 
 class QLabel;
+class QPushButton;
 class QTableView;
 
 namespace vitrana {
@@ -10,20 +13,29 @@ namespace vitrana {
 class Dialogs;
 class LogBook;
 class LogModel;
+class Synchronizer;
 
 /// The activity log on the main page: the grid, the line under it with the current row's whole
-/// description, and what the log buttons and the refresh timer do to them.
+/// description, the log buttons and the refresh timer ("Timer2", every 60 s, running from the
+/// start). The buttons are made here and placed by the window, in its row of buttons.
 class LogPanel : public QWidget
 {
     Q_OBJECT
 
 public:
-    /// @p book and @p dialogs must outlive the panel.
-    LogPanel(LogBook &book, Dialogs &dialogs, QWidget *parent = nullptr);
+    /// @p book, @p sync and @p dialogs must outlive the panel.
+    LogPanel(LogBook &book, const Synchronizer &sync, Dialogs &dialogs, QWidget *parent = nullptr);
 
-    /// "Atualiza log": the whole list read again; a failure is shown in a box.
+    /// "Atualiza log" and "Apagar log", in that order, for the window to place. They use the ERP
+    /// link: the window disables them during a run.
+    QList<QPushButton *> buttons() const { return {m_reloadButton, m_deleteButton}; }
+    QTimer &refreshTimer() { return m_refreshTimer; }
+
+    /// "Atualiza log": the whole list read again; a failure is shown in a box. Refused, in a box,
+    /// during a run.
     void reload();
-    /// "Apagar log": asks first, then empties the table; a failure is shown in a box.
+    /// "Apagar log": asks first, then empties the table; a failure is shown in a box. Refused,
+    /// without asking, during a run.
     void deleteAll();
     /// The refresh timer's tick: when due, the list read again with the grid keeping its place
     /// (scroll offset, current log row). A failure leaves the grid empty and is announced.
@@ -40,7 +52,11 @@ private:
     void showRow();
 
     LogBook &m_book;
+    const Synchronizer &m_sync;
     Dialogs &m_dialogs;
+    QPushButton *m_reloadButton{nullptr};
+    QPushButton *m_deleteButton{nullptr};
+    QTimer m_refreshTimer;
     LogModel *m_model{nullptr};
     QTableView *m_grid{nullptr};
     QLabel *m_line{nullptr};

@@ -5,6 +5,7 @@
 #include "gui/Dialogs.h"
 #include "gui/HistoryTab.h"
 #include "gui/LogPanel.h"
+#include "gui/RunStatusStrip.h"
 #include "gui/VerifyPanel.h"
 #include "gui/SettingsPages.h"
 #include "gui/TrayIcon.h"
@@ -26,16 +27,9 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
-#include <QTime>
 #include <QVBoxLayout>
 
 namespace vitrana {
-
-namespace {
-
-constexpr int logRefreshMs = 60000;
-
-} // namespace
 
 MainWindow::MainWindow(Clock &clock, Dialogs &dialogs, QString configPath, QWidget *parent)
     : QMainWindow{parent}
@@ -51,19 +45,12 @@ MainWindow::MainWindow(Clock &clock, Dialogs &dialogs, QString configPath, QWidg
 
     auto *central = new QWidget{this};
     auto *layout = new QVBoxLayout{central};
-    m_progress = new QProgressBar{central};
-    m_progress->setObjectName(QStringLiteral("ProgressBar1"));
-    m_progress->setFixedHeight(16);
-    m_progress->setTextVisible(false);
-    m_progress->setRange(0, 0);
-    m_progress->setMaximum(100);
-    m_progress->setValue(0);
-    layout->addWidget(m_progress);
+    m_runStatus = new RunStatusStrip{m_core.syncTimer, central};
+    layout->addWidget(m_runStatus->progressBar());
 
     m_pages = new SettingsPages{m_settings, buildOverview(), central};
     m_linkButtons << m_pages->linkButtons();
-    connect(m_pages, &SettingsPages::testShopLinkRequested, this, &MainWindow::testShopLink);
-    connect(m_pages, &SettingsPages::testErpLinkRequested, this, &MainWindow::testErpLink);
+    connect(m_pages, &SettingsPages::testLinkRequested, this, &MainWindow::testLink);
     auto *verifyPanel = new VerifyPanel{m_core, clock, m_pages};
     verifyPanel->setObjectName(QStringLiteral("TabConferencia"));
     m_pages->addTab(verifyPanel, QStringLiteral("Conferência"));
@@ -76,28 +63,13 @@ MainWindow::MainWindow(Clock &clock, Dialogs &dialogs, QString configPath, QWidg
             m_history->reload();
     });
 
-    // The last run's summary stays until the next one, and the message line says what went wrong;
-    // both wrap, so nothing is cut at the window's edge.
-    m_summary = new QLabel{central};
-    m_summary->setObjectName(QStringLiteral("lbresumo"));
-    m_summary->setWordWrap(true);
-    m_summary->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    layout->addWidget(m_summary);
-    m_message = new QLabel{central};
-    m_message->setObjectName(QStringLiteral("lbmensagem"));
-    m_message->setWordWrap(true);
-    m_message->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_message->setStyleSheet(QStringLiteral("color: #a00000;"));
-    m_message->hide();
-    layout->addWidget(m_message);
+    layout->addWidget(m_runStatus);
 
     auto *row = new QWidget{central};
     buildButtons(row);
     layout->addWidget(row);
     setCentralWidget(central);
-    m_timerState = new QLabel{this};
-    m_timerState->setObjectName(QStringLiteral("lbtimer"));
-    statusBar()->addPermanentWidget(m_timerState);
+    statusBar()->addPermanentWidget(m_runStatus->timerLine());
 
     buildTray();
 
@@ -109,13 +81,9 @@ MainWindow::MainWindow(Clock &clock, Dialogs &dialogs, QString configPath, QWidg
 
     m_core.syncTimer.setObjectName(QStringLiteral("timer1"));
     connect(&m_core.syncTimer, &QTimer::timeout, this, &MainWindow::synchronize);
-    m_logRefreshTimer.setObjectName(QStringLiteral("Timer2"));
-    m_logRefreshTimer.setInterval(logRefreshMs);
-    connect(&m_logRefreshTimer, &QTimer::timeout, this, &MainWindow::refreshLog);
-    m_logRefreshTimer.start();
 
     m_pages->showSettings();
-    showTimer();
+    m_runStatus->showTimer();
 }
 
 MainWindow::~MainWindow()
@@ -161,7 +129,7 @@ QWidget *MainWindow::buildOverview()
     m_lbtabela->setFont(bold);
     layout->addWidget(m_lbtabela);
 
-    m_logPanel = new LogPanel{*m_logBook, m_dialogs, overview};
+    m_logPanel = new LogPanel{*m_logBook, m_core.synchronizer, m_dialogs, overview};
     connect(m_logPanel, &LogPanel::refreshFailed, this,
             [this](const QString &error) { statusBar()->showMessage(error); });
     layout->addWidget(m_logPanel, 1);
@@ -176,9 +144,7 @@ void MainWindow::buildButtons(QWidget *row)
 {
     auto *layout = new QHBoxLayout{row};
     layout->setContentsMargins(0, 0, 0, 0);
-    for (QPushButton *logButton :
-         {button(QStringLiteral("Button7"), QStringLiteral("Atualiza log"), &MainWindow::reloadLog),
-          button(QStringLiteral("Button11"), QStringLiteral("Apagar log"), &MainWindow::deleteLog)}) {
+    for (QPushButton *logButton : m_logPanel->buttons()) {
         m_linkButtons << logButton;
         layout->addWidget(logButton);
     }
@@ -209,37 +175,21 @@ void MainWindow::start()
     const StartupOutcome outcome{m_core.start(m_configPath)};
     m_pages->showSettings();
     if (!fileExists)
-        showMessage(QStringLiteral("Ainda não há arquivo de configurações; ele será gravado em %1. Preencha a aba "
+        m_runStatus->showMessage(QStringLiteral("Ainda não há arquivo de configurações; ele será gravado em %1. Preencha a aba "
                                    "Conexões e clique em \"Salvar configurações\".")
                         .arg(QDir::toNativeSeparators(m_configPath)));
     else
-        showMessage((check.problems + check.warnings).join(u'\n'));
+        m_runStatus->showMessage((check.problems + check.warnings).join(u'\n'));
     if (!outcome.ok) {
         m_dialogs.error(this, outcome.error);
         m_pages->setCurrentIndex(SettingsPages::connectionsPage);
-        showTimer();
+        m_runStatus->showTimer();
         return;
     }
     if (outcome.interval > 0)
         m_core.syncTimer.start();
     m_pages->setCurrentIndex(fileExists ? SettingsPages::principalPage : SettingsPages::connectionsPage);
-    showTimer();
-}
-
-void MainWindow::showMessage(const QString &text)
-{
-    m_showsRunError = false;
-    m_message->setText(text);
-    m_message->setVisible(!text.isEmpty());
-}
-
-void MainWindow::showTimer()
-{
-    const QTimer &timer{m_core.syncTimer};
-    m_timerState->setText(
-        timer.isActive() ? QStringLiteral("Próxima sincronização às %1")
-                               .arg(QTime::currentTime().addMSecs(timer.remainingTime()).toString(u"HH:mm"))
-                         : QStringLiteral("Timer parado"));
+    m_runStatus->showTimer();
 }
 
 void MainWindow::showError(const QString &message)
@@ -247,8 +197,7 @@ void MainWindow::showError(const QString &message)
     RunView::showError(message);
     // The balloon may not show (no notification area, or the window in front): the message line
     // keeps the cause whole.
-    showMessage(message);
-    m_showsRunError = true;
+    m_runStatus->showRunMessage(message);
 }
 
 void MainWindow::showStatus(const QString &message, const QString &label, bool showBalloon)
@@ -271,12 +220,7 @@ void MainWindow::showAlert(const QString &message)
 void MainWindow::showSummary(const RunSummary &summary)
 {
     statusBar()->clearMessage(); // a message of the run would hide it
-    m_summary->setText(summary.text());
-    // The last run's failed rows, one per line, where the operator looks for what went wrong.
-    QStringList lines{summary.text()};
-    for (const FailedRow &row : summary.failures)
-        lines << row.text();
-    m_summary->setToolTip(lines.join(u'\n'));
+    m_runStatus->showSummary(summary);
     m_tray->showSummary(summary.shortText());
 }
 
@@ -287,14 +231,7 @@ void MainWindow::setLabel(const QString &label)
 
 void MainWindow::setProgress(int position, int maximum)
 {
-    // A phase without rows is done; Qt would show a range of 0 to 0 as busy.
-    if (maximum <= 0) {
-        m_progress->setRange(0, 1);
-        m_progress->setValue(1);
-        return;
-    }
-    m_progress->setRange(0, maximum);
-    m_progress->setValue(position);
+    m_runStatus->setProgress(position, maximum);
 }
 
 void MainWindow::processPendingEvents()
@@ -306,20 +243,12 @@ void MainWindow::setRunActive(bool active)
 {
     for (QPushButton *b : std::as_const(m_linkButtons))
         b->setEnabled(!active);
-    if (active && m_showsRunError)
-        showMessage({});
-    showTimer();
+    if (active)
+        m_runStatus->runStarted();
+    m_runStatus->showTimer();
     // The run has its record by now.
     if (!active && m_pages->currentWidget() == m_history)
         m_history->reload();
-}
-
-bool MainWindow::refusedDuringRun()
-{
-    if (!m_core.synchronizer.isRunning())
-        return false;
-    m_dialogs.information(this, RunInProgress{}.message());
-    return true;
 }
 
 void MainWindow::reportUnexpected(const QString &text)
@@ -360,42 +289,31 @@ void MainWindow::saveSettings()
     }
     // The first-start hint goes; what the file still holds that cannot be used stays in view.
     const SettingsCheck check{ConfigFile::check(m_configPath)};
-    showMessage((check.problems + check.warnings).join(u'\n'));
+    m_runStatus->showMessage((check.problems + check.warnings).join(u'\n'));
     m_dialogs.information(this, QStringLiteral("Configurações salvas com sucesso!"));
 }
 
-void MainWindow::testShopLink()
+void MainWindow::testLink(LinkSide side)
 {
-    if (refusedDuringRun())
+    if (refusedDuringRun(m_dialogs, this, m_core.synchronizer))
         return;
-    const ConnectionTestResult result = m_core.testShopConnection();
-    result.ok ? m_dialogs.information(this, result.message) : m_dialogs.error(this, result.message);
-}
-
-void MainWindow::testErpLink()
-{
-    if (refusedDuringRun())
-        return;
-    const ConnectionTestResult result = m_core.testErpConnection();
+    const ConnectionTestResult result =
+        side == LinkSide::Shop ? m_core.testShopConnection() : m_core.testErpConnection();
     result.ok ? m_dialogs.information(this, result.message) : m_dialogs.error(this, result.message);
 }
 
 void MainWindow::synchronize()
 {
     // A click that starts nothing says why, beside the described silence of the run.
-    QString idle;
-    if (!m_settings.monitoring)
-        idle = QStringLiteral("O monitoramento está desligado (\"Monitorar e-comerce\", aba Principal): nada a "
-                              "sincronizar.");
-    else if (m_settings.shopMode == ShopMode::None)
-        idle = QStringLiteral("Nenhum modo escolhido (\"Open Cart\" ou \"Wordpress\", aba Principal): nada a "
-                              "sincronizar.");
-    if (!idle.isEmpty()) {
-        showMessage(idle);
-        m_showsRunError = true; // gone with the next run
-    }
+    const std::optional<NothingToRun> idle = m_core.nothingToRun();
+    if (idle == NothingToRun::MonitoringOff)
+        m_runStatus->showRunMessage(QStringLiteral(
+            "O monitoramento está desligado (\"Monitorar e-comerce\", aba Principal): nada a sincronizar."));
+    else if (idle == NothingToRun::NoMode)
+        m_runStatus->showRunMessage(QStringLiteral(
+            "Nenhum modo escolhido (\"Open Cart\" ou \"Wordpress\", aba Principal): nada a sincronizar."));
     m_core.synchronizer.requestRun();
-    showTimer(); // a tick that started nothing still moves the next one
+    m_runStatus->showTimer(); // a tick that started nothing still moves the next one
 }
 
 void MainWindow::minimize()
@@ -408,13 +326,6 @@ void MainWindow::minimize()
     m_tray->setVisible(true);
     setWindowState(windowState() | Qt::WindowMinimized);
     hide();
-}
-
-void MainWindow::reloadLog()
-{
-    if (refusedDuringRun())
-        return;
-    m_logPanel->reload();
 }
 
 void MainWindow::disparar()
@@ -431,19 +342,7 @@ void MainWindow::disparar()
 void MainWindow::stopTimer()
 {
     m_core.syncTimer.stop();
-    showTimer();
-}
-
-void MainWindow::deleteLog()
-{
-    if (refusedDuringRun())
-        return;
-    m_logPanel->deleteAll();
-}
-
-void MainWindow::refreshLog()
-{
-    m_logPanel->refresh();
+    m_runStatus->showTimer();
 }
 
 void MainWindow::openFromTray()

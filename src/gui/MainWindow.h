@@ -1,16 +1,15 @@
 #pragma once
 
 #include "app/Core.h"
+#include "gui/SettingsPages.h"
 #include "sync/run/RunView.h"
 
 #include <QMainWindow>
-#include <QTimer>
 
 #include <functional>
 #include <memory>
 
 class QLabel;
-class QProgressBar;
 class QPushButton;
 
 namespace vitrana {
@@ -20,11 +19,11 @@ class Dialogs;
 class HistoryTab;
 class LogBook;
 class LogPanel;
-class SettingsPages;
+class RunStatusStrip;
 class TrayIcon;
 
 /// The main window: the setting pages (whose fields are the live settings), the command buttons,
-/// the log panel, the progress bar, the status label and the tray icon. It makes the core with
+/// the log panel, the run-status strip, the status label and the tray icon. It makes the core with
 /// itself as the view, binds widgets to it and does nothing else; every behaviour lives in the core.
 class MainWindow : public QMainWindow, public RunView
 {
@@ -60,20 +59,17 @@ public:
     // What the buttons, timers and tray menu do.
     void closeWindow();      ///< "Fechar"
     void saveSettings();     ///< "Salvar configurações"
-    void testShopLink();     ///< "Teste" of the shop connection
-    void testErpLink();      ///< "Teste" of the ERP connection
+    void testLink(LinkSide side); ///< "Teste" of the shop or the ERP connection
     void synchronize();      ///< "Sincronizar" and the sync timer
     void minimize();         ///< "Minimizar"
-    void reloadLog();        ///< "Atualiza log"
     void disparar();         ///< "disparar"
     void stopTimer();        ///< "Parar timer"
-    void deleteLog();        ///< "Apagar log"
-    void refreshLog();       ///< the log refresh timer
     void openFromTray();     ///< the tray menu's "Abrir" and a double click on the icon
     void exitFromTray();     ///< the tray menu's "Sair"
 
     Core &core() { return m_core; }
-    QTimer &logRefreshTimer() { return m_logRefreshTimer; }
+    /// The activity log with its buttons ("Atualiza log", "Apagar log") and refresh timer.
+    LogPanel *logPanel() const { return m_logPanel; }
     TrayIcon *trayIcon() const { return m_tray; }
     HistoryTab *historyTab() const { return m_history; }
     /// The balloon text as last set (shown or not).
@@ -91,14 +87,7 @@ private:
     QWidget *buildOverview();
     void buildButtons(QWidget *row);
     void buildTray();
-    /// While a run is in progress, says so and returns true: what would close or reopen a link
-    /// under the run waits for its end.
-    bool refusedDuringRun();
     QPushButton *button(const QString &name, const QString &caption, void (MainWindow::*action)());
-    /// The message line: what the settings file lacked, or why the last run failed.
-    void showMessage(const QString &text);
-    /// The timer label: when the next timed run comes, or that the timer stands.
-    void showTimer();
 
     Dialogs &m_dialogs;
     const QString m_configPath;
@@ -107,20 +96,15 @@ private:
     Settings &m_settings{m_core.settings};
     std::unique_ptr<LogBook> m_logBook;
 
-    QTimer m_logRefreshTimer;
     TrayIcon *m_tray{nullptr};
     QString m_balloonText;
     std::function<void()> m_disparar;
 
-    QProgressBar *m_progress{nullptr};
+    RunStatusStrip *m_runStatus{nullptr};
     SettingsPages *m_pages{nullptr};
     LogPanel *m_logPanel{nullptr};
     HistoryTab *m_history{nullptr};
     QLabel *m_lbtabela{nullptr};
-    QLabel *m_summary{nullptr};
-    QLabel *m_message{nullptr};
-    QLabel *m_timerState{nullptr};
-    bool m_showsRunError{false}; ///< the message line holds a run's error, which the next run clears
     /// Disabled during a run: the connection tests and the log buttons use the ERP link.
     QList<QPushButton *> m_linkButtons;
 };

@@ -60,8 +60,8 @@ SettingsPages::SettingsPages(Settings &settings, QWidget *overview, QWidget *par
     setObjectName(QStringLiteral("PageControl1"));
     m_testShop = testButton(QStringLiteral("Button3"));
     m_testErp = testButton(QStringLiteral("Button6"));
-    connect(m_testShop, &QPushButton::clicked, this, &SettingsPages::testShopLinkRequested);
-    connect(m_testErp, &QPushButton::clicked, this, &SettingsPages::testErpLinkRequested);
+    connect(m_testShop, &QPushButton::clicked, this, [this] { Q_EMIT testLinkRequested(LinkSide::Shop); });
+    connect(m_testErp, &QPushButton::clicked, this, [this] { Q_EMIT testLinkRequested(LinkSide::Erp); });
     buildPrincipal(overview);
     buildConnections();
     buildEcommerce();

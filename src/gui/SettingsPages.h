@@ -18,6 +18,9 @@ enum class ShopMode;
 struct ServerSettings;
 struct Settings;
 
+/// Which database a link goes to, as the two "Teste" buttons name it.
+enum class LinkSide { Shop, Erp };
+
 /// The window's pages: the main page around the overview the window gives it, and the pages of
 /// setting fields. Each field is bound to its setting both ways: what the operator types is the
 /// live setting at once, and showSettings() puts the settings back into the fields.
@@ -42,8 +45,8 @@ public:
     QList<QPushButton *> linkButtons() const { return {m_testShop, m_testErp}; }
 
 Q_SIGNALS:
-    void testShopLinkRequested();
-    void testErpLinkRequested();
+    /// A "Teste" button was clicked: the shop's (`Button3`) or the ERP's (`Button6`).
+    void testLinkRequested(vitrana::LinkSide side);
 
 private:
     void buildPrincipal(QWidget *overview);

@@ -442,6 +442,32 @@ TEST_F(HeadlessTest, BothShopModesOnRunWordPressAndSaySo)
     EXPECT_TRUE(both.out.contains(u"Atualizando situações de pedidos\n"_s)) << both.out.toStdString();
 }
 
+// Monitoring off or no mode chosen: --sync says why nothing runs, touches neither database and
+// exits 0.
+TEST_F(HeadlessTest, SyncWithNothingToRunSaysWhyAndWritesNothing)
+{
+    erp.exec(u"insert into marca (codigo, descricao, sincronizado) values (1, 'A', 'N')"_s);
+    const struct
+    {
+        bool monitoring;
+        ShopMode mode;
+        QString line;
+    } cases[] = {
+        {false, ShopMode::OpenCart, u"O monitoramento está desligado (MONITORAECOMERCE): nada a sincronizar.\n"_s},
+        {true, ShopMode::None, u"Nenhum modo escolhido (OPENCART ou WORDPRESS): nada a sincronizar.\n"_s},
+    };
+    for (const auto &c : cases) {
+        settings.monitoring = c.monitoring;
+        settings.shopMode = c.mode;
+        ConfigFile::write(configPath(), settings);
+        const Outcome idle = run({u"--sync"_s, u"--config"_s, configPath()});
+        EXPECT_EQ(idle.exitCode, 0) << idle.err.toStdString();
+        EXPECT_EQ(idle.out, c.line);
+    }
+    EXPECT_EQ(erp.scalar(u"select sincronizado from marca"_s), u"N"_s);
+    EXPECT_EQ(shop.scalar(u"select count(*) from oc_manufacturer"_s), u"0"_s);
+}
+
 // The server's own text stays, after the database and the keys to check; and it is said once,
 // although the activity log (on the ERP) cannot take it either.
 TEST_F(HeadlessTest, AWrongPasswordNamesItsDatabaseOnce)

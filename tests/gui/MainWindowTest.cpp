@@ -5,6 +5,7 @@
 #include "config/Settings.h"
 #include "gui/Desktop.h"
 #include "gui/Dialogs.h"
+#include "gui/LogPanel.h"
 #include "gui/MainWindow.h"
 #include "gui/TrayIcon.h"
 #include "rest/CadE.h"
@@ -119,8 +120,8 @@ TEST_F(MainWindowTest, EveryNamedControlExistsWithItsCaptionAndInitialValue)
     EXPECT_FALSE(child<QSpinBox>(u"tipoatendimento"_s)->isEnabled());
     EXPECT_NE(child<QTableView>(u"DBGrid1"_s), nullptr);
     EXPECT_EQ(child<QTableView>(u"DBGrid1"_s)->model()->rowCount(), 0) << "the log grid starts empty";
-    EXPECT_EQ(window.logRefreshTimer().interval(), 60000);
-    EXPECT_TRUE(window.logRefreshTimer().isActive());
+    EXPECT_EQ(window.logPanel()->refreshTimer().interval(), 60000);
+    EXPECT_TRUE(window.logPanel()->refreshTimer().isActive());
     EXPECT_FALSE(window.core().syncTimer.isActive()) << "started by the start-up reading";
 
     // The login fields force lower case as the operator types.
@@ -382,8 +383,41 @@ TEST_F(MainWindowRunTest, ARunFromTheButtonUpdatesLabelProgressAndLogGrid)
     QTest::mouseClick(child<QPushButton>(u"Button11"_s), Qt::LeftButton);
     EXPECT_EQ(grid->model()->rowCount(), 0);
     EXPECT_EQ(erp.scalar(u"select count(*) from log_monitor"_s), u"0"_s);
-    window.refreshLog();
+    window.logPanel()->refresh();
     EXPECT_EQ(grid->model()->rowCount(), 0) << "stays empty after the next refresh tick";
+}
+
+// A click on "Sincronizar" that starts nothing says why on the message line, which the next run
+// clears.
+TEST_F(MainWindowRunTest, SincronizarWithNothingToRunSaysWhyUntilTheNextRun)
+{
+    erp.exec(u"insert into marca (codigo, descricao, sincronizado) values (1, 'A', 'N')"_s);
+    auto *message = child<QLabel>(u"lbmensagem"_s);
+    const struct
+    {
+        bool monitoring;
+        ShopMode mode;
+        QString text;
+    } cases[] = {
+        {false, ShopMode::OpenCart,
+         u"O monitoramento está desligado (\"Monitorar e-comerce\", aba Principal): nada a sincronizar."_s},
+        {true, ShopMode::None,
+         u"Nenhum modo escolhido (\"Open Cart\" ou \"Wordpress\", aba Principal): nada a sincronizar."_s},
+    };
+    for (const auto &c : cases) {
+        settings.monitoring = c.monitoring;
+        settings.shopMode = c.mode;
+        QTest::mouseClick(child<QPushButton>(u"Button4"_s), Qt::LeftButton);
+        EXPECT_EQ(message->text(), c.text);
+        EXPECT_TRUE(message->isVisible());
+    }
+    EXPECT_EQ(erp.scalar(u"select sincronizado from marca"_s), u"N"_s);
+
+    settings.monitoring = true;
+    settings.shopMode = ShopMode::OpenCart;
+    QTest::mouseClick(child<QPushButton>(u"Button4"_s), Qt::LeftButton);
+    EXPECT_EQ(erp.scalar(u"select sincronizado from marca"_s), u"S"_s);
+    EXPECT_FALSE(message->isVisible()) << "the run clears the reason";
 }
 
 // The "Conferência" tab shows the verification's report; "Corrigir" marks the drifted rows, and
@@ -494,10 +528,10 @@ TEST_F(MainWindowRunTest, TheLinkButtonsWaitForTheEndOfARunAndTheOrderArrivesWho
             QTest::mouseClick(b, Qt::LeftButton);
         }
         // Should a request get past the disabled buttons, the window refuses it by itself.
-        window.testShopLink();
-        window.testErpLink();
-        window.reloadLog();
-        window.deleteLog();
+        window.testLink(LinkSide::Shop);
+        window.testLink(LinkSide::Erp);
+        window.logPanel()->reload();
+        window.logPanel()->deleteAll();
     });
     operatorHands.start();
     QTest::mouseClick(child<QPushButton>(u"Button4"_s), Qt::LeftButton);
@@ -564,7 +598,7 @@ TEST_F(MainWindowRunTest, TheLogGridOutlivesARunThatClosedItsListAndTheRefreshKe
 
     // The 60 s refresh lists the run's rows on top (its summary, its error) and keeps the current
     // row on "segundo".
-    window.refreshLog();
+    window.logPanel()->refresh();
     ASSERT_EQ(grid->model()->rowCount(), 5);
     EXPECT_EQ(grid->model()->index(1, 2).data().toString(),
               window.balloonText().mid(QStringLiteral("Erro ao enviar marcas. Erro: ").size()));
