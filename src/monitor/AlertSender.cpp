@@ -1,8 +1,11 @@
 #include "monitor/AlertSender.h"
 
+#include "monitor/AlertPolicy.h"
 #include "monitor/HistoryStore.h"
 
 #include <QEventLoop>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -10,6 +13,25 @@
 #include <QUrl>
 
 namespace vitrana {
+
+QByteArray AlertSender::body(const AlertEvent &event, const QList<QPair<QString, int>> &pending, bool counted)
+{
+    QJsonValue waiting;
+    if (counted) {
+        QJsonObject o;
+        for (const auto &[kind, rows] : pending)
+            o.insert(kind, rows);
+        waiting = o;
+    }
+    const QJsonObject doc{
+        {QStringLiteral("text"), event.text},
+        {QStringLiteral("event"), event.event},
+        {QStringLiteral("since"), event.since.isValid() ? event.since.toUTC().toString(Qt::ISODate) : QJsonValue{}},
+        {QStringLiteral("last_error"), event.lastError.isEmpty() ? QJsonValue{} : QJsonValue{event.lastError}},
+        {QStringLiteral("pending"), waiting},
+    };
+    return QJsonDocument{doc}.toJson(QJsonDocument::Compact);
+}
 
 AlertSender::AlertSender(HistoryStore &store, QObject *parent)
     : QObject{parent}

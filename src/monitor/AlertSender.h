@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QObject>
+#include <QPair>
 #include <QString>
 
 class QNetworkAccessManager;
@@ -8,6 +11,7 @@ class QNetworkAccessManager;
 namespace vitrana {
 
 class HistoryStore;
+struct AlertEvent;
 
 /// Delivers the queued alerts of the local history to the alert address, one POST of a small JSON
 /// document each, in order. Each POST is bounded in time; one that fails stays queued and the
@@ -19,6 +23,11 @@ class AlertSender : public QObject
 public:
     /// How long one POST may take, in milliseconds.
     static constexpr int postTimeoutMs{10000};
+
+    /// The document posted for @p event, compact: "text", "event", "since" (UTC, ISO 8601; null
+    /// when unknown), "last_error" (null when none) and "pending", the rows waiting per kind
+    /// (@p pending), or null when nothing could be @p counted.
+    static QByteArray body(const AlertEvent &event, const QList<QPair<QString, int>> &pending, bool counted);
 
     /// @param store must outlive the sender.
     explicit AlertSender(HistoryStore &store, QObject *parent = nullptr);

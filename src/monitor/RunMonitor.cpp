@@ -10,9 +10,6 @@
 #include "sync/verify/SyncStatus.h"
 #include "text/Error.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
-
 namespace vitrana {
 
 namespace {
@@ -43,25 +40,6 @@ QList<QPair<QString, int>> pendingOf(const SyncStatus &s)
     add("orders", s.orders);
     add("status_pushes", s.statusPushes);
     return pending;
-}
-
-QByteArray alertDocument(const AlertEvent &event, const QList<QPair<QString, int>> &pending, bool counted)
-{
-    QJsonValue waiting;
-    if (counted) {
-        QJsonObject o;
-        for (const auto &[kind, rows] : pending)
-            o.insert(kind, rows);
-        waiting = o;
-    }
-    const QJsonObject doc{
-        {QStringLiteral("text"), event.text},
-        {QStringLiteral("event"), event.event},
-        {QStringLiteral("since"), event.since.isValid() ? event.since.toUTC().toString(Qt::ISODate) : QJsonValue{}},
-        {QStringLiteral("last_error"), event.lastError.isEmpty() ? QJsonValue{} : QJsonValue{event.lastError}},
-        {QStringLiteral("pending"), waiting},
-    };
-    return QJsonDocument{doc}.toJson(QJsonDocument::Compact);
 }
 
 } // namespace
@@ -171,7 +149,7 @@ void RunMonitor::record(const RunSummary &summary)
     for (const AlertEvent &event : events) {
         m_view.showAlert(event.text);
         if (!settings.alerts.url.isEmpty())
-            m_store->queueAlert(alertDocument(event, pending, waiting.erp.reachable || waiting.shop.reachable));
+            m_store->queueAlert(AlertSender::body(event, pending, waiting.erp.reachable || waiting.shop.reachable));
     }
     // Delivered after the run, in the background; what cannot go now goes after the next run.
     m_sender->flush(settings.alerts.url);
