@@ -144,16 +144,6 @@ QString Cad::shopSessionInit()
     return QStringLiteral("SET SESSION sql_mode = 'NO_ZERO_IN_DATE,NO_ENGINE_SUBSTITUTION', autocommit = 1");
 }
 
-QString logQuerySql()
-{
-    return QStringLiteral("select * from log_monitor order by codigo desc limit 100");
-}
-
-QStringList logQueryColumns()
-{
-    return columns({"codigo", "data", "hora", "monitor", "descricao"});
-}
-
 Cad::Cad()
     : con{QStringLiteral("con"), erpSessionInit(), QStringLiteral("INTERNA (ERP)")}
     , con_externo{QStringLiteral("con_externo"), shopSessionInit(), QStringLiteral("EXTERNA (loja)")}

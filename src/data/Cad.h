@@ -73,8 +73,4 @@ public:
     Query qauxext;
 };
 
-/// The log view's query; it belongs to the window, on the ERP connection.
-QString logQuerySql();
-QStringList logQueryColumns();
-
 } // namespace vitrana

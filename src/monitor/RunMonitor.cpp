@@ -4,6 +4,7 @@
 #include "data/Cad.h"
 #include "monitor/AlertSender.h"
 #include "monitor/MetricsFile.h"
+#include "sync/run/ActivityLog.h"
 #include "sync/run/Clock.h"
 #include "sync/run/RunSummary.h"
 #include "sync/run/RunView.h"
@@ -43,10 +44,6 @@ QList<QPair<QString, int>> pendingOf(const SyncStatus &s)
 }
 
 } // namespace
-
-const QString RunMonitor::deleteOldSummaries = QStringLiteral(
-    "delete from log_monitor where monitor = \"VITRANA\" and descricao like :resumo "
-    "and data < date_sub(current_date, interval :dias day)");
 
 MonitorSettings MonitorSettings::from(const Settings &s)
 {
@@ -188,7 +185,7 @@ void RunMonitor::keepRetention(const MonitorSettings &settings, const QDateTime 
     m_store->removeBefore(now.addDays(-settings.historyDays));
     if (erpUsable) {
         // Only our own summary lines: the error rows the operator reads stay.
-        Query q{m_cad.con, QStringLiteral("retencaolog"), deleteOldSummaries};
+        Query q{m_cad.con, QStringLiteral("retencaolog"), ActivityLog::deleteOldOwnRowsLike};
         q.setParamText(QStringLiteral("resumo"), RunSummary::prefix() + u'%');
         q.setParamInt(QStringLiteral("dias"), settings.historyDays);
         try {

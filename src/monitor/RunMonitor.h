@@ -68,9 +68,6 @@ public:
     /// Lets alerts still being posted finish, at most @p ms milliseconds (before the program exits).
     void waitForAlerts(int ms);
 
-    /// Removes our summary lines older than :dias days from the activity log, nothing else.
-    static const QString deleteOldSummaries;
-
 private:
     void record(const RunSummary &summary);
     void keepRetention(const MonitorSettings &settings, const QDateTime &now, bool erpUsable);

@@ -1,6 +1,7 @@
 #include "sync/LogBook.h"
 
 #include "data/Cad.h"
+#include "sync/run/ActivityLog.h"
 #include "sync/Synchronizer.h"
 
 namespace vitrana {
@@ -8,7 +9,7 @@ namespace vitrana {
 LogBook::LogBook(Cad &cad, const Synchronizer &sync)
     : m_cad{cad}
     , m_sync{sync}
-    , m_qlog{cad.con, QStringLiteral("qlog"), logQuerySql(), logQueryColumns()}
+    , m_qlog{cad.con, QStringLiteral("qlog"), ActivityLog::newestRows, ActivityLog::newestRowsColumns}
 {
 }
 
@@ -38,7 +39,7 @@ void LogBook::deleteAll()
     m_qlog.close();
     Query &q = m_cad.Qaux;
     q.close();
-    q.setSql(QStringLiteral("delete from log_monitor"));
+    q.setSql(ActivityLog::deleteAllRows);
     q.execute();
 }
 

@@ -6,12 +6,21 @@
 
 namespace vitrana {
 
-namespace {
-
-const QString insertLog = QStringLiteral(
+const QString ActivityLog::insertRow = QStringLiteral(
     "insert into log_monitor(data, hora, monitor, descricao)values(current_date, current_time, \"VITRANA\", :descricao)");
-
-} // namespace
+const QString ActivityLog::newestRows = QStringLiteral("select * from log_monitor order by codigo desc limit 100");
+const QStringList ActivityLog::newestRowsColumns{QStringLiteral("codigo"), QStringLiteral("data"), QStringLiteral("hora"),
+                                                 QStringLiteral("monitor"), QStringLiteral("descricao")};
+const QString ActivityLog::deleteAllRows = QStringLiteral("delete from log_monitor");
+// The kind and key of a failed row are our own words and digits, never wildcards.
+const QString ActivityLog::lastOwnRowLike = QStringLiteral(
+    "select descricao from log_monitor where monitor = \"VITRANA\" and descricao like :inicio "
+    "order by codigo desc limit 1");
+const QString ActivityLog::lastRowLike = QStringLiteral(
+    "select data, hora, descricao from log_monitor where descricao like :resumo order by codigo desc limit 1");
+const QString ActivityLog::deleteOldOwnRowsLike = QStringLiteral(
+    "delete from log_monitor where monitor = \"VITRANA\" and descricao like :resumo "
+    "and data < date_sub(current_date, interval :dias day)");
 
 ActivityLog::ActivityLog(Cad &cad, RunView &view)
     : m_cad{cad}
@@ -46,7 +55,7 @@ void ActivityLog::gravalog(const QString &text)
         return;
     Query &q = m_cad.qauxlog;
     q.close();
-    q.setSql(insertLog);
+    q.setSql(insertRow);
     q.setParamText(QStringLiteral("descricao"), text);
     q.execute();
 }

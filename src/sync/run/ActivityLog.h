@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace vitrana {
 
@@ -30,6 +31,21 @@ public:
     void setDryRun(bool on) { m_dryRun = on; }
 
     RunView &view() const { return m_view; }
+
+    // Every statement on the activity-log table (`log_monitor`), whoever runs it.
+    /// One row with the server's date and time, "VITRANA" and :descricao (gravalog()).
+    static const QString insertRow;
+    /// The newest 100 rows, newest first, with newestRowsColumns (the window's list, LogBook).
+    static const QString newestRows;
+    static const QStringList newestRowsColumns;
+    /// Every row ("Apagar log", LogBook).
+    static const QString deleteAllRows;
+    /// The newest of our rows whose text is like :inicio (FailedRowLog).
+    static const QString lastOwnRowLike;
+    /// The newest row whose text is like :resumo, whoever wrote it (--status's last run).
+    static const QString lastRowLike;
+    /// Our rows like :resumo older than :dias days, nothing else (the retention of our summaries).
+    static const QString deleteOldOwnRowsLike;
 
 private:
     Cad &m_cad;

@@ -8,12 +8,6 @@ namespace vitrana {
 
 namespace {
 
-// The newest line of one row. The kind and key of a row are our own words and digits, never
-// wildcards.
-const QString lastLineOfRow = QStringLiteral(
-    "select descricao from log_monitor where monitor = \"VITRANA\" and descricao like :inicio "
-    "order by codigo desc limit 1");
-
 QString rowId(const QString &kind, const QString &key)
 {
     return kind + u' ' + key;
@@ -48,7 +42,8 @@ void FailedRowLog::succeeded(const QString &kind, const QString &key)
 QString FailedRowLog::lastLogged(const QString &start)
 {
     try {
-        Query q{m_cad.con, QStringLiteral("qlinhafalha"), lastLineOfRow};
+        // The newest line of one row.
+        Query q{m_cad.con, QStringLiteral("qlinhafalha"), ActivityLog::lastOwnRowLike};
         q.setParamText(QStringLiteral("inicio"), start + u'%');
         q.open();
         return q.isEmpty() ? QString{} : q.asString(QStringLiteral("descricao"));

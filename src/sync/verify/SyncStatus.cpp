@@ -2,6 +2,7 @@
 
 #include "config/Settings.h"
 #include "data/Cad.h"
+#include "sync/run/ActivityLog.h"
 #include "sync/run/ConnectionSetup.h"
 #include "sync/catalogue/Phases.h"
 #include "sync/run/ListCount.h"
@@ -34,9 +35,7 @@ int duePushes(const Cad &cad, const Settings &s)
 
 std::optional<SyncStatus::LastRun> lastRun(Cad &cad)
 {
-    Query q{cad.con, QStringLiteral("ultimaexecucao"),
-            QStringLiteral("select data, hora, descricao from log_monitor where descricao like :resumo "
-                           "order by codigo desc limit 1")};
+    Query q{cad.con, QStringLiteral("ultimaexecucao"), ActivityLog::lastRowLike};
     q.setParamText(QStringLiteral("resumo"), RunSummary::prefix() + u'%');
     q.open();
     if (q.isEmpty())
