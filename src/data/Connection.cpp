@@ -16,6 +16,8 @@
 
 namespace vitrana {
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // A statement cache that grows without bound would keep server-side statements alive forever;
@@ -39,7 +41,7 @@ void expectParamCount(MYSQL_STMT *stmt, size_t given)
 {
     const unsigned long expected = mysql_stmt_param_count(stmt);
     if (expected != given)
-        throw DbError{QStringLiteral("Statement expects %1 parameters, %2 given").arg(expected).arg(given)};
+        throw DbError{u"Statement expects %1 parameters, %2 given"_s.arg(expected).arg(given)};
 }
 
 } // namespace

@@ -14,6 +14,8 @@
 
 namespace vitrana {
 
+using namespace Qt::StringLiterals;
+
 Connection::Connection(QString name, QString sessionInit, QString caption)
     : m_name{std::move(name)}
     , m_sessionInit{std::move(sessionInit)}
@@ -35,7 +37,7 @@ st_mysql *Connection::connectLink(const TlsSettings *tls)
 {
     MYSQL *mysql = mysql_init(nullptr);
     if (!mysql)
-        throw DbError{QStringLiteral("Out of memory while creating a database connection")};
+        throw DbError{u"Out of memory while creating a database connection"_s};
     mysql_options(mysql, MYSQL_SET_CHARSET_NAME, "utf8mb4");
     // The client library bounds the server's greeting by the connect timeout as well, and waits
     // for each reply no longer than the read timeout (it does not retry a read that timed out).
@@ -76,12 +78,12 @@ st_mysql *Connection::connectLink(const TlsSettings *tls)
         if (tls && error.errorNumber() == CR_SSL_CONNECTION_ERROR) {
             QString cause;
             if (!offersTls)
-                cause = QStringLiteral("o servidor não oferece TLS");
+                cause = u"o servidor não oferece TLS"_s;
             else if (tls->mode == TlsMode::Verified)
-                cause = QStringLiteral("certificado do servidor não confere: ") + error.message();
+                cause = u"certificado do servidor não confere: "_s + error.message();
             else
-                cause = QStringLiteral("a negociação TLS falhou: ") + error.message();
-            throw DbError{QStringLiteral("Conexão %1: %2").arg(m_caption, cause), error.errorNumber(), error.sqlState()};
+                cause = u"a negociação TLS falhou: "_s + error.message();
+            throw DbError{u"Conexão %1: %2"_s.arg(m_caption, cause), error.errorNumber(), error.sqlState()};
         }
         if (breaksLink(error.errorNumber()))
             throw lose(error, waited.elapsed(), true);
@@ -90,7 +92,7 @@ st_mysql *Connection::connectLink(const TlsSettings *tls)
     // The library may go on in clear where the server offers no TLS; the cipher proves it did not.
     if (tls && !mysql_get_ssl_cipher(mysql)) {
         mysql_close(mysql);
-        throw DbError{QStringLiteral("Conexão %1: o servidor não oferece TLS").arg(m_caption), CR_SSL_CONNECTION_ERROR};
+        throw DbError{u"Conexão %1: o servidor não oferece TLS"_s.arg(m_caption), CR_SSL_CONNECTION_ERROR};
     }
     return mysql;
 }
@@ -168,23 +170,23 @@ DbError Connection::lose(const DbError &error, qint64 waitedMs, bool connecting)
     unsigned seconds = 0;
     if (connecting) {
         if (reached(m_timeouts.connect)) {
-            bound = QStringLiteral("tempo de conexão");
+            bound = u"tempo de conexão"_s;
             seconds = m_timeouts.connect;
         }
     } else if (reached(m_timeouts.read) && (m_timeouts.read >= m_timeouts.write || !reached(m_timeouts.write))) {
-        bound = QStringLiteral("tempo de leitura");
+        bound = u"tempo de leitura"_s;
         seconds = m_timeouts.read;
     } else if (reached(m_timeouts.write)) {
-        bound = QStringLiteral("tempo de escrita");
+        bound = u"tempo de escrita"_s;
         seconds = m_timeouts.write;
     }
     QString text;
     if (seconds > 0)
-        text = QStringLiteral("Conexão %1: %2 esgotado (%3 s): %4").arg(m_caption, bound).arg(seconds).arg(error.message());
+        text = u"Conexão %1: %2 esgotado (%3 s): %4"_s.arg(m_caption, bound).arg(seconds).arg(error.message());
     else if (connecting)
-        text = QStringLiteral("Conexão %1: %2").arg(m_caption, error.message());
+        text = u"Conexão %1: %2"_s.arg(m_caption, error.message());
     else
-        text = QStringLiteral("Conexão %1 perdida: %2").arg(m_caption, error.message());
+        text = u"Conexão %1 perdida: %2"_s.arg(m_caption, error.message());
     DbError lost{text, error.errorNumber(), error.sqlState()};
 
     // The queries keep the rows they read; only the link and its statements go.

@@ -12,6 +12,8 @@
 
 namespace vitrana {
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr const char *startTransaction = "START TRANSACTION";
@@ -44,7 +46,7 @@ void Connection::commit()
     if (m_lost)
         throw *m_lost;
     if (!m_mysql)
-        throw DbError{QStringLiteral("Commit on a closed connection")};
+        throw DbError{u"Commit on a closed connection"_s};
     QElapsedTimer waited;
     waited.start();
     if (mysql_commit(m_mysql))
