@@ -175,9 +175,9 @@ void MainWindow::start()
     const StartupOutcome outcome{m_core.start(m_configPath)};
     m_pages->showSettings();
     if (!fileExists)
-        m_runStatus->showMessage(QStringLiteral("Ainda não há arquivo de configurações; ele será gravado em %1. Preencha a aba "
-                                   "Conexões e clique em \"Salvar configurações\".")
-                        .arg(QDir::toNativeSeparators(m_configPath)));
+        m_runStatus->showMessage(QStringLiteral("Ainda não há arquivo de configurações; ele será gravado em %1. "
+                                                "Preencha a aba Conexões e clique em \"Salvar configurações\".")
+                                     .arg(QDir::toNativeSeparators(m_configPath)));
     else
         m_runStatus->showMessage((check.problems + check.warnings).join(u'\n'));
     if (!outcome.ok) {
