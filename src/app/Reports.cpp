@@ -3,6 +3,7 @@
 #include "data/Cad.h"
 #include "data/ChangePlan.h"
 #include "monitor/RunMonitor.h"
+#include "sync/run/RowKinds.h"
 #include "sync/verify/SyncStatus.h"
 #include "sync/verify/VerifyReport.h"
 
@@ -332,12 +333,19 @@ QStringList statusText(const SyncStatus &s, const HistoryStatus &history)
     };
     lines << QStringLiteral("Conexões: ") + link(QStringLiteral("ERP"), s.erp) + QStringLiteral("; ")
                  + link(QStringLiteral("loja"), s.shop);
-    lines << QStringLiteral("Pendente no ERP (a enviar à loja): marcas %1, unidades %2, grupos %3, subgrupos %4, "
-                            "produtos %5")
-                 .arg(count(s.brands), count(s.units), count(s.groups), count(s.subgroups), count(s.products));
-    lines << QStringLiteral("Pendente na loja (a receber no ERP): clientes %1, pedidos %2")
-                 .arg(count(s.customers), count(s.orders));
-    lines << QStringLiteral("Situações de pedidos a enviar à loja: %1").arg(count(s.statusPushes));
+    // Each kind as "marcas 3", in the listings' order.
+    const auto pending = [&s](bool (*among)(const RowKindEntry &)) {
+        QStringList counts;
+        for (const RowKindEntry &kind : rowKindsListed())
+            if (among(kind))
+                counts << kind.label + u' ' + count(s.pendingOf(kind.kind));
+        return counts.join(QLatin1String(", "));
+    };
+    lines << QStringLiteral("Pendente no ERP (a enviar à loja): ")
+                 + pending([](const RowKindEntry &kind) { return kind.catalogue; });
+    lines << QStringLiteral("Pendente na loja (a receber no ERP): ")
+                 + pending([](const RowKindEntry &kind) { return kind.source == RowSource::Shop; });
+    lines << QStringLiteral("Situações de pedidos a enviar à loja: %1").arg(count(s.pendingOf(RowKind::StatusPushes)));
     if (s.lastRun) {
         lines << QStringLiteral("Última sincronização: %1, %2")
                      .arg(s.lastRun->time.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")),
@@ -363,12 +371,9 @@ QStringList statusText(const SyncStatus &s, const HistoryStatus &history)
 
 QByteArray statusJson(const SyncStatus &s, const HistoryStatus &history)
 {
-    const QJsonObject pending{
-        {QStringLiteral("products"), jsonCount(s.products)},   {QStringLiteral("brands"), jsonCount(s.brands)},
-        {QStringLiteral("units"), jsonCount(s.units)},         {QStringLiteral("groups"), jsonCount(s.groups)},
-        {QStringLiteral("subgroups"), jsonCount(s.subgroups)}, {QStringLiteral("customers"), jsonCount(s.customers)},
-        {QStringLiteral("orders"), jsonCount(s.orders)},       {QStringLiteral("status_pushes"), jsonCount(s.statusPushes)},
-    };
+    QJsonObject pending;
+    for (const RowKindEntry &kind : rowKinds())
+        pending.insert(kind.key, jsonCount(s.pendingOf(kind.kind)));
     QJsonValue lastRun;
     if (history.newest)
         lastRun = QJsonObject{{QStringLiteral("time"), utcText(history.newest->lastStarted)},

@@ -1,5 +1,6 @@
 #include "monitor/RunRecord.h"
 
+#include "sync/run/RowKinds.h"
 #include "sync/run/RunSummary.h"
 
 namespace vitrana {
@@ -73,17 +74,8 @@ RunRecord RunRecord::fromSummary(const RunSummary &summary, const QList<FailedRo
         r.stoppedAt = stepName(*summary.stoppedAt);
     r.lastError = summary.lastError;
     r.message = summary.text();
-    const auto catalogue = [](const RunSummary::Sent &s) { return s.added + s.updated + s.unchanged; };
-    r.phases = {
-        {QStringLiteral("brands"), sent, catalogue(summary.brands)},
-        {QStringLiteral("groups"), sent, catalogue(summary.groups)},
-        {QStringLiteral("subgroups"), sent, catalogue(summary.subgroups)},
-        {QStringLiteral("units"), sent, catalogue(summary.units)},
-        {QStringLiteral("products"), sent, catalogue(summary.products) + summary.hiddenSwitchedOff},
-        {QStringLiteral("customers"), received, summary.customersAdded + summary.customersUpdated},
-        {QStringLiteral("orders"), received, summary.ordersImported},
-        {QStringLiteral("status_pushes"), sent, summary.statusesPushed},
-    };
+    for (const RowKindEntry &kind : rowKinds())
+        r.phases << PhaseRows{kind.key, kind.direction(), kind.handled(summary)};
     r.failedRowCount = summary.failedRows;
     r.failedRows = failedRows;
     return r;

@@ -11,9 +11,8 @@ namespace vitrana {
 /// Rows of one phase of a run, in one direction (to the shop or into the ERP).
 struct PhaseRows
 {
-    QString phase;     ///< "brands", "units", "groups", "subgroups", "products", "customers", "orders",
-                       ///< "status_pushes"
-    QString direction; ///< "sent" or "received"
+    QString phase;     ///< the kind's key (RowKindEntry::key)
+    QString direction; ///< "sent" or "received" (RowKindEntry::direction)
     int rows{0};
 
     bool operator==(const PhaseRows &) const = default;
