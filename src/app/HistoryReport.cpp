@@ -18,19 +18,6 @@ QString localText(const QDateTime &t)
     return t.toLocalTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
 }
 
-QString outcomeText(const RunRecord &r)
-{
-    switch (r.outcome) {
-    case RunRecord::Outcome::Ok:
-        return QStringLiteral("concluída");
-    case RunRecord::Outcome::Failed:
-        return r.stoppedAt.isEmpty() ? QStringLiteral("com erros") : QStringLiteral("interrompida em ") + r.stoppedAt;
-    case RunRecord::Outcome::Stopped:
-        return QStringLiteral("interrompida a pedido");
-    }
-    return {};
-}
-
 } // namespace
 
 QStringList historyText(const QList<RunRecord> &runs)
@@ -46,7 +33,7 @@ QStringList historyText(const QList<RunRecord> &runs)
                                               .arg(r.runs)
                                         : localText(r.started);
         lines << QStringLiteral("%1  %2  %3 s  enviados %4, recebidos %5, linhas com falha %6%7")
-                     .arg(when, outcomeText(r))
+                     .arg(when, r.outcomeText())
                      .arg(QString::number(static_cast<double>(r.milliseconds) / 1000.0, 'f', 1))
                      .arg(r.rowsSent())
                      .arg(r.rowsReceived())
@@ -77,7 +64,7 @@ QByteArray historyJson(const QList<RunRecord> &runs)
             {QStringLiteral("rows_received"), r.rowsReceived()},
             {QStringLiteral("phases"), phases},
             {QStringLiteral("failed_row_count"), r.failedRowCount},
-            {QStringLiteral("failed_rows"), jsonFailedRows(r.failedRows)},
+            {QStringLiteral("failed_rows"), failedRowsJson(r.failedRows)},
             {QStringLiteral("message"), r.message},
         });
     }

@@ -1,8 +1,5 @@
-// What the reports write alike: a value, a time, the failed rows; for the command line, talking to
-// no server.
+// What the reports write alike: a value and a time; for the command line, talking to no server.
 #include "app/ReportText.h"
-
-#include <QJsonObject>
 
 namespace vitrana {
 
@@ -39,16 +36,6 @@ QString valueText(const Value &value)
 QString utcText(const QDateTime &time)
 {
     return time.toUTC().toString(Qt::ISODate);
-}
-
-QJsonArray jsonFailedRows(const QList<FailedRow> &rows)
-{
-    QJsonArray array;
-    for (const FailedRow &row : rows)
-        array.append(QJsonObject{{QStringLiteral("kind"), row.kind},
-                                 {QStringLiteral("key"), row.key},
-                                 {QStringLiteral("message"), row.message}});
-    return array;
 }
 
 } // namespace vitrana

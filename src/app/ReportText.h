@@ -1,10 +1,8 @@
 #pragma once
 
 #include "data/Value.h"
-#include "sync/run/RunSummary.h"
 
 #include <QDateTime>
-#include <QJsonArray>
 #include <QString>
 
 namespace vitrana {
@@ -16,7 +14,5 @@ namespace vitrana {
 QString valueText(const Value &value);
 /// A time in UTC, ISO 8601, as the JSON reports give it.
 QString utcText(const QDateTime &time);
-/// The failed rows as the JSON reports give them: kind, key and message each.
-QJsonArray jsonFailedRows(const QList<FailedRow> &rows);
 
 } // namespace vitrana

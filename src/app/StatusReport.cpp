@@ -83,7 +83,7 @@ QStringList statusText(const SyncStatus &s, const HistoryStatus &history)
     if (history.firing)
         lines << QStringLiteral("Alerta: ativo");
     for (const FailedRow &row : history.failedRows)
-        lines << QStringLiteral("Linha com falha: %1 %2: %3").arg(row.kind, row.key, row.message);
+        lines << QStringLiteral("Linha com falha: ") + row.text();
     for (const QString &error : s.errors)
         lines << QStringLiteral("Erro: ") + error;
     lines << s.warnings;
@@ -114,7 +114,7 @@ QByteArray statusJson(const SyncStatus &s, const HistoryStatus &history)
         {QStringLiteral("last_success"), history.lastSuccess.isValid() ? QJsonValue{utcText(history.lastSuccess)} : QJsonValue{}},
         {QStringLiteral("failures_in_a_row"), history.failuresInARow},
         {QStringLiteral("alert"), history.firing ? QStringLiteral("firing") : QStringLiteral("ok")},
-        {QStringLiteral("failed_rows"), jsonFailedRows(history.failedRows)},
+        {QStringLiteral("failed_rows"), failedRowsJson(history.failedRows)},
     };
     return QJsonDocument{root}.toJson(QJsonDocument::Indented);
 }

@@ -3,6 +3,8 @@
 #include "sync/run/RowKinds.h"
 #include "sync/run/RunSummary.h"
 
+#include <QJsonObject>
+
 namespace vitrana {
 
 namespace {
@@ -34,6 +36,19 @@ int RunRecord::rowsSent() const
 int RunRecord::rowsReceived() const
 {
     return total(phases, received);
+}
+
+QString RunRecord::outcomeText() const
+{
+    switch (outcome) {
+    case Outcome::Ok:
+        return QStringLiteral("concluída");
+    case Outcome::Failed:
+        return stoppedAt.isEmpty() ? QStringLiteral("com erros") : QStringLiteral("interrompida em ") + stoppedAt;
+    case Outcome::Stopped:
+        return QStringLiteral("interrompida a pedido");
+    }
+    return {};
 }
 
 QString RunRecord::outcomeName(Outcome outcome)
@@ -79,6 +94,48 @@ RunRecord RunRecord::fromSummary(const RunSummary &summary, const QList<FailedRo
     r.failedRowCount = summary.failedRows;
     r.failedRows = failedRows;
     return r;
+}
+
+QJsonArray phasesJson(const QList<PhaseRows> &phases)
+{
+    QJsonArray array;
+    for (const PhaseRows &p : phases)
+        array.append(QJsonObject{{QStringLiteral("phase"), p.phase},
+                                 {QStringLiteral("direction"), p.direction},
+                                 {QStringLiteral("rows"), p.rows}});
+    return array;
+}
+
+QList<PhaseRows> phasesFromJson(const QJsonArray &array)
+{
+    QList<PhaseRows> phases;
+    for (const QJsonValue &v : array) {
+        const QJsonObject o = v.toObject();
+        phases << PhaseRows{o.value(QStringLiteral("phase")).toString(), o.value(QStringLiteral("direction")).toString(),
+                            o.value(QStringLiteral("rows")).toInt()};
+    }
+    return phases;
+}
+
+QJsonArray failedRowsJson(const QList<FailedRow> &rows)
+{
+    QJsonArray array;
+    for (const FailedRow &r : rows)
+        array.append(QJsonObject{{QStringLiteral("kind"), r.kind},
+                                 {QStringLiteral("key"), r.key},
+                                 {QStringLiteral("message"), r.message}});
+    return array;
+}
+
+QList<FailedRow> failedRowsFromJson(const QJsonArray &array)
+{
+    QList<FailedRow> rows;
+    for (const QJsonValue &v : array) {
+        const QJsonObject o = v.toObject();
+        rows << FailedRow{o.value(QStringLiteral("kind")).toString(), o.value(QStringLiteral("key")).toString(),
+                          o.value(QStringLiteral("message")).toString()};
+    }
+    return rows;
 }
 
 } // namespace vitrana
