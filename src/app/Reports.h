@@ -6,6 +6,10 @@
 
 namespace vitrana {
 
+// The reports of the command line, each written in its own source: the dry run's (PlanReport.cpp),
+// the status (StatusReport.cpp), the run history (HistoryReport.cpp) and the verification
+// (VerifyReportText.cpp).
+
 class Cad;
 class ChangePlan;
 struct HistoryStatus;

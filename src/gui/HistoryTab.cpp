@@ -40,17 +40,12 @@ const Span spans[] = {
     {"30 dias", 30 * 24 * 3600, 240}, // 3 hours each
 };
 
+/// The outcome's cell: merged idle runs say how many they stand for.
 QString outcomeText(const RunRecord &r)
 {
-    switch (r.outcome) {
-    case RunRecord::Outcome::Ok:
-        return r.runs > 1 ? QStringLiteral("sem alterações (%1)").arg(r.runs) : QStringLiteral("concluída");
-    case RunRecord::Outcome::Failed:
-        return r.stoppedAt.isEmpty() ? QStringLiteral("com erros") : QStringLiteral("interrompida em ") + r.stoppedAt;
-    case RunRecord::Outcome::Stopped:
-        return QStringLiteral("interrompida a pedido");
-    }
-    return {};
+    if (r.outcome == RunRecord::Outcome::Ok && r.runs > 1)
+        return QStringLiteral("sem alterações (%1)").arg(r.runs);
+    return r.outcomeText();
 }
 
 QStandardItem *cell(const QString &text, bool failed)
@@ -254,7 +249,7 @@ void HistoryTab::showRun(int row)
     if (!r.failedRows.isEmpty()) {
         lines << QString{} << QStringLiteral("Linhas com falha:");
         for (const FailedRow &f : r.failedRows)
-            lines << QStringLiteral("  %1 %2: %3").arg(f.kind, f.key, f.message);
+            lines << QStringLiteral("  ") + f.text();
     }
     m_details->setPlainText(lines.join(u'\n'));
 }

@@ -59,46 +59,9 @@ QDateTime fromStamp(const QString &text)
     return t.toUTC();
 }
 
-QByteArray phasesJson(const QList<PhaseRows> &phases)
+QByteArray compact(const QJsonArray &array)
 {
-    QJsonArray array;
-    for (const PhaseRows &p : phases)
-        array.append(QJsonObject{{QStringLiteral("phase"), p.phase},
-                                 {QStringLiteral("direction"), p.direction},
-                                 {QStringLiteral("rows"), p.rows}});
     return QJsonDocument{array}.toJson(QJsonDocument::Compact);
-}
-
-QList<PhaseRows> phasesFromJson(const QByteArray &json)
-{
-    QList<PhaseRows> phases;
-    for (const QJsonValue &v : QJsonDocument::fromJson(json).array()) {
-        const QJsonObject o = v.toObject();
-        phases << PhaseRows{o.value(QStringLiteral("phase")).toString(), o.value(QStringLiteral("direction")).toString(),
-                            o.value(QStringLiteral("rows")).toInt()};
-    }
-    return phases;
-}
-
-QByteArray failedRowsJson(const QList<FailedRow> &rows)
-{
-    QJsonArray array;
-    for (const FailedRow &r : rows)
-        array.append(QJsonObject{{QStringLiteral("kind"), r.kind},
-                                 {QStringLiteral("key"), r.key},
-                                 {QStringLiteral("message"), r.message}});
-    return QJsonDocument{array}.toJson(QJsonDocument::Compact);
-}
-
-QList<FailedRow> failedRowsFromJson(const QByteArray &json)
-{
-    QList<FailedRow> rows;
-    for (const QJsonValue &v : QJsonDocument::fromJson(json).array()) {
-        const QJsonObject o = v.toObject();
-        rows << FailedRow{o.value(QStringLiteral("kind")).toString(), o.value(QStringLiteral("key")).toString(),
-                          o.value(QStringLiteral("message")).toString()};
-    }
-    return rows;
 }
 
 [[noreturn]] void fail(const QString &what, const QSqlError &error)
@@ -147,9 +110,9 @@ RunRecord recordOf(const QSqlQuery &q)
     r.stoppedAt = q.value(6).toString();
     r.lastError = q.value(7).toString();
     r.message = q.value(8).toString();
-    r.phases = phasesFromJson(q.value(9).toByteArray());
+    r.phases = phasesFromJson(QJsonDocument::fromJson(q.value(9).toByteArray()).array());
     r.failedRowCount = q.value(10).toInt();
-    r.failedRows = failedRowsFromJson(q.value(11).toByteArray());
+    r.failedRows = failedRowsFromJson(QJsonDocument::fromJson(q.value(11).toByteArray()).array());
     return r;
 }
 
@@ -274,9 +237,9 @@ RunRecord HistoryStore::record(const RunRecord &run)
                            .bind(QStringLiteral("stopped_at"), run.stoppedAt)
                            .bind(QStringLiteral("last_error"), run.lastError)
                            .bind(QStringLiteral("message"), run.message)
-                           .bind(QStringLiteral("phases"), phasesJson(run.phases))
+                           .bind(QStringLiteral("phases"), compact(phasesJson(run.phases)))
                            .bind(QStringLiteral("failed_row_count"), run.failedRowCount)
-                           .bind(QStringLiteral("failed_rows"), failedRowsJson(run.failedRows))
+                           .bind(QStringLiteral("failed_rows"), compact(failedRowsJson(run.failedRows)))
                            .bind(QStringLiteral("idle"), run.idle() ? 1 : 0)
                            .run();
         stored.id = q.lastInsertId().toLongLong();

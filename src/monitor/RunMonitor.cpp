@@ -6,6 +6,7 @@
 #include "monitor/MetricsFile.h"
 #include "sync/run/ActivityLog.h"
 #include "sync/run/Clock.h"
+#include "sync/run/RowKinds.h"
 #include "sync/run/RunSummary.h"
 #include "sync/run/RunView.h"
 #include "sync/verify/SyncStatus.h"
@@ -28,18 +29,9 @@ int number(const QString &text, int fallback)
 QList<QPair<QString, int>> pendingOf(const SyncStatus &s)
 {
     QList<QPair<QString, int>> pending;
-    const auto add = [&pending](const char *kind, const std::optional<int> &n) {
-        if (n)
-            pending.append({QString::fromLatin1(kind), *n});
-    };
-    add("products", s.products);
-    add("brands", s.brands);
-    add("units", s.units);
-    add("groups", s.groups);
-    add("subgroups", s.subgroups);
-    add("customers", s.customers);
-    add("orders", s.orders);
-    add("status_pushes", s.statusPushes);
+    for (const RowKindEntry &kind : rowKinds())
+        if (const std::optional<int> rows = s.pendingOf(kind.kind))
+            pending.append({kind.key, *rows});
     return pending;
 }
 

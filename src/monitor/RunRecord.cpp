@@ -1,6 +1,9 @@
 #include "monitor/RunRecord.h"
 
+#include "sync/run/RowKinds.h"
 #include "sync/run/RunSummary.h"
+
+#include <QJsonObject>
 
 namespace vitrana {
 
@@ -33,6 +36,19 @@ int RunRecord::rowsSent() const
 int RunRecord::rowsReceived() const
 {
     return total(phases, received);
+}
+
+QString RunRecord::outcomeText() const
+{
+    switch (outcome) {
+    case Outcome::Ok:
+        return QStringLiteral("concluída");
+    case Outcome::Failed:
+        return stoppedAt.isEmpty() ? QStringLiteral("com erros") : QStringLiteral("interrompida em ") + stoppedAt;
+    case Outcome::Stopped:
+        return QStringLiteral("interrompida a pedido");
+    }
+    return {};
 }
 
 QString RunRecord::outcomeName(Outcome outcome)
@@ -73,20 +89,53 @@ RunRecord RunRecord::fromSummary(const RunSummary &summary, const QList<FailedRo
         r.stoppedAt = stepName(*summary.stoppedAt);
     r.lastError = summary.lastError;
     r.message = summary.text();
-    const auto catalogue = [](const RunSummary::Sent &s) { return s.added + s.updated + s.unchanged; };
-    r.phases = {
-        {QStringLiteral("brands"), sent, catalogue(summary.brands)},
-        {QStringLiteral("groups"), sent, catalogue(summary.groups)},
-        {QStringLiteral("subgroups"), sent, catalogue(summary.subgroups)},
-        {QStringLiteral("units"), sent, catalogue(summary.units)},
-        {QStringLiteral("products"), sent, catalogue(summary.products) + summary.hiddenSwitchedOff},
-        {QStringLiteral("customers"), received, summary.customersAdded + summary.customersUpdated},
-        {QStringLiteral("orders"), received, summary.ordersImported},
-        {QStringLiteral("status_pushes"), sent, summary.statusesPushed},
-    };
+    for (const RowKindEntry &kind : rowKinds())
+        r.phases << PhaseRows{kind.key, kind.direction(), kind.handled(summary)};
     r.failedRowCount = summary.failedRows;
     r.failedRows = failedRows;
     return r;
+}
+
+QJsonArray phasesJson(const QList<PhaseRows> &phases)
+{
+    QJsonArray array;
+    for (const PhaseRows &p : phases)
+        array.append(QJsonObject{{QStringLiteral("phase"), p.phase},
+                                 {QStringLiteral("direction"), p.direction},
+                                 {QStringLiteral("rows"), p.rows}});
+    return array;
+}
+
+QList<PhaseRows> phasesFromJson(const QJsonArray &array)
+{
+    QList<PhaseRows> phases;
+    for (const QJsonValue &v : array) {
+        const QJsonObject o = v.toObject();
+        phases << PhaseRows{o.value(QStringLiteral("phase")).toString(), o.value(QStringLiteral("direction")).toString(),
+                            o.value(QStringLiteral("rows")).toInt()};
+    }
+    return phases;
+}
+
+QJsonArray failedRowsJson(const QList<FailedRow> &rows)
+{
+    QJsonArray array;
+    for (const FailedRow &r : rows)
+        array.append(QJsonObject{{QStringLiteral("kind"), r.kind},
+                                 {QStringLiteral("key"), r.key},
+                                 {QStringLiteral("message"), r.message}});
+    return array;
+}
+
+QList<FailedRow> failedRowsFromJson(const QJsonArray &array)
+{
+    QList<FailedRow> rows;
+    for (const QJsonValue &v : array) {
+        const QJsonObject o = v.toObject();
+        rows << FailedRow{o.value(QStringLiteral("kind")).toString(), o.value(QStringLiteral("key")).toString(),
+                          o.value(QStringLiteral("message")).toString()};
+    }
+    return rows;
 }
 
 } // namespace vitrana

@@ -3,6 +3,7 @@
 #include "sync/run/RunSummary.h"
 
 #include <QDateTime>
+#include <QJsonArray>
 #include <QList>
 #include <QString>
 
@@ -11,9 +12,8 @@ namespace vitrana {
 /// Rows of one phase of a run, in one direction (to the shop or into the ERP).
 struct PhaseRows
 {
-    QString phase;     ///< "brands", "units", "groups", "subgroups", "products", "customers", "orders",
-                       ///< "status_pushes"
-    QString direction; ///< "sent" or "received"
+    QString phase;     ///< the kind's key (RowKindEntry::key)
+    QString direction; ///< "sent" or "received" (RowKindEntry::direction)
     int rows{0};
 
     bool operator==(const PhaseRows &) const = default;
@@ -44,6 +44,10 @@ struct RunRecord
     int rowsSent() const;
     int rowsReceived() const;
 
+    /// How the run ended, as the operator reads it: "concluída", "com erros", "interrompida em
+    /// grupos" (the step that ended it) or "interrompida a pedido".
+    QString outcomeText() const;
+
     /// "ok", "failed" or "stopped".
     static QString outcomeName(Outcome outcome);
     static Outcome outcomeFromName(const QString &name);
@@ -52,5 +56,16 @@ struct RunRecord
     /// that failed, as the run lists them.
     static RunRecord fromSummary(const RunSummary &summary, const QList<FailedRow> &failedRows);
 };
+
+/// Rows per phase as the history keeps them and `--history` gives them: an array of objects with
+/// phase, direction and rows.
+QJsonArray phasesJson(const QList<PhaseRows> &phases);
+/// The rows per phase of an array that phasesJson wrote.
+QList<PhaseRows> phasesFromJson(const QJsonArray &array);
+/// Failed rows as the history keeps them and `--status` and `--history` give them: an array of
+/// objects with kind, key and message.
+QJsonArray failedRowsJson(const QList<FailedRow> &rows);
+/// The failed rows of an array that failedRowsJson wrote.
+QList<FailedRow> failedRowsFromJson(const QJsonArray &array);
 
 } // namespace vitrana

@@ -6,6 +6,7 @@
 #include "sync/run/Clock.h"
 #include "sync/run/ConnectionSetup.h"
 #include "sync/catalogue/Phases.h"
+#include "sync/run/RowKinds.h"
 #include "sync/run/RunContext.h"
 #include "sync/run/RunView.h"
 #include "text/Error.h"
@@ -18,25 +19,31 @@ namespace vitrana {
 
 namespace {
 
-struct Step
+/// The phase that moves the rows of @p kind.
+void (*phaseOf(RowKind kind))(RunContext &)
 {
-    void (*phase)(RunContext &);
-    const char *prefix;
-    RunStep step;
-};
+    switch (kind) {
+    case RowKind::Brands:
+        return sendBrands;
+    case RowKind::Groups:
+        return sendGroups;
+    case RowKind::Subgroups:
+        return sendSubgroups;
+    case RowKind::Units:
+        return sendUnits;
+    case RowKind::Products:
+        return sendProducts;
+    case RowKind::Customers:
+        return receiveCustomers;
+    case RowKind::Orders:
+        return receiveOrders;
+    case RowKind::StatusPushes:
+        return atualizasituacaopedidos;
+    }
+    return nullptr;
+}
 
-// Run order and error prefixes of the phases before the status push.
-const Step phases[] = {
-    {sendBrands, "Erro ao enviar marcas. Erro: ", RunStep::Brands},
-    {sendGroups, "Erro ao enviar grupos. Erro: ", RunStep::Groups},
-    {sendSubgroups, "Erro ao enviar subgrupo. Erro: ", RunStep::Subgroups},
-    {sendUnits, "Erro ao enviar unidade. Erro: ", RunStep::Units},
-    {sendProducts, "Erro no envio de produtos: ", RunStep::Products},
-    {receiveCustomers, "Erro no recebimento de clientes. Erro: ", RunStep::Customers},
-    {receiveOrders, "Erro ao receber dados de pedidos: ", RunStep::Orders},
-};
 const char parametersError[] = "Erro ao acessar os parametros do sistema. Erro: ";
-const char statusPushError[] = "Erro ao atualizar situação de pedidos: ";
 
 struct Message
 {
@@ -272,21 +279,24 @@ void Synchronizer::runSteps(const ModeFrame &frame, RunContext &run)
     if (!step(RunStep::Parameters, QString::fromUtf8(parametersError), [this] { openParameters(); }))
         return stop(RunStep::Parameters);
 
-    for (const Step &phase : phases) {
-        // Without its lock the run may not go on in either mode.
-        if (!step(phase.step, QString::fromUtf8(phase.prefix), [&] { phase.phase(run); })
-            && (frame.stopsAtFirstError || run.lockLost()))
-            return stop(phase.step);
-    }
-    // A shop link the run opened on demand is known only now.
-    if (!frame.reconnectsShop)
-        m_securityWarnings.noteLink(m_log, m_cad.con_externo, true);
     const auto show = [this](const Message &m) {
         m_log.mostrastatus(QString::fromUtf8(m.text), QString::fromUtf8(m.label), false);
     };
-    if (frame.beforeStatusPush.text)
-        show(frame.beforeStatusPush);
-    step(RunStep::StatusPush, QString::fromUtf8(statusPushError), [&] { atualizasituacaopedidos(run); });
+    for (const RowKindEntry &kind : rowKinds()) {
+        const bool push = kind.kind == RowKind::StatusPushes;
+        if (push) {
+            // A shop link the run opened on demand is known only now.
+            if (!frame.reconnectsShop)
+                m_securityWarnings.noteLink(m_log, m_cad.con_externo, true);
+            if (frame.beforeStatusPush.text)
+                show(frame.beforeStatusPush);
+        }
+        // Without its lock the run may not go on in either mode; the push, last, reports its
+        // error and the run ends as usual.
+        if (!step(kind.step, kind.runError, [&] { phaseOf(kind.kind)(run); }) && !push
+            && (frame.stopsAtFirstError || run.lockLost()))
+            return stop(kind.step);
+    }
     show(frame.done);
 }
 

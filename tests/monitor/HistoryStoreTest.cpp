@@ -2,6 +2,7 @@
 
 #include "monitor/HistoryStore.h"
 
+#include <QJsonDocument>
 #include <QTemporaryDir>
 #include <QTimeZone>
 
@@ -124,4 +125,34 @@ TEST_F(HistoryStoreTest, QueuedAlertsWaitInOrderUntilDropped)
     queued = store.queuedAlerts();
     ASSERT_EQ(queued.size(), 1);
     EXPECT_EQ(queued[0].body, "two");
+}
+
+TEST(RunRecordTest, OutcomeTextsAndFailedRowsAreWrittenOnceForTheReportsAndTheWindow)
+{
+    using O = RunRecord::Outcome;
+    struct Case
+    {
+        O outcome;
+        QString stoppedAt;
+        QString text;
+    };
+    const QList<Case> cases{
+        {O::Ok, QString{}, u"concluída"_s},
+        {O::Failed, QString{}, u"com erros"_s},
+        {O::Failed, u"grupos"_s, u"interrompida em grupos"_s},
+        {O::Stopped, QString{}, u"interrompida a pedido"_s},
+    };
+    for (const Case &c : cases) {
+        RunRecord r;
+        r.outcome = c.outcome;
+        r.stoppedAt = c.stoppedAt;
+        EXPECT_EQ(r.outcomeText(), c.text);
+    }
+
+    const QList<FailedRow> rows{{u"pedido"_s, u"600"_s, u"forma de pagamento não reconhecida"_s}};
+    const QJsonArray json = failedRowsJson(rows);
+    EXPECT_EQ(QJsonDocument{json}.toJson(QJsonDocument::Compact),
+              QByteArray{R"([{"key":"600","kind":"pedido","message":"forma de pagamento não reconhecida"}])"});
+    EXPECT_EQ(failedRowsFromJson(json), rows);
+    EXPECT_EQ(phasesFromJson(phasesJson(run(t0, O::Ok, 3, 4).phases)), run(t0, O::Ok, 3, 4).phases);
 }

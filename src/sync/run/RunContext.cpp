@@ -10,13 +10,11 @@
 #include "sync/run/FailedRowLog.h"
 #include "sync/catalogue/ListChunks.h"
 #include "sync/catalogue/RowByRowWriter.h"
+#include "sync/run/RowKinds.h"
 #include "sync/run/RunLock.h"
 #include "sync/run/RunView.h"
 #include "sync/catalogue/WholeListChunks.h"
 #include "text/Error.h"
-
-#include <algorithm>
-#include <iterator>
 
 namespace vitrana {
 
@@ -34,8 +32,12 @@ bool RunContext::mayHoldRows(const Query &list)
 {
     if (!checkCatalogueFirst)
         return true;
-    const Query *const lists[]{&cad.qmarca, &cad.qunidade, &cad.qgrupo, &cad.qsubgrupo, &cad.qproduto};
-    if (std::find(std::begin(lists), std::end(lists), &list) == std::end(lists))
+    // In the listings' order, which the check's statement text has always had.
+    QList<const Query *> lists;
+    for (const RowKindEntry &kind : rowKindsListed())
+        if (kind.catalogue)
+            lists << &(cad.*kind.list);
+    if (!lists.contains(&list))
         return true;
     if (!m_emptyLists) {
         // The lists' own texts, so that the check selects exactly what they would.
@@ -47,7 +49,7 @@ bool RunContext::mayHoldRows(const Query &list)
         QSet<const Query *> empty;
         try {
             check.open();
-            for (qsizetype i = 0; i < std::ssize(lists); ++i)
+            for (qsizetype i = 0; i < lists.size(); ++i)
                 if (check.asInteger(QStringLiteral("lista%1").arg(i)) == 0)
                     empty.insert(lists[i]);
         } catch (const std::exception &) {

@@ -1,6 +1,7 @@
 #include "sync/run/RunSummary.h"
 
 #include "data/Connection.h"
+#include "sync/run/RowKinds.h"
 
 #include <QSet>
 #include <QStringList>
@@ -34,29 +35,9 @@ bool isSendStamp(const QString &table, const QString &column)
 
 QString stepName(RunStep step)
 {
-    switch (step) {
-    case RunStep::Connection:
-        return QStringLiteral("conexão");
-    case RunStep::Parameters:
-        return QStringLiteral("parâmetros");
-    case RunStep::Brands:
-        return QStringLiteral("marcas");
-    case RunStep::Groups:
-        return QStringLiteral("grupos");
-    case RunStep::Subgroups:
-        return QStringLiteral("subgrupos");
-    case RunStep::Units:
-        return QStringLiteral("unidades");
-    case RunStep::Products:
-        return QStringLiteral("produtos");
-    case RunStep::Customers:
-        return QStringLiteral("clientes");
-    case RunStep::Orders:
-        return QStringLiteral("pedidos");
-    case RunStep::StatusPush:
-        return QStringLiteral("situações de pedidos");
-    }
-    return {};
+    if (const RowKindEntry *kind = rowKindOfStep(step))
+        return kind->label;
+    return step == RunStep::Connection ? QStringLiteral("conexão") : QStringLiteral("parâmetros");
 }
 
 QString FailedRow::text() const
@@ -87,13 +68,15 @@ QString RunSummary::text() const
     } else {
         outcome = QStringLiteral("concluída em %1").arg(seconds(milliseconds));
     }
+    QStringList catalogue;
+    for (const RowKindEntry &kind : rowKindsListed())
+        if (kind.catalogue)
+            catalogue << sent(kind.label, this->*kind.sent);
     return prefix() + outcome
-           + QStringLiteral(". Enviados (novos/atualizados/sem alteração): %1, %2, %3, %4, %5; produtos ocultos "
-                            "desativados: %6. Recebidos: clientes novos %7, clientes atualizados %8, pedidos "
-                            "importados %9. ")
-                 .arg(sent(QStringLiteral("marcas"), brands), sent(QStringLiteral("unidades"), units),
-                      sent(QStringLiteral("grupos"), groups), sent(QStringLiteral("subgrupos"), subgroups),
-                      sent(QStringLiteral("produtos"), products))
+           + QStringLiteral(". Enviados (novos/atualizados/sem alteração): %1; produtos ocultos "
+                            "desativados: %2. Recebidos: clientes novos %3, clientes atualizados %4, pedidos "
+                            "importados %5. ")
+                 .arg(catalogue.join(QLatin1String(", ")))
                  .arg(hiddenSwitchedOff)
                  .arg(customersAdded)
                  .arg(customersUpdated)
@@ -103,9 +86,10 @@ QString RunSummary::text() const
 
 QString RunSummary::shortText() const
 {
-    const auto changed = [](const Sent &s) { return s.added + s.updated; };
-    const int catalogue =
-        changed(brands) + changed(units) + changed(groups) + changed(subgroups) + changed(products) + hiddenSwitchedOff;
+    int catalogue = hiddenSwitchedOff;
+    for (const RowKindEntry &kind : rowKinds())
+        if (kind.catalogue)
+            catalogue += (this->*kind.sent).added + (this->*kind.sent).updated;
     return QStringLiteral("Última sincronização às %1: %2. Enviados %3, clientes %4, pedidos %5, situações %6, "
                           "falhas %7.")
         .arg(finished.toString(QStringLiteral("HH:mm")),
@@ -119,13 +103,20 @@ QString RunSummary::shortText() const
 
 int RunSummary::rowsSent() const
 {
-    const auto all = [](const Sent &s) { return s.added + s.updated + s.unchanged; };
-    return all(brands) + all(units) + all(groups) + all(subgroups) + all(products) + hiddenSwitchedOff;
+    int rows = 0;
+    for (const RowKindEntry &kind : rowKinds())
+        if (kind.catalogue)
+            rows += kind.handled(*this);
+    return rows;
 }
 
 int RunSummary::rowsReceived() const
 {
-    return customersAdded + customersUpdated + ordersImported;
+    int rows = 0;
+    for (const RowKindEntry &kind : rowKinds())
+        if (kind.source == RowSource::Shop)
+            rows += kind.handled(*this);
+    return rows;
 }
 
 bool RunSummary::idle() const
@@ -147,20 +138,8 @@ RunTally::RunTally(const Connection &shop)
 
 RunSummary::Sent *RunTally::sentOfStep()
 {
-    switch (m_step) {
-    case RunStep::Brands:
-        return &summary.brands;
-    case RunStep::Groups:
-        return &summary.groups;
-    case RunStep::Subgroups:
-        return &summary.subgroups;
-    case RunStep::Units:
-        return &summary.units;
-    case RunStep::Products:
-        return &summary.products;
-    default:
-        return nullptr;
-    }
+    const RowKindEntry *kind = rowKindOfStep(m_step);
+    return kind && kind->sent ? &(summary.*kind->sent) : nullptr;
 }
 
 void RunTally::beginRow()

@@ -9,6 +9,7 @@
 #include "sync/verify/CatalogueCompare.h"
 #include "sync/run/Clock.h"
 #include "sync/run/ConnectionSetup.h"
+#include "sync/run/RowKinds.h"
 #include "sync/run/RunContext.h"
 #include "sync/run/RunLock.h"
 #include "sync/imports/StatusPush.h"
@@ -28,29 +29,38 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-/// A catalogue list checked row by row against what its upload would write.
-struct CatalogueKind
+/// How a catalogue list is checked row by row against what its upload would write: its select is
+/// reused with another filter.
+struct CatalogueCheck
 {
-    QString name;
-    Query Cad::*list;   ///< the upload's list; its select is reused with another filter
-    QString key;        ///< the key column as the list's select names it
-    QString sent;       ///< the filter of rows flagged as sent
-    QString erpTable;   ///< the table whose flag a repair sets back
+    QString key;  ///< the key column as the list's select names it
+    QString sent; ///< the filter of rows flagged as sent
     RowPlan (*plan)(const RunContext &, const Query &);
 };
 
-/// In run order.
-QList<CatalogueKind> catalogueKinds()
+/// The check of a catalogue kind's rows; empty for the other kinds.
+std::optional<CatalogueCheck> catalogueCheck(RowKind kind)
 {
-    return {
-        {u"brands"_s, &Cad::qmarca, u"codigo"_s, u"sincronizado = 'S'"_s, u"marca"_s, planBrand},
-        {u"groups"_s, &Cad::qgrupo, u"codigo"_s, u"sincronizado = 'S'"_s, u"grupo"_s, planGroup},
-        {u"subgroups"_s, &Cad::qsubgrupo, u"codigo"_s, u"sincronizado = 'S'"_s, u"subgrupo"_s, planSubgroup},
-        {u"units"_s, &Cad::qunidade, u"codigo"_s, u"sincronizado = 'S'"_s, u"unidade"_s, planUnit},
+    const QString flagged = u"sincronizado = 'S'"_s;
+    switch (kind) {
+    case RowKind::Brands:
+        return CatalogueCheck{u"codigo"_s, flagged, planBrand};
+    case RowKind::Groups:
+        return CatalogueCheck{u"codigo"_s, flagged, planGroup};
+    case RowKind::Subgroups:
+        return CatalogueCheck{u"codigo"_s, flagged, planSubgroup};
+    case RowKind::Units:
+        return CatalogueCheck{u"codigo"_s, flagged, planUnit};
+    case RowKind::Products:
         // A product whose price in the configured table waits is sent by the next run anyway.
-        {u"products"_s, &Cad::qproduto, u"produto.codigo"_s,
-         u"produto.sincronizado = 'S' and coalesce(i.sincronizado, 'S') = 'S'"_s, u"produto"_s, planProduct},
-    };
+        return CatalogueCheck{u"produto.codigo"_s,
+                              u"produto.sincronizado = 'S' and coalesce(i.sincronizado, 'S') = 'S'"_s, planProduct};
+    case RowKind::Customers:
+    case RowKind::Orders:
+    case RowKind::StatusPushes:
+        break;
+    }
+    return std::nullopt;
 }
 
 /// Columns the upload stamps on every write: when it wrote, not what.
@@ -75,46 +85,43 @@ const QString linkedCustomers = u"select id_internet from cliente where opcao = 
 /// An ERP customer with a CPF.
 const QString customerWithCpf = u"select codigo from cliente where opcao = 'CLIENTE' and cpf = :cpf limit 1"_s;
 
-/// Shop rows that carry an ERP code, with the ERP table that should hold it.
-struct OrphanSource
+/// The shop rows of a catalogue kind that carry an ERP code: the shop table that holds them and
+/// their select (id and codigo, after :apos, ordered by id, %1 rows); empty for the other kinds.
+std::optional<std::pair<QString, QString>> orphanSource(RowKind kind, bool openCart)
 {
-    QString kind;
-    QString table;
-    QString select; ///< id and codigo, after :apos, ordered by id, %1 rows
-    QString erpTable;
-};
-
-QList<OrphanSource> orphanSources(bool openCart)
-{
-    QList<OrphanSource> sources{
-        {u"brands"_s, u"oc_manufacturer"_s,
-         u"select manufacturer_id as id, marca as codigo from oc_manufacturer where marca > 0 "
-         "and manufacturer_id > :apos order by manufacturer_id limit %1"_s,
-         u"marca"_s},
-        {u"units"_s, u"oc_weight_class_description"_s,
-         u"select distinct weight_class_id as id, unidade as codigo from oc_weight_class_description "
-         "where unidade > 0 and weight_class_id > :apos order by weight_class_id limit %1"_s,
-         u"unidade"_s},
-        {u"groups"_s, u"oc_category_description"_s,
-         u"select distinct category_id as id, grupo as codigo from oc_category_description "
-         "where grupo > 0 and coalesce(subgrupo, 0) = 0 and category_id > :apos order by category_id limit %1"_s,
-         u"grupo"_s},
-        {u"products"_s, u"oc_product"_s,
-         u"select product_id as id, produto as codigo from oc_product where produto > 0 "
-         "and product_id > :apos order by product_id limit %1"_s,
-         u"produto"_s},
-    };
-    sources.insert(3, openCart ? OrphanSource{u"subgroups"_s, u"oc_category_description"_s,
-                                              u"select distinct category_id as id, subgrupo as codigo "
-                                              "from oc_category_description where subgrupo > 0 "
-                                              "and category_id > :apos order by category_id limit %1"_s,
-                                              u"subgrupo"_s}
-                               : OrphanSource{u"subgroups"_s, u"oc_attribute"_s,
-                                              u"select attribute_id as id, subgrupo as codigo from oc_attribute "
-                                              "where subgrupo > 0 and attribute_id > :apos "
-                                              "order by attribute_id limit %1"_s,
-                                              u"subgrupo"_s});
-    return sources;
+    switch (kind) {
+    case RowKind::Brands:
+        return std::pair{u"oc_manufacturer"_s,
+                         u"select manufacturer_id as id, marca as codigo from oc_manufacturer where marca > 0 "
+                         "and manufacturer_id > :apos order by manufacturer_id limit %1"_s};
+    case RowKind::Units:
+        return std::pair{u"oc_weight_class_description"_s,
+                         u"select distinct weight_class_id as id, unidade as codigo from oc_weight_class_description "
+                         "where unidade > 0 and weight_class_id > :apos order by weight_class_id limit %1"_s};
+    case RowKind::Groups:
+        return std::pair{u"oc_category_description"_s,
+                         u"select distinct category_id as id, grupo as codigo from oc_category_description "
+                         "where grupo > 0 and coalesce(subgrupo, 0) = 0 and category_id > :apos "
+                         "order by category_id limit %1"_s};
+    case RowKind::Subgroups:
+        if (openCart)
+            return std::pair{u"oc_category_description"_s,
+                             u"select distinct category_id as id, subgrupo as codigo "
+                             "from oc_category_description where subgrupo > 0 "
+                             "and category_id > :apos order by category_id limit %1"_s};
+        return std::pair{u"oc_attribute"_s,
+                         u"select attribute_id as id, subgrupo as codigo from oc_attribute "
+                         "where subgrupo > 0 and attribute_id > :apos order by attribute_id limit %1"_s};
+    case RowKind::Products:
+        return std::pair{u"oc_product"_s,
+                         u"select product_id as id, produto as codigo from oc_product where produto > 0 "
+                         "and product_id > :apos order by product_id limit %1"_s};
+    case RowKind::Customers:
+    case RowKind::Orders:
+    case RowKind::StatusPushes:
+        break;
+    }
+    return std::nullopt;
 }
 
 qint64 integerOf(const Value &value)
@@ -240,6 +247,8 @@ VerifyReport ShopVerifier::verify()
     try {
         connectLinks();
         RunContext run{m_cad, m_settings, m_log, m_clock, m_settings.shopMode};
+        // The catalogue in run order, then orders before customers, as the report has always
+        // listed them.
         compareCatalogue(run, report);
         compareOrders(report);
         compareCustomers(report);
@@ -254,17 +263,20 @@ VerifyReport ShopVerifier::verify()
 void ShopVerifier::compareCatalogue(RunContext &run, VerifyReport &report)
 {
     const int rows = std::max(1, chunk);
-    for (const CatalogueKind &kind : catalogueKinds()) {
-        VerifyReport::Kind result{.name = kind.name, .inStep = 0, .differ = 0, .rows = {}};
+    for (const RowKindEntry &kind : rowKinds()) {
+        const std::optional<CatalogueCheck> check = catalogueCheck(kind.kind);
+        if (!check)
+            continue;
+        VerifyReport::Kind result{.name = kind.key, .inStep = 0, .differ = 0, .rows = {}};
         const Query &list = m_cad.*kind.list;
         const QString select = list.sql();
         const qsizetype where = select.lastIndexOf(u"\nwhere"_s);
         if (where < 0)
             throw Error{u"%1: a lista não tem filtro"_s.arg(list.name())};
         Query page{m_cad.con, list.name(),
-                   select.left(where) + u"\nwhere "_s + kind.sent + u"\nand "_s + kind.key + u" > :apos\norder by "_s
-                       + kind.key + u"\nlimit "_s + QString::number(rows)};
-        if (kind.list == &Cad::qproduto)
+                   select.left(where) + u"\nwhere "_s + check->sent + u"\nand "_s + check->key + u" > :apos\norder by "_s
+                       + check->key + u"\nlimit "_s + QString::number(rows)};
+        if (kind.kind == RowKind::Products)
             page.setParamInt(u"tabela"_s, m_settings.tabela);
         page.setParamInt(u"apos"_s, std::numeric_limits<qint64>::min());
         page.open();
@@ -273,11 +285,11 @@ void ShopVerifier::compareCatalogue(RunContext &run, VerifyReport &report)
         while (!page.isEmpty()) {
             const qint64 last = integerOf(page.valueAt(page.rowCount() - 1, u"codigo"_s));
             const bool full = page.rowCount() == rows;
-            QList<CatalogueRowCheck> checks = compareCatalogueRows(run, page, compared, kind.plan);
-            if (kind.list == &Cad::qsubgrupo)
-                dropSharedIdLosers(run, checks);
-            for (const CatalogueRowCheck &check : std::as_const(checks))
-                tally(result, reportRow(check));
+            QList<CatalogueRowCheck> rowChecks = compareCatalogueRows(run, page, compared, check->plan);
+            if (kind.kind == RowKind::Subgroups)
+                dropSharedIdLosers(run, rowChecks);
+            for (const CatalogueRowCheck &rowCheck : std::as_const(rowChecks))
+                tally(result, reportRow(rowCheck));
             if (!full)
                 break;
             page.close();
@@ -291,7 +303,7 @@ void ShopVerifier::compareCatalogue(RunContext &run, VerifyReport &report)
 
 void ShopVerifier::compareOrders(VerifyReport &report)
 {
-    VerifyReport::Kind result{.name = u"orders"_s, .inStep = 0, .differ = 0, .rows = {}};
+    VerifyReport::Kind result{.name = rowKind(RowKind::Orders).key, .inStep = 0, .differ = 0, .rows = {}};
     const int rows = std::max(1, chunk);
     Query page{m_cad.con_externo, u"pedidosimportados"_s, importedOrders.arg(rows)};
     // Older orders are left out: a change of company or movement type since then would make
@@ -310,7 +322,7 @@ void ShopVerifier::compareOrders(VerifyReport &report)
 
 void ShopVerifier::compareCustomers(VerifyReport &report)
 {
-    VerifyReport::Kind result{.name = u"customers"_s, .inStep = 0, .differ = 0, .rows = {}};
+    VerifyReport::Kind result{.name = rowKind(RowKind::Customers).key, .inStep = 0, .differ = 0, .rows = {}};
     const int rows = std::max(1, chunk);
     Query page{m_cad.con_externo, u"clientesimportados"_s, importedCustomers.arg(rows)};
     Query byCpf{m_cad.con, u"clienteporcpf"_s, customerWithCpf};
@@ -341,7 +353,7 @@ void ShopVerifier::compareCustomers(VerifyReport &report)
 
 void ShopVerifier::compareStatusPushes(VerifyReport &report)
 {
-    VerifyReport::Kind result{.name = u"status_pushes"_s, .inStep = 0, .differ = 0, .rows = {}};
+    VerifyReport::Kind result{.name = rowKind(RowKind::StatusPushes).key, .inStep = 0, .differ = 0, .rows = {}};
     const Query &source = m_cad.qsituacaopedidos;
     Query list{source.connection(), source.name(), source.sql()};
     list.setParamInt(u"usuario"_s, m_settings.usuario);
@@ -362,8 +374,12 @@ void ShopVerifier::compareStatusPushes(VerifyReport &report)
 void ShopVerifier::findOrphans(VerifyReport &report)
 {
     const int rows = std::max(1, chunk);
-    for (const OrphanSource &source : orphanSources(m_settings.shopMode == ShopMode::OpenCart)) {
-        Query page{m_cad.con_externo, u"orfaos"_s, source.select.arg(rows)};
+    for (const RowKindEntry &kind : rowKindsListed()) {
+        const auto source = orphanSource(kind.kind, m_settings.shopMode == ShopMode::OpenCart);
+        if (!source)
+            continue;
+        const auto &[shopTable, select] = *source;
+        Query page{m_cad.con_externo, u"orfaos"_s, select.arg(rows)};
         qint64 after = std::numeric_limits<qint64>::min();
         for (;;) {
             page.close();
@@ -378,11 +394,11 @@ void ShopVerifier::findOrphans(VerifyReport &report)
                 codes << linked.last().second;
             }
             const QSet<qint64> present = firstColumn(selectForIds(
-                m_cad.con, u"select codigo from %1 where codigo in (%2)"_s.arg(source.erpTable, u"%1"_s), codes));
+                m_cad.con, u"select codigo from %1 where codigo in (%2)"_s.arg(kind.flagTable, u"%1"_s), codes));
             for (const auto &[id, codigo] : std::as_const(linked))
                 if (!present.contains(codigo))
                     report.orphans << VerifyReport::Orphan{
-                        source.kind, source.table,
+                        kind.key, shopTable,
                         {.erp = codigo, .shop = id, .problem = u"código inexistente no ERP"_s, .missingTables = {},
                          .columns = {}}};
             after = linked.last().first;
@@ -413,22 +429,17 @@ std::optional<QStringList> ShopVerifier::repair(const VerifyReport &report)
                 ids << *id;
         return ids;
     };
-    for (const CatalogueKind &catalogue : catalogueKinds()) {
-        const VerifyReport::Kind *kind = report.kind(catalogue.name);
-        if (!kind || kind->rows.isEmpty())
+    // In the report's order; the push has no flag of its own.
+    for (const VerifyReport::Kind &kind : report.kinds) {
+        const RowKindEntry *entry = rowKindWithKey(kind.name);
+        if (!entry || entry->flagTable.isEmpty() || kind.rows.isEmpty())
             continue;
-        const QList<qint64> ids = idsOf(*kind, true);
-        markForNextRun(m_cad.con, catalogue.erpTable, u"codigo"_s, ids);
-        marked << u"ERP %1: %2 marcado(s) \"N\" (%3)"_s.arg(catalogue.erpTable).arg(ids.size()).arg(idList(ids));
-    }
-    for (const auto &[name, table, key] : {std::tuple{u"orders"_s, u"oc_order"_s, u"order_id"_s},
-                                           std::tuple{u"customers"_s, u"oc_customer"_s, u"customer_id"_s}}) {
-        const VerifyReport::Kind *kind = report.kind(name);
-        if (!kind || kind->rows.isEmpty())
-            continue;
-        const QList<qint64> ids = idsOf(*kind, false);
-        markForNextRun(m_cad.con_externo, table, key, ids);
-        marked << u"loja %1: %2 marcado(s) \"N\" (%3)"_s.arg(table).arg(ids.size()).arg(idList(ids));
+        const bool erp = entry->source == RowSource::Erp;
+        const QList<qint64> ids = idsOf(kind, erp);
+        markForNextRun(erp ? m_cad.con : m_cad.con_externo, entry->flagTable, entry->flagKey, ids);
+        marked << u"%1 %2: %3 marcado(s) \"N\" (%4)"_s.arg(erp ? u"ERP"_s : u"loja"_s, entry->flagTable)
+                      .arg(ids.size())
+                      .arg(idList(ids));
     }
     return marked;
 }

@@ -6,6 +6,7 @@
 #include "sync/run/ConnectionSetup.h"
 #include "sync/catalogue/Phases.h"
 #include "sync/run/ListCount.h"
+#include "sync/run/RowKinds.h"
 #include "sync/run/RunSummary.h"
 #include "sync/run/SecurityWarnings.h"
 #include "sync/imports/StatusPush.h"
@@ -49,6 +50,31 @@ std::optional<SyncStatus::LastRun> lastRun(Cad &cad)
     return run;
 }
 
+/// What waits of @p kind, counted over its list with the filters its phase uses.
+int countWaiting(Cad &cad, const Settings &settings, const RowKindEntry &kind)
+{
+    const QList<Assignment> language{{QStringLiteral("linguagem"), Value{qint64{settings.linguagem}}}};
+    const Query &list = cad.*kind.list;
+    switch (kind.kind) {
+    case RowKind::Brands:
+    case RowKind::Groups:
+    case RowKind::Subgroups:
+    case RowKind::Units:
+        return countRows(list);
+    case RowKind::Products:
+        return countRows(list, {{QStringLiteral("tabela"), Value{qint64{settings.tabela}}}});
+    case RowKind::Customers:
+        return countRows(list, language);
+    case RowKind::Orders:
+        return countRows(list, language
+                                   + QList<Assignment>{{QStringLiteral("situacaominima"),
+                                                        Value{qint64{lowestOrderStatus(settings.shopMode)}}}});
+    case RowKind::StatusPushes:
+        return duePushes(cad, settings);
+    }
+    return 0;
+}
+
 void connect(Connection &connection, const ServerSettings &server, const Settings &settings, SyncStatus::Link &link)
 {
     try {
@@ -73,25 +99,20 @@ void countPending(Cad &cad, const Settings &settings, SyncStatus &status)
             status.errors << what + QStringLiteral(": ") + errorText(e);
         }
     };
-    if (status.erp.reachable) {
-        read(QStringLiteral("marcas"), [&] { status.brands = countRows(cad.qmarca); });
-        read(QStringLiteral("unidades"), [&] { status.units = countRows(cad.qunidade); });
-        read(QStringLiteral("grupos"), [&] { status.groups = countRows(cad.qgrupo); });
-        read(QStringLiteral("subgrupos"), [&] { status.subgroups = countRows(cad.qsubgrupo); });
-        read(QStringLiteral("produtos"), [&] {
-            status.products = countRows(cad.qproduto, {{QStringLiteral("tabela"), Value{qint64{settings.tabela}}}});
-        });
-        read(QStringLiteral("situações de pedidos"), [&] { status.statusPushes = duePushes(cad, settings); });
+    // The ERP's lists first, then the shop's, each in the listings' order.
+    for (const RowSource source : {RowSource::Erp, RowSource::Shop}) {
+        if (!(source == RowSource::Erp ? status.erp : status.shop).reachable)
+            continue;
+        for (const RowKindEntry &kind : rowKindsListed())
+            if (kind.source == source)
+                read(kind.label, [&] { status.pending.insert(kind.kind, countWaiting(cad, settings, kind)); });
     }
-    if (status.shop.reachable) {
-        const QList<Assignment> language{{QStringLiteral("linguagem"), Value{qint64{settings.linguagem}}}};
-        read(QStringLiteral("clientes"), [&] { status.customers = countRows(cad.qcliente_externo, language); });
-        read(QStringLiteral("pedidos"), [&] {
-            status.orders = countRows(cad.qpedidos, language
-                                                        + QList<Assignment>{{QStringLiteral("situacaominima"),
-                                                                             Value{qint64{lowestOrderStatus(settings.shopMode)}}}});
-        });
-    }
+}
+
+std::optional<int> SyncStatus::pendingOf(RowKind kind) const
+{
+    const auto it = pending.constFind(kind);
+    return it == pending.cend() ? std::nullopt : std::optional<int>{*it};
 }
 
 SyncStatus readSyncStatus(Cad &cad, const Settings &settings)

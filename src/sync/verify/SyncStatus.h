@@ -1,8 +1,10 @@
 #pragma once
 
 #include "data/Connection.h"
+#include "sync/run/RowKinds.h"
 
 #include <QDateTime>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -25,16 +27,12 @@ struct SyncStatus
     Link erp;
     Link shop;
 
-    // What waits, with the filters the phases use; a count stays empty when its link did not
-    // answer or its query failed.
-    std::optional<int> brands;
-    std::optional<int> units;
-    std::optional<int> groups;
-    std::optional<int> subgroups;
-    std::optional<int> products;
-    std::optional<int> customers;    ///< shop customers not yet imported
-    std::optional<int> orders;       ///< shop orders not yet imported
-    std::optional<int> statusPushes; ///< ERP orders whose status is due to go to the shop
+    /// What waits per kind, with the filters the phases use: rows flagged for the upload, shop
+    /// customers and orders not yet imported, ERP orders whose status is due to go to the shop. A
+    /// kind is missing when its link did not answer or its query failed.
+    QMap<RowKind, int> pending;
+    /// What waits of @p kind; empty when unknown.
+    std::optional<int> pendingOf(RowKind kind) const;
 
     /// The newest run summary of the activity log.
     struct LastRun

@@ -1,5 +1,7 @@
 #include "sync/verify/VerifyReport.h"
 
+#include "sync/run/RowKinds.h"
+
 #include <algorithm>
 
 namespace vitrana {
@@ -11,20 +13,8 @@ bool VerifyReport::inStep() const
 
 QString VerifyReport::label(const QString &kind)
 {
-    static const QList<std::pair<QString, QString>> labels{
-        {QStringLiteral("brands"), QStringLiteral("marcas")},
-        {QStringLiteral("groups"), QStringLiteral("grupos")},
-        {QStringLiteral("subgroups"), QStringLiteral("subgrupos")},
-        {QStringLiteral("units"), QStringLiteral("unidades")},
-        {QStringLiteral("products"), QStringLiteral("produtos")},
-        {QStringLiteral("orders"), QStringLiteral("pedidos")},
-        {QStringLiteral("customers"), QStringLiteral("clientes")},
-        {QStringLiteral("status_pushes"), QStringLiteral("situações de pedidos")},
-    };
-    for (const auto &[name, text] : labels)
-        if (name == kind)
-            return text;
-    return kind;
+    const RowKindEntry *entry = rowKindWithKey(kind);
+    return entry ? entry->label : kind;
 }
 
 const VerifyReport::Kind *VerifyReport::kind(const QString &name) const
