@@ -342,20 +342,11 @@ void ShopVerifier::compareCustomers(VerifyReport &report)
 void ShopVerifier::compareStatusPushes(VerifyReport &report)
 {
     VerifyReport::Kind result{.name = u"status_pushes"_s, .inStep = 0, .differ = 0, .rows = {}};
-    const Query &source = m_cad.qsituacaopedidos;
-    Query list{source.connection(), source.name(), source.sql()};
-    list.setParamInt(u"usuario"_s, m_settings.usuario);
-    list.setParamInt(u"empresa"_s, m_settings.empresa);
-    list.setParamInt(u"tipomovimento"_s, m_settings.tipomovimento);
-    list.open();
-    for (list.first(); !list.eof(); list.next()) {
-        const bool due = statusToPush(m_settings, list.asInteger(u"situacao_pedido"_s), list.asString(u"status"_s))
-                             .has_value();
-        tally(result, {.erp = list.asInteger(u"codigo"_s), .shop = list.asInteger(u"id_integracao"_s),
-                       .problem = due ? u"situação não enviada à loja"_s : QString{},
+    forEachStatusPushAside(m_cad, m_settings, [&result](const StatusPushRow &row) {
+        tally(result, {.erp = row.erpOrder, .shop = row.shopOrder,
+                       .problem = row.due ? u"situação não enviada à loja"_s : QString{},
                        .missingTables = {}, .columns = {}});
-    }
-    list.close();
+    });
     report.kinds << std::move(result);
 }
 

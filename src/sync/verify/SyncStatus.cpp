@@ -19,16 +19,11 @@ namespace {
 /// ERP orders whose status the next run pushes: the push's own list and rule.
 int duePushes(const Cad &cad, const Settings &s)
 {
-    const Query &source = cad.qsituacaopedidos;
-    Query list{source.connection(), source.name(), source.sql()};
-    list.setParamInt(QStringLiteral("usuario"), s.usuario);
-    list.setParamInt(QStringLiteral("empresa"), s.empresa);
-    list.setParamInt(QStringLiteral("tipomovimento"), s.tipomovimento);
-    list.open();
     int due = 0;
-    for (list.first(); !list.eof(); list.next())
-        if (statusToPush(s, list.asInteger(QStringLiteral("situacao_pedido")), list.asString(QStringLiteral("status"))))
+    forEachStatusPushAside(cad, s, [&due](const StatusPushRow &row) {
+        if (row.due)
             ++due;
+    });
     return due;
 }
 
