@@ -219,11 +219,8 @@ ShopVerifier::ShopVerifier(Cad &cad, Settings &settings, ActivityLog &log, Clock
 
 void ShopVerifier::connectLinks()
 {
-    for (auto [connection, server] : {std::pair{&m_cad.con, &m_settings.erp}, std::pair{&m_cad.con_externo, &m_settings.shop}}) {
-        connection->close();
-        setUpLink(*connection, *server, m_settings);
-        connection->open();
-    }
+    openLink(m_cad.con, m_settings.erp, m_settings);
+    openLink(m_cad.con_externo, m_settings.shop, m_settings);
     Query &parameters = m_cad.qparametros;
     parameters.close();
     parameters.setParamInt(u"empresa"_s, m_settings.empresa);

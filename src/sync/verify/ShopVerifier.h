@@ -39,7 +39,8 @@ public:
     int chunk{1000};
 
     /// Connects both links with the settings (closing them first), opens the parameters row and
-    /// compares. Never throws: a failure is the report's error.
+    /// compares. Never throws: a failure is the report's error, one of opening a link after the
+    /// database it names (openLink).
     VerifyReport verify();
 
     /// Marks exactly the rows that differ in @p report for the next run: the ERP flags of

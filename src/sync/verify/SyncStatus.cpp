@@ -48,9 +48,7 @@ std::optional<SyncStatus::LastRun> lastRun(Cad &cad)
 void connect(Connection &connection, const ServerSettings &server, const Settings &settings, SyncStatus::Link &link)
 {
     try {
-        connection.close();
-        setUpLink(connection, server, settings);
-        connection.open();
+        openLink(connection, server, settings);
         link.reachable = true;
         link.encryption = connection.encryption();
     } catch (const std::exception &e) {
