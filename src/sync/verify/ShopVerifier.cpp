@@ -10,7 +10,7 @@
 #include "sync/run/Clock.h"
 #include "sync/run/ConnectionSetup.h"
 #include "sync/run/RunContext.h"
-#include "sync/run/RunLock.h"
+#include "sync/run/RunLocks.h"
 #include "sync/imports/StatusPush.h"
 #include "text/Conversions.h"
 #include "text/Error.h"
@@ -381,18 +381,13 @@ void ShopVerifier::findOrphans(VerifyReport &report)
     }
 }
 
-QString ShopVerifier::busyMessage()
-{
-    return u"sincronização já em andamento"_s;
-}
-
 std::optional<QStringList> ShopVerifier::repair(const VerifyReport &report)
 {
-    RunLock lock{m_cad.con};
-    if (!lock.acquire(RunLock::name(m_settings.erp.database, m_settings.empresa)))
+    RunLocks locks{m_cad};
+    if (!locks.acquireAll(m_settings))
         return std::nullopt;
-    // The link stays open after the repair: the lock is given back explicitly.
-    const auto unlock = qScopeGuard([&lock] { lock.release(); });
+    // The links stay open after the repair: the locks are given back explicitly.
+    const auto unlock = qScopeGuard([&locks] { locks.releaseAll(); });
     QStringList marked;
     const auto idsOf = [](const VerifyReport::Kind &kind, bool erp) {
         QList<qint64> ids;
