@@ -10,6 +10,7 @@
 #include "monitor/RunMonitor.h"
 #include "rest/CadE.h"
 #include "sync/run/Clock.h"
+#include "sync/run/RunLocks.h"
 #include "sync/verify/DailyVerification.h"
 #include "sync/verify/ShopVerifier.h"
 #include "sync/verify/SyncStatus.h"
@@ -141,7 +142,7 @@ int runVerify(Core &core, Clock &clock, TerminalView &view, const CommandLine &l
         try {
             const std::optional<QStringList> marked = verifier.repair(report);
             if (!marked) {
-                std::fprintf(stderr, "vitrana: %s\n", qUtf8Printable(ShopVerifier::busyMessage()));
+                std::fprintf(stderr, "vitrana: %s\n", qUtf8Printable(RunLocks::busyMessage()));
                 return exitAlreadyRunning;
             }
             // With --json standard output holds the document alone.

@@ -2,6 +2,7 @@
 
 #include "app/Core.h"
 #include "app/Reports.h"
+#include "sync/run/RunLocks.h"
 #include "sync/verify/ShopVerifier.h"
 #include "text/Error.h"
 
@@ -59,7 +60,7 @@ void VerifyPanel::repair()
         const std::optional<QStringList> marked = verifier.repair(*m_report);
         if (!marked) {
             // Nothing marked: the report still holds and Corrigir may be pressed again.
-            m_text->appendPlainText(ShopVerifier::busyMessage());
+            m_text->appendPlainText(RunLocks::busyMessage());
             return;
         }
         for (const QString &line : *marked)

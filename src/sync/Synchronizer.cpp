@@ -111,7 +111,7 @@ Synchronizer::Synchronizer(Cad &cad, Settings &settings, ActivityLog &log, Clock
     , m_log{log}
     , m_clock{clock}
     , m_syncTimer{syncTimer}
-    , m_lock{cad.con}
+    , m_locks{cad}
     , m_failedRows{cad, log}
 {
 }
@@ -169,12 +169,12 @@ void Synchronizer::reconnect(Connection &connection, const ServerSettings &serve
 
 bool Synchronizer::lockRun()
 {
-    if (m_lock.acquire(RunLock::name(m_settings.erp.database, m_settings.empresa))) {
+    if (m_locks.acquireAll(m_settings)) {
         m_skipLogged = false;
         return true;
     }
     m_skipped = true;
-    const QString busy = QStringLiteral("sincronização já em andamento");
+    const QString busy = RunLocks::busyMessage();
     m_log.mostrastatus(busy, QString{}, false);
     if (!m_skipLogged)
         logLine(m_log, busy);
@@ -214,11 +214,11 @@ void Synchronizer::run(const ModeFrame &frame)
     m_log.view().setLabel(frame.label(m_settings));
 
     RunContext run{m_cad, m_settings, m_log, m_clock, frame.mode};
-    run.lock = &m_lock;
+    run.lock = &m_locks;
     run.failedRowLog = &m_failedRows;
     // Explicitly, as the ERP link stays open after the run; after the summary, which the run
     // writes under its lock.
-    const auto unlock = qScopeGuard([this] { m_lock.release(); });
+    const auto unlock = qScopeGuard([this] { m_locks.releaseAll(); });
     // The shop link, and the statements prepared on it, serve the whole run; none is held between
     // runs.
     const auto closeShop = qScopeGuard([this] { m_cad.con_externo.close(); });

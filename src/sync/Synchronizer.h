@@ -1,7 +1,7 @@
 #pragma once
 
 #include "sync/run/FailedRowLog.h"
-#include "sync/run/RunLock.h"
+#include "sync/run/RunLocks.h"
 #include "sync/run/RunSummary.h"
 #include "sync/run/SecurityWarnings.h"
 #include "text/Error.h"
@@ -76,8 +76,8 @@ private:
     bool guarded(const QString &prefix, const std::function<void()> &step);
     /// Closes the link, gives it the settings and opens it; warns of a link in clear (SecurityWarnings).
     void reconnect(Connection &connection, const ServerSettings &server);
-    /// Takes the run's lock on the ERP link; false, having said so once per stretch of skips,
-    /// when another run holds it.
+    /// Takes the run's locks; false, having said so once per stretch of skips, when another run
+    /// holds one.
     bool lockRun();
     void openParameters();
 
@@ -95,7 +95,7 @@ private:
     RunSummary m_lastSummary;
     std::function<void(const RunSummary &)> m_runEnded;
     SecurityWarnings m_securityWarnings;
-    RunLock m_lock;
+    RunLocks m_locks;
     FailedRowLog m_failedRows;
 };
 

@@ -259,7 +259,9 @@ TEST_F(HeadlessTest, StatusTellsWhatWaitsAndHowTheLastRunWentWithoutWriting)
     EXPECT_EQ(partial[u"pending"_s].toObject()[u"brands"_s].toInt(-1), 0);
     const Outcome downText = run({u"--status"_s, u"--config"_s, configPath()});
     EXPECT_EQ(downText.exitCode, 2);
-    EXPECT_TRUE(downText.out.startsWith(u"Conexões: ERP: conectado, sem criptografia; loja: sem conexão ("_s)) << downText.out.toStdString();
+    EXPECT_TRUE(downText.out.startsWith(u"Conexões: ERP: conectado, sem criptografia; loja: sem conexão (Loja (HOST, "
+                                        "PORTA, USUARIO, SENHA): "_s))
+        << downText.out.toStdString();
 }
 
 // The verification as a script sees it: its exit status, the JSON document, the repair and the
@@ -318,7 +320,8 @@ TEST_F(HeadlessTest, VerifyExitsByWhatItFindsAndRepairHandsTheDriftToTheNextRun)
     ConfigFile::write(configPath(), settings);
     const Outcome down = run({u"--verify"_s, u"--config"_s, configPath()});
     EXPECT_EQ(down.exitCode, 2) << down.out.toStdString();
-    EXPECT_TRUE(down.out.contains(u"Conferência não concluída: "_s)) << down.out.toStdString();
+    EXPECT_TRUE(down.out.contains(u"Conferência não concluída: Loja (HOST, PORTA, USUARIO, SENHA): "_s))
+        << down.out.toStdString();
 }
 
 TEST_F(HeadlessTest, HistoryListsTheRunsAndStatusTellsWhatTheHistoryKnows)

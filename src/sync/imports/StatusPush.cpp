@@ -9,6 +9,8 @@
 
 namespace vitrana {
 
+using namespace Qt::StringLiterals;
+
 std::optional<int> statusToPush(const Settings &s, qint64 situacao, const QString &status)
 {
     if (situacao > 0) {
@@ -21,17 +23,40 @@ std::optional<int> statusToPush(const Settings &s, qint64 situacao, const QStrin
     return std::nullopt;
 }
 
+namespace {
+
+void walkStatusPushes(Query &list, const Settings &s, const std::function<void(const StatusPushRow &)> &handle)
+{
+    list.close();
+    list.setParamInt(u"usuario"_s, s.usuario);
+    list.setParamInt(u"empresa"_s, s.empresa);
+    list.setParamInt(u"tipomovimento"_s, s.tipomovimento);
+    list.open();
+    for (list.first(); !list.eof(); list.next())
+        handle({.erpOrder = list.asInteger(u"codigo"_s),
+                .shopOrder = list.asInteger(u"id_integracao"_s),
+                .due = statusToPush(s, list.asInteger(u"situacao_pedido"_s), list.asString(u"status"_s))});
+    list.close();
+}
+
+} // namespace
+
+void forEachStatusPush(Cad &cad, const Settings &s, const std::function<void(const StatusPushRow &)> &handle)
+{
+    walkStatusPushes(cad.qsituacaopedidos, s, handle);
+}
+
+void forEachStatusPushAside(const Cad &cad, const Settings &s,
+                            const std::function<void(const StatusPushRow &)> &handle)
+{
+    const Query &source = cad.qsituacaopedidos;
+    Query list{source.connection(), source.name(), source.sql()};
+    walkStatusPushes(list, s, handle);
+}
+
 void atualizasituacaopedidos(RunContext &run)
 {
     Cad &cad = run.cad;
-    const Settings &s = run.settings;
-    Query &list = cad.qsituacaopedidos;
-    list.close();
-    list.setParamInt(QStringLiteral("usuario"), s.usuario);
-    list.setParamInt(QStringLiteral("empresa"), s.empresa);
-    list.setParamInt(QStringLiteral("tipomovimento"), s.tipomovimento);
-    list.open();
-
     Query &shop = cad.qauxext;
     Query &erp = cad.Qaux;
     shop.close();
@@ -39,25 +64,22 @@ void atualizasituacaopedidos(RunContext &run)
     erp.close();
     erp.setSql(QStringLiteral("update pedido set sincronizado = 1 where codigo = :codigo"));
 
-    for (list.first(); !list.eof(); list.next()) {
+    forEachStatusPush(cad, run.settings, [&](const StatusPushRow &row) {
         run.handleRow([&] {
-            const std::optional<int> push = statusToPush(s, list.asInteger(QStringLiteral("situacao_pedido")),
-                                                         list.asString(QStringLiteral("status")));
-            if (!push)
+            if (!row.due)
                 return;
             // The shop first: should the ERP flag fail, the next run pushes the same status again.
             shop.close();
-            shop.setParamInt(QStringLiteral("situacao"), *push);
-            shop.setParamInt(QStringLiteral("id"), list.asInteger(QStringLiteral("id_integracao")));
+            shop.setParamInt(QStringLiteral("situacao"), *row.due);
+            shop.setParamInt(QStringLiteral("id"), row.shopOrder);
             shop.execute();
             crashPoint("status.pushed");
             erp.close();
-            erp.setParamInt(QStringLiteral("codigo"), list.asInteger(QStringLiteral("codigo")));
+            erp.setParamInt(QStringLiteral("codigo"), row.erpOrder);
             erp.execute();
             run.tally.statusPushed();
         });
-    }
-    list.close();
+    });
 }
 
 } // namespace vitrana

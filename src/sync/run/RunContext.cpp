@@ -11,7 +11,7 @@
 #include "sync/catalogue/ListChunks.h"
 #include "sync/catalogue/RowByRowWriter.h"
 #include "sync/run/RowKinds.h"
-#include "sync/run/RunLock.h"
+#include "sync/run/RunLocks.h"
 #include "sync/run/RunView.h"
 #include "sync/catalogue/WholeListChunks.h"
 #include "text/Error.h"

@@ -18,7 +18,7 @@ struct CataloguePhase;
 class FailedRowLog;
 class ListChunks;
 class Query;
-class RunLock;
+class RunLocks;
 
 /// What every phase of one run shares: the data module, the live settings, status and log, the
 /// clock, the shop mode (never None during a run) and the run's tally; and the common frame of a
@@ -60,9 +60,9 @@ public:
     /// When the check fails, every list may hold rows and reports its own error.
     bool mayHoldRows(const Query &list);
 
-    /// Whole runs set these: the lock the run holds, and where failing rows are logged (each one
+    /// Whole runs set these: the locks the run holds, and where failing rows are logged (each one
     /// every run when not set).
-    const RunLock *lock{nullptr};
+    const RunLocks *lock{nullptr};
     FailedRowLog *failedRowLog{nullptr};
 
     /// Lets pending window events run once (may throw StopRequested). Throws Error, letting nothing

@@ -11,7 +11,7 @@
 #include "sync/run/ConnectionSetup.h"
 #include "sync/run/RowKinds.h"
 #include "sync/run/RunContext.h"
-#include "sync/run/RunLock.h"
+#include "sync/run/RunLocks.h"
 #include "sync/imports/StatusPush.h"
 #include "text/Conversions.h"
 #include "text/Error.h"
@@ -226,11 +226,8 @@ ShopVerifier::ShopVerifier(Cad &cad, Settings &settings, ActivityLog &log, Clock
 
 void ShopVerifier::connectLinks()
 {
-    for (auto [connection, server] : {std::pair{&m_cad.con, &m_settings.erp}, std::pair{&m_cad.con_externo, &m_settings.shop}}) {
-        connection->close();
-        setUpLink(*connection, *server, m_settings);
-        connection->open();
-    }
+    openLink(m_cad.con, m_settings.erp, m_settings);
+    openLink(m_cad.con_externo, m_settings.shop, m_settings);
     Query &parameters = m_cad.qparametros;
     parameters.close();
     parameters.setParamInt(u"empresa"_s, m_settings.empresa);
@@ -354,20 +351,11 @@ void ShopVerifier::compareCustomers(VerifyReport &report)
 void ShopVerifier::compareStatusPushes(VerifyReport &report)
 {
     VerifyReport::Kind result{.name = rowKind(RowKind::StatusPushes).key, .inStep = 0, .differ = 0, .rows = {}};
-    const Query &source = m_cad.qsituacaopedidos;
-    Query list{source.connection(), source.name(), source.sql()};
-    list.setParamInt(u"usuario"_s, m_settings.usuario);
-    list.setParamInt(u"empresa"_s, m_settings.empresa);
-    list.setParamInt(u"tipomovimento"_s, m_settings.tipomovimento);
-    list.open();
-    for (list.first(); !list.eof(); list.next()) {
-        const bool due = statusToPush(m_settings, list.asInteger(u"situacao_pedido"_s), list.asString(u"status"_s))
-                             .has_value();
-        tally(result, {.erp = list.asInteger(u"codigo"_s), .shop = list.asInteger(u"id_integracao"_s),
-                       .problem = due ? u"situação não enviada à loja"_s : QString{},
+    forEachStatusPushAside(m_cad, m_settings, [&result](const StatusPushRow &row) {
+        tally(result, {.erp = row.erpOrder, .shop = row.shopOrder,
+                       .problem = row.due ? u"situação não enviada à loja"_s : QString{},
                        .missingTables = {}, .columns = {}});
-    }
-    list.close();
+    });
     report.kinds << std::move(result);
 }
 
@@ -409,18 +397,13 @@ void ShopVerifier::findOrphans(VerifyReport &report)
     }
 }
 
-QString ShopVerifier::busyMessage()
-{
-    return u"sincronização já em andamento"_s;
-}
-
 std::optional<QStringList> ShopVerifier::repair(const VerifyReport &report)
 {
-    RunLock lock{m_cad.con};
-    if (!lock.acquire(RunLock::name(m_settings.erp.database, m_settings.empresa)))
+    RunLocks locks{m_cad};
+    if (!locks.acquireAll(m_settings))
         return std::nullopt;
-    // The link stays open after the repair: the lock is given back explicitly.
-    const auto unlock = qScopeGuard([&lock] { lock.release(); });
+    // The links stay open after the repair: the locks are given back explicitly.
+    const auto unlock = qScopeGuard([&locks] { locks.releaseAll(); });
     QStringList marked;
     const auto idsOf = [](const VerifyReport::Kind &kind, bool erp) {
         QList<qint64> ids;

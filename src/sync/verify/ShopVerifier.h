@@ -39,19 +39,17 @@ public:
     int chunk{1000};
 
     /// Connects both links with the settings (closing them first), opens the parameters row and
-    /// compares. Never throws: a failure is the report's error.
+    /// compares. Never throws: a failure is the report's error, one of opening a link after the
+    /// database it names (openLink).
     VerifyReport verify();
 
     /// Marks exactly the rows that differ in @p report for the next run: the ERP flags of
     /// catalogue rows go to "N", and so do the shop flags of orders and customers the ERP lacks.
-    /// Status pushes are left to the push. Takes the run's lock on the ERP link for the marking,
-    /// so that no run is between reading and flagging these rows: empty, having marked nothing,
-    /// when another run holds it (see busyMessage). Returns one line per table marked, as the
+    /// Status pushes are left to the push. Takes the run's locks (RunLocks) for the marking, so
+    /// that no run is between reading and flagging these rows: empty, having marked nothing, when
+    /// another run holds one (see RunLocks::busyMessage). Returns one line per table marked, as the
     /// operator reads them. Throws what the databases throw.
     std::optional<QStringList> repair(const VerifyReport &report);
-
-    /// What the operator is told when a repair finds another run under way.
-    static QString busyMessage();
 
 private:
     void connectLinks();

@@ -21,16 +21,11 @@ namespace {
 /// ERP orders whose status the next run pushes: the push's own list and rule.
 int duePushes(const Cad &cad, const Settings &s)
 {
-    const Query &source = cad.qsituacaopedidos;
-    Query list{source.connection(), source.name(), source.sql()};
-    list.setParamInt(QStringLiteral("usuario"), s.usuario);
-    list.setParamInt(QStringLiteral("empresa"), s.empresa);
-    list.setParamInt(QStringLiteral("tipomovimento"), s.tipomovimento);
-    list.open();
     int due = 0;
-    for (list.first(); !list.eof(); list.next())
-        if (statusToPush(s, list.asInteger(QStringLiteral("situacao_pedido")), list.asString(QStringLiteral("status"))))
+    forEachStatusPushAside(cad, s, [&due](const StatusPushRow &row) {
+        if (row.due)
             ++due;
+    });
     return due;
 }
 
@@ -78,9 +73,7 @@ int countWaiting(Cad &cad, const Settings &settings, const RowKindEntry &kind)
 void connect(Connection &connection, const ServerSettings &server, const Settings &settings, SyncStatus::Link &link)
 {
     try {
-        connection.close();
-        setUpLink(connection, server, settings);
-        connection.open();
+        openLink(connection, server, settings);
         link.reachable = true;
         link.encryption = connection.encryption();
     } catch (const std::exception &e) {

@@ -21,7 +21,7 @@ struct SyncStatus
     struct Link
     {
         bool reachable{false};
-        QString error;             ///< why not, when not
+        QString error;             ///< why not, when not, after the database it names (openLink)
         LinkEncryption encryption; ///< how it travels, when reachable
     };
     Link erp;
