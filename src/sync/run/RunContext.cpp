@@ -5,14 +5,9 @@
 #include "data/Query.h"
 #include "sync/run/ActivityLog.h"
 #include "sync/run/Assignments.h"
-#include "sync/catalogue/CatalogueChunk.h"
-#include "sync/catalogue/CataloguePlan.h"
 #include "sync/run/FailedRowLog.h"
-#include "sync/catalogue/ListChunks.h"
-#include "sync/catalogue/RowByRowWriter.h"
 #include "sync/run/RunLock.h"
 #include "sync/run/RunView.h"
-#include "sync/catalogue/WholeListChunks.h"
 #include "text/Error.h"
 
 #include <algorithm>
@@ -160,49 +155,6 @@ void RunContext::runListPhase(Query &list, const ListPhase &phase)
         list.next();
     }
     list.close();
-}
-
-void RunContext::runCataloguePhase(const CataloguePhase &phase, ListChunks &chunks)
-{
-    RowByRowWriter rowByRow{*this};
-    auto writeRow = [&](const Query &row) { rowByRow.write(phase.plan(*this, row)); };
-    Query &list = *phase.list;
-    const ListPhase frame{.message = phase.message,
-                          .label = phase.label,
-                          .assignParams = phase.assignParams,
-                          .perRow = [&] { writeRow(list); },
-                          .listBeforeMessage = phase.listBeforeMessage};
-    if (catalogueRowByRow || cad.con.dryRunPlan() || cad.con_externo.dryRunPlan()) {
-        runListPhase(list, frame);
-        return;
-    }
-    startListPhase(list, frame, [&] { return chunks.open(); });
-    CatalogueChunk chunk{cad.con_externo};
-    for (int rows = chunks.nextChunk(); rows > 0; rows = chunks.nextChunk()) {
-        yield();
-        Query &row = chunks.rows();
-        try {
-            QList<RowPlan> plans;
-            for (int i = 0; i < rows; ++i, row.next())
-                plans << phase.plan(*this, row);
-            chunk.send(*this, plans);
-            for (int i = 0; i < rows; ++i)
-                stepProgress();
-        } catch (const std::exception &) {
-            chunks.rewind();
-            for (int i = 0; i < rows; ++i, row.next()) {
-                stepProgress();
-                handleRow([&] { writeRow(row); });
-            }
-        }
-    }
-    chunks.close();
-}
-
-void RunContext::runCataloguePhase(const CataloguePhase &phase)
-{
-    WholeListChunks chunks{*phase.list, catalogueChunk};
-    runCataloguePhase(phase, chunks);
 }
 
 void RunContext::handleRow(const std::function<void()> &work)

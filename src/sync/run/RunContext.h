@@ -14,9 +14,7 @@ namespace vitrana {
 class ActivityLog;
 class Cad;
 class Clock;
-struct CataloguePhase;
 class FailedRowLog;
-class ListChunks;
 class Query;
 class RunLock;
 
@@ -90,18 +88,10 @@ public:
     /// work, next; finally the list is closed. After an error the list stays at the failing row.
     void runListPhase(Query &list, const ListPhase &phase);
 
-    /// A catalogue phase, in the same frame, each row written as @p phase plans it. When
-    /// catalogueRowByRow is set or either link is in a dry run (which records the statements each
-    /// row would send), row by row over the phase's list (RowByRowWriter). Otherwise the rows come
-    /// a chunk at a time from @p chunks (opened where the list would be): one yield per chunk,
-    /// then the chunk's rows are planned and sent together (CatalogueChunk). A chunk that fails is
-    /// written again row by row, so that the error comes from the row that causes it and the rows
-    /// before it are flagged; the writes the chunk made are made again, unchanged. The progress
-    /// bar moves per row either way. The chunked way keeps the shop link from chunk to chunk; the
-    /// run closes it at its end.
-    void runCataloguePhase(const CataloguePhase &phase, ListChunks &chunks);
-    /// The same with the phase's list read whole, in its own order (WholeListChunks).
-    void runCataloguePhase(const CataloguePhase &phase);
+    /// The frame up to the first row: start message, yield, list closed and, where it may hold
+    /// rows, parameters assigned and @p open run (it returns the row count); progress reset. For a
+    /// frame that reads its rows otherwise than runListPhase (the catalogue's chunks).
+    void startListPhase(Query &list, const ListPhase &phase, const std::function<int()> &open);
 
     /// The work on one row, bracketed for the tally: a row whose work raises an error counts as
     /// failed, and the error goes on to the run.
@@ -119,10 +109,6 @@ public:
 
 private:
     std::optional<QSet<const Query *>> m_emptyLists;
-
-    /// The frame up to the first row: start message, yield, list closed and, where it may hold
-    /// rows, parameters assigned and @p open run (it returns the row count); progress reset.
-    void startListPhase(Query &list, const ListPhase &phase, const std::function<int()> &open);
 
     int m_position{0};
     int m_maximum{0};
