@@ -1,4 +1,4 @@
-#include "sync/catalogue/Phases.h"
+#include "sync/imports/ImportPhases.h"
 
 #include "config/Settings.h"
 #include "data/Cad.h"

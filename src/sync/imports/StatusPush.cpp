@@ -1,6 +1,6 @@
 #include "sync/imports/StatusPush.h"
 
-#include "sync/catalogue/Phases.h"
+#include "sync/imports/ImportPhases.h"
 
 #include "config/Settings.h"
 #include "data/Cad.h"

@@ -3,7 +3,7 @@
 #include "config/Settings.h"
 #include "data/Cad.h"
 #include "sync/run/ConnectionSetup.h"
-#include "sync/catalogue/Phases.h"
+#include "sync/imports/ImportPhases.h"
 #include "sync/run/ListCount.h"
 #include "sync/run/RunSummary.h"
 #include "sync/run/SecurityWarnings.h"

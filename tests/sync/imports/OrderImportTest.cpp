@@ -1,7 +1,7 @@
 #include "ImportFixture.h"
 
 #include "data/DbError.h"
-#include "sync/catalogue/Phases.h"
+#include "sync/imports/ImportPhases.h"
 #include "sync/run/RunContext.h"
 #include "text/Error.h"
 
