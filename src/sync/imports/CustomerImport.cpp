@@ -4,7 +4,7 @@
 #include "data/Cad.h"
 #include "data/SentFlag.h"
 #include "sync/run/CrashPoint.h"
-#include "sync/run/KeyPages.h"
+#include "sync/run/KeysetPager.h"
 #include "sync/run/ErpTextWidths.h"
 #include "sync/imports/CustomerRow.h"
 #include "sync/imports/ReadAhead.h"
@@ -131,8 +131,9 @@ void receiveCustomers(RunContext &run)
     // Both modes select the configured language: left unset, the filter would match no customer.
     list.setParamInt(QStringLiteral("linguagem"), run.settings.linguagem);
     // A page of customers at a time, by key; the progress bar still counts the whole list.
-    KeyPages pages{list, QStringLiteral("oc_customer"), QStringLiteral("customer_id"), run.importChunk};
-    const int total = pages.openFirst();
+    KeysetPager pages{list, QStringLiteral("oc_customer.customer_id"), run.importChunk};
+    pages.openFirst();
+    const int total = pages.count();
     if (run.isOpenCart())
         run.setProgress(0, total);
     // The addresses are read for a page of customers at once; the digest of the flag update
@@ -150,7 +151,7 @@ void receiveCustomers(RunContext &run)
         });
     };
     do {
-        addresses.fetch(idsFrom(list, QStringLiteral("customer_id"), 0, list.rowCount()));
+        addresses.fetch(pages.keys());
         for (list.first(); !list.eof(); list.next()) {
             run.yield();
             if (run.isOpenCart())

@@ -7,7 +7,7 @@
 #include "sync/run/Assignments.h"
 #include "sync/run/Clock.h"
 #include "sync/run/CrashPoint.h"
-#include "sync/run/KeyPages.h"
+#include "sync/run/KeysetPager.h"
 #include "sync/imports/OrderCustomer.h"
 #include "sync/imports/PaymentComment.h"
 #include "sync/imports/ReadAhead.h"
@@ -496,8 +496,9 @@ void receiveOrders(RunContext &run)
     list.setParamInt(QStringLiteral("situacaominima"), lowestOrderStatus(run.mode));
     // A page of orders at a time, by key: a first run over years of shop orders holds no more of
     // them at once than the product upload holds products. The count is still the whole list's.
-    KeyPages pages{list, QStringLiteral("oc_order"), QStringLiteral("order_id"), run.importChunk};
-    const int count = pages.openFirst();
+    KeysetPager pages{list, QStringLiteral("oc_order.order_id"), run.importChunk};
+    pages.openFirst();
+    const int count = pages.count();
     if (count > 0)
         run.log.mostrastatus(QStringLiteral("Recebendo: %1 venda(s)...").arg(count),
                              QStringLiteral("RECEBENDO VENDA(S)"), true);
