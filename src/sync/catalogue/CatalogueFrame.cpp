@@ -43,7 +43,7 @@ void runCataloguePhase(RunContext &run, const CataloguePhase &phase, ListChunks 
             chunks.rewind();
             for (int i = 0; i < rows; ++i, row.next()) {
                 run.stepProgress();
-                run.handleRow([&] { writeRow(row); });
+                run.countRow([&] { writeRow(row); });
             }
         }
     }

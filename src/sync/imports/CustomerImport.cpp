@@ -116,7 +116,7 @@ void receiveCustomer(RunContext &run, ReadAhead &addressesAhead)
         prepareCustomerInsert(run, q, customer, cpf);
     bindCustomerColumns(q, customer, nascimento, main, other);
     q.execute();
-    run.tally.customerReceived(!existing.found);
+    run.counts.customerReceived(!existing.found);
 }
 
 } // namespace
@@ -156,7 +156,7 @@ void receiveCustomers(RunContext &run)
             run.yield();
             if (run.isOpenCart())
                 run.stepProgress();
-            run.handleRow(perRow);
+            run.countRow(perRow);
         }
     } while (pages.openNext());
     list.close();

@@ -423,7 +423,7 @@ void receiveOrder(RunContext &run, OrderReadAhead &ahead)
     transaction.commit();
     for (const QString &warning : warnings)
         logLine(run.log, warning);
-    run.tally.orderImported();
+    run.counts.orderImported();
     crashPoint("order.committed");
     if (!orderSent().markRow(cad.qauxext, order))
         logLine(run.log, QStringLiteral("Pedido %1 alterado na loja durante a importação: o ERP mantém o pedido "

@@ -40,7 +40,7 @@ void atualizasituacaopedidos(RunContext &run)
     erp.setSql(QStringLiteral("update pedido set sincronizado = 1 where codigo = :codigo"));
 
     for (list.first(); !list.eof(); list.next()) {
-        run.handleRow([&] {
+        run.countRow([&] {
             const std::optional<int> push = statusToPush(s, list.asInteger(QStringLiteral("situacao_pedido")),
                                                          list.asString(QStringLiteral("status")));
             if (!push)
@@ -54,7 +54,7 @@ void atualizasituacaopedidos(RunContext &run)
             erp.close();
             erp.setParamInt(QStringLiteral("codigo"), list.asInteger(QStringLiteral("codigo")));
             erp.execute();
-            run.tally.statusPushed();
+            run.counts.statusPushed();
         });
     }
     list.close();

@@ -21,7 +21,7 @@ RunContext::RunContext(Cad &cad, Settings &settings, ActivityLog &log, Clock &cl
     , log{log}
     , clock{clock}
     , mode{mode}
-    , tally{cad.con_externo}
+    , counts{cad.con_externo}
 {
 }
 
@@ -89,8 +89,8 @@ void RunContext::isolateRow(const QString &kind, const QString &key, const std::
         if (linkBroken())
             throw;
         const FailedRow row{kind, key, errorText(e)};
-        ++tally.summary.failedRows;
-        tally.summary.failures << row;
+        ++counts.summary.failedRows;
+        counts.summary.failures << row;
         if (failedRowLog)
             failedRowLog->failed(row);
         else
@@ -151,22 +151,22 @@ void RunContext::runListPhase(Query &list, const ListPhase &phase)
         yield();
         if (phase.progress)
             stepProgress();
-        handleRow(phase.perRow);
+        countRow(phase.perRow);
         list.next();
     }
     list.close();
 }
 
-void RunContext::handleRow(const std::function<void()> &work)
+void RunContext::countRow(const std::function<void()> &work)
 {
-    tally.beginRow();
+    counts.beginRow();
     try {
         work();
     } catch (const std::exception &) {
-        tally.endRow(true);
+        counts.endRow(true);
         throw;
     }
-    tally.endRow(false);
+    counts.endRow(false);
 }
 
 } // namespace vitrana

@@ -19,7 +19,7 @@ class Query;
 class RunLock;
 
 /// What every phase of one run shares: the data module, the live settings, status and log, the
-/// clock, the shop mode (never None during a run) and the run's tally; and the common frame of a
+/// clock, the shop mode (never None during a run) and the run's counts; and the common frame of a
 /// list phase.
 class RunContext
 {
@@ -32,7 +32,7 @@ public:
     Clock &clock;
     const ShopMode mode;
     /// What the run did so far; the phases count their customers, orders and pushes here.
-    RunTally tally;
+    RunTally counts;
 
     bool isOpenCart() const { return mode == ShopMode::OpenCart; }
 
@@ -93,9 +93,9 @@ public:
     /// frame that reads its rows otherwise than runListPhase (the catalogue's chunks).
     void startListPhase(Query &list, const ListPhase &phase, const std::function<int()> &open);
 
-    /// The work on one row, bracketed for the tally: a row whose work raises an error counts as
-    /// failed, and the error goes on to the run.
-    void handleRow(const std::function<void()> &work);
+    /// Runs the work on one row, counted in the run's counts: a row whose work raises an error
+    /// counts as failed, and the error goes on to the run.
+    void countRow(const std::function<void()> &work);
 
     /// The work on one shop row whose failure is its own: a bad row is named with @p kind and
     /// @p key, counted, logged (failedRowLog) and left for the next run, and the phase goes on.

@@ -144,7 +144,8 @@ VerifyReport::Row reportRow(const CatalogueRowCheck &check)
     return row;
 }
 
-void tally(VerifyReport::Kind &kind, VerifyReport::Row row)
+/// Adds a checked row to its kind: counted as in step, or counted and kept as differing.
+void addChecked(VerifyReport::Kind &kind, VerifyReport::Row row)
 {
     if (row.missingTables.isEmpty() && row.columns.isEmpty() && row.problem.isEmpty()) {
         ++kind.inStep;
@@ -243,7 +244,7 @@ void ShopVerifier::compareCatalogue(RunContext &run, VerifyReport &report)
             if (kind.list == &Cad::qsubgrupo)
                 dropSharedIdLosers(run, checks);
             for (const CatalogueRowCheck &check : std::as_const(checks))
-                tally(result, reportRow(check));
+                addChecked(result, reportRow(check));
         }
         page.close();
         report.kinds << std::move(result);
@@ -264,9 +265,9 @@ void ShopVerifier::compareOrders(VerifyReport &report)
         const QSet<qint64> present = firstColumn(selectForIds(
             m_cad.con, erpOrders, ids, {}, {Value{qint64{m_settings.empresa}}, Value{qint64{m_settings.tipomovimento}}}));
         for (const qint64 id : std::as_const(ids))
-            tally(result, {.erp = std::nullopt, .shop = id,
-                           .problem = present.contains(id) ? QString{} : u"pedido ausente no ERP"_s,
-                           .missingTables = {}, .columns = {}});
+            addChecked(result, {.erp = std::nullopt, .shop = id,
+                                .problem = present.contains(id) ? QString{} : u"pedido ausente no ERP"_s,
+                                .missingTables = {}, .columns = {}});
     }
     page.close();
     report.kinds << std::move(result);
@@ -296,9 +297,9 @@ void ShopVerifier::compareCustomers(VerifyReport &report)
                     byCpf.close();
                 }
             }
-            tally(result, {.erp = std::nullopt, .shop = id,
-                           .problem = inStep ? QString{} : u"sem cliente do ERP ligado a ele"_s,
-                           .missingTables = {}, .columns = {}});
+            addChecked(result, {.erp = std::nullopt, .shop = id,
+                                .problem = inStep ? QString{} : u"sem cliente do ERP ligado a ele"_s,
+                                .missingTables = {}, .columns = {}});
         }
     }
     page.close();
@@ -317,9 +318,9 @@ void ShopVerifier::compareStatusPushes(VerifyReport &report)
     for (list.first(); !list.eof(); list.next()) {
         const bool due = statusToPush(m_settings, list.asInteger(u"situacao_pedido"_s), list.asString(u"status"_s))
                              .has_value();
-        tally(result, {.erp = list.asInteger(u"codigo"_s), .shop = list.asInteger(u"id_integracao"_s),
-                       .problem = due ? u"situação não enviada à loja"_s : QString{},
-                       .missingTables = {}, .columns = {}});
+        addChecked(result, {.erp = list.asInteger(u"codigo"_s), .shop = list.asInteger(u"id_integracao"_s),
+                            .problem = due ? u"situação não enviada à loja"_s : QString{},
+                            .missingTables = {}, .columns = {}});
     }
     list.close();
     report.kinds << std::move(result);

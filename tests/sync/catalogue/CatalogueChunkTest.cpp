@@ -37,7 +37,7 @@ void sendReferenceTables(RunContext &run)
                   {RunStep::Subgroups, sendSubgroups},
                   {RunStep::Units, sendUnits}};
     for (const auto &phase : phases) {
-        run.tally.setStep(phase.step);
+        run.counts.setStep(phase.step);
         phase.send(run);
     }
 }
