@@ -10,7 +10,8 @@
 
 #include "data/Cad.h"
 #include "sync/run/ConnectionSetup.h"
-#include "sync/catalogue/Phases.h"
+#include "sync/catalogue/CataloguePhases.h"
+#include "sync/imports/ImportPhases.h"
 #include "sync/run/RunContext.h"
 
 #include <QCoreApplication>

@@ -5,7 +5,8 @@
 #include "sync/run/ActivityLog.h"
 #include "sync/run/Clock.h"
 #include "sync/run/ConnectionSetup.h"
-#include "sync/catalogue/Phases.h"
+#include "sync/catalogue/CataloguePhases.h"
+#include "sync/imports/ImportPhases.h"
 #include "sync/run/RowKinds.h"
 #include "sync/run/RunContext.h"
 #include "sync/run/RunView.h"
@@ -224,8 +225,8 @@ void Synchronizer::run(const ModeFrame &frame)
     const auto closeShop = qScopeGuard([this] { m_cad.con_externo.close(); });
     run.checkCatalogueFirst = true;
     // Both links tell the tally what the run posts, for as long as the run lasts.
-    m_cad.con.setObserver(&run.tally);
-    m_cad.con_externo.setObserver(&run.tally);
+    m_cad.con.setObserver(&run.counts);
+    m_cad.con_externo.setObserver(&run.counts);
     const auto unobserve = qScopeGuard([this] {
         m_cad.con.setObserver(nullptr);
         m_cad.con_externo.setObserver(nullptr);
@@ -235,24 +236,24 @@ void Synchronizer::run(const ModeFrame &frame)
     try {
         runSteps(frame, run);
     } catch (const StopRequested &) {
-        run.tally.summary.stopRequested = true;
-        finish(run.tally.summary, elapsed.elapsed());
+        run.counts.summary.stopRequested = true;
+        finish(run.counts.summary, elapsed.elapsed());
         throw;
     }
     // A skipped run touched nothing, and says so once (lockRun), not with a summary each time.
     if (m_skipped)
         return;
-    if (!run.tally.summary.failures.isEmpty())
+    if (!run.counts.summary.failures.isEmpty())
         m_failed = true;
-    finish(run.tally.summary, elapsed.elapsed());
+    finish(run.counts.summary, elapsed.elapsed());
 }
 
 void Synchronizer::runSteps(const ModeFrame &frame, RunContext &run)
 {
-    RunSummary &summary = run.tally.summary;
+    RunSummary &summary = run.counts.summary;
     // One step of the run, guarded; false when it reported an error.
     const auto step = [&](RunStep which, const QString &prefix, const std::function<void()> &work) {
-        run.tally.setStep(which);
+        run.counts.setStep(which);
         if (guarded(prefix, work))
             return true;
         summary.failedSteps << which;

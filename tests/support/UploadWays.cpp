@@ -25,12 +25,12 @@ void UploadWay::send(ShopMode mode, int chunk, const std::function<void(RunConte
     const quint64 erp = setup.cad.con.statementCount();
     const quint64 shop = setup.cad.con_externo.statementCount();
     // The tally hears the rows posted on both links, as in a run.
-    setup.cad.con.setObserver(&run.tally);
-    setup.cad.con_externo.setObserver(&run.tally);
+    setup.cad.con.setObserver(&run.counts);
+    setup.cad.con_externo.setObserver(&run.counts);
     // Counted also when the phases fail.
     const auto count = qScopeGuard([&] {
         statements = {.erp = setup.cad.con.statementCount() - erp, .shop = setup.cad.con_externo.statementCount() - shop};
-        summary = run.tally.summary;
+        summary = run.counts.summary;
         setup.cad.con.setObserver(nullptr);
         setup.cad.con_externo.setObserver(nullptr);
     });

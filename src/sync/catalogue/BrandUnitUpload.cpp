@@ -1,9 +1,10 @@
-#include "sync/catalogue/Phases.h"
+#include "sync/catalogue/CataloguePhases.h"
 
 #include "config/Settings.h"
 #include "data/Cad.h"
 #include "data/SentFlag.h"
 #include "sync/run/Assignments.h"
+#include "sync/catalogue/CatalogueFrame.h"
 #include "sync/catalogue/CataloguePlan.h"
 #include "sync/run/RunContext.h"
 
@@ -74,19 +75,19 @@ RowPlan planUnit(const RunContext &run, const Query &list)
 
 void sendBrands(RunContext &run)
 {
-    run.runCataloguePhase({.message = u"Enviando marcas..."_s,
-                           .label = u"MARCA"_s,
-                           .list = &run.cad.qmarca,
-                           .listBeforeMessage = !run.isOpenCart(),
-                           .plan = planBrand});
+    runCataloguePhase(run, {.message = u"Enviando marcas..."_s,
+                            .label = u"MARCA"_s,
+                            .list = &run.cad.qmarca,
+                            .listBeforeMessage = !run.isOpenCart(),
+                            .plan = planBrand});
 }
 
 void sendUnits(RunContext &run)
 {
-    run.runCataloguePhase({.message = u"Enviando unidades..."_s,
-                           .label = u"UNIDADE"_s,
-                           .list = &run.cad.qunidade,
-                           .plan = planUnit});
+    runCataloguePhase(run, {.message = u"Enviando unidades..."_s,
+                            .label = u"UNIDADE"_s,
+                            .list = &run.cad.qunidade,
+                            .plan = planUnit});
 }
 
 } // namespace vitrana

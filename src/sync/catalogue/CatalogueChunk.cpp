@@ -110,12 +110,12 @@ void CatalogueChunk::send(RunContext &run, const QList<RowPlan> &plans)
     }
 
     for (qsizetype i = 0; i < plans.size(); ++i) {
-        run.tally.beginRow();
+        run.counts.beginRow();
         if (plans[i].hiddenProduct)
-            run.tally.hiddenProduct();
+            run.counts.hiddenProduct();
         for (const RowChange &change : std::as_const(changes[i]))
-            run.tally.rowPosted(run.cad.con_externo, change);
-        run.tally.endRow(false);
+            run.counts.rowPosted(run.cad.con_externo, change);
+        run.counts.endRow(false);
     }
 }
 

@@ -1,9 +1,10 @@
-#include "sync/catalogue/Phases.h"
+#include "sync/catalogue/CataloguePhases.h"
 
 #include "config/Settings.h"
 #include "data/Cad.h"
 #include "data/SentFlag.h"
 #include "sync/run/Assignments.h"
+#include "sync/catalogue/CatalogueFrame.h"
 #include "sync/catalogue/CataloguePlan.h"
 #include "sync/run/Clock.h"
 #include "sync/catalogue/CombinedId.h"
@@ -166,18 +167,18 @@ RowPlan planSubgroup(const RunContext &run, const Query &list)
 
 void sendGroups(RunContext &run)
 {
-    run.runCataloguePhase({.message = u"Enviando grupos..."_s,
-                           .label = u"GRUPO"_s,
-                           .list = &run.cad.qgrupo,
-                           .plan = planGroup});
+    runCataloguePhase(run, {.message = u"Enviando grupos..."_s,
+                            .label = u"GRUPO"_s,
+                            .list = &run.cad.qgrupo,
+                            .plan = planGroup});
 }
 
 void sendSubgroups(RunContext &run)
 {
-    run.runCataloguePhase({.message = u"Enviando subgrupos..."_s,
-                           .label = u"SUB GRUPO"_s,
-                           .list = &run.cad.qsubgrupo,
-                           .plan = planSubgroup});
+    runCataloguePhase(run, {.message = u"Enviando subgrupos..."_s,
+                            .label = u"SUB GRUPO"_s,
+                            .list = &run.cad.qsubgrupo,
+                            .plan = planSubgroup});
 }
 
 } // namespace vitrana

@@ -3,15 +3,16 @@
 #include "data/KeyedUpsert.h"
 #include "data/Query.h"
 #include "sync/catalogue/ListChunks.h"
+#include "sync/run/KeysetPager.h"
 
 #include <QList>
 #include <QString>
 
 namespace vitrana {
 
-/// A list read a page at a time in the order of its key (keyset: each page starts after the last
-/// key of the one before), so that memory stays flat however long the list is. Its length is
-/// counted only when it does not fit in one page.
+/// A list read a page at a time in the order of its key (KeysetPager), each page a chunk, so that
+/// memory stays flat however long the list is. Its length is counted only when it does not fit in
+/// one page.
 class PagedListChunks : public ListChunks
 {
 public:
@@ -29,11 +30,9 @@ public:
     void close() override;
 
 private:
-    const Query &m_list;
     QList<Assignment> m_params;
-    QString m_keyField;
-    int m_chunk;
     Query m_page;
+    KeysetPager m_pages;
     bool m_started{false};
 };
 

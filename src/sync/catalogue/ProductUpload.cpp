@@ -1,9 +1,10 @@
-#include "sync/catalogue/Phases.h"
+#include "sync/catalogue/CataloguePhases.h"
 
 #include "config/Settings.h"
 #include "data/Cad.h"
 #include "data/SentFlag.h"
 #include "sync/run/Assignments.h"
+#include "sync/catalogue/CatalogueFrame.h"
 #include "sync/catalogue/CataloguePlan.h"
 #include "sync/run/Clock.h"
 #include "sync/catalogue/CombinedId.h"
@@ -233,12 +234,12 @@ void sendProducts(RunContext &run)
 {
     Query &list = run.cad.qproduto;
     PagedListChunks chunks{list, {integer(u"tabela"_s, run.settings.tabela)}, u"produto.codigo"_s, run.catalogueChunk};
-    run.runCataloguePhase({.message = u"Enviando produtos..."_s,
-                           .label = u"PRODUTO"_s,
-                           .list = &list,
-                           .assignParams = [&] { list.setParamInt(u"tabela"_s, run.settings.tabela); },
-                           .plan = planProduct},
-                          chunks);
+    runCataloguePhase(run, {.message = u"Enviando produtos..."_s,
+                            .label = u"PRODUTO"_s,
+                            .list = &list,
+                            .assignParams = [&] { list.setParamInt(u"tabela"_s, run.settings.tabela); },
+                            .plan = planProduct},
+                      chunks);
 }
 
 } // namespace vitrana

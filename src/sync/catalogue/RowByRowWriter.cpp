@@ -32,7 +32,7 @@ RowByRowWriter::~RowByRowWriter() = default;
 void RowByRowWriter::write(const RowPlan &plan)
 {
     if (plan.hiddenProduct)
-        m_run.tally.hiddenProduct();
+        m_run.counts.hiddenProduct();
     if (plan.startsOnFreshLink)
         closeShopLink(m_run.cad);
     for (const ShopWrite &w : plan.writes)

@@ -1,15 +1,39 @@
 #pragma once
 
+#include <QHash>
+#include <QList>
 #include <QString>
 
-#include <functional>
+#include <optional>
 
 namespace vitrana {
 
+class Cad;
 class RunContext;
 
-/// The shop's code of a zone (the state of a Brazilian address); empty for an unknown zone.
-using ZoneCodeOf = std::function<QString(qint64 zoneId)>;
+/// The shop's codes of zones (the state of a Brazilian address) for the orders of one page of the
+/// order import. Read ahead, the codes of every zone the page's orders name are read in one
+/// statement when an order first asks for one (when it first makes a customer of its own); row by
+/// row, the reference that reading ahead is compared with, the shop is asked for each zone.
+class ZoneCodes
+{
+public:
+    /// @param rowByRow each lookup asks the shop for its one zone.
+    ZoneCodes(Cad &cad, bool rowByRow);
+
+    /// The zones the next lookups may ask for, in place of those before; what was read for those
+    /// goes. Nothing row by row.
+    void expect(QList<qint64> zoneIds);
+    /// The shop's code of zone @p zoneId; empty for an unknown zone. Throws what the database
+    /// throws.
+    QString code(qint64 zoneId);
+
+private:
+    Cad &m_cad;
+    bool m_rowByRow;
+    QList<qint64> m_zoneIds;
+    std::optional<QHash<qint64, QString>> m_codes;
+};
 
 /// The ERP customer of the current shop order (the current row of `qpedidos`), with `opcao`
 /// "CLIENTE" in every case:
@@ -23,9 +47,8 @@ using ZoneCodeOf = std::function<QString(qint64 zoneId)>;
 ///    `id_internet` the order's `customer_id`: 0 for a guest, which no shop customer's id equals,
 ///    so rule 1 never hands a guest's customer to a registered one.
 /// Never 0 and never someone else's customer. Runs inside the order's transaction, so a new
-/// customer goes with its order. @p zoneCodeOf, when given, tells the state of the payment address
-/// (zone codes read ahead); otherwise the shop is asked. Throws what the database or the custom
-/// field reading throws.
-int orderCustomer(RunContext &run, const ZoneCodeOf &zoneCodeOf = {});
+/// customer goes with its order. @p zones tells the state of the payment address. Throws what the
+/// database or the custom field reading throws.
+int orderCustomer(RunContext &run, ZoneCodes &zones);
 
 } // namespace vitrana

@@ -1,4 +1,4 @@
-#include "sync/catalogue/Phases.h"
+#include "sync/imports/ImportPhases.h"
 
 #include "config/Settings.h"
 #include "data/Cad.h"
@@ -7,7 +7,7 @@
 #include "sync/run/Assignments.h"
 #include "sync/run/Clock.h"
 #include "sync/run/CrashPoint.h"
-#include "sync/run/KeyPages.h"
+#include "sync/run/KeysetPager.h"
 #include "sync/imports/OrderCustomer.h"
 #include "sync/imports/PaymentComment.h"
 #include "sync/imports/ReadAhead.h"
@@ -73,7 +73,6 @@ const QString historyOfOrders = QStringLiteral(
     "select * from\noc_order_history o\nwhere o.comment like \"%Forma de pagamento%\"\nand o.order_id in (%1)");
 const QString totalsOfOrders = QStringLiteral("select * from oc_order_total where order_id in (%1)");
 const QString itemsOfOrders = QStringLiteral("select * from oc_order_product where order_id in (%1)");
-const QString codesOfZones = QStringLiteral("select zone_id, code from oc_zone where zone_id in (%1)");
 // Which of an order's products the ERP has.
 const QString productsOfItems = QStringLiteral("select codigo from produto where codigo in (%1)");
 // Which of many shop orders the ERP holds already (see importedOrder).
@@ -98,6 +97,7 @@ public:
                   rowByRow}
         , totals{run.cad.qtotais, totalsOfOrders, QStringLiteral("order_id"), QStringLiteral("id"), rowByRow}
         , items{run.cad.qitens, itemsOfOrders, QStringLiteral("order_id"), QStringLiteral("id"), rowByRow}
+        , zones{run.cad, rowByRow}
         , m_run{run}
         , m_rowByRow{rowByRow}
     {
@@ -113,25 +113,19 @@ public:
     const QList<std::pair<int, qint64>> &conditions();
     /// The periods of the lines of condition @p condicao, in their order.
     const QList<qint64> &periods(int condicao);
-    /// How the state of a guest's payment address is found: from the zone codes of the chunk,
-    /// read when an order first makes a customer of its own; row by row the shop is asked.
-    ZoneCodeOf zoneCodeOf();
 
     ReadAhead history;
     ReadAhead totals;
     ReadAhead items;
+    /// The states of the payment addresses, for the orders that make a customer of their own.
+    ZoneCodes zones;
 
 private:
-    /// The shop's code of zone @p zoneId (empty for an unknown zone). Throws what the database throws.
-    QString zoneCode(qint64 zoneId);
-
     RunContext &m_run;
     bool m_rowByRow;
     QSet<qint64> m_imported;
     std::optional<QList<std::pair<int, qint64>>> m_conditions;
     QHash<int, QList<qint64>> m_periods;
-    QList<qint64> m_zoneIds;
-    std::optional<QHash<qint64, QString>> m_zoneCodes;
 };
 
 int firstCodigo(Query &q)
@@ -424,12 +418,12 @@ void receiveOrder(RunContext &run, OrderReadAhead &ahead)
     const Totals totals = readTotals(cad, orderId, ahead);
 
     Transaction transaction{cad.con};
-    const QStringList warnings = writeOrder(run, terms, totals, orderCustomer(run, ahead.zoneCodeOf()), ahead);
+    const QStringList warnings = writeOrder(run, terms, totals, orderCustomer(run, ahead.zones), ahead);
     crashPoint("order.written");
     transaction.commit();
     for (const QString &warning : warnings)
         logLine(run.log, warning);
-    run.tally.orderImported();
+    run.counts.orderImported();
     crashPoint("order.committed");
     if (!orderSent().markRow(cad.qauxext, order))
         logLine(run.log, QStringLiteral("Pedido %1 alterado na loja durante a importação: o ERP mantém o pedido "
@@ -442,10 +436,10 @@ void OrderReadAhead::fetch(int from, int count)
 {
     m_conditions.reset();
     m_periods.clear();
-    m_zoneCodes.reset();
+    RunContext &run = m_run;
+    zones.expect(idsFrom(run.cad.qpedidos, QStringLiteral("payment_zone_id"), from, count));
     if (m_rowByRow)
         return;
-    RunContext &run = m_run;
     const QList<qint64> ids = idsFrom(run.cad.qpedidos, QStringLiteral("order_id"), from, count);
     m_imported.clear();
     if (ids.isEmpty())
@@ -461,7 +455,6 @@ void OrderReadAhead::fetch(int from, int count)
         if (const auto *number = std::get_if<qint64>(&id))
             m_imported.insert(*number);
     }
-    m_zoneIds = idsFrom(run.cad.qpedidos, QStringLiteral("payment_zone_id"), from, count);
 }
 
 bool OrderReadAhead::imported(qint64 orderId)
@@ -484,28 +477,6 @@ const QList<qint64> &OrderReadAhead::periods(int condicao)
     return m_periods[condicao];
 }
 
-ZoneCodeOf OrderReadAhead::zoneCodeOf()
-{
-    if (m_rowByRow)
-        return {};
-    return [this](qint64 zoneId) { return zoneCode(zoneId); };
-}
-
-QString OrderReadAhead::zoneCode(qint64 zoneId)
-{
-    if (!m_zoneCodes) {
-        // Read through a query, so that the codes read as the lookup of one zone reads them.
-        Cad &cad = m_run.cad;
-        Query zones{cad.con_externo, QStringLiteral("qzonas")};
-        zones.load(selectForIds(cad.con_externo, codesOfZones, m_zoneIds));
-        QHash<qint64, QString> codes;
-        for (zones.first(); !zones.eof(); zones.next())
-            codes.insert(zones.asInteger(QStringLiteral("zone_id")), zones.asString(QStringLiteral("code")));
-        m_zoneCodes = codes;
-    }
-    return m_zoneCodes->value(zoneId);
-}
-
 } // namespace
 
 int lowestOrderStatus(ShopMode mode)
@@ -525,8 +496,9 @@ void receiveOrders(RunContext &run)
     list.setParamInt(QStringLiteral("situacaominima"), lowestOrderStatus(run.mode));
     // A page of orders at a time, by key: a first run over years of shop orders holds no more of
     // them at once than the product upload holds products. The count is still the whole list's.
-    KeyPages pages{list, QStringLiteral("oc_order"), QStringLiteral("order_id"), run.importChunk};
-    const int count = pages.openFirst();
+    KeysetPager pages{list, QStringLiteral("oc_order.order_id"), run.importChunk};
+    pages.openFirst();
+    const int count = pages.count();
     if (count > 0)
         run.log.mostrastatus(QStringLiteral("Recebendo: %1 venda(s)...").arg(count),
                              QStringLiteral("RECEBENDO VENDA(S)"), true);

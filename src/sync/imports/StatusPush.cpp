@@ -1,6 +1,6 @@
 #include "sync/imports/StatusPush.h"
 
-#include "sync/catalogue/Phases.h"
+#include "sync/imports/ImportPhases.h"
 
 #include "config/Settings.h"
 #include "data/Cad.h"
@@ -65,7 +65,7 @@ void atualizasituacaopedidos(RunContext &run)
     erp.setSql(QStringLiteral("update pedido set sincronizado = 1 where codigo = :codigo"));
 
     forEachStatusPush(cad, run.settings, [&](const StatusPushRow &row) {
-        run.handleRow([&] {
+        run.countRow([&] {
             if (!row.due)
                 return;
             // The shop first: should the ERP flag fail, the next run pushes the same status again.
@@ -77,7 +77,7 @@ void atualizasituacaopedidos(RunContext &run)
             erp.close();
             erp.setParamInt(QStringLiteral("codigo"), row.erpOrder);
             erp.execute();
-            run.tally.statusPushed();
+            run.counts.statusPushed();
         });
     });
 }

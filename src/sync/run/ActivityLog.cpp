@@ -33,7 +33,7 @@ void ActivityLog::mostrastatus(const QString &message, const QString &label, boo
     m_view.showStatus(message, label, show);
 }
 
-void ActivityLog::keep(const QString &text, const QString &shown)
+void ActivityLog::writeRowOrWarn(const QString &text, const QString &shown)
 {
     try {
         gravalog(text);
@@ -62,13 +62,13 @@ void ActivityLog::gravalog(const QString &text)
 
 void logLine(ActivityLog &log, const QString &text)
 {
-    log.keep(text, {});
+    log.writeRowOrWarn(text, {});
 }
 
 void reportAndLog(ActivityLog &log, const QString &prefix, const QString &message)
 {
     log.view().showError(prefix + message);
-    log.keep(message, message);
+    log.writeRowOrWarn(message, message);
 }
 
 } // namespace vitrana

@@ -25,7 +25,7 @@ public:
     /// Writes one log row of @p text, already on the screen; when the log cannot take it, the view
     /// is told why, once per reason and not when @p shown (the error on the screen) tells it
     /// already. Never throws.
-    void keep(const QString &text, const QString &shown);
+    void writeRowOrWarn(const QString &text, const QString &shown);
 
     /// A dry run writes no log rows.
     void setDryRun(bool on) { m_dryRun = on; }

@@ -7,7 +7,12 @@ namespace vitrana {
 
 int countRows(const Query &list, const QList<Assignment> &params)
 {
-    Query counter{list.connection(), list.name(), countingSelect(list.sql())};
+    return countRows(list.connection(), list.name(), list.sql(), params);
+}
+
+int countRows(Connection &connection, const QString &name, const QString &select, const QList<Assignment> &params)
+{
+    Query counter{connection, name, countingSelect(select)};
     for (const Assignment &param : params)
         counter.setParam(param.name, param.value);
     counter.open();

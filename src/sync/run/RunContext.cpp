@@ -5,15 +5,10 @@
 #include "data/Query.h"
 #include "sync/run/ActivityLog.h"
 #include "sync/run/Assignments.h"
-#include "sync/catalogue/CatalogueChunk.h"
-#include "sync/catalogue/CataloguePlan.h"
 #include "sync/run/FailedRowLog.h"
-#include "sync/catalogue/ListChunks.h"
-#include "sync/catalogue/RowByRowWriter.h"
 #include "sync/run/RowKinds.h"
 #include "sync/run/RunLocks.h"
 #include "sync/run/RunView.h"
-#include "sync/catalogue/WholeListChunks.h"
 #include "text/Error.h"
 
 namespace vitrana {
@@ -24,7 +19,7 @@ RunContext::RunContext(Cad &cad, Settings &settings, ActivityLog &log, Clock &cl
     , log{log}
     , clock{clock}
     , mode{mode}
-    , tally{cad.con_externo}
+    , counts{cad.con_externo}
 {
 }
 
@@ -96,8 +91,8 @@ void RunContext::isolateRow(const QString &kind, const QString &key, const std::
         if (linkBroken())
             throw;
         const FailedRow row{kind, key, errorText(e)};
-        ++tally.summary.failedRows;
-        tally.summary.failures << row;
+        ++counts.summary.failedRows;
+        counts.summary.failures << row;
         if (failedRowLog)
             failedRowLog->failed(row);
         else
@@ -158,65 +153,22 @@ void RunContext::runListPhase(Query &list, const ListPhase &phase)
         yield();
         if (phase.progress)
             stepProgress();
-        handleRow(phase.perRow);
+        countRow(phase.perRow);
         list.next();
     }
     list.close();
 }
 
-void RunContext::runCataloguePhase(const CataloguePhase &phase, ListChunks &chunks)
+void RunContext::countRow(const std::function<void()> &work)
 {
-    RowByRowWriter rowByRow{*this};
-    auto writeRow = [&](const Query &row) { rowByRow.write(phase.plan(*this, row)); };
-    Query &list = *phase.list;
-    const ListPhase frame{.message = phase.message,
-                          .label = phase.label,
-                          .assignParams = phase.assignParams,
-                          .perRow = [&] { writeRow(list); },
-                          .listBeforeMessage = phase.listBeforeMessage};
-    if (catalogueRowByRow || cad.con.dryRunPlan() || cad.con_externo.dryRunPlan()) {
-        runListPhase(list, frame);
-        return;
-    }
-    startListPhase(list, frame, [&] { return chunks.open(); });
-    CatalogueChunk chunk{cad.con_externo};
-    for (int rows = chunks.nextChunk(); rows > 0; rows = chunks.nextChunk()) {
-        yield();
-        Query &row = chunks.rows();
-        try {
-            QList<RowPlan> plans;
-            for (int i = 0; i < rows; ++i, row.next())
-                plans << phase.plan(*this, row);
-            chunk.send(*this, plans);
-            for (int i = 0; i < rows; ++i)
-                stepProgress();
-        } catch (const std::exception &) {
-            chunks.rewind();
-            for (int i = 0; i < rows; ++i, row.next()) {
-                stepProgress();
-                handleRow([&] { writeRow(row); });
-            }
-        }
-    }
-    chunks.close();
-}
-
-void RunContext::runCataloguePhase(const CataloguePhase &phase)
-{
-    WholeListChunks chunks{*phase.list, catalogueChunk};
-    runCataloguePhase(phase, chunks);
-}
-
-void RunContext::handleRow(const std::function<void()> &work)
-{
-    tally.beginRow();
+    counts.beginRow();
     try {
         work();
     } catch (const std::exception &) {
-        tally.endRow(true);
+        counts.endRow(true);
         throw;
     }
-    tally.endRow(false);
+    counts.endRow(false);
 }
 
 } // namespace vitrana

@@ -14,14 +14,12 @@ namespace vitrana {
 class ActivityLog;
 class Cad;
 class Clock;
-struct CataloguePhase;
 class FailedRowLog;
-class ListChunks;
 class Query;
 class RunLocks;
 
 /// What every phase of one run shares: the data module, the live settings, status and log, the
-/// clock, the shop mode (never None during a run) and the run's tally; and the common frame of a
+/// clock, the shop mode (never None during a run) and the run's counts; and the common frame of a
 /// list phase.
 class RunContext
 {
@@ -34,7 +32,7 @@ public:
     Clock &clock;
     const ShopMode mode;
     /// What the run did so far; the phases count their customers, orders and pushes here.
-    RunTally tally;
+    RunTally counts;
 
     bool isOpenCart() const { return mode == ShopMode::OpenCart; }
 
@@ -90,22 +88,14 @@ public:
     /// work, next; finally the list is closed. After an error the list stays at the failing row.
     void runListPhase(Query &list, const ListPhase &phase);
 
-    /// A catalogue phase, in the same frame, each row written as @p phase plans it. When
-    /// catalogueRowByRow is set or either link is in a dry run (which records the statements each
-    /// row would send), row by row over the phase's list (RowByRowWriter). Otherwise the rows come
-    /// a chunk at a time from @p chunks (opened where the list would be): one yield per chunk,
-    /// then the chunk's rows are planned and sent together (CatalogueChunk). A chunk that fails is
-    /// written again row by row, so that the error comes from the row that causes it and the rows
-    /// before it are flagged; the writes the chunk made are made again, unchanged. The progress
-    /// bar moves per row either way. The chunked way keeps the shop link from chunk to chunk; the
-    /// run closes it at its end.
-    void runCataloguePhase(const CataloguePhase &phase, ListChunks &chunks);
-    /// The same with the phase's list read whole, in its own order (WholeListChunks).
-    void runCataloguePhase(const CataloguePhase &phase);
+    /// The frame up to the first row: start message, yield, list closed and, where it may hold
+    /// rows, parameters assigned and @p open run (it returns the row count); progress reset. For a
+    /// frame that reads its rows otherwise than runListPhase (the catalogue's chunks).
+    void startListPhase(Query &list, const ListPhase &phase, const std::function<int()> &open);
 
-    /// The work on one row, bracketed for the tally: a row whose work raises an error counts as
-    /// failed, and the error goes on to the run.
-    void handleRow(const std::function<void()> &work);
+    /// Runs the work on one row, counted in the run's counts: a row whose work raises an error
+    /// counts as failed, and the error goes on to the run.
+    void countRow(const std::function<void()> &work);
 
     /// The work on one shop row whose failure is its own: a bad row is named with @p kind and
     /// @p key, counted, logged (failedRowLog) and left for the next run, and the phase goes on.
@@ -119,10 +109,6 @@ public:
 
 private:
     std::optional<QSet<const Query *>> m_emptyLists;
-
-    /// The frame up to the first row: start message, yield, list closed and, where it may hold
-    /// rows, parameters assigned and @p open run (it returns the row count); progress reset.
-    void startListPhase(Query &list, const ListPhase &phase, const std::function<int()> &open);
 
     int m_position{0};
     int m_maximum{0};

@@ -11,6 +11,7 @@
 #include "sync/run/ConnectionSetup.h"
 #include "sync/run/RowKinds.h"
 #include "sync/run/RunContext.h"
+#include "sync/run/KeysetPager.h"
 #include "sync/run/RunLocks.h"
 #include "sync/imports/StatusPush.h"
 #include "text/Conversions.h"
@@ -20,8 +21,6 @@
 #include <QSet>
 
 #include <algorithm>
-#include <functional>
-#include <limits>
 
 namespace vitrana {
 
@@ -71,51 +70,58 @@ bool isStamp(const QString &table, const QString &column)
     return stamps.contains(table + u'.' + column.toLower());
 }
 
-/// The shop orders flagged as imported since a date, a page at a time.
-const QString importedOrders = u"select order_id from oc_order where sincronizado = 'S' and date_added >= :desde "
-                               "and order_id > :apos order by order_id limit %1"_s;
+/// The shop orders flagged as imported since a date, read a page at a time.
+const QString importedOrders = u"select order_id from oc_order where sincronizado = 'S' and date_added >= :desde"_s;
 /// Which of some shop orders the ERP holds, in any status.
 const QString erpOrders =
     u"select id_integracao from pedido where id_integracao in (%1) and empresa = ? and tipomovimento = ?"_s;
-/// The shop customers flagged as imported, a page at a time.
-const QString importedCustomers = u"select customer_id, custom_field from oc_customer where sincronizado = 'S' "
-                                  "and customer_id > :apos order by customer_id limit %1"_s;
+/// The shop customers flagged as imported, read a page at a time.
+const QString importedCustomers = u"select customer_id, custom_field from oc_customer where sincronizado = 'S'"_s;
 /// Which of some shop customers an ERP customer is linked to.
 const QString linkedCustomers = u"select id_internet from cliente where opcao = 'CLIENTE' and id_internet in (%1)"_s;
 /// An ERP customer with a CPF.
 const QString customerWithCpf = u"select codigo from cliente where opcao = 'CLIENTE' and cpf = :cpf limit 1"_s;
 
-/// The shop rows of a catalogue kind that carry an ERP code: the shop table that holds them and
-/// their select (id and codigo, after :apos, ordered by id, %1 rows); empty for the other kinds.
-std::optional<std::pair<QString, QString>> orphanSource(RowKind kind, bool openCart)
+/// Shop rows that carry an ERP code: the shop table that holds them, their select (the key and
+/// codigo, read a page at a time) and the key column.
+struct OrphanSource
+{
+    QString table;
+    QString select;
+    QString key;
+};
+
+/// The orphan source of a catalogue kind; empty for the other kinds.
+std::optional<OrphanSource> orphanSource(RowKind kind, bool openCart)
 {
     switch (kind) {
     case RowKind::Brands:
-        return std::pair{u"oc_manufacturer"_s,
-                         u"select manufacturer_id as id, marca as codigo from oc_manufacturer where marca > 0 "
-                         "and manufacturer_id > :apos order by manufacturer_id limit %1"_s};
+        return OrphanSource{u"oc_manufacturer"_s,
+                            u"select manufacturer_id, marca as codigo from oc_manufacturer where marca > 0"_s,
+                            u"manufacturer_id"_s};
     case RowKind::Units:
-        return std::pair{u"oc_weight_class_description"_s,
-                         u"select distinct weight_class_id as id, unidade as codigo from oc_weight_class_description "
-                         "where unidade > 0 and weight_class_id > :apos order by weight_class_id limit %1"_s};
+        return OrphanSource{u"oc_weight_class_description"_s,
+                            u"select distinct weight_class_id, unidade as codigo from oc_weight_class_description "
+                            "where unidade > 0"_s,
+                            u"weight_class_id"_s};
     case RowKind::Groups:
-        return std::pair{u"oc_category_description"_s,
-                         u"select distinct category_id as id, grupo as codigo from oc_category_description "
-                         "where grupo > 0 and coalesce(subgrupo, 0) = 0 and category_id > :apos "
-                         "order by category_id limit %1"_s};
+        return OrphanSource{u"oc_category_description"_s,
+                            u"select distinct category_id, grupo as codigo from oc_category_description "
+                            "where grupo > 0 and coalesce(subgrupo, 0) = 0"_s,
+                            u"category_id"_s};
     case RowKind::Subgroups:
         if (openCart)
-            return std::pair{u"oc_category_description"_s,
-                             u"select distinct category_id as id, subgrupo as codigo "
-                             "from oc_category_description where subgrupo > 0 "
-                             "and category_id > :apos order by category_id limit %1"_s};
-        return std::pair{u"oc_attribute"_s,
-                         u"select attribute_id as id, subgrupo as codigo from oc_attribute "
-                         "where subgrupo > 0 and attribute_id > :apos order by attribute_id limit %1"_s};
+            return OrphanSource{u"oc_category_description"_s,
+                                u"select distinct category_id, subgrupo as codigo from oc_category_description "
+                                "where subgrupo > 0"_s,
+                                u"category_id"_s};
+        return OrphanSource{u"oc_attribute"_s,
+                            u"select attribute_id, subgrupo as codigo from oc_attribute where subgrupo > 0"_s,
+                            u"attribute_id"_s};
     case RowKind::Products:
-        return std::pair{u"oc_product"_s,
-                         u"select product_id as id, produto as codigo from oc_product where produto > 0 "
-                         "and product_id > :apos order by product_id limit %1"_s};
+        return OrphanSource{u"oc_product"_s,
+                            u"select product_id, produto as codigo from oc_product where produto > 0"_s,
+                            u"product_id"_s};
     case RowKind::Customers:
     case RowKind::Orders:
     case RowKind::StatusPushes:
@@ -158,29 +164,8 @@ VerifyReport::Row reportRow(const CatalogueRowCheck &check)
     return row;
 }
 
-/// Reads @p page a page of @p rows at a time, by key (its text pages after `:apos`), and hands
-/// each page, open, with its keys to @p handle; the query is closed at the end.
-void forEachPage(Query &page, const QString &key, int rows, const std::function<void(const QList<qint64> &ids)> &handle)
-{
-    qint64 after = 0;
-    for (;;) {
-        page.close();
-        page.setParamInt(u"apos"_s, after);
-        page.open();
-        if (page.isEmpty())
-            break;
-        QList<qint64> ids;
-        for (page.first(); !page.eof(); page.next())
-            ids << page.asInteger(key);
-        handle(ids);
-        after = ids.last();
-        if (ids.size() < rows)
-            break;
-    }
-    page.close();
-}
-
-void tally(VerifyReport::Kind &kind, VerifyReport::Row row)
+/// Adds a checked row to its kind: counted as in step, or counted and kept as differing.
+void addChecked(VerifyReport::Kind &kind, VerifyReport::Row row)
 {
     if (row.missingTables.isEmpty() && row.columns.isEmpty() && row.problem.isEmpty()) {
         ++kind.inStep;
@@ -270,28 +255,18 @@ void ShopVerifier::compareCatalogue(RunContext &run, VerifyReport &report)
         const qsizetype where = select.lastIndexOf(u"\nwhere"_s);
         if (where < 0)
             throw Error{u"%1: a lista não tem filtro"_s.arg(list.name())};
-        Query page{m_cad.con, list.name(),
-                   select.left(where) + u"\nwhere "_s + check->sent + u"\nand "_s + check->key + u" > :apos\norder by "_s
-                       + check->key + u"\nlimit "_s + QString::number(rows)};
+        Query page{m_cad.con, list.name(), select.left(where) + u"\nwhere "_s + check->sent};
         if (kind.kind == RowKind::Products)
             page.setParamInt(u"tabela"_s, m_settings.tabela);
-        page.setParamInt(u"apos"_s, std::numeric_limits<qint64>::min());
-        page.open();
+        KeysetPager pages{page, check->key, rows};
         // One per list: the statements it prepares serve every page.
         CatalogueChunk compared{m_cad.con_externo};
-        while (!page.isEmpty()) {
-            const qint64 last = integerOf(page.valueAt(page.rowCount() - 1, u"codigo"_s));
-            const bool full = page.rowCount() == rows;
+        for (bool more = pages.openFirst(); more; more = pages.openNext()) {
             QList<CatalogueRowCheck> rowChecks = compareCatalogueRows(run, page, compared, check->plan);
             if (kind.kind == RowKind::Subgroups)
                 dropSharedIdLosers(run, rowChecks);
             for (const CatalogueRowCheck &rowCheck : std::as_const(rowChecks))
-                tally(result, reportRow(rowCheck));
-            if (!full)
-                break;
-            page.close();
-            page.setParamInt(u"apos"_s, last);
-            page.open();
+                addChecked(result, reportRow(rowCheck));
         }
         page.close();
         report.kinds << std::move(result);
@@ -302,18 +277,21 @@ void ShopVerifier::compareOrders(VerifyReport &report)
 {
     VerifyReport::Kind result{.name = rowKind(RowKind::Orders).key, .inStep = 0, .differ = 0, .rows = {}};
     const int rows = std::max(1, chunk);
-    Query page{m_cad.con_externo, u"pedidosimportados"_s, importedOrders.arg(rows)};
+    Query page{m_cad.con_externo, u"pedidosimportados"_s, importedOrders};
     // Older orders are left out: a change of company or movement type since then would make
     // them look missing.
     page.setParam(u"desde"_s, Value{m_clock.now().addDays(-std::max(0, m_settings.conferenciaDias))});
-    forEachPage(page, u"order_id"_s, rows, [&](const QList<qint64> &ids) {
+    KeysetPager pages{page, u"order_id"_s, rows};
+    for (bool more = pages.openFirst(); more; more = pages.openNext()) {
+        const QList<qint64> ids = pages.keys();
         const QSet<qint64> present = firstColumn(selectForIds(
             m_cad.con, erpOrders, ids, {}, {Value{qint64{m_settings.empresa}}, Value{qint64{m_settings.tipomovimento}}}));
         for (const qint64 id : std::as_const(ids))
-            tally(result, {.erp = std::nullopt, .shop = id,
-                           .problem = present.contains(id) ? QString{} : u"pedido ausente no ERP"_s,
-                           .missingTables = {}, .columns = {}});
-    });
+            addChecked(result, {.erp = std::nullopt, .shop = id,
+                                .problem = present.contains(id) ? QString{} : u"pedido ausente no ERP"_s,
+                                .missingTables = {}, .columns = {}});
+    }
+    page.close();
     report.kinds << std::move(result);
 }
 
@@ -321,10 +299,11 @@ void ShopVerifier::compareCustomers(VerifyReport &report)
 {
     VerifyReport::Kind result{.name = rowKind(RowKind::Customers).key, .inStep = 0, .differ = 0, .rows = {}};
     const int rows = std::max(1, chunk);
-    Query page{m_cad.con_externo, u"clientesimportados"_s, importedCustomers.arg(rows)};
+    Query page{m_cad.con_externo, u"clientesimportados"_s, importedCustomers};
     Query byCpf{m_cad.con, u"clienteporcpf"_s, customerWithCpf};
-    forEachPage(page, u"customer_id"_s, rows, [&](const QList<qint64> &ids) {
-        const QSet<qint64> linked = firstColumn(selectForIds(m_cad.con, linkedCustomers, ids));
+    KeysetPager pages{page, u"customer_id"_s, rows};
+    for (bool more = pages.openFirst(); more; more = pages.openNext()) {
+        const QSet<qint64> linked = firstColumn(selectForIds(m_cad.con, linkedCustomers, pages.keys()));
         for (page.first(); !page.eof(); page.next()) {
             const qint64 id = page.asInteger(u"customer_id"_s);
             bool inStep = linked.contains(id);
@@ -340,11 +319,12 @@ void ShopVerifier::compareCustomers(VerifyReport &report)
                     byCpf.close();
                 }
             }
-            tally(result, {.erp = std::nullopt, .shop = id,
-                           .problem = inStep ? QString{} : u"sem cliente do ERP ligado a ele"_s,
-                           .missingTables = {}, .columns = {}});
+            addChecked(result, {.erp = std::nullopt, .shop = id,
+                                .problem = inStep ? QString{} : u"sem cliente do ERP ligado a ele"_s,
+                                .missingTables = {}, .columns = {}});
         }
-    });
+    }
+    page.close();
     report.kinds << std::move(result);
 }
 
@@ -352,9 +332,9 @@ void ShopVerifier::compareStatusPushes(VerifyReport &report)
 {
     VerifyReport::Kind result{.name = rowKind(RowKind::StatusPushes).key, .inStep = 0, .differ = 0, .rows = {}};
     forEachStatusPushAside(m_cad, m_settings, [&result](const StatusPushRow &row) {
-        tally(result, {.erp = row.erpOrder, .shop = row.shopOrder,
-                       .problem = row.due ? u"situação não enviada à loja"_s : QString{},
-                       .missingTables = {}, .columns = {}});
+        addChecked(result, {.erp = row.erpOrder, .shop = row.shopOrder,
+                            .problem = row.due ? u"situação não enviada à loja"_s : QString{},
+                            .missingTables = {}, .columns = {}});
     });
     report.kinds << std::move(result);
 }
@@ -363,22 +343,16 @@ void ShopVerifier::findOrphans(VerifyReport &report)
 {
     const int rows = std::max(1, chunk);
     for (const RowKindEntry &kind : rowKindsListed()) {
-        const auto source = orphanSource(kind.kind, m_settings.shopMode == ShopMode::OpenCart);
+        const std::optional<OrphanSource> source = orphanSource(kind.kind, m_settings.shopMode == ShopMode::OpenCart);
         if (!source)
             continue;
-        const auto &[shopTable, select] = *source;
-        Query page{m_cad.con_externo, u"orfaos"_s, select.arg(rows)};
-        qint64 after = std::numeric_limits<qint64>::min();
-        for (;;) {
-            page.close();
-            page.setParamInt(u"apos"_s, after);
-            page.open();
-            if (page.isEmpty())
-                break;
+        Query page{m_cad.con_externo, u"orfaos"_s, source->select};
+        KeysetPager pages{page, source->key, rows};
+        for (bool more = pages.openFirst(); more; more = pages.openNext()) {
             QList<std::pair<qint64, qint64>> linked;
             QList<qint64> codes;
             for (page.first(); !page.eof(); page.next()) {
-                linked << std::pair{page.asInteger(u"id"_s), page.asInteger(u"codigo"_s)};
+                linked << std::pair{page.asInteger(source->key), page.asInteger(u"codigo"_s)};
                 codes << linked.last().second;
             }
             const QSet<qint64> present = firstColumn(selectForIds(
@@ -386,12 +360,9 @@ void ShopVerifier::findOrphans(VerifyReport &report)
             for (const auto &[id, codigo] : std::as_const(linked))
                 if (!present.contains(codigo))
                     report.orphans << VerifyReport::Orphan{
-                        kind.key, shopTable,
+                        kind.key, source->table,
                         {.erp = codigo, .shop = id, .problem = u"código inexistente no ERP"_s, .missingTables = {},
                          .columns = {}}};
-            after = linked.last().first;
-            if (linked.size() < rows)
-                break;
         }
         page.close();
     }

@@ -4,7 +4,7 @@
 #include "data/Cad.h"
 #include "sync/run/ActivityLog.h"
 #include "sync/run/ConnectionSetup.h"
-#include "sync/catalogue/Phases.h"
+#include "sync/imports/ImportPhases.h"
 #include "sync/run/ListCount.h"
 #include "sync/run/RowKinds.h"
 #include "sync/run/RunSummary.h"

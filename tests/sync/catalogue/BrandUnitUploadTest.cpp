@@ -1,7 +1,7 @@
 // Brands and units: first and repeated uploads, the unit language, errors in the middle of a list.
 #include "SyncFixture.h"
 
-#include "sync/catalogue/Phases.h"
+#include "sync/catalogue/CataloguePhases.h"
 
 using namespace vitrana;
 using namespace vitrana::test;

@@ -9,7 +9,7 @@
 
 #include "data/Cad.h"
 #include "data/Connection.h"
-#include "sync/catalogue/Phases.h"
+#include "sync/catalogue/CataloguePhases.h"
 #include "sync/run/RunContext.h"
 #include "text/Error.h"
 
@@ -37,7 +37,7 @@ void sendReferenceTables(RunContext &run)
                   {RunStep::Subgroups, sendSubgroups},
                   {RunStep::Units, sendUnits}};
     for (const auto &phase : phases) {
-        run.tally.setStep(phase.step);
+        run.counts.setStep(phase.step);
         phase.send(run);
     }
 }

@@ -2,7 +2,7 @@
 // (WordPress), combined ids, repeated uploads in another language than the lookup's.
 #include "SyncFixture.h"
 
-#include "sync/catalogue/Phases.h"
+#include "sync/catalogue/CataloguePhases.h"
 #include "text/Error.h"
 
 #include <gmock/gmock.h>

@@ -9,7 +9,7 @@
 
 #include "data/Cad.h"
 #include "data/Connection.h"
-#include "sync/catalogue/Phases.h"
+#include "sync/catalogue/CataloguePhases.h"
 #include "sync/run/RunContext.h"
 
 #include <gtest/gtest.h>

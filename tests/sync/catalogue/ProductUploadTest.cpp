@@ -2,7 +2,7 @@
 // combined ids, stock, description fallbacks and which price changes list a product.
 #include "SyncFixture.h"
 
-#include "sync/catalogue/Phases.h"
+#include "sync/catalogue/CataloguePhases.h"
 #include "text/Error.h"
 
 #include <QMap>

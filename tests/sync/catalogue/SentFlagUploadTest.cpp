@@ -3,7 +3,7 @@
 // plays the operator who edits the ERP row at that moment.
 #include "SyncFixture.h"
 
-#include "sync/catalogue/Phases.h"
+#include "sync/catalogue/CataloguePhases.h"
 
 #include <ostream>
 

@@ -1,6 +1,6 @@
 #include "ImportFixture.h"
 
-#include "sync/catalogue/Phases.h"
+#include "sync/imports/ImportPhases.h"
 #include "text/Error.h"
 
 #include <QCoreApplication>
@@ -243,9 +243,9 @@ TEST_P(ImportCustomerBadFieldTest, CustomFieldThatIsNoObjectFailsThatCustomerAlo
     RunContext &run = context();
     receiveCustomers(run);
 
-    ASSERT_EQ(run.tally.summary.failures.size(), 1);
-    EXPECT_TRUE(run.tally.summary.failures[0].text().startsWith(u"cliente 2: The text is not a JSON object"_s))
-        << run.tally.summary.failures[0].text().toStdString();
+    ASSERT_EQ(run.counts.summary.failures.size(), 1);
+    EXPECT_TRUE(run.counts.summary.failures[0].text().startsWith(u"cliente 2: The text is not a JSON object"_s))
+        << run.counts.summary.failures[0].text().toStdString();
     EXPECT_EQ(erp.scalar(u"select group_concat(id_internet order by id_internet) from cliente"_s), u"1,3"_s);
     EXPECT_EQ(shopFlag(1), u"S"_s);
     EXPECT_EQ(shopFlag(2), u"N"_s);

@@ -8,7 +8,7 @@
 
 #include "data/Cad.h"
 #include "data/Connection.h"
-#include "sync/catalogue/Phases.h"
+#include "sync/imports/ImportPhases.h"
 #include "sync/run/RunContext.h"
 #include "text/Error.h"
 

@@ -2,7 +2,7 @@
 // customer comes from the order's own fields, and later orders of the same person reuse it.
 #include "ImportFixture.h"
 
-#include "sync/catalogue/Phases.h"
+#include "sync/imports/ImportPhases.h"
 
 using namespace vitrana;
 using namespace vitrana::test;

@@ -1,7 +1,7 @@
 #include "ImportFixture.h"
 
 #include "data/DbError.h"
-#include "sync/catalogue/Phases.h"
+#include "sync/imports/ImportPhases.h"
 #include "sync/run/RunContext.h"
 #include "text/Error.h"
 
@@ -206,8 +206,8 @@ TEST_P(ImportOrderBadPaymentTest, OrderWithoutRecognisedPaymentOrDateFailsAloneN
     RunContext &run = context();
     receiveOrders(run);
 
-    ASSERT_EQ(run.tally.summary.failures.size(), 1);
-    EXPECT_EQ(run.tally.summary.failures[0].kind + u' ' + run.tally.summary.failures[0].key, u"pedido 201"_s);
+    ASSERT_EQ(run.counts.summary.failures.size(), 1);
+    EXPECT_EQ(run.counts.summary.failures[0].kind + u' ' + run.counts.summary.failures[0].key, u"pedido 201"_s);
     EXPECT_EQ(pedido(u"forma_pagto, condicao"_s, 200), u"12|21"_s);
     EXPECT_EQ(shopFlag(200), u"S"_s);
     EXPECT_EQ(erp.scalar(u"select count(*) from pedido where id_integracao = 201"_s), u"0"_s);
@@ -285,8 +285,8 @@ TEST_F(ImportOrderTest, FailurePartWayThroughAnOrderLeavesNoErpRows)
 
     RunContext &failing = context();
     receiveOrders(failing);
-    ASSERT_EQ(failing.tally.summary.failures.size(), 1);
-    EXPECT_EQ(failing.tally.summary.failures[0].text(), u"pedido 400: produto recusado"_s);
+    ASSERT_EQ(failing.counts.summary.failures.size(), 1);
+    EXPECT_EQ(failing.counts.summary.failures[0].text(), u"pedido 400: produto recusado"_s);
 
     EXPECT_EQ(count(u"pedido"_s), u"0"_s);
     EXPECT_EQ(count(u"parcelas_pedido"_s), u"0"_s);
@@ -315,7 +315,7 @@ TEST_F(ImportOrderTest, ShopFlagFailureKeepsTheCommittedOrderAndTheNextRunOnlyFl
 
     RunContext &failing = context();
     receiveOrders(failing);
-    EXPECT_EQ(failing.tally.summary.failures.size(), 1);
+    EXPECT_EQ(failing.counts.summary.failures.size(), 1);
     const QString whole = u"select concat_ws('/', (select count(*) from pedido), (select count(*) from "
                           "parcelas_pedido), (select count(*) from items_pedido))"_s;
     EXPECT_EQ(erp.scalar(whole), u"1/3/1"_s);

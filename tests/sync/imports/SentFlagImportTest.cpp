@@ -3,7 +3,7 @@
 // ERP table the import writes plays the shop customer or the shop admin who edits the row then.
 #include "ImportFixture.h"
 
-#include "sync/catalogue/Phases.h"
+#include "sync/imports/ImportPhases.h"
 
 using namespace vitrana;
 using namespace vitrana::test;

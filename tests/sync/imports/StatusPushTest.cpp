@@ -1,6 +1,6 @@
 #include "ImportFixture.h"
 
-#include "sync/catalogue/Phases.h"
+#include "sync/imports/ImportPhases.h"
 
 #include <cstddef>
 #include <iterator>

@@ -6,18 +6,9 @@ namespace vitrana {
 
 class RunContext;
 
-// The phases of a run, in run order. Each raises an error to the run when its work fails.
+// The import phases of a run (shop to ERP) and the status push back, in run order, after the
+// catalogue's. Each raises an error to the run when its work fails.
 
-/// Brands to shop manufacturers with their store link.
-void sendBrands(RunContext &run);
-/// Groups to shop categories (OpenCart) or descriptions and links (WordPress).
-void sendGroups(RunContext &run);
-/// Subgroups to shop categories under their group (OpenCart) or attributes (WordPress).
-void sendSubgroups(RunContext &run);
-/// Units to shop weight-class descriptions.
-void sendUnits(RunContext &run);
-/// Products with description, catalogue row, links and placeholder image.
-void sendProducts(RunContext &run);
 /// Shop customers to ERP customers.
 void receiveCustomers(RunContext &run);
 /// The lowest shop order status the order import takes: OpenCart writes an order at the

@@ -1,0 +1,59 @@
+// The catalogue frame: runs a catalogue phase over the ERP list, writing to the shop row by row
+// or a chunk at a time.
+#include "sync/catalogue/CatalogueFrame.h"
+
+#include "data/Cad.h"
+#include "data/Query.h"
+#include "sync/catalogue/CatalogueChunk.h"
+#include "sync/catalogue/CataloguePlan.h"
+#include "sync/catalogue/ListChunks.h"
+#include "sync/catalogue/RowByRowWriter.h"
+#include "sync/catalogue/WholeListChunks.h"
+#include "sync/run/RunContext.h"
+
+namespace vitrana {
+
+void runCataloguePhase(RunContext &run, const CataloguePhase &phase, ListChunks &chunks)
+{
+    RowByRowWriter rowByRow{run};
+    auto writeRow = [&](const Query &row) { rowByRow.write(phase.plan(run, row)); };
+    Query &list = *phase.list;
+    const RunContext::ListPhase frame{.message = phase.message,
+                                      .label = phase.label,
+                                      .assignParams = phase.assignParams,
+                                      .perRow = [&] { writeRow(list); },
+                                      .listBeforeMessage = phase.listBeforeMessage};
+    if (run.catalogueRowByRow || run.cad.con.dryRunPlan() || run.cad.con_externo.dryRunPlan()) {
+        run.runListPhase(list, frame);
+        return;
+    }
+    run.startListPhase(list, frame, [&] { return chunks.open(); });
+    CatalogueChunk chunk{run.cad.con_externo};
+    for (int rows = chunks.nextChunk(); rows > 0; rows = chunks.nextChunk()) {
+        run.yield();
+        Query &row = chunks.rows();
+        try {
+            QList<RowPlan> plans;
+            for (int i = 0; i < rows; ++i, row.next())
+                plans << phase.plan(run, row);
+            chunk.send(run, plans);
+            for (int i = 0; i < rows; ++i)
+                run.stepProgress();
+        } catch (const std::exception &) {
+            chunks.rewind();
+            for (int i = 0; i < rows; ++i, row.next()) {
+                run.stepProgress();
+                run.countRow([&] { writeRow(row); });
+            }
+        }
+    }
+    chunks.close();
+}
+
+void runCataloguePhase(RunContext &run, const CataloguePhase &phase)
+{
+    WholeListChunks chunks{*phase.list, run.catalogueChunk};
+    runCataloguePhase(run, phase, chunks);
+}
+
+} // namespace vitrana

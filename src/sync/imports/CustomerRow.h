@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QString>
+
+namespace vitrana {
+
+class Query;
+class RunContext;
+
+/// The ERP customer table, whose column widths the texts written to it are cut to.
+extern const QString customerTable;
+
+/// One shop address as the ERP customer stores it.
+struct Address
+{
+    QString endereco;
+    QString numero;
+    QString complemento;
+    QString cep;
+    QString observacao;
+    int bairro{0};
+    int cidade{0};
+    int pais{0};
+};
+
+/// Where a row holds an address: a row of the shop's address list, or a shop order's payment
+/// columns.
+struct AddressColumns
+{
+    QString street;
+    QString district;
+    QString city;
+    QString postcode;
+    QString company;
+    QString customField;
+    QString country;
+};
+
+/// Reads the address of the current row of @p q (empty texts when it has none), @p uf being the
+/// code of its state. The reference lookups run neighbourhood, city and, for a main address only,
+/// country, so new reference rows are created in that order. Throws what the lookups throw.
+Address readAddress(RunContext &run, const Query &q, const AddressColumns &c, const QString &uf, bool withCountry);
+
+/// Sets on @p q every parameter that the insert and the update of an ERP customer share, from the
+/// shop customer (or order) @p customer, shop text folded for the Latin-1 columns. A birth date
+/// the customer lacks goes as NULL, never as an earlier customer's value.
+void bindCustomerColumns(Query &q, const Query &customer, const QString &nascimento, const Address &main,
+                         const Address &other);
+
+/// Gives @p q the insert of a new ERP customer, with the columns only a new row gets, from the
+/// shop customer (or order) @p customer; bindCustomerColumns() sets the rest.
+void prepareCustomerInsert(RunContext &run, Query &q, const Query &customer, const QString &cpf);
+
+} // namespace vitrana

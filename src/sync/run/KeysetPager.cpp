@@ -1,0 +1,82 @@
+// The keyset pager: reads a list of either database a page at a time, by key.
+#include "sync/run/KeysetPager.h"
+
+#include "data/Query.h"
+#include "data/SqlParams.h"
+#include "sync/run/ListCount.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace vitrana {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+/// What a page adds to the list's text; %1 is the key as the text qualifies it, %2 the page size.
+const QString pageClause = u"\nand %1 > :apos\norder by %1\nlimit %2"_s;
+const QString afterKey = u"apos"_s;
+
+} // namespace
+
+KeysetPager::KeysetPager(Query &page, const QString &key, int size)
+    : m_page{page}
+    , m_text{page.sql()}
+    , m_keyField{key.section(u'.', -1)}
+    , m_size{std::max(1, size)}
+{
+    // The list's parameters keep their values across the change of text.
+    m_page.setSql(m_text + pageClause.arg(key).arg(m_size));
+}
+
+KeysetPager::~KeysetPager()
+{
+    m_page.setSql(m_text);
+}
+
+bool KeysetPager::openFirst()
+{
+    openAfter(Value{std::numeric_limits<qint64>::min()});
+    m_firstPageRows = m_page.rowCount();
+    return m_firstPageRows > 0;
+}
+
+bool KeysetPager::openNext()
+{
+    const int rows = m_page.rowCount();
+    if (rows < m_size)
+        return false;
+    openAfter(m_page.valueAt(rows - 1, m_keyField));
+    return !m_page.isEmpty();
+}
+
+int KeysetPager::count() const
+{
+    if (m_firstPageRows < m_size)
+        return m_firstPageRows;
+    QList<Assignment> params;
+    for (const QString &name : parseSql(m_text).names)
+        params << Assignment{name, m_page.param(name)};
+    return countRows(m_page.connection(), m_page.name(), m_text, params);
+}
+
+QList<qint64> KeysetPager::keys() const
+{
+    QList<qint64> keys;
+    for (int row = 0; row < m_page.rowCount(); ++row) {
+        const Value key = m_page.valueAt(row, m_keyField);
+        keys << (std::holds_alternative<qint64>(key) ? std::get<qint64>(key) : 0);
+    }
+    return keys;
+}
+
+void KeysetPager::openAfter(const Value &key)
+{
+    m_page.close();
+    m_page.setParam(afterKey, key);
+    m_page.open();
+    m_page.first();
+}
+
+} // namespace vitrana
