@@ -4,12 +4,14 @@
 #include "sync/run/ActivityLog.h"
 #include "sync/Synchronizer.h"
 
+using namespace Qt::StringLiterals;
+
 namespace vitrana {
 
 LogBook::LogBook(Cad &cad, const Synchronizer &sync)
     : m_cad{cad}
     , m_sync{sync}
-    , m_qlog{cad.con, QStringLiteral("qlog"), ActivityLog::newestRows, ActivityLog::newestRowsColumns}
+    , m_qlog{cad.con, u"qlog"_s, ActivityLog::newestRows, ActivityLog::newestRowsColumns}
 {
 }
 

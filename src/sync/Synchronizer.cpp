@@ -16,6 +16,8 @@
 #include <QScopeGuard>
 #include <QTimer>
 
+using namespace Qt::StringLiterals;
+
 namespace vitrana {
 
 namespace {
@@ -102,7 +104,7 @@ const ModeFrame wordPress{
 } // namespace
 
 RunInProgress::RunInProgress()
-    : Error{QStringLiteral("Há uma sincronização em andamento. Aguarde o término e tente novamente.")}
+    : Error{u"Há uma sincronização em andamento. Aguarde o término e tente novamente."_s}
 {
 }
 
@@ -187,7 +189,7 @@ void Synchronizer::openParameters()
 {
     Query &q = m_cad.qparametros;
     q.close();
-    q.setParamInt(QStringLiteral("empresa"), m_settings.empresa);
+    q.setParamInt(u"empresa"_s, m_settings.empresa);
     q.open();
 }
 

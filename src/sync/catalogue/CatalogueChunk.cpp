@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+using namespace Qt::StringLiterals;
+
 namespace vitrana {
 
 namespace {
@@ -25,7 +27,7 @@ Value pathText(QList<PathRow> rows)
     std::sort(rows.begin(), rows.end());
     QStringList texts;
     for (const PathRow &row : std::as_const(rows))
-        texts << QStringLiteral("%1:%2").arg(row.pathId).arg(row.level);
+        texts << u"%1:%2"_s.arg(row.pathId).arg(row.level);
     return Value{texts.join(u' ')};
 }
 
@@ -146,9 +148,9 @@ QList<QList<RowChange>> CatalogueChunk::compare(const QList<RowPlan> &plans)
                 const PathChange change = pathChange(read, write.path);
                 if (!change.deleted.isEmpty() || !change.inserted.isEmpty())
                     changes[i] << RowChange{.kind = RowChange::Kind::Update,
-                                            .table = QStringLiteral("oc_category_path"),
-                                            .key = {Assignment{QStringLiteral("category_id"), Value{write.path.category}}},
-                                            .columns = {ColumnChange{QStringLiteral("path"), pathText(read),
+                                            .table = u"oc_category_path"_s,
+                                            .key = {Assignment{u"category_id"_s, Value{write.path.category}}},
+                                            .columns = {ColumnChange{u"path"_s, pathText(read),
                                                                      pathText(wantedPaths(write.path))}},
                                             .statement = {}};
                 continue;

@@ -3,11 +3,13 @@
 #include "data/Query.h"
 #include "data/SentFlag.h"
 
+using namespace Qt::StringLiterals;
+
 namespace vitrana {
 
 FlagWrite rowFlag(const SentFlag &flag, const Query &list)
 {
-    FlagWrite write{.flag = &flag, .keys = {}, .version = list.value(QStringLiteral("versao"))};
+    FlagWrite write{.flag = &flag, .keys = {}, .version = list.value(u"versao"_s)};
     for (const QString &key : flag.keys())
         write.keys << Assignment{key, list.value(key)};
     return write;

@@ -1,5 +1,7 @@
 #include "sync/catalogue/LanguageUpsert.h"
 
+using namespace Qt::StringLiterals;
+
 namespace vitrana {
 
 LanguageUpsert::LanguageUpsert(Query &target, const QString &byLanguageSql, int fixedLanguage)
@@ -16,7 +18,7 @@ bool LanguageUpsert::write(const RowWrite &row, int language)
     m_byLanguage.close();
     for (const Assignment &key : row.keys)
         m_byLanguage.setParam(key.name, key.value);
-    m_byLanguage.setParamInt(QStringLiteral("linguagem"), language);
+    m_byLanguage.setParamInt(u"linguagem"_s, language);
     m_byLanguage.open();
     // The row of this language is updated where it stands, or added; a row of the fixed language
     // belongs to that language and is never taken over.

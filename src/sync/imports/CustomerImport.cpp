@@ -14,24 +14,25 @@
 #include <algorithm>
 #include <utility>
 
+using namespace Qt::StringLiterals;
+
 namespace vitrana {
 
 namespace {
 
 // The columns an update rewrites; what follows selects the row. The shop has no second phone and
 // often no birth date: the stored ones stay (a NULL birth date keeps the column's value).
-const QString updateCliente = QStringLiteral(
-    "update cliente set id_internet = :id_internet, fone1 = :fone1, fax = :fax, email = :email, "
+const QString updateCliente = u"update cliente set id_internet = :id_internet, fone1 = :fone1, fax = :fax, email = :email, "
     "nascimento = coalesce(:nascimento, nascimento), endereco = :endereco,cep = :cep, bairro = :bairro,"
     "complemento = :complemento,"
     "observacao = :observacao, cidade = :cidade,numero = :numero, pais = :pais, endereco_e = :endereco_e, "
     "numero_e = :numero_e, cep_e = :cep_e, bairro_e = :bairro_e, complemento_e = :complemento_e,"
-    "cidade_e = :cidade_e ");
+    "cidade_e = :cidade_e "_s;
 
-const AddressColumns shopAddress{QStringLiteral("address_1"), QStringLiteral("address_2"),
-                                 QStringLiteral("city"),      QStringLiteral("postcode"),
-                                 QStringLiteral("company"),   QStringLiteral("custom_field"),
-                                 QStringLiteral("pais")};
+const AddressColumns shopAddress{u"address_1"_s, u"address_2"_s,
+                                 u"city"_s,      u"postcode"_s,
+                                 u"company"_s,   u"custom_field"_s,
+                                 u"pais"_s};
 
 /// The ERP customer a shop customer already has: found by its CPF, or by its shop id when it has
 /// none (a customer without a CPF would share the empty key with every other such customer and
@@ -48,28 +49,27 @@ ExistingCustomer findCustomer(Cad &cad, bool hasCpf, const QString &cpf, qint64 
     lookup.close();
     if (hasCpf) {
         lookup.setSql(
-            QStringLiteral("select codigo from cliente where cpf = :cpf and opcao = \"CLIENTE\" order by codigo"));
+            u"select codigo from cliente where cpf = :cpf and opcao = \"CLIENTE\" order by codigo"_s);
         // Cut as the stored one was, so that it finds it.
-        lookup.setParamText(QStringLiteral("cpf"), ErpTextWidths::fit(cad.con, customerTable, QStringLiteral("cpf"), cpf));
+        lookup.setParamText(u"cpf"_s, ErpTextWidths::fit(cad.con, customerTable, u"cpf"_s, cpf));
     } else {
         lookup.setSql(
-            QStringLiteral("select codigo from cliente where id_internet = :id_internet and opcao = \"CLIENTE\""));
-        lookup.setParamInt(QStringLiteral("id_internet"), customerId);
+            u"select codigo from cliente where id_internet = :id_internet and opcao = \"CLIENTE\""_s);
+        lookup.setParamInt(u"id_internet"_s, customerId);
     }
     lookup.open();
     ExistingCustomer existing;
     existing.found = !lookup.isEmpty();
-    existing.codigo = existing.found ? lookup.asInteger(QStringLiteral("codigo")) : 0;
+    existing.codigo = existing.found ? lookup.asInteger(u"codigo"_s) : 0;
     lookup.close();
     return existing;
 }
 
 // The address list of many customers at once, as the list of one customer's reads it.
-const QString addressesOfCustomers = QStringLiteral(
-    "select oc_address.*, oc_zone.code as uf, oc_country.name as pais\n  from oc_address\n"
+const QString addressesOfCustomers = u"select oc_address.*, oc_zone.code as uf, oc_country.name as pais\n  from oc_address\n"
     "  left join oc_zone on oc_zone.zone_id = oc_address.zone_id\n"
     "  left join oc_country on oc_country.country_id = oc_address.country_id\n"
-    " where customer_id in (%1)");
+    " where customer_id in (%1)"_s;
 
 /// The main address (first row) and the other one (second row) of a shop customer.
 std::pair<Address, Address> readAddresses(RunContext &run, qint64 customerId, ReadAhead &addressesAhead)
@@ -77,10 +77,10 @@ std::pair<Address, Address> readAddresses(RunContext &run, qint64 customerId, Re
     Query &addresses = run.cad.qendereco;
     addressesAhead.open(customerId);
     addresses.first();
-    const Address main = readAddress(run, addresses, shopAddress, addresses.asString(QStringLiteral("uf")), true);
+    const Address main = readAddress(run, addresses, shopAddress, addresses.asString(u"uf"_s), true);
     // A single address serves as both: moving past the last row stays on it.
     addresses.next();
-    const Address other = readAddress(run, addresses, shopAddress, addresses.asString(QStringLiteral("uf")), false);
+    const Address other = readAddress(run, addresses, shopAddress, addresses.asString(u"uf"_s), false);
     addresses.close();
     return {main, other};
 }
@@ -89,20 +89,20 @@ std::pair<Address, Address> readAddresses(RunContext &run, qint64 customerId, Re
 /// supplier, a second customer) are not this shop customer's to change.
 void prepareUpdate(Query &q, qint64 codigo)
 {
-    q.setSql(updateCliente + QStringLiteral(" where codigo = :codigo"));
-    q.setParamInt(QStringLiteral("codigo"), codigo);
+    q.setSql(updateCliente + u" where codigo = :codigo"_s);
+    q.setParamInt(u"codigo"_s, codigo);
 }
 
 void receiveCustomer(RunContext &run, ReadAhead &addressesAhead)
 {
     Cad &cad = run.cad;
     const Query &customer = cad.qcliente_externo;
-    const qint64 customerId = customer.asInteger(QStringLiteral("customer_id"));
-    const QString custom = customer.asString(QStringLiteral("custom_field"));
+    const qint64 customerId = customer.asInteger(u"customer_id"_s);
+    const QString custom = customer.asString(u"custom_field"_s);
 
-    const QString cpfMember = valorjson(QStringLiteral("3"), custom);
+    const QString cpfMember = valorjson(u"3"_s, custom);
     const QString cpf = formatacpf(cpfMember);
-    const QString nascimento = run.isOpenCart() ? QString{} : valorjson(QStringLiteral("2"), custom);
+    const QString nascimento = run.isOpenCart() ? QString{} : valorjson(u"2"_s, custom);
     const bool hasCpf = !somentenumeros(cpfMember).isEmpty();
 
     const ExistingCustomer existing = findCustomer(cad, hasCpf, cpf, customerId);
@@ -124,24 +124,24 @@ void receiveCustomer(RunContext &run, ReadAhead &addressesAhead)
 void receiveCustomers(RunContext &run)
 {
     Query &list = run.cad.qcliente_externo;
-    run.show(QStringLiteral("Recebendo clientes..."), QStringLiteral("CLIENTES"));
+    run.show(u"Recebendo clientes..."_s, u"CLIENTES"_s);
     if (run.isOpenCart())
         run.yield();
     list.close();
     // Both modes select the configured language: left unset, the filter would match no customer.
-    list.setParamInt(QStringLiteral("linguagem"), run.settings.linguagem);
+    list.setParamInt(u"linguagem"_s, run.settings.linguagem);
     // A page of customers at a time, by key; the progress bar still counts the whole list.
-    KeysetPager pages{list, QStringLiteral("oc_customer.customer_id"), run.importChunk};
+    KeysetPager pages{list, u"oc_customer.customer_id"_s, run.importChunk};
     pages.openFirst();
     const int total = pages.count();
     if (run.isOpenCart())
         run.setProgress(0, total);
     // The addresses are read for a page of customers at once; the digest of the flag update
     // covers them, so a customer whose addresses change after they were read keeps "N".
-    ReadAhead addresses{run.cad.qendereco, addressesOfCustomers, QStringLiteral("customer_id"), QStringLiteral("id"),
+    ReadAhead addresses{run.cad.qendereco, addressesOfCustomers, u"customer_id"_s, u"id"_s,
                         run.importRowByRow};
     const auto perRow = [&] {
-        run.isolateRow(QStringLiteral("cliente"), QString::number(list.asInteger(QStringLiteral("customer_id"))), [&] {
+        run.isolateRow(u"cliente"_s, QString::number(list.asInteger(u"customer_id"_s)), [&] {
             receiveCustomer(run, addresses);
             // Dying here leaves "N": the next run finds the ERP row by CPF, or by the shop id
             // without one, and updates it instead of adding a second.

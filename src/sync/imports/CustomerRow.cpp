@@ -10,20 +10,21 @@
 #include "sync/run/RunContext.h"
 #include "text/Conversions.h"
 
+using namespace Qt::StringLiterals;
+
 namespace vitrana {
 
-const QString customerTable = QStringLiteral("cliente");
+const QString customerTable = u"cliente"_s;
 
 namespace {
 
-const QString insertCliente = QStringLiteral(
-    "insert into cliente (empresa, data, id_internet, razao, fantasia, ativo, opcao, nascimento, cpf, endereco, "
+const QString insertCliente = u"insert into cliente (empresa, data, id_internet, razao, fantasia, ativo, opcao, nascimento, cpf, endereco, "
     "numero, complemento, cep, bairro, cidade, pais, endereco_e, numero_e, cep_e, bairro_e, cidade_e, complemento_e, "
     "fone1, fone2, fax, email, criador, usuario, consum_final, origem_clie, simples, importado, tipo, "
     "observacao)values(:empresa, :data, :id_internet, :razao, :fantasia, \"S\", \"CLIENTE\", :nascimento, :cpf, "
     ":endereco, :numero, :complemento, :cep, :bairro, :cidade, :pais, :endereco_e, :numero_e, :cep_e, :bairro_e, "
     ":cidade_e, :complemento_e, :fone1, :fone2, :fax, :email, :criador, :usuario, \"S\", 28, \"0\", \"S\", 1, "
-    ":observacao);");
+    ":observacao);"_s;
 
 } // namespace
 
@@ -32,16 +33,16 @@ Address readAddress(RunContext &run, const Query &q, const AddressColumns &c, co
     Address a;
     const QString custom = q.asString(c.customField);
     a.endereco = q.asString(c.street);
-    a.numero = valorjson(QStringLiteral("1"), custom);
-    a.complemento = valorjson(QStringLiteral("4"), custom);
+    a.numero = valorjson(u"1"_s, custom);
+    a.complemento = valorjson(u"4"_s, custom);
     a.cep = formatacep(q.asString(c.postcode));
     a.observacao = q.asString(c.company);
-    a.bairro = buscacodigo(run.cad, run.settings, QStringLiteral("BAIRRO"), QStringLiteral("NOME"),
+    a.bairro = buscacodigo(run.cad, run.settings, u"BAIRRO"_s, u"NOME"_s,
                            q.asString(c.district));
-    a.cidade = buscacodigo(run.cad, run.settings, QStringLiteral("CIDADE"), QStringLiteral("NOME"),
-                           q.asString(c.city), QStringLiteral("UF"), uf);
+    a.cidade = buscacodigo(run.cad, run.settings, u"CIDADE"_s, u"NOME"_s,
+                           q.asString(c.city), u"UF"_s, uf);
     if (withCountry)
-        a.pais = buscacodigo(run.cad, run.settings, QStringLiteral("PAIS"), QStringLiteral("NOME"),
+        a.pais = buscacodigo(run.cad, run.settings, u"PAIS"_s, u"NOME"_s,
                              q.asString(c.country));
     return a;
 }
@@ -49,46 +50,46 @@ Address readAddress(RunContext &run, const Query &q, const AddressColumns &c, co
 void bindCustomerColumns(Query &q, const Query &customer, const QString &nascimento, const Address &main,
                          const Address &other)
 {
-    q.setParamInt(QStringLiteral("id_internet"), customer.asInteger(QStringLiteral("customer_id")));
-    setErpText(q, customerTable, QStringLiteral("email"), customer.asString(QStringLiteral("email")));
-    setErpText(q, customerTable, QStringLiteral("fone1"), formatatelefone(customer.asString(QStringLiteral("telephone"))));
-    setErpText(q, customerTable, QStringLiteral("fax"), formatatelefone(customer.asString(QStringLiteral("fax"))));
-    q.setParam(QStringLiteral("nascimento"),
+    q.setParamInt(u"id_internet"_s, customer.asInteger(u"customer_id"_s));
+    setErpText(q, customerTable, u"email"_s, customer.asString(u"email"_s));
+    setErpText(q, customerTable, u"fone1"_s, formatatelefone(customer.asString(u"telephone"_s)));
+    setErpText(q, customerTable, u"fax"_s, formatatelefone(customer.asString(u"fax"_s)));
+    q.setParam(u"nascimento"_s,
                nascimento.isEmpty()
                    ? Value{}
-                   : Value{ErpTextWidths::fit(q.connection(), customerTable, QStringLiteral("nascimento"), nascimento)});
+                   : Value{ErpTextWidths::fit(q.connection(), customerTable, u"nascimento"_s, nascimento)});
 
-    setErpText(q, customerTable, QStringLiteral("endereco"), main.endereco);
-    setErpText(q, customerTable, QStringLiteral("numero"), main.numero);
-    setErpText(q, customerTable, QStringLiteral("complemento"), main.complemento);
-    setErpText(q, customerTable, QStringLiteral("cep"), main.cep);
-    setErpText(q, customerTable, QStringLiteral("observacao"), main.observacao);
-    q.setParamInt(QStringLiteral("bairro"), main.bairro);
-    q.setParamInt(QStringLiteral("cidade"), main.cidade);
-    q.setParamInt(QStringLiteral("pais"), main.pais);
+    setErpText(q, customerTable, u"endereco"_s, main.endereco);
+    setErpText(q, customerTable, u"numero"_s, main.numero);
+    setErpText(q, customerTable, u"complemento"_s, main.complemento);
+    setErpText(q, customerTable, u"cep"_s, main.cep);
+    setErpText(q, customerTable, u"observacao"_s, main.observacao);
+    q.setParamInt(u"bairro"_s, main.bairro);
+    q.setParamInt(u"cidade"_s, main.cidade);
+    q.setParamInt(u"pais"_s, main.pais);
 
-    setErpText(q, customerTable, QStringLiteral("endereco_e"), other.endereco);
-    setErpText(q, customerTable, QStringLiteral("numero_e"), other.numero);
-    setErpText(q, customerTable, QStringLiteral("complemento_e"), other.complemento);
-    setErpText(q, customerTable, QStringLiteral("cep_e"), other.cep);
-    q.setParamInt(QStringLiteral("bairro_e"), other.bairro);
-    q.setParamInt(QStringLiteral("cidade_e"), other.cidade);
+    setErpText(q, customerTable, u"endereco_e"_s, other.endereco);
+    setErpText(q, customerTable, u"numero_e"_s, other.numero);
+    setErpText(q, customerTable, u"complemento_e"_s, other.complemento);
+    setErpText(q, customerTable, u"cep_e"_s, other.cep);
+    q.setParamInt(u"bairro_e"_s, other.bairro);
+    q.setParamInt(u"cidade_e"_s, other.cidade);
 }
 
 void prepareCustomerInsert(RunContext &run, Query &q, const Query &customer, const QString &cpf)
 {
     q.setSql(insertCliente);
-    const QString name = foldedName(customer.asString(QStringLiteral("firstname")) + u' '
-                                    + customer.asString(QStringLiteral("lastname")));
-    q.setParamInt(QStringLiteral("empresa"), run.settings.empresa);
-    q.setParamInt(QStringLiteral("criador"), run.settings.usuario);
-    q.setParamInt(QStringLiteral("usuario"), run.settings.usuario);
-    q.setParamDate(QStringLiteral("data"), customer.asDate(QStringLiteral("date_added")));
-    setErpText(q, customerTable, QStringLiteral("razao"), name);
-    setErpText(q, customerTable, QStringLiteral("fantasia"), name);
-    setErpText(q, customerTable, QStringLiteral("cpf"), cpf);
+    const QString name = foldedName(customer.asString(u"firstname"_s) + u' '
+                                    + customer.asString(u"lastname"_s));
+    q.setParamInt(u"empresa"_s, run.settings.empresa);
+    q.setParamInt(u"criador"_s, run.settings.usuario);
+    q.setParamInt(u"usuario"_s, run.settings.usuario);
+    q.setParamDate(u"data"_s, customer.asDate(u"date_added"_s));
+    setErpText(q, customerTable, u"razao"_s, name);
+    setErpText(q, customerTable, u"fantasia"_s, name);
+    setErpText(q, customerTable, u"cpf"_s, cpf);
     // The shop has no second phone.
-    q.setParam(QStringLiteral("fone2"), Value{});
+    q.setParam(u"fone2"_s, Value{});
 }
 
 } // namespace vitrana

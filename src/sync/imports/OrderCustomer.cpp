@@ -9,28 +9,30 @@
 #include "sync/run/RunContext.h"
 #include "text/Conversions.h"
 
+using namespace Qt::StringLiterals;
+
 namespace vitrana {
 
 namespace {
 
 /// The payment columns of a shop order, where a guest's address stands.
-const AddressColumns paymentAddress{QStringLiteral("payment_address_1"), QStringLiteral("payment_address_2"),
-                                    QStringLiteral("payment_city"),      QStringLiteral("payment_postcode"),
-                                    QStringLiteral("payment_company"),   QStringLiteral("payment_custom_field"),
-                                    QStringLiteral("payment_country")};
+const AddressColumns paymentAddress{u"payment_address_1"_s, u"payment_address_2"_s,
+                                    u"payment_city"_s,      u"payment_postcode"_s,
+                                    u"payment_company"_s,   u"payment_custom_field"_s,
+                                    u"payment_country"_s};
 
 /// The codes of many zones at once.
-const QString codesOfZones = QStringLiteral("select zone_id, code from oc_zone where zone_id in (%1)");
+const QString codesOfZones = u"select zone_id, code from oc_zone where zone_id in (%1)"_s;
 
 /// The shop's code of a zone (the state of a Brazilian address); empty for an unknown zone.
 QString zoneCode(Cad &cad, qint64 zoneId)
 {
     Query &q = cad.qauxext;
     q.close();
-    q.setSql(QStringLiteral("select code from oc_zone where zone_id = :zone_id"));
-    q.setParamInt(QStringLiteral("zone_id"), zoneId);
+    q.setSql(u"select code from oc_zone where zone_id = :zone_id"_s);
+    q.setParamInt(u"zone_id"_s, zoneId);
     q.open();
-    const QString code = q.isEmpty() ? QString{} : q.asString(QStringLiteral("code"));
+    const QString code = q.isEmpty() ? QString{} : q.asString(u"code"_s);
     q.close();
     return code;
 }
@@ -41,12 +43,12 @@ int customerWith(Cad &cad, const QString &column, const Value &value)
 {
     Query &q = cad.Qaux;
     q.close();
-    q.setSql(QStringLiteral("select codigo from cliente where %1 = :valor and opcao = \"CLIENTE\" "
-                            "order by codigo limit 1")
+    q.setSql(u"select codigo from cliente where %1 = :valor and opcao = \"CLIENTE\" "
+                            "order by codigo limit 1"_s
                  .arg(column));
-    q.setParam(QStringLiteral("valor"), value);
+    q.setParam(u"valor"_s, value);
     q.open();
-    const int codigo = q.isEmpty() ? 0 : static_cast<int>(q.asInteger(QStringLiteral("codigo")));
+    const int codigo = q.isEmpty() ? 0 : static_cast<int>(q.asInteger(u"codigo"_s));
     q.close();
     return codigo;
 }
@@ -72,11 +74,11 @@ QString ZoneCodes::code(qint64 zoneId)
         return zoneCode(m_cad, zoneId);
     if (!m_codes) {
         // Read through a query, so that the codes read as the lookup of one zone reads them.
-        Query zones{m_cad.con_externo, QStringLiteral("qzonas")};
+        Query zones{m_cad.con_externo, u"qzonas"_s};
         zones.load(selectForIds(m_cad.con_externo, codesOfZones, m_zoneIds));
         QHash<qint64, QString> codes;
         for (zones.first(); !zones.eof(); zones.next())
-            codes.insert(zones.asInteger(QStringLiteral("zone_id")), zones.asString(QStringLiteral("code")));
+            codes.insert(zones.asInteger(u"zone_id"_s), zones.asString(u"code"_s));
         m_codes = codes;
     }
     return m_codes->value(zoneId);
@@ -86,36 +88,36 @@ int orderCustomer(RunContext &run, ZoneCodes &zones)
 {
     Cad &cad = run.cad;
     const Query &order = cad.qpedidos;
-    const qint64 customerId = order.asInteger(QStringLiteral("customer_id"));
+    const qint64 customerId = order.asInteger(u"customer_id"_s);
     if (customerId > 0) {
         // The first the database returns, as for every linked customer.
         Query &q = cad.Qaux;
         q.close();
-        q.setSql(QStringLiteral("select codigo from cliente where opcao = \"CLIENTE\" and id_internet = :id_internet"));
-        q.setParamInt(QStringLiteral("id_internet"), customerId);
+        q.setSql(u"select codigo from cliente where opcao = \"CLIENTE\" and id_internet = :id_internet"_s);
+        q.setParamInt(u"id_internet"_s, customerId);
         q.open();
-        const int linked = q.isEmpty() ? 0 : static_cast<int>(q.asInteger(QStringLiteral("codigo")));
+        const int linked = q.isEmpty() ? 0 : static_cast<int>(q.asInteger(u"codigo"_s));
         q.close();
         if (linked > 0)
             return linked;
     }
 
-    const QString cpfMember = valorjson(QStringLiteral("3"), order.asString(QStringLiteral("custom_field")));
+    const QString cpfMember = valorjson(u"3"_s, order.asString(u"custom_field"_s));
     const QString cpf = formatacpf(cpfMember);
     // Stored e-mails and CPFs are folded and cut to their columns, so the ones looked up are too.
     const auto stored = [&cad](const char *column, const QString &text) {
         return Value{ErpTextWidths::fit(cad.con, customerTable, QLatin1String(column), text)};
     };
-    const QString email = order.asString(QStringLiteral("email"));
-    const int known = !somentenumeros(cpfMember).isEmpty() ? customerWith(cad, QStringLiteral("cpf"), stored("cpf", cpf))
-                      : !erpText(email).isEmpty() ? customerWith(cad, QStringLiteral("email"), stored("email", email))
+    const QString email = order.asString(u"email"_s);
+    const int known = !somentenumeros(cpfMember).isEmpty() ? customerWith(cad, u"cpf"_s, stored("cpf", cpf))
+                      : !erpText(email).isEmpty() ? customerWith(cad, u"email"_s, stored("email", email))
                                                   : 0;
     if (known > 0)
         return known;
 
     // The order has the customer columns the insert reads (names, e-mail, phones, date_added,
     // customer_id), and one address that serves as both, as a single shop address does.
-    const QString uf = zones.code(order.asInteger(QStringLiteral("payment_zone_id")));
+    const QString uf = zones.code(order.asInteger(u"payment_zone_id"_s));
     const Address payment = readAddress(run, order, paymentAddress, uf, true);
     Query &q = cad.query1;
     q.close();

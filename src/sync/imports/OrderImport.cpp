@@ -23,25 +23,24 @@
 #include <cmath>
 #include <optional>
 
+using namespace Qt::StringLiterals;
+
 namespace vitrana {
 
 namespace {
 
-const QString insertPedido = QStringLiteral(
-    "insert into pedido(sincronizado, contacontabil, historico, tabela_preco, id_integracao, orcamento, data, hora, "
+const QString insertPedido = u"insert into pedido(sincronizado, contacontabil, historico, tabela_preco, id_integracao, orcamento, data, hora, "
     "usuario, realizado, cliente, status, nota, setor, tipomovimento, empresa, impresso, total_produto, total,"
     "subtotal, soma, frete, forma_pagto, condicao, observacao)values( :sincronizado,0, :historico, :tabela_preco, "
     ":id_integracao, :orcamento, :data, :hora, :usuario, :realizado, :cliente, :status, :nota, :setor, "
     ":tipomovimento, :empresa, :impresso, :total_produto, :total,:subtotal, :soma, :frete, :forma_pagto, :condicao, "
-    ":observacao)");
+    ":observacao)"_s;
 
-const QString insertParcela = QStringLiteral(
-    "insert into parcelas_pedido(pedido, parcela, valor, vencimento, valor2)values(:pedido, :parcela, :valor, "
-    ":vencimento, :valor2)");
+const QString insertParcela = u"insert into parcelas_pedido(pedido, parcela, valor, vencimento, valor2)values(:pedido, :parcela, :valor, "
+    ":vencimento, :valor2)"_s;
 
-const QString insertItem = QStringLiteral(
-    "insert into items_pedido(pedido, produto, item, tipo, quantidade, valor, total, desconto, data)values(:pedido, "
-    ":produto, :item, :tipo, :quantidade, :valor, :total, :desconto, :data)");
+const QString insertItem = u"insert into items_pedido(pedido, produto, item, tipo, quantidade, valor, total, desconto, data)values(:pedido, "
+    ":produto, :item, :tipo, :quantidade, :valor, :total, :desconto, :data)"_s;
 
 /// Payment form and condition codes of one order.
 struct Terms
@@ -69,16 +68,14 @@ struct Instalment
 };
 
 // The per-order selects of the shop for many orders at once.
-const QString historyOfOrders = QStringLiteral(
-    "select * from\noc_order_history o\nwhere o.comment like \"%Forma de pagamento%\"\nand o.order_id in (%1)");
-const QString totalsOfOrders = QStringLiteral("select * from oc_order_total where order_id in (%1)");
-const QString itemsOfOrders = QStringLiteral("select * from oc_order_product where order_id in (%1)");
+const QString historyOfOrders = u"select * from\noc_order_history o\nwhere o.comment like \"%Forma de pagamento%\"\nand o.order_id in (%1)"_s;
+const QString totalsOfOrders = u"select * from oc_order_total where order_id in (%1)"_s;
+const QString itemsOfOrders = u"select * from oc_order_product where order_id in (%1)"_s;
 // Which of an order's products the ERP has.
-const QString productsOfItems = QStringLiteral("select codigo from produto where codigo in (%1)");
+const QString productsOfItems = u"select codigo from produto where codigo in (%1)"_s;
 // Which of many shop orders the ERP holds already (see importedOrder).
-const QString importedOfOrders = QStringLiteral(
-    "select id_integracao from pedido where id_integracao in (%1) and empresa = ? and tipomovimento = ? "
-    "and status <> \"C\"");
+const QString importedOfOrders = u"select id_integracao from pedido where id_integracao in (%1) and empresa = ? and tipomovimento = ? "
+    "and status <> \"C\""_s;
 
 /// What the import of a chunk of orders reads once for all of them: the shop's totals, items and
 /// payment comments, which orders the ERP holds already, and the payment conditions with their
@@ -93,10 +90,10 @@ class OrderReadAhead
 {
 public:
     OrderReadAhead(RunContext &run, bool rowByRow)
-        : history{run.cad.qpagamentoexterno, historyOfOrders, QStringLiteral("order_id"), QStringLiteral("codigo"),
+        : history{run.cad.qpagamentoexterno, historyOfOrders, u"order_id"_s, u"codigo"_s,
                   rowByRow}
-        , totals{run.cad.qtotais, totalsOfOrders, QStringLiteral("order_id"), QStringLiteral("id"), rowByRow}
-        , items{run.cad.qitens, itemsOfOrders, QStringLiteral("order_id"), QStringLiteral("id"), rowByRow}
+        , totals{run.cad.qtotais, totalsOfOrders, u"order_id"_s, u"id"_s, rowByRow}
+        , items{run.cad.qitens, itemsOfOrders, u"order_id"_s, u"id"_s, rowByRow}
         , zones{run.cad, rowByRow}
         , m_run{run}
         , m_rowByRow{rowByRow}
@@ -131,7 +128,7 @@ private:
 int firstCodigo(Query &q)
 {
     q.open();
-    const int codigo = q.isEmpty() ? 0 : static_cast<int>(q.asInteger(QStringLiteral("codigo")));
+    const int codigo = q.isEmpty() ? 0 : static_cast<int>(q.asInteger(u"codigo"_s));
     q.close();
     return codigo;
 }
@@ -143,11 +140,11 @@ int importedOrder(RunContext &run, qint64 orderId)
 {
     Query &q = run.cad.qauxbusca;
     q.close();
-    q.setSql(QStringLiteral("select codigo from pedido where id_integracao = :id_integracao and empresa = :empresa "
-                            "and tipomovimento = :tipomovimento and status <> \"C\" limit 1"));
-    q.setParamInt(QStringLiteral("id_integracao"), orderId);
-    q.setParamInt(QStringLiteral("empresa"), run.settings.empresa);
-    q.setParamInt(QStringLiteral("tipomovimento"), run.settings.tipomovimento);
+    q.setSql(u"select codigo from pedido where id_integracao = :id_integracao and empresa = :empresa "
+                            "and tipomovimento = :tipomovimento and status <> \"C\" limit 1"_s);
+    q.setParamInt(u"id_integracao"_s, orderId);
+    q.setParamInt(u"empresa"_s, run.settings.empresa);
+    q.setParamInt(u"tipomovimento"_s, run.settings.tipomovimento);
     return firstCodigo(q);
 }
 
@@ -156,11 +153,11 @@ QList<std::pair<int, qint64>> activeConditions(RunContext &run)
 {
     Query &q = run.cad.qcondicoes;
     q.close();
-    q.setParamInt(QStringLiteral("empresa"), run.settings.empresa);
+    q.setParamInt(u"empresa"_s, run.settings.empresa);
     q.open();
     QList<std::pair<int, qint64>> out;
     for (q.first(); !q.eof(); q.next())
-        out << std::pair{static_cast<int>(q.asInteger(QStringLiteral("codigo"))), q.asInteger(QStringLiteral("qtde"))};
+        out << std::pair{static_cast<int>(q.asInteger(u"codigo"_s)), q.asInteger(u"qtde"_s)};
     q.close();
     return out;
 }
@@ -179,7 +176,7 @@ Terms openCartTerms(RunContext &run, qint64 orderId, OrderReadAhead &ahead)
 {
     Query &history = run.cad.qpagamentoexterno;
     ahead.history.open(orderId);
-    const QString comment = history.isEmpty() ? QString{} : history.asString(QStringLiteral("comment"));
+    const QString comment = history.isEmpty() ? QString{} : history.asString(u"comment"_s);
     history.close();
 
     const PaymentComment payment = PaymentComment::parse(comment);
@@ -187,9 +184,9 @@ Terms openCartTerms(RunContext &run, qint64 orderId, OrderReadAhead &ahead)
     // The parameters row's codes are read as text: an empty one fails the conversion.
     const auto code = [&p](const char *column) { return toIntStrict(p.asString(QLatin1String(column))); };
 
-    if (payment.paymentLine.contains(QStringLiteral("Boleto")))
+    if (payment.paymentLine.contains(u"Boleto"_s))
         return {code("boleto"), code("condicao"), true};
-    if (payment.paymentLine.contains(QStringLiteral("Cartão"))) {
+    if (payment.paymentLine.contains(u"Cartão"_s)) {
         Terms terms{code("cartao_avista"), 0, true};
         // Without an instalment line (or a number in it) the default condition applies.
         const std::optional<int> lines = payment.instalments();
@@ -201,16 +198,16 @@ Terms openCartTerms(RunContext &run, qint64 orderId, OrderReadAhead &ahead)
     }
     // The run names the order before the message.
     if (payment.paymentLine.isEmpty())
-        throw Error{QStringLiteral("sem linha \"Forma de pagamento\" no histórico")};
+        throw Error{u"sem linha \"Forma de pagamento\" no histórico"_s};
     // The line is shop text of any length; the log row must still take the message.
-    throw Error{QStringLiteral("forma de pagamento não reconhecida: \"%1\"").arg(payment.paymentLine.left(200))};
+    throw Error{u"forma de pagamento não reconhecida: \"%1\""_s.arg(payment.paymentLine.left(200))};
 }
 
 Terms wordPressTerms(RunContext &run)
 {
     const Query &p = run.cad.qparametros;
-    return {static_cast<int>(p.asInteger(QStringLiteral("deposito"))),
-            static_cast<int>(p.asInteger(QStringLiteral("condicao"))), false};
+    return {static_cast<int>(p.asInteger(u"deposito"_s)),
+            static_cast<int>(p.asInteger(u"condicao"_s)), false};
 }
 
 Totals readTotals(Cad &cad, qint64 orderId, OrderReadAhead &ahead)
@@ -218,14 +215,14 @@ Totals readTotals(Cad &cad, qint64 orderId, OrderReadAhead &ahead)
     Query &q = cad.qtotais;
     ahead.totals.open(orderId);
     const auto total = [&q](const QString &code) -> Value {
-        if (q.locate(QStringLiteral("code"), code))
-            return Value{q.asFloat(QStringLiteral("value"))};
+        if (q.locate(u"code"_s, code))
+            return Value{q.asFloat(u"value"_s)};
         return {};
     };
     Totals totals;
-    totals.frete = total(QStringLiteral("shipping"));
-    totals.subtotal = total(QStringLiteral("sub_total"));
-    totals.soma = total(QStringLiteral("total"));
+    totals.frete = total(u"shipping"_s);
+    totals.subtotal = total(u"sub_total"_s);
+    totals.soma = total(u"total"_s);
     if (const auto *amount = std::get_if<double>(&totals.soma))
         totals.amount = *amount;
     q.close();
@@ -253,12 +250,12 @@ QList<qint64> conditionPeriods(Cad &cad, int condicao)
 {
     Query &q = cad.Qaux;
     q.close();
-    q.setSql(QStringLiteral("select * from items_condicao where condicao= :condicao order by ordem"));
-    q.setParamInt(QStringLiteral("condicao"), condicao);
+    q.setSql(u"select * from items_condicao where condicao= :condicao order by ordem"_s);
+    q.setParamInt(u"condicao"_s, condicao);
     q.open();
     QList<qint64> periods;
     for (q.first(); !q.eof(); q.next())
-        periods << q.asInteger(QStringLiteral("periodo"));
+        periods << q.asInteger(u"periodo"_s);
     q.close();
     return periods;
 }
@@ -288,36 +285,36 @@ int insertOrder(RunContext &run, const Terms &terms, const Totals &totals, int c
     Cad &cad = run.cad;
     const Settings &s = run.settings;
     const Query &order = cad.qpedidos;
-    const qint64 orderId = order.asInteger(QStringLiteral("order_id"));
-    const QDateTime added = order.asDateTime(QStringLiteral("date_added"));
+    const qint64 orderId = order.asInteger(u"order_id"_s);
+    const QDateTime added = order.asDateTime(u"date_added"_s);
 
     Query &q = cad.query1;
     q.close();
     q.setSql(insertPedido);
-    q.setParamInt(QStringLiteral("sincronizado"), 0);
-    q.setParamInt(QStringLiteral("historico"), cad.qparametros.asInteger(QStringLiteral("historico_venda")));
-    q.setParamInt(QStringLiteral("tabela_preco"), s.tabela);
-    q.setParamInt(QStringLiteral("id_integracao"), orderId);
-    q.setParamInt(QStringLiteral("orcamento"), orderId);
-    q.setParamDate(QStringLiteral("data"), added.date());
-    setErpText(q, QStringLiteral("hora"), added.time().toString(QStringLiteral("hh:mm:ss")));
-    q.setParamInt(QStringLiteral("usuario"), s.usuario);
-    q.setParamInt(QStringLiteral("realizado"), s.usuario);
-    q.setParamInt(QStringLiteral("cliente"), cliente);
-    q.setParamText(QStringLiteral("status"), QStringLiteral("A"));
-    q.setParamInt(QStringLiteral("nota"), 2);
-    q.setParamInt(QStringLiteral("setor"), s.setor);
-    q.setParamInt(QStringLiteral("tipomovimento"), s.tipomovimento);
-    q.setParamInt(QStringLiteral("empresa"), s.empresa);
-    q.setParamText(QStringLiteral("impresso"), QStringLiteral("N"));
-    q.setParam(QStringLiteral("total_produto"), totals.subtotal);
-    q.setParam(QStringLiteral("total"), totals.subtotal);
-    q.setParam(QStringLiteral("subtotal"), totals.subtotal);
-    q.setParam(QStringLiteral("soma"), totals.soma);
-    q.setParam(QStringLiteral("frete"), totals.frete);
-    q.setParamInt(QStringLiteral("forma_pagto"), terms.forma);
-    q.setParamInt(QStringLiteral("condicao"), terms.condicao);
-    setErpText(q, QStringLiteral("pedido"), QStringLiteral("observacao"), order.asString(QStringLiteral("shipping_method")));
+    q.setParamInt(u"sincronizado"_s, 0);
+    q.setParamInt(u"historico"_s, cad.qparametros.asInteger(u"historico_venda"_s));
+    q.setParamInt(u"tabela_preco"_s, s.tabela);
+    q.setParamInt(u"id_integracao"_s, orderId);
+    q.setParamInt(u"orcamento"_s, orderId);
+    q.setParamDate(u"data"_s, added.date());
+    setErpText(q, u"hora"_s, added.time().toString(u"hh:mm:ss"_s));
+    q.setParamInt(u"usuario"_s, s.usuario);
+    q.setParamInt(u"realizado"_s, s.usuario);
+    q.setParamInt(u"cliente"_s, cliente);
+    q.setParamText(u"status"_s, u"A"_s);
+    q.setParamInt(u"nota"_s, 2);
+    q.setParamInt(u"setor"_s, s.setor);
+    q.setParamInt(u"tipomovimento"_s, s.tipomovimento);
+    q.setParamInt(u"empresa"_s, s.empresa);
+    q.setParamText(u"impresso"_s, u"N"_s);
+    q.setParam(u"total_produto"_s, totals.subtotal);
+    q.setParam(u"total"_s, totals.subtotal);
+    q.setParam(u"subtotal"_s, totals.subtotal);
+    q.setParam(u"soma"_s, totals.soma);
+    q.setParam(u"frete"_s, totals.frete);
+    q.setParamInt(u"forma_pagto"_s, terms.forma);
+    q.setParamInt(u"condicao"_s, terms.condicao);
+    setErpText(q, u"pedido"_s, u"observacao"_s, order.asString(u"shipping_method"_s));
     q.execute();
     // The insert's own id: the highest code holding this shop order may be another company's, or
     // one the ERP wrote meanwhile.
@@ -331,11 +328,11 @@ void insertInstalments(Cad &cad, int pedido, const QList<Instalment> &parcels)
     q.setSql(insertParcela);
     int parcela = 0;
     for (const Instalment &i : parcels) {
-        q.setParamInt(QStringLiteral("pedido"), pedido);
-        q.setParamInt(QStringLiteral("parcela"), ++parcela);
-        q.setParamFloat(QStringLiteral("valor"), i.valor);
-        q.setParamDate(QStringLiteral("vencimento"), i.vencimento);
-        q.setParamFloat(QStringLiteral("valor2"), i.valor);
+        q.setParamInt(u"pedido"_s, pedido);
+        q.setParamInt(u"parcela"_s, ++parcela);
+        q.setParamFloat(u"valor"_s, i.valor);
+        q.setParamDate(u"vencimento"_s, i.vencimento);
+        q.setParamFloat(u"valor2"_s, i.valor);
         q.execute();
     }
 }
@@ -354,21 +351,21 @@ QStringList insertItems(RunContext &run, int pedido, qint64 orderId, OrderReadAh
     int item = 0;
     QList<qint64> products;
     for (items.first(); !items.eof(); items.next()) {
-        products << items.asInteger(QStringLiteral("product_id"));
-        q.setParamInt(QStringLiteral("pedido"), pedido);
-        q.setParamInt(QStringLiteral("produto"), products.last());
-        q.setParamInt(QStringLiteral("item"), ++item);
-        q.setParamText(QStringLiteral("tipo"), QStringLiteral("S"));
-        q.setParamFloat(QStringLiteral("quantidade"), items.asFloat(QStringLiteral("quantity")));
-        q.setParamFloat(QStringLiteral("valor"), items.asFloat(QStringLiteral("price")));
-        q.setParamFloat(QStringLiteral("total"), items.asFloat(QStringLiteral("total")));
-        q.setParamFloat(QStringLiteral("desconto"), 0);
-        q.setParamDateTime(QStringLiteral("data"), run.clock.now());
+        products << items.asInteger(u"product_id"_s);
+        q.setParamInt(u"pedido"_s, pedido);
+        q.setParamInt(u"produto"_s, products.last());
+        q.setParamInt(u"item"_s, ++item);
+        q.setParamText(u"tipo"_s, u"S"_s);
+        q.setParamFloat(u"quantidade"_s, items.asFloat(u"quantity"_s));
+        q.setParamFloat(u"valor"_s, items.asFloat(u"price"_s));
+        q.setParamFloat(u"total"_s, items.asFloat(u"total"_s));
+        q.setParamFloat(u"desconto"_s, 0);
+        q.setParamDateTime(u"data"_s, run.clock.now());
         q.execute();
     }
     items.close();
     if (products.isEmpty())
-        return {QStringLiteral("Pedido %1 da loja sem itens").arg(orderId)};
+        return {u"Pedido %1 da loja sem itens"_s.arg(orderId)};
     QSet<qint64> known;
     for (const QList<Value> &row : selectForIds(cad.con, productsOfItems, products).rows)
         if (const auto *codigo = std::get_if<qint64>(&row[0]))
@@ -376,7 +373,7 @@ QStringList insertItems(RunContext &run, int pedido, qint64 orderId, OrderReadAh
     QStringList warnings;
     for (const qint64 product : std::as_const(products))
         if (!known.contains(product))
-            warnings << QStringLiteral("Pedido %1 da loja: produto %2 não existe no ERP").arg(orderId).arg(product);
+            warnings << u"Pedido %1 da loja: produto %2 não existe no ERP"_s.arg(orderId).arg(product);
     warnings.removeDuplicates();
     return warnings;
 }
@@ -385,8 +382,8 @@ QStringList insertItems(RunContext &run, int pedido, qint64 orderId, OrderReadAh
 QStringList writeOrder(RunContext &run, const Terms &terms, const Totals &totals, int cliente, OrderReadAhead &ahead)
 {
     Cad &cad = run.cad;
-    const qint64 orderId = cad.qpedidos.asInteger(QStringLiteral("order_id"));
-    const QDate orderDate = cad.qpedidos.asDateTime(QStringLiteral("date_added")).date();
+    const qint64 orderId = cad.qpedidos.asInteger(u"order_id"_s);
+    const QDate orderDate = cad.qpedidos.asDateTime(u"date_added"_s).date();
     const QList<Instalment> parcels = instalments(terms, totals.amount, orderDate, ahead);
 
     const int pedido = insertOrder(run, terms, totals, cliente);
@@ -405,15 +402,15 @@ void receiveOrder(RunContext &run, OrderReadAhead &ahead)
 {
     Cad &cad = run.cad;
     Query &order = cad.qpedidos;
-    const qint64 orderId = order.asInteger(QStringLiteral("order_id"));
+    const qint64 orderId = order.asInteger(u"order_id"_s);
 
     if (ahead.imported(orderId)) {
         orderSent().markRow(cad.qauxext, order);
         return;
     }
     // A zero date (which reads as NULL) gives no day for the order and its due dates.
-    if (order.isNull(QStringLiteral("date_added")))
-        throw Error{QStringLiteral("Pedido %1 da loja sem data (date_added zerada)").arg(orderId)};
+    if (order.isNull(u"date_added"_s))
+        throw Error{u"Pedido %1 da loja sem data (date_added zerada)"_s.arg(orderId)};
     const Terms terms = run.isOpenCart() ? openCartTerms(run, orderId, ahead) : wordPressTerms(run);
     const Totals totals = readTotals(cad, orderId, ahead);
 
@@ -426,8 +423,8 @@ void receiveOrder(RunContext &run, OrderReadAhead &ahead)
     run.counts.orderImported();
     crashPoint("order.committed");
     if (!orderSent().markRow(cad.qauxext, order))
-        logLine(run.log, QStringLiteral("Pedido %1 alterado na loja durante a importação: o ERP mantém o pedido "
-                                        "como foi importado")
+        logLine(run.log, u"Pedido %1 alterado na loja durante a importação: o ERP mantém o pedido "
+                                        "como foi importado"_s
                              .arg(orderId));
     crashPoint("order.flagged");
 }
@@ -437,10 +434,10 @@ void OrderReadAhead::fetch(int from, int count)
     m_conditions.reset();
     m_periods.clear();
     RunContext &run = m_run;
-    zones.expect(idsFrom(run.cad.qpedidos, QStringLiteral("payment_zone_id"), from, count));
+    zones.expect(idsFrom(run.cad.qpedidos, u"payment_zone_id"_s, from, count));
     if (m_rowByRow)
         return;
-    const QList<qint64> ids = idsFrom(run.cad.qpedidos, QStringLiteral("order_id"), from, count);
+    const QList<qint64> ids = idsFrom(run.cad.qpedidos, u"order_id"_s, from, count);
     m_imported.clear();
     if (ids.isEmpty())
         return;
@@ -492,16 +489,16 @@ void receiveOrders(RunContext &run)
         run.yield();
     list.close();
     // Both modes select the configured language: left unset, the filter would match no order.
-    list.setParamInt(QStringLiteral("linguagem"), run.settings.linguagem);
-    list.setParamInt(QStringLiteral("situacaominima"), lowestOrderStatus(run.mode));
+    list.setParamInt(u"linguagem"_s, run.settings.linguagem);
+    list.setParamInt(u"situacaominima"_s, lowestOrderStatus(run.mode));
     // A page of orders at a time, by key: a first run over years of shop orders holds no more of
     // them at once than the product upload holds products. The count is still the whole list's.
-    KeysetPager pages{list, QStringLiteral("oc_order.order_id"), run.importChunk};
+    KeysetPager pages{list, u"oc_order.order_id"_s, run.importChunk};
     pages.openFirst();
     const int count = pages.count();
     if (count > 0)
-        run.log.mostrastatus(QStringLiteral("Recebendo: %1 venda(s)...").arg(count),
-                             QStringLiteral("RECEBENDO VENDA(S)"), true);
+        run.log.mostrastatus(u"Recebendo: %1 venda(s)..."_s.arg(count),
+                             u"RECEBENDO VENDA(S)"_s, true);
     if (run.isOpenCart()) {
         run.yield();
         run.setProgress(0, count);
@@ -514,14 +511,14 @@ void receiveOrders(RunContext &run)
             run.yield();
             if (run.isOpenCart())
                 run.stepProgress();
-            run.isolateRow(QStringLiteral("pedido"), QString::number(list.asInteger(QStringLiteral("order_id"))),
+            run.isolateRow(u"pedido"_s, QString::number(list.asInteger(u"order_id"_s)),
                            [&] { receiveOrder(run, ahead); });
         }
     } while (pages.openNext());
     list.close();
-    run.show(QStringLiteral("Sincronização concluida!"),
-             run.isOpenCart() ? QStringLiteral("SINCRONIZAÇÃO DE PEDIDOS CONCLUIDA")
-                              : QStringLiteral("SINCRONIZAÇÃO CONCLUIDA"));
+    run.show(u"Sincronização concluida!"_s,
+             run.isOpenCart() ? u"SINCRONIZAÇÃO DE PEDIDOS CONCLUIDA"_s
+                              : u"SINCRONIZAÇÃO CONCLUIDA"_s);
 }
 
 } // namespace vitrana

@@ -4,6 +4,8 @@
 
 #include <QRegularExpression>
 
+using namespace Qt::StringLiterals;
+
 namespace vitrana {
 
 QStringList commentLines(const QString &text)
@@ -26,8 +28,8 @@ QStringList commentLines(const QString &text)
 
 PaymentComment PaymentComment::parse(const QString &comment)
 {
-    const QString payment = QStringLiteral("Forma de pagamento");
-    const QString instalments = QStringLiteral("Parcelado em");
+    const QString payment = u"Forma de pagamento"_s;
+    const QString instalments = u"Parcelado em"_s;
     PaymentComment result;
     for (const QString &line : commentLines(comment)) {
         if (line.contains(payment))
@@ -40,11 +42,11 @@ PaymentComment PaymentComment::parse(const QString &comment)
 
 std::optional<int> PaymentComment::instalments() const
 {
-    static const QRegularExpression counted{QStringLiteral("([0-9]+)\\s*(?:x|vezes)\\b"),
+    static const QRegularExpression counted{u"([0-9]+)\\s*(?:x|vezes)\\b"_s,
                                             QRegularExpression::CaseInsensitiveOption};
     if (const QRegularExpressionMatch m = counted.match(instalmentLine); m.hasMatch())
         return tryToIntStrict(m.captured(1));
-    static const QRegularExpression number{QStringLiteral("[0-9]+")};
+    static const QRegularExpression number{u"[0-9]+"_s};
     if (instalmentLine.count(number) != 1)
         return std::nullopt;
     return tryToIntStrict(somentenumeros(instalmentLine));

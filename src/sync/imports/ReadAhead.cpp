@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+using namespace Qt::StringLiterals;
+
 namespace vitrana {
 
 ReadAhead::ReadAhead(Query &query, QString sql, QString key, QString param, bool rowByRow)
@@ -28,7 +30,7 @@ void ReadAhead::fetch(const QList<qint64> &ids)
         if (result.fields[i].name.compare(m_key, Qt::CaseInsensitive) == 0)
             keyColumn = i;
     if (keyColumn < 0)
-        throw DbError{QStringLiteral("Field '%1' not found").arg(m_key)};
+        throw DbError{u"Field '%1' not found"_s.arg(m_key)};
     for (QList<Value> &row : result.rows) {
         const Value &key = row[keyColumn];
         const qint64 id = std::holds_alternative<qint64>(key) ? std::get<qint64>(key) : 0;

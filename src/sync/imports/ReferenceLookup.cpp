@@ -5,6 +5,8 @@
 #include "sync/run/ErpTextWidths.h"
 #include "text/Conversions.h"
 
+using namespace Qt::StringLiterals;
+
 namespace vitrana {
 
 namespace {
@@ -12,7 +14,7 @@ namespace {
 int firstCodigo(Query &q)
 {
     q.open();
-    return q.isEmpty() ? 0 : static_cast<int>(q.asInteger(QStringLiteral("codigo")));
+    return q.isEmpty() ? 0 : static_cast<int>(q.asInteger(u"codigo"_s));
 }
 
 } // namespace
@@ -23,31 +25,31 @@ int buscacodigo(Cad &cad, const Settings &settings, const QString &table, const 
     Query &q = cad.qauxbusca;
     // Cut as the stored names are, so that a long name finds the row an earlier run made for it.
     const QString folded = ErpTextWidths::fit(cad.con, table, nameColumn, foldedName(name));
-    const QString select = QStringLiteral("select codigo from ") + table + QStringLiteral(" where ") + nameColumn
-                           + QStringLiteral(" = :nome");
+    const QString select = u"select codigo from "_s + table + u" where "_s + nameColumn
+                           + u" = :nome"_s;
 
     q.close();
     q.setSql(select);
-    q.setParamText(QStringLiteral("nome"), folded);
+    q.setParamText(u"nome"_s, folded);
     int result = firstCodigo(q);
 
     if (result == 0 && q.isEmpty() && (table == u"BAIRRO" || table == u"CIDADE")) {
         q.close();
         if (table == u"BAIRRO") {
-            q.setSql(QStringLiteral("insert into ") + table + QStringLiteral("(empresa, ") + nameColumn
-                     + QStringLiteral(")values(:empresa,:nome)"));
+            q.setSql(u"insert into "_s + table + u"(empresa, "_s + nameColumn
+                     + u")values(:empresa,:nome)"_s);
         } else {
-            q.setSql(QStringLiteral("insert into ") + table + QStringLiteral("(empresa, ") + nameColumn + u','
-                     + extraColumn + QStringLiteral(")values(:empresa,:nome,:extra)"));
-            q.setParamText(QStringLiteral("extra"),
+            q.setSql(u"insert into "_s + table + u"(empresa, "_s + nameColumn + u','
+                     + extraColumn + u")values(:empresa,:nome,:extra)"_s);
+            q.setParamText(u"extra"_s,
                            ErpTextWidths::fit(cad.con, table, extraColumn, foldedName(extraValue)));
         }
-        q.setParamInt(QStringLiteral("empresa"), settings.empresa);
-        q.setParamText(QStringLiteral("nome"), folded);
+        q.setParamInt(u"empresa"_s, settings.empresa);
+        q.setParamText(u"nome"_s, folded);
         q.execute();
         q.close();
         q.setSql(select);
-        q.setParamText(QStringLiteral("nome"), folded);
+        q.setParamText(u"nome"_s, folded);
         result = firstCodigo(q);
     }
     q.close();

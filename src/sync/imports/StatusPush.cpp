@@ -60,9 +60,9 @@ void atualizasituacaopedidos(RunContext &run)
     Query &shop = cad.qauxext;
     Query &erp = cad.Qaux;
     shop.close();
-    shop.setSql(QStringLiteral("update oc_order set order_status_id = :situacao  where order_id = :id"));
+    shop.setSql(u"update oc_order set order_status_id = :situacao  where order_id = :id"_s);
     erp.close();
-    erp.setSql(QStringLiteral("update pedido set sincronizado = 1 where codigo = :codigo"));
+    erp.setSql(u"update pedido set sincronizado = 1 where codigo = :codigo"_s);
 
     forEachStatusPush(cad, run.settings, [&](const StatusPushRow &row) {
         run.countRow([&] {
@@ -70,12 +70,12 @@ void atualizasituacaopedidos(RunContext &run)
                 return;
             // The shop first: should the ERP flag fail, the next run pushes the same status again.
             shop.close();
-            shop.setParamInt(QStringLiteral("situacao"), *row.due);
-            shop.setParamInt(QStringLiteral("id"), row.shopOrder);
+            shop.setParamInt(u"situacao"_s, *row.due);
+            shop.setParamInt(u"id"_s, row.shopOrder);
             shop.execute();
             crashPoint("status.pushed");
             erp.close();
-            erp.setParamInt(QStringLiteral("codigo"), row.erpOrder);
+            erp.setParamInt(u"codigo"_s, row.erpOrder);
             erp.execute();
             run.counts.statusPushed();
         });

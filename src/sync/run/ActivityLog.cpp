@@ -4,23 +4,21 @@
 #include "sync/run/RunView.h"
 #include "text/Error.h"
 
+using namespace Qt::StringLiterals;
+
 namespace vitrana {
 
-const QString ActivityLog::insertRow = QStringLiteral(
-    "insert into log_monitor(data, hora, monitor, descricao)values(current_date, current_time, \"VITRANA\", :descricao)");
-const QString ActivityLog::newestRows = QStringLiteral("select * from log_monitor order by codigo desc limit 100");
-const QStringList ActivityLog::newestRowsColumns{QStringLiteral("codigo"), QStringLiteral("data"), QStringLiteral("hora"),
-                                                 QStringLiteral("monitor"), QStringLiteral("descricao")};
-const QString ActivityLog::deleteAllRows = QStringLiteral("delete from log_monitor");
+const QString ActivityLog::insertRow = u"insert into log_monitor(data, hora, monitor, descricao)values(current_date, current_time, \"VITRANA\", :descricao)"_s;
+const QString ActivityLog::newestRows = u"select * from log_monitor order by codigo desc limit 100"_s;
+const QStringList ActivityLog::newestRowsColumns{u"codigo"_s, u"data"_s, u"hora"_s,
+                                                 u"monitor"_s, u"descricao"_s};
+const QString ActivityLog::deleteAllRows = u"delete from log_monitor"_s;
 // The kind and key of a failed row are our own words and digits, never wildcards.
-const QString ActivityLog::lastOwnRowLike = QStringLiteral(
-    "select descricao from log_monitor where monitor = \"VITRANA\" and descricao like :inicio "
-    "order by codigo desc limit 1");
-const QString ActivityLog::lastRowLike = QStringLiteral(
-    "select data, hora, descricao from log_monitor where descricao like :resumo order by codigo desc limit 1");
-const QString ActivityLog::deleteOldOwnRowsLike = QStringLiteral(
-    "delete from log_monitor where monitor = \"VITRANA\" and descricao like :resumo "
-    "and data < date_sub(current_date, interval :dias day)");
+const QString ActivityLog::lastOwnRowLike = u"select descricao from log_monitor where monitor = \"VITRANA\" and descricao like :inicio "
+    "order by codigo desc limit 1"_s;
+const QString ActivityLog::lastRowLike = u"select data, hora, descricao from log_monitor where descricao like :resumo order by codigo desc limit 1"_s;
+const QString ActivityLog::deleteOldOwnRowsLike = u"delete from log_monitor where monitor = \"VITRANA\" and descricao like :resumo "
+    "and data < date_sub(current_date, interval :dias day)"_s;
 
 ActivityLog::ActivityLog(Cad &cad, RunView &view)
     : m_cad{cad}
@@ -45,7 +43,7 @@ void ActivityLog::writeRowOrWarn(const QString &text, const QString &shown)
         const bool told{reason == m_lastFailure || (!shown.isEmpty() && shown.contains(reason))};
         m_lastFailure = reason;
         if (!told)
-            m_view.showLogFailure(QStringLiteral("registro de atividades não gravado: %1").arg(reason));
+            m_view.showLogFailure(u"registro de atividades não gravado: %1"_s.arg(reason));
     }
 }
 
@@ -56,7 +54,7 @@ void ActivityLog::gravalog(const QString &text)
     Query &q = m_cad.qauxlog;
     q.close();
     q.setSql(insertRow);
-    q.setParamText(QStringLiteral("descricao"), text);
+    q.setParamText(u"descricao"_s, text);
     q.execute();
 }
 

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <iterator>
 
+using namespace Qt::StringLiterals;
+
 namespace vitrana {
 
 namespace {
@@ -20,7 +22,7 @@ unsigned seconds(const QString &text, const char *key, unsigned fallback)
         return fallback;
     const std::optional<int> value = tryToIntStrict(text.trimmed());
     if (!value || *value <= 0)
-        throw ConversionError{QStringLiteral("%1 deve ser um número inteiro de segundos maior que zero: '%2'")
+        throw ConversionError{u"%1 deve ser um número inteiro de segundos maior que zero: '%2'"_s
                                   .arg(QLatin1String(key), text)};
     return static_cast<unsigned>(*value);
 }
@@ -28,8 +30,8 @@ unsigned seconds(const QString &text, const char *key, unsigned fallback)
 // Which database a login is, in the operator's words, with the keys that say how to reach it.
 QString linkRole(const ServerSettings &server, const Settings &settings)
 {
-    return &server == &settings.shop ? QStringLiteral("Loja (HOST, PORTA, USUARIO, SENHA): ")
-                                     : QStringLiteral("ERP (HOST_I, PORTA_I, USUARIO_I, SENHA_I): ");
+    return &server == &settings.shop ? u"Loja (HOST, PORTA, USUARIO, SENHA): "_s
+                                     : u"ERP (HOST_I, PORTA_I, USUARIO_I, SENHA_I): "_s;
 }
 
 /// Closes the link (and its queries), gives it the settings' values and opens it.
@@ -48,7 +50,7 @@ ConnectionTestResult testConnection(Connection &connection, const ServerSettings
 
 QString connectionErrorPrefix()
 {
-    return QStringLiteral("Erro ao conectar com a base. Erro: ");
+    return u"Erro ao conectar com a base. Erro: "_s;
 }
 
 ServerValues serverValues(const ServerSettings &server)
@@ -88,7 +90,7 @@ TlsSettings tlsSettings(const ServerSettings &server, const QString &keySuffix)
     const auto found = std::find_if(std::begin(modes), std::end(modes),
                                     [&text](const ModeName &m) { return text == QStringView{m.name}; });
     if (found == std::end(modes))
-        throw ConversionError{QStringLiteral("SSL%1 deve ser DESATIVADO, PREFERIDO, EXIGIDO ou VERIFICAR: '%2'")
+        throw ConversionError{u"SSL%1 deve ser DESATIVADO, PREFERIDO, EXIGIDO ou VERIFICAR: '%2'"_s
                                   .arg(keySuffix, server.tls)};
     return TlsSettings{.mode = found->mode, .ca = server.tlsCa.trimmed(), .cert = server.tlsCert.trimmed(),
                        .key = server.tlsKey.trimmed()};
@@ -97,16 +99,16 @@ TlsSettings tlsSettings(const ServerSettings &server, const QString &keySuffix)
 QString encryptionText(const LinkEncryption &encryption)
 {
     if (encryption.encrypted)
-        return QStringLiteral("Conexão criptografada (%1)").arg(encryption.tlsVersion);
+        return u"Conexão criptografada (%1)"_s.arg(encryption.tlsVersion);
     if (!encryption.plainReason.isEmpty())
-        return QStringLiteral("Conexão sem criptografia: ") + encryption.plainReason;
-    return QStringLiteral("Conexão sem criptografia");
+        return u"Conexão sem criptografia: "_s + encryption.plainReason;
+    return u"Conexão sem criptografia"_s;
 }
 
 void setUpLink(Connection &connection, const ServerSettings &server, const Settings &settings)
 {
     const ServerValues values = serverValues(server);
-    const TlsSettings tls = tlsSettings(server, &server == &settings.erp ? QStringLiteral("_I") : QString{});
+    const TlsSettings tls = tlsSettings(server, &server == &settings.erp ? u"_I"_s : QString{});
     const LinkTimeouts timeouts = linkTimeouts(settings);
     connection.setServer(values);
     connection.setTls(tls);
@@ -137,12 +139,12 @@ void openLink(Connection &connection, const ServerSettings &server, const Settin
 
 ConnectionTestResult testShopConnection(Cad &cad, const Settings &settings)
 {
-    return testConnection(cad.con_externo, settings.shop, settings, QStringLiteral("Conexão EXTERNA ok!"));
+    return testConnection(cad.con_externo, settings.shop, settings, u"Conexão EXTERNA ok!"_s);
 }
 
 ConnectionTestResult testErpConnection(Cad &cad, const Settings &settings)
 {
-    return testConnection(cad.con, settings.erp, settings, QStringLiteral("Conexão INTERNA ok!"));
+    return testConnection(cad.con, settings.erp, settings, u"Conexão INTERNA ok!"_s);
 }
 
 } // namespace vitrana

@@ -6,13 +6,14 @@
 
 #include <QHash>
 
+using namespace Qt::StringLiterals;
+
 namespace vitrana {
 
 namespace {
 
-const QString textWidths = QStringLiteral(
-    "select table_name as tabela, column_name as coluna, character_maximum_length as largura "
-    "from information_schema.columns where table_schema = database() and character_maximum_length is not null");
+const QString textWidths = u"select table_name as tabela, column_name as coluna, character_maximum_length as largura "
+    "from information_schema.columns where table_schema = database() and character_maximum_length is not null"_s;
 
 QString columnKey(const QString &table, const QString &column)
 {
@@ -29,16 +30,16 @@ QHash<QString, QHash<QString, qint64>> &widthsOfDatabases()
 const QHash<QString, qint64> &widthsOf(Connection &erp)
 {
     const ServerValues server = erp.server();
-    const QString database = QStringLiteral("%1:%2/%3").arg(server.host).arg(server.port).arg(server.database);
+    const QString database = u"%1:%2/%3"_s.arg(server.host).arg(server.port).arg(server.database);
     auto &all = widthsOfDatabases();
     if (const auto known = all.constFind(database); known != all.cend())
         return *known;
-    Query q{erp, QStringLiteral("qlarguras"), textWidths};
+    Query q{erp, u"qlarguras"_s, textWidths};
     q.open();
     QHash<QString, qint64> widths;
     for (q.first(); !q.eof(); q.next())
-        widths.insert(columnKey(q.asString(QStringLiteral("tabela")), q.asString(QStringLiteral("coluna"))),
-                      q.asInteger(QStringLiteral("largura")));
+        widths.insert(columnKey(q.asString(u"tabela"_s), q.asString(u"coluna"_s)),
+                      q.asInteger(u"largura"_s));
     return all[database] = widths;
 }
 

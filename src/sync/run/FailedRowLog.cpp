@@ -4,6 +4,8 @@
 #include "sync/run/ActivityLog.h"
 #include "sync/run/RunSummary.h"
 
+using namespace Qt::StringLiterals;
+
 namespace vitrana {
 
 namespace {
@@ -26,7 +28,7 @@ void FailedRowLog::failed(const FailedRow &row)
     const QString id = rowId(row.kind, row.key);
     const QString line = row.text();
     auto known = m_logged.constFind(id);
-    const QString last = known != m_logged.cend() ? *known : lastLogged(id + QStringLiteral(": "));
+    const QString last = known != m_logged.cend() ? *known : lastLogged(id + u": "_s);
     m_logged.insert(id, line);
     if (last != line)
         logLine(m_log, line);
@@ -43,10 +45,10 @@ QString FailedRowLog::lastLogged(const QString &start)
 {
     try {
         // The newest line of one row.
-        Query q{m_cad.con, QStringLiteral("qlinhafalha"), ActivityLog::lastOwnRowLike};
-        q.setParamText(QStringLiteral("inicio"), start + u'%');
+        Query q{m_cad.con, u"qlinhafalha"_s, ActivityLog::lastOwnRowLike};
+        q.setParamText(u"inicio"_s, start + u'%');
         q.open();
-        return q.isEmpty() ? QString{} : q.asString(QStringLiteral("descricao"));
+        return q.isEmpty() ? QString{} : q.asString(u"descricao"_s);
     } catch (const std::exception &) {
         return {};
     }

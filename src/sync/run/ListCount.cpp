@@ -3,6 +3,8 @@
 #include "data/Query.h"
 #include "data/SqlShape.h"
 
+using namespace Qt::StringLiterals;
+
 namespace vitrana {
 
 int countRows(const Query &list, const QList<Assignment> &params)
@@ -16,7 +18,7 @@ int countRows(Connection &connection, const QString &name, const QString &select
     for (const Assignment &param : params)
         counter.setParam(param.name, param.value);
     counter.open();
-    return static_cast<int>(counter.asInteger(QStringLiteral("total")));
+    return static_cast<int>(counter.asInteger(u"total"_s));
 }
 
 } // namespace vitrana

@@ -11,6 +11,8 @@
 #include "sync/run/RunView.h"
 #include "text/Error.h"
 
+using namespace Qt::StringLiterals;
+
 namespace vitrana {
 
 RunContext::RunContext(Cad &cad, Settings &settings, ActivityLog &log, Clock &clock, ShopMode mode)
@@ -38,14 +40,14 @@ bool RunContext::mayHoldRows(const Query &list)
         // The lists' own texts, so that the check selects exactly what they would.
         QStringList held;
         for (const Query *candidate : lists)
-            held << QStringLiteral("exists(%1) as lista%2").arg(candidate->sql(), QString::number(held.size()));
-        Query check{cad.con, QStringLiteral("qcatalogo"), QStringLiteral("select ") + held.join(QStringLiteral(",\n"))};
-        check.setParamInt(QStringLiteral("tabela"), settings.tabela);
+            held << u"exists(%1) as lista%2"_s.arg(candidate->sql(), QString::number(held.size()));
+        Query check{cad.con, u"qcatalogo"_s, u"select "_s + held.join(u",\n"_s)};
+        check.setParamInt(u"tabela"_s, settings.tabela);
         QSet<const Query *> empty;
         try {
             check.open();
             for (qsizetype i = 0; i < lists.size(); ++i)
-                if (check.asInteger(QStringLiteral("lista%1").arg(i)) == 0)
+                if (check.asInteger(u"lista%1"_s.arg(i)) == 0)
                     empty.insert(lists[i]);
         } catch (const std::exception &) {
             // Every list is read then, and the phase whose list fails reports the error as its own
@@ -63,13 +65,13 @@ void RunContext::yield()
     // between a rolled-back link and a new one. Refusing here rolls the transaction back instead.
     for (const Connection *link : {&cad.con, &cad.con_externo}) {
         if (link->inTransaction())
-            throw Error{QStringLiteral("Window events cannot run inside a transaction of the %1 link")
+            throw Error{u"Window events cannot run inside a transaction of the %1 link"_s
                             .arg(link->name())};
     }
     log.view().processPendingEvents();
     // Whatever the events did to the ERP link, the run goes on only under its lock.
     if (lockLost())
-        throw Error{QStringLiteral("Conexão %1 interrompida: a trava da sincronização se perdeu com a sessão")
+        throw Error{u"Conexão %1 interrompida: a trava da sincronização se perdeu com a sessão"_s
                         .arg(cad.con.caption())};
 }
 

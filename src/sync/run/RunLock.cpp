@@ -5,12 +5,14 @@
 
 #include <QCryptographicHash>
 
+using namespace Qt::StringLiterals;
+
 namespace vitrana {
 
 namespace {
 
-const QString takeLock = QStringLiteral("select get_lock(:nome, 0) as obtido");
-const QString giveLock = QStringLiteral("select release_lock(:nome) as liberado");
+const QString takeLock = u"select get_lock(:nome, 0) as obtido"_s;
+const QString giveLock = u"select release_lock(:nome) as liberado"_s;
 // The server refuses longer lock names.
 constexpr qsizetype maxNameLength = 64;
 
@@ -23,20 +25,20 @@ RunLock::RunLock(Connection &erp)
 
 QString RunLock::name(const QString &database, int empresa)
 {
-    const QString plain = QStringLiteral("vitrana:%1:%2").arg(database).arg(empresa);
+    const QString plain = u"vitrana:%1:%2"_s.arg(database).arg(empresa);
     if (plain.toUtf8().size() <= maxNameLength)
         return plain;
     const QByteArray digest = QCryptographicHash::hash(plain.toUtf8(), QCryptographicHash::Sha1).toHex();
-    return QStringLiteral("vitrana:") + QString::fromLatin1(digest);
+    return u"vitrana:"_s + QString::fromLatin1(digest);
 }
 
 bool RunLock::acquire(const QString &name)
 {
     m_heldOnConnect.reset();
-    Query q{m_erp, QStringLiteral("qtrava"), takeLock};
-    q.setParamText(QStringLiteral("nome"), name);
+    Query q{m_erp, u"qtrava"_s, takeLock};
+    q.setParamText(u"nome"_s, name);
     q.open();
-    if (q.asInteger(QStringLiteral("obtido")) != 1)
+    if (q.asInteger(u"obtido"_s) != 1)
         return false;
     m_name = name;
     m_heldOnConnect = m_erp.connectCount();
@@ -53,8 +55,8 @@ void RunLock::release()
     if (!sameLink)
         return;
     try {
-        Query q{m_erp, QStringLiteral("qtrava"), giveLock};
-        q.setParamText(QStringLiteral("nome"), m_name);
+        Query q{m_erp, u"qtrava"_s, giveLock};
+        q.setParamText(u"nome"_s, m_name);
         q.open();
     } catch (const std::exception &) {
         // The link broke: the server released the lock with the session.

@@ -6,28 +6,30 @@
 #include <QSet>
 #include <QStringList>
 
+using namespace Qt::StringLiterals;
+
 namespace vitrana {
 
 namespace {
 
 QString seconds(qint64 milliseconds)
 {
-    return QString::number(static_cast<double>(milliseconds) / 1000.0, 'f', 1).replace(u'.', u',') + QStringLiteral(" s");
+    return QString::number(static_cast<double>(milliseconds) / 1000.0, 'f', 1).replace(u'.', u',') + u" s"_s;
 }
 
 QString sent(const QString &name, const RunSummary::Sent &s)
 {
-    return QStringLiteral("%1 %2/%3/%4").arg(name).arg(s.added).arg(s.updated).arg(s.unchanged);
+    return u"%1 %2/%3/%4"_s.arg(name).arg(s.added).arg(s.updated).arg(s.unchanged);
 }
 
 /// Columns that only record when a row was sent, not what it holds: a row whose update changes
 /// nothing else was sent again unchanged.
 bool isSendStamp(const QString &table, const QString &column)
 {
-    static const QSet<QString> stamps{QStringLiteral("oc_product.date_modified"),
-                                      QStringLiteral("oc_product.date_available"),
-                                      QStringLiteral("oc_category.date_added"),
-                                      QStringLiteral("oc_category.date_modified")};
+    static const QSet<QString> stamps{u"oc_product.date_modified"_s,
+                                      u"oc_product.date_available"_s,
+                                      u"oc_category.date_added"_s,
+                                      u"oc_category.date_modified"_s};
     return stamps.contains(table.toLower() + u'.' + column.toLower());
 }
 
@@ -37,51 +39,51 @@ QString stepName(RunStep step)
 {
     if (const RowKindEntry *kind = rowKindOfStep(step))
         return kind->label;
-    return step == RunStep::Connection ? QStringLiteral("conexão") : QStringLiteral("parâmetros");
+    return step == RunStep::Connection ? u"conexão"_s : u"parâmetros"_s;
 }
 
 QString FailedRow::text() const
 {
-    return kind + u' ' + key + QStringLiteral(": ") + message;
+    return kind + u' ' + key + u": "_s + message;
 }
 
 QString RunSummary::prefix()
 {
-    return QStringLiteral("Resumo da sincronização: ");
+    return u"Resumo da sincronização: "_s;
 }
 
 QString RunSummary::text() const
 {
     QString outcome;
     if (stopRequested) {
-        outcome = QStringLiteral("interrompida a pedido após %1").arg(seconds(milliseconds));
+        outcome = u"interrompida a pedido após %1"_s.arg(seconds(milliseconds));
     } else if (stoppedAt) {
-        outcome = QStringLiteral("interrompida em %1 após %2").arg(stepName(*stoppedAt), seconds(milliseconds));
+        outcome = u"interrompida em %1 após %2"_s.arg(stepName(*stoppedAt), seconds(milliseconds));
     } else if (!failedSteps.isEmpty()) {
         QStringList names;
         for (const RunStep step : failedSteps)
             names << stepName(step);
-        outcome = QStringLiteral("concluída com erros (%1) em %2").arg(names.join(QLatin1String(", ")),
+        outcome = u"concluída com erros (%1) em %2"_s.arg(names.join(QLatin1String(", ")),
                                                                       seconds(milliseconds));
     } else if (!failures.isEmpty()) {
-        outcome = QStringLiteral("concluída com linhas com falha em %1").arg(seconds(milliseconds));
+        outcome = u"concluída com linhas com falha em %1"_s.arg(seconds(milliseconds));
     } else {
-        outcome = QStringLiteral("concluída em %1").arg(seconds(milliseconds));
+        outcome = u"concluída em %1"_s.arg(seconds(milliseconds));
     }
     QStringList catalogue;
     for (const RowKindEntry &kind : rowKindsListed())
         if (kind.catalogue)
             catalogue << sent(kind.label, this->*kind.sent);
     return prefix() + outcome
-           + QStringLiteral(". Enviados (novos/atualizados/sem alteração): %1; produtos ocultos "
+           + u". Enviados (novos/atualizados/sem alteração): %1; produtos ocultos "
                             "desativados: %2. Recebidos: clientes novos %3, clientes atualizados %4, pedidos "
-                            "importados %5. ")
+                            "importados %5. "_s
                  .arg(catalogue.join(QLatin1String(", ")))
                  .arg(hiddenSwitchedOff)
                  .arg(customersAdded)
                  .arg(customersUpdated)
                  .arg(ordersImported)
-           + QStringLiteral("Situações enviadas: %1. Linhas com falha: %2.").arg(statusesPushed).arg(failedRows);
+           + u"Situações enviadas: %1. Linhas com falha: %2."_s.arg(statusesPushed).arg(failedRows);
 }
 
 QString RunSummary::shortText() const
@@ -90,10 +92,10 @@ QString RunSummary::shortText() const
     for (const RowKindEntry &kind : rowKinds())
         if (kind.catalogue)
             catalogue += (this->*kind.sent).added + (this->*kind.sent).updated;
-    return QStringLiteral("Última sincronização às %1: %2. Enviados %3, clientes %4, pedidos %5, situações %6, "
-                          "falhas %7.")
-        .arg(finished.toString(QStringLiteral("HH:mm")),
-             ok() ? QStringLiteral("concluída") : QStringLiteral("com erros"))
+    return u"Última sincronização às %1: %2. Enviados %3, clientes %4, pedidos %5, situações %6, "
+                          "falhas %7."_s
+        .arg(finished.toString(u"HH:mm"_s),
+             ok() ? u"concluída"_s : u"com erros"_s)
         .arg(catalogue)
         .arg(customersAdded + customersUpdated)
         .arg(ordersImported)
@@ -128,7 +130,7 @@ std::optional<bool> RunSummary::outcomeOf(const QString &line)
 {
     if (!line.startsWith(prefix()))
         return std::nullopt;
-    return line.mid(prefix().size()).startsWith(QStringLiteral("concluída em "));
+    return line.mid(prefix().size()).startsWith(u"concluída em "_s);
 }
 
 RunTally::RunTally(const Connection &shop)

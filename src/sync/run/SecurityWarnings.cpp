@@ -6,6 +6,8 @@
 
 #include <QUrl>
 
+using namespace Qt::StringLiterals;
+
 namespace vitrana {
 
 namespace {
@@ -30,12 +32,12 @@ QString plainLinkWarning(const Connection &connection, bool shopLink)
     const bool remote = shopLink && !isLocalHost(connection.server().host);
     if (encryption.plainReason.isEmpty() && !remote)
         return {};
-    QString text = QStringLiteral("Aviso: conexão %1 sem criptografia").arg(connection.caption());
+    QString text = u"Aviso: conexão %1 sem criptografia"_s.arg(connection.caption());
     if (remote)
-        text += QStringLiteral(" com %1, fora desta máquina: os dados dos clientes viajam em texto claro")
+        text += u" com %1, fora desta máquina: os dados dos clientes viajam em texto claro"_s
                     .arg(connection.server().host);
     if (!encryption.plainReason.isEmpty())
-        text += QStringLiteral(" (%1)").arg(encryption.plainReason);
+        text += u" (%1)"_s.arg(encryption.plainReason);
     return text;
 }
 
@@ -44,7 +46,7 @@ QString restAddressWarning(const Settings &settings)
     const QUrl url{settings.wcUrl.trimmed()};
     if (url.scheme().compare(u"http", Qt::CaseInsensitive) != 0)
         return {};
-    return QStringLiteral("Aviso: WC_URL usa http:// sem criptografia; as chaves da API REST viajam em texto claro");
+    return u"Aviso: WC_URL usa http:// sem criptografia; as chaves da API REST viajam em texto claro"_s;
 }
 
 void SecurityWarnings::noteLink(ActivityLog &log, const Connection &connection, bool shopLink)
@@ -54,7 +56,7 @@ void SecurityWarnings::noteLink(ActivityLog &log, const Connection &connection, 
 
 void SecurityWarnings::noteRestAddress(ActivityLog &log, const Settings &settings)
 {
-    note(log, QStringLiteral("WC_URL"), restAddressWarning(settings));
+    note(log, u"WC_URL"_s, restAddressWarning(settings));
 }
 
 void SecurityWarnings::note(ActivityLog &log, const QString &topic, const QString &warning)

@@ -14,6 +14,8 @@
 
 #include <functional>
 
+using namespace Qt::StringLiterals;
+
 namespace vitrana {
 
 namespace {
@@ -31,16 +33,16 @@ int duePushes(const Cad &cad, const Settings &s)
 
 std::optional<SyncStatus::LastRun> lastRun(Cad &cad)
 {
-    Query q{cad.con, QStringLiteral("ultimaexecucao"), ActivityLog::lastRowLike};
-    q.setParamText(QStringLiteral("resumo"), RunSummary::prefix() + u'%');
+    Query q{cad.con, u"ultimaexecucao"_s, ActivityLog::lastRowLike};
+    q.setParamText(u"resumo"_s, RunSummary::prefix() + u'%');
     q.open();
     if (q.isEmpty())
         return std::nullopt;
     SyncStatus::LastRun run;
-    const Value hora = q.value(QStringLiteral("hora"));
+    const Value hora = q.value(u"hora"_s);
     const QTime *time = std::get_if<QTime>(&hora);
-    run.time = naiveDateTime(q.asDate(QStringLiteral("data")), time ? *time : QTime{0, 0});
-    run.message = q.asString(QStringLiteral("descricao"));
+    run.time = naiveDateTime(q.asDate(u"data"_s), time ? *time : QTime{0, 0});
+    run.message = q.asString(u"descricao"_s);
     run.ok = RunSummary::outcomeOf(run.message).value_or(false);
     return run;
 }
@@ -48,7 +50,7 @@ std::optional<SyncStatus::LastRun> lastRun(Cad &cad)
 /// What waits of @p kind, counted over its list with the filters its phase uses.
 int countWaiting(Cad &cad, const Settings &settings, const RowKindEntry &kind)
 {
-    const QList<Assignment> language{{QStringLiteral("linguagem"), Value{qint64{settings.linguagem}}}};
+    const QList<Assignment> language{{u"linguagem"_s, Value{qint64{settings.linguagem}}}};
     const Query &list = cad.*kind.list;
     switch (kind.kind) {
     case RowKind::Brands:
@@ -57,12 +59,12 @@ int countWaiting(Cad &cad, const Settings &settings, const RowKindEntry &kind)
     case RowKind::Units:
         return countRows(list);
     case RowKind::Products:
-        return countRows(list, {{QStringLiteral("tabela"), Value{qint64{settings.tabela}}}});
+        return countRows(list, {{u"tabela"_s, Value{qint64{settings.tabela}}}});
     case RowKind::Customers:
         return countRows(list, language);
     case RowKind::Orders:
         return countRows(list, language
-                                   + QList<Assignment>{{QStringLiteral("situacaominima"),
+                                   + QList<Assignment>{{u"situacaominima"_s,
                                                         Value{qint64{lowestOrderStatus(settings.shopMode)}}}});
     case RowKind::StatusPushes:
         return duePushes(cad, settings);
@@ -89,7 +91,7 @@ void countPending(Cad &cad, const Settings &settings, SyncStatus &status)
         try {
             query();
         } catch (const std::exception &e) {
-            status.errors << what + QStringLiteral(": ") + errorText(e);
+            status.errors << what + u": "_s + errorText(e);
         }
     };
     // The ERP's lists first, then the shop's, each in the listings' order.
@@ -122,7 +124,7 @@ SyncStatus readSyncStatus(Cad &cad, const Settings &settings)
         try {
             status.lastRun = lastRun(cad);
         } catch (const std::exception &e) {
-            status.errors << QStringLiteral("última sincronização: ") + errorText(e);
+            status.errors << u"última sincronização: "_s + errorText(e);
         }
     }
     return status;
