@@ -5,6 +5,7 @@
 #include "app/Reports.h"
 #include "app/TerminalView.h"
 #include "config/ConfigFile.h"
+#include "config/SettingKey.h"
 #include "data/ChangePlan.h"
 #include "monitor/AlertSender.h"
 #include "monitor/RunMonitor.h"
@@ -16,6 +17,8 @@
 #include "text/Error.h"
 
 #include <QCoreApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSocketNotifier>
 #include <QTime>
 #include <QTimer>
@@ -88,6 +91,35 @@ int runDryRun(Core &core, TerminalView &view, const ChangePlan &plan, bool verbo
     return status;
 }
 
+// Where a login's password came from, never its value: "credential", "file" or "none" (empty).
+QString passwordSource(const ServerSettings &server)
+{
+    if (!server.passwordCredential.isEmpty())
+        return QStringLiteral("credential");
+    return server.password.isEmpty() ? QStringLiteral("none") : QStringLiteral("file");
+}
+
+// The settings file's key of a login's password (SENHA, SENHA_I).
+QString passwordKey(ServerSettings Settings::*server)
+{
+    for (const SettingKey &key : settingKeys()) {
+        const ServerField *field = std::get_if<ServerField>(&key.member);
+        if (field && field->server == server && field->field == &ServerSettings::password)
+            return key.name.toString();
+    }
+    return {};
+}
+
+QString passwordSourceText(const Settings &settings, ServerSettings Settings::*login)
+{
+    const ServerSettings &server = settings.*login;
+    const QString key = passwordKey(login);
+    if (!server.passwordCredential.isEmpty())
+        return QStringLiteral("da credencial %1").arg(server.passwordCredential);
+    return server.password.isEmpty() ? QStringLiteral("vazia (%1)").arg(key)
+                                     : QStringLiteral("do arquivo de configurações (%1)").arg(key);
+}
+
 /// --status: reads the settings itself, so that nothing of the start-up (no connection set-up,
 /// no log row for a bad setting) comes before the report.
 int runStatus(Core &core, TerminalView &view, const CommandLine &line)
@@ -100,13 +132,21 @@ int runStatus(Core &core, TerminalView &view, const CommandLine &line)
     }
     const SyncStatus status = readSyncStatus(core.cad, core.settings);
     const HistoryStatus history = HistoryStatus::read(line.configPath);
+    const Settings &settings = core.settings;
     if (line.json) {
-        const QByteArray json = statusJson(status, history);
+        QJsonObject root = QJsonDocument::fromJson(statusJson(status, history)).object();
+        root.insert(QStringLiteral("passwords"),
+                    QJsonObject{{QStringLiteral("erp"), passwordSource(settings.erp)},
+                                {QStringLiteral("shop"), passwordSource(settings.shop)}});
+        const QByteArray json = QJsonDocument{root}.toJson(QJsonDocument::Indented);
         std::fwrite(json.constData(), 1, static_cast<size_t>(json.size()), stdout);
         std::fflush(stdout);
     } else {
         for (const QString &text : statusText(status, history))
             view.printLine(text);
+        view.printLine(QStringLiteral("Senhas: ERP %1; loja %2")
+                           .arg(passwordSourceText(settings, &Settings::erp),
+                                passwordSourceText(settings, &Settings::shop)));
     }
     if (!status.erp.reachable || !status.shop.reachable)
         return exitUnreachable;
