@@ -5,10 +5,12 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHostAddress>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTime>
 #include <QTemporaryDir>
@@ -606,4 +608,49 @@ TEST_F(HeadlessTest, AnEmptyErpPasswordTakesTheCredentialAndStatusNamesItsSource
     EXPECT_EQ(passwords[u"shop"_s].toString(), u"file"_s);
     for (const Outcome &outcome : {sync, status, json})
         EXPECT_FALSE((outcome.out + outcome.err).contains(password)) << "never the value";
+}
+
+// Two shops on one machine, each a copy of the example settings: each keeps its own run history
+// and its own metrics file in the example's metrics folder, every series labelled with its name.
+TEST_F(HeadlessTest, TwoInstancesFromTheExampleSettingsKeepTheirOwnHistoryAndMetrics)
+{
+    const QString state = dir.filePath(u"state"_s);
+    const QString metrics = dir.filePath(u"metrics"_s);
+    ASSERT_TRUE(QDir{}.mkpath(state) && QDir{}.mkpath(metrics));
+    for (const QString &name : {u"loja1"_s, u"loja2"_s}) {
+        const QString path = dir.filePath(name + u".INI"_s);
+        ASSERT_TRUE(QFile::copy(QStringLiteral(VITRANA_EXAMPLE_SETTINGS), path));
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        Settings instance;
+        ConfigFile::read(path, instance);
+        ASSERT_TRUE(instance.metricasArquivo.endsWith(u'/')) << "the example names a folder";
+        instance.shop = settings.shop;
+        instance.erp = settings.erp;
+        instance.metricasArquivo = metrics + u'/';
+        ConfigFile::write(path, instance);
+
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"STATE_DIRECTORY"_s, state);
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(VITRANA_EXECUTABLE), {u"--sync"_s, u"--config"_s, path});
+        ASSERT_TRUE(process.waitForFinished(60000));
+        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardOutput().toStdString()
+                                         << process.readAllStandardError().toStdString();
+    }
+
+    const QStringList stores = QDir{state}.entryList({u"historico-*.sqlite"_s}, QDir::Files);
+    ASSERT_EQ(stores.size(), 2) << stores.join(u' ').toStdString();
+    EXPECT_TRUE(stores[0].startsWith(u"historico-loja1-"_s) && stores[1].startsWith(u"historico-loja2-"_s));
+    EXPECT_EQ(QDir{metrics}.entryList(QDir::Files), (QStringList{u"vitrana-loja1.prom"_s, u"vitrana-loja2.prom"_s}));
+    for (const QString &name : {u"loja1"_s, u"loja2"_s}) {
+        QFile file{QDir{metrics}.filePath(u"vitrana-%1.prom"_s.arg(name))};
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QStringList samples = QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts).filter(QRegularExpression{u"^[^#]"_s});
+        ASSERT_FALSE(samples.isEmpty());
+        const QString label = u"{config=\"%1\""_s.arg(name);
+        for (const QString &sample : samples)
+            EXPECT_TRUE(sample.contains(label)) << sample.toStdString();
+        EXPECT_TRUE(samples.contains(u"vitrana_runs_total{config=\"%1\",outcome=\"ok\"} 1"_s.arg(name))) << samples.join(u'\n').toStdString();
+    }
 }
