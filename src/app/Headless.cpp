@@ -3,6 +3,7 @@
 #include "app/CommandLine.h"
 #include "app/Core.h"
 #include "app/Reports.h"
+#include "app/ServiceNotifier.h"
 #include "app/TerminalView.h"
 #include "config/ConfigFile.h"
 #include "config/SettingKey.h"
@@ -233,16 +234,46 @@ int runDisparar(TerminalView &view, const Settings &settings, qint64 order)
 }
 
 // The next timed run's time of day, for the operator.
-QString nextRunAt(const QTimer &syncTimer)
+QString nextRunAt(const QTimer &syncTimer, const QString &format = QStringLiteral("HH:mm:ss"))
 {
     const int wait{syncTimer.isActive() ? syncTimer.remainingTime() : syncTimer.interval()};
-    return QTime::currentTime().addMSecs(wait).toString(QStringLiteral("HH:mm:ss"));
+    return QTime::currentTime().addMSecs(wait).toString(format);
+}
+
+// The line systemctl status shows after each run: "última sincronização 14:02: ok, 3 pedidos;
+// próxima às 14:12".
+QString serviceStatus(const Core &core, const QTimer &syncTimer, int interval)
+{
+    const Synchronizer &sync = core.synchronizer;
+    const QString now = QTime::currentTime().toString(QStringLiteral("HH:mm"));
+    QString line;
+    if (!core.settings.monitoring || core.settings.shopMode == ShopMode::None) {
+        line = QStringLiteral("monitoramento desligado ou nenhum modo escolhido: nada a sincronizar");
+    } else if (sync.lastRunSkipped()) {
+        line = QStringLiteral("sincronização das %1 não feita: outra já em andamento").arg(now);
+    } else {
+        const RunSummary &summary = sync.lastSummary();
+        QString outcome = QStringLiteral("ok");
+        if (summary.stoppedAt)
+            outcome = QStringLiteral("erro em %1").arg(stepName(*summary.stoppedAt));
+        else if (!summary.ok())
+            outcome = QStringLiteral("com erro");
+        const QString at = summary.finished.isValid() ? summary.finished.toString(QStringLiteral("HH:mm")) : now;
+        line = QStringLiteral("última sincronização %1: %2, %3 pedidos").arg(at, outcome).arg(summary.ordersImported);
+    }
+    if (interval > 0)
+        line += QStringLiteral("; próxima às %1").arg(nextRunAt(syncTimer, QStringLiteral("HH:mm")));
+    return line;
 }
 
 int runWatch(Core &core, Clock &clock, TerminalView &view, int interval)
 {
     Synchronizer &sync = core.synchronizer;
     QTimer &syncTimer = core.syncTimer;
+    // The watchdog is fed between runs by the event loop and during a run by its yields: a run
+    // blocked on a link longer than its own timeouts allow stops feeding it.
+    ServiceNotifier notifier;
+    view.setYieldHook([&notifier] { notifier.pingIfDue(); });
     // Between runs, on the same thread: the verification never meets a run on the links.
     DailyVerification daily{core.cad, core.settings, core.log, clock};
     const auto runOnce = [&] {
@@ -252,6 +283,7 @@ int runWatch(Core &core, Clock &clock, TerminalView &view, int interval)
             QCoreApplication::quit();
             return;
         }
+        notifier.status(serviceStatus(core, syncTimer, interval));
         if (daily.runIfDue())
             view.printLine(QStringLiteral("Conferência diária gravada no log de atividades."));
         if (interval > 0)
@@ -274,10 +306,14 @@ int runWatch(Core &core, Clock &clock, TerminalView &view, int interval)
         syncTimer.start(interval);
         view.printLine(QStringLiteral("Observando: uma sincronização agora e depois a cada %1 ms.").arg(interval));
     }
+    // The settings are checked and read: ready, before the first run.
+    notifier.ready(ServiceNotifier::ownWatchdog(core.settings));
     // The first run comes at once, not a whole interval after the start; the run starts the timer
     // again at its end.
     QTimer::singleShot(0, &syncTimer, runOnce);
     QCoreApplication::exec();
+    notifier.stopping();
+    view.setYieldHook({});
     view.printLine(QStringLiteral("Interrompido."));
     return exitOk;
 }
