@@ -284,7 +284,11 @@ int runWatch(Core &core, Clock &clock, TerminalView &view, int interval)
             return;
         }
         notifier.status(serviceStatus(core, syncTimer, interval));
-        if (daily.runIfDue())
+        if (core.settings.conferenciaDiaria)
+            notifier.suspendWatchdog();
+        const bool verified = daily.runIfDue();
+        notifier.resumeWatchdog();
+        if (verified)
             view.printLine(QStringLiteral("Conferência diária gravada no log de atividades."));
         if (interval > 0)
             view.printLine(QStringLiteral("Próxima sincronização às %1.").arg(nextRunAt(syncTimer)));
