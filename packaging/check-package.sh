@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Checks the Debian package: its control data and maintainer scripts, the files it installs, and
-# the unit and desktop entry as the system's own tools see them. Needs neither root nor network.
+# the units, manual page, desktop entry and AppStream metadata as the system's own tools see them.
+# Needs neither root nor network.
 #   check-package.sh --build BUILD_DIR [--cpack CPACK]   package that build tree with cpack, then check
 #   check-package.sh --deb FILE.deb                      check a package made already
 # Exits 0 when every check passed, 1 when one failed, 77 when dpkg-deb is missing.
@@ -111,6 +112,10 @@ listed() {
 }
 for path in ./usr/bin/vitrana \
     ./usr/lib/systemd/system/vitrana.service \
+    ./usr/lib/systemd/system/vitrana@.service \
+    ./usr/share/man/man1/vitrana.1.gz \
+    ./usr/share/bash-completion/completions/vitrana \
+    ./usr/share/metainfo/invalid.vitrana.vitrana.metainfo.xml \
     ./usr/share/applications/vitrana.desktop \
     ./usr/share/icons/hicolor/scalable/apps/vitrana.svg \
     ./usr/share/doc/vitrana/MONITOR.INI.example \
@@ -134,32 +139,97 @@ same "the program's mode" "$(awk '$6 == "./usr/bin/vitrana" { print $1 }' "$work
 root="$work/root"
 dpkg-deb -x "$deb" "$root"
 check "the packaged program runs (--help)" "$root/usr/bin/vitrana" --help
+if "$root/usr/bin/vitrana" --help | tail -n 1 | grep -q 'man vitrana'; then
+    ok "--help ends by pointing to the manual page"
+else
+    fail "--help does not end by pointing to the manual page"
+fi
 
-unit="$root/usr/lib/systemd/system/vitrana.service"
+units="$root/usr/lib/systemd/system"
+# unit_value KEY [UNIT]: the value of KEY in the one-shop unit, or in UNIT.
 unit_value() {
-    sed -n "s/^$1=//p" "$unit"
+    sed -n "s/^$1=//p" "${2:-$units/vitrana.service}"
 }
 exec_start=$(unit_value ExecStart)
 same ExecStart "$exec_start" "/usr/bin/vitrana --watch --config /etc/vitrana/MONITOR.INI"
 binary=${exec_start%% *}
 check "ExecStart's program is in the package" test -x "$root$binary"
-same User "$(unit_value User)" vitrana
-same Restart "$(unit_value Restart)" on-failure
-same After "$(unit_value After)" network-online.target
-same Wants "$(unit_value Wants)" network-online.target
+template="$units/vitrana@.service"
+same "template ExecStart" "$(unit_value ExecStart "$template")" "/usr/bin/vitrana --watch --config /etc/vitrana/%i.INI"
+same "template SyslogIdentifier" "$(unit_value SyslogIdentifier "$template")" "vitrana@%i"
+if grep -qxF '#LoadCredentialEncrypted=vitrana.senha:/etc/credstore.encrypted/vitrana-%i.senha' "$template"; then
+    ok "the template shows how to load the password as a credential"
+else
+    fail "the template lacks the commented LoadCredentialEncrypted= example"
+fi
+# A program linked with libsystemd notifies systemd; one without it must not claim to.
+links_systemd='(^|[ ,])libsystemd0([ ,(]|$)'
+if [[ "$(field Depends)" =~ $links_systemd ]]; then service_type="notify"; else service_type="exec"; fi
+for unit in "$units/vitrana.service" "$template"; do
+    name=${unit##*/}
+    same "$name Type" "$(unit_value Type "$unit")" "$service_type"
+    same "$name User" "$(unit_value User "$unit")" vitrana
+    same "$name Restart" "$(unit_value Restart "$unit")" on-failure
+    same "$name RestartPreventExitStatus" "$(unit_value RestartPreventExitStatus "$unit")" 2
+    same "$name After" "$(unit_value After "$unit")" network-online.target
+    same "$name Wants" "$(unit_value Wants "$unit")" network-online.target
+done
 
 if command -v systemd-analyze >/dev/null 2>&1; then
-    # verify wants ExecStart's program to exist: point it at the unpacked one.
+    # verify wants ExecStart's program and the Documentation= manual page to exist: point it at
+    # the unpacked ones. The template is verified as the instance vitrana@loja.
     mkdir -p "$work/unit"
-    sed "s#^ExecStart=$binary #ExecStart=$root$binary #" "$unit" >"$work/unit/vitrana.service"
-    if verify=$(systemd-analyze verify "$work/unit/vitrana.service" 2>&1) && [[ -z "$verify" ]]; then
-        ok "systemd-analyze verify"
-    else
-        # Warnings (an unknown key, a bad value) count too: systemd would ignore the line.
-        fail "systemd-analyze verify: $verify"
-    fi
+    for unit in vitrana.service vitrana@.service; do
+        sed "s#^ExecStart=$binary #ExecStart=$root$binary #" "$units/$unit" >"$work/unit/$unit"
+    done
+    for unit in vitrana.service vitrana@loja.service; do
+        if verify=$(MANPATH="$root/usr/share/man" systemd-analyze verify "$work/unit/$unit" 2>&1) \
+            && [[ -z "$verify" ]]; then
+            ok "systemd-analyze verify $unit"
+        else
+            # Warnings (an unknown key, a bad value) count too: systemd would ignore the line.
+            fail "systemd-analyze verify $unit: $verify"
+        fi
+    done
 else
     echo "skipped: systemd-analyze verify (systemd-analyze is not installed)"
+fi
+
+manpage="$root/usr/share/man/man1/vitrana.1.gz"
+if command -v man >/dev/null 2>&1; then
+    # man-db says what groff finds wrong on standard error; a clean page says nothing.
+    if report=$(MANWIDTH=80 man --warnings -l "$manpage" 2>&1 >/dev/null) && [[ -z "$report" ]]; then
+        ok "man --warnings -l: no warnings"
+    else
+        fail "man --warnings -l: $report"
+    fi
+else
+    echo "skipped: the manual page's warnings (man-db is not installed)"
+fi
+
+completion="$root/usr/share/bash-completion/completions/vitrana"
+check "the bash completion is valid bash" bash -n "$completion"
+if bash -c 'source "$1"; COMP_WORDS=(vitrana --sta); COMP_CWORD=1; _vitrana; [[ "${COMPREPLY[*]}" == --status ]]' \
+    _ "$completion"; then
+    ok "the bash completion completes --sta to --status"
+else
+    fail "the bash completion does not complete --sta to --status"
+fi
+
+metainfo="$root/usr/share/metainfo/invalid.vitrana.vitrana.metainfo.xml"
+if command -v appstreamcli >/dev/null 2>&1; then
+    if report=$(appstreamcli validate --no-net "$metainfo" 2>&1); then
+        ok "appstreamcli validate --no-net"
+    else
+        fail "appstreamcli validate --no-net: $report"
+    fi
+else
+    echo "skipped: appstreamcli validate (appstream is not installed)"
+fi
+if grep -q '<launchable type="desktop-id">vitrana.desktop</launchable>' "$metainfo"; then
+    ok "the metainfo launches vitrana.desktop"
+else
+    fail "the metainfo does not name vitrana.desktop as its launchable"
 fi
 
 desktop="$root/usr/share/applications/vitrana.desktop"
@@ -214,7 +284,8 @@ fi
 # the example settings put it: the unit and the example agree on that folder.
 same StateDirectory "$(unit_value StateDirectory)" vitrana
 metrics=$(sed -n 's/^METRICAS_ARQUIVO=//p' "$example")
-metrics_dir=$(dirname -- "$metrics")
+# A folder (ending in /) gets one file per settings file in it.
+if [[ "$metrics" == */ ]]; then metrics_dir=${metrics%/}; else metrics_dir=$(dirname -- "$metrics"); fi
 writable=$(unit_value ReadWritePaths | tr ' ' '\n' | sed 's/^-//')
 if [[ -n "$metrics" ]] && grep -qxF -- "$metrics_dir" <<<"$writable"; then
     ok "the unit may write the example's metrics file ($metrics)"

@@ -135,7 +135,9 @@ QString CommandLine::usage()
         "                  pedido PEDIDO (padrão 233) para \"processing\" e mostra a situação que a\n"
         "                  loja devolveu\n"
         "  --config ARQUIVO  o arquivo de configurações (padrão: MONITOR.INI ao lado do programa)\n"
-        "  -h, --help      mostra este texto\n");
+        "  -h, --help      mostra este texto\n"
+        "\n"
+        "Chaves de configuração, códigos de saída, arquivos, serviço e exemplos: man vitrana\n");
 }
 
 } // namespace vitrana

@@ -4,6 +4,8 @@
 #include "sync/run/ConnectionSetup.h"
 #include "text/Error.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
 
 namespace vitrana {
@@ -25,7 +27,7 @@ StartupOutcome Core::start(const QString &configPath)
         return {false, e.message(), 0};
     }
     if (!m_dryRun)
-        monitor.open(HistoryStore::pathFor(configPath));
+        monitor.open(HistoryStore::pathFor(configPath), QFileInfo{configPath}.completeBaseName());
     try {
         configureConnections(cad, settings);
     } catch (const Error &e) {

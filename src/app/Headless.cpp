@@ -3,8 +3,10 @@
 #include "app/CommandLine.h"
 #include "app/Core.h"
 #include "app/Reports.h"
+#include "app/ServiceNotifier.h"
 #include "app/TerminalView.h"
 #include "config/ConfigFile.h"
+#include "config/SettingKey.h"
 #include "data/ChangePlan.h"
 #include "monitor/AlertSender.h"
 #include "monitor/RunMonitor.h"
@@ -17,6 +19,8 @@
 #include "text/Error.h"
 
 #include <QCoreApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSocketNotifier>
 #include <QTime>
 #include <QTimer>
@@ -91,6 +95,35 @@ int runDryRun(Core &core, TerminalView &view, const ChangePlan &plan, bool verbo
     return status;
 }
 
+// Where a login's password came from, never its value: "credential", "file" or "none" (empty).
+QString passwordSource(const ServerSettings &server)
+{
+    if (!server.passwordCredential.isEmpty())
+        return QStringLiteral("credential");
+    return server.password.isEmpty() ? QStringLiteral("none") : QStringLiteral("file");
+}
+
+// The settings file's key of a login's password (SENHA, SENHA_I).
+QString passwordKey(ServerSettings Settings::*server)
+{
+    for (const SettingKey &key : settingKeys()) {
+        const ServerField *field = std::get_if<ServerField>(&key.member);
+        if (field && field->server == server && field->field == &ServerSettings::password)
+            return key.name.toString();
+    }
+    return {};
+}
+
+QString passwordSourceText(const Settings &settings, ServerSettings Settings::*login)
+{
+    const ServerSettings &server = settings.*login;
+    const QString key = passwordKey(login);
+    if (!server.passwordCredential.isEmpty())
+        return QStringLiteral("da credencial %1").arg(server.passwordCredential);
+    return server.password.isEmpty() ? QStringLiteral("vazia (%1)").arg(key)
+                                     : QStringLiteral("do arquivo de configurações (%1)").arg(key);
+}
+
 /// --status: reads the settings itself, so that nothing of the start-up (no connection set-up,
 /// no log row for a bad setting) comes before the report.
 int runStatus(Core &core, TerminalView &view, const CommandLine &line)
@@ -103,13 +136,21 @@ int runStatus(Core &core, TerminalView &view, const CommandLine &line)
     }
     const SyncStatus status = readSyncStatus(core.cad, core.settings);
     const HistoryStatus history = HistoryStatus::read(line.configPath);
+    const Settings &settings = core.settings;
     if (line.json) {
-        const QByteArray json = statusJson(status, history);
+        QJsonObject root = QJsonDocument::fromJson(statusJson(status, history)).object();
+        root.insert(QStringLiteral("passwords"),
+                    QJsonObject{{QStringLiteral("erp"), passwordSource(settings.erp)},
+                                {QStringLiteral("shop"), passwordSource(settings.shop)}});
+        const QByteArray json = QJsonDocument{root}.toJson(QJsonDocument::Indented);
         std::fwrite(json.constData(), 1, static_cast<size_t>(json.size()), stdout);
         std::fflush(stdout);
     } else {
         for (const QString &text : statusText(status, history))
             view.printLine(text);
+        view.printLine(QStringLiteral("Senhas: ERP %1; loja %2")
+                           .arg(passwordSourceText(settings, &Settings::erp),
+                                passwordSourceText(settings, &Settings::shop)));
     }
     if (!status.erp.reachable || !status.shop.reachable)
         return exitUnreachable;
@@ -196,16 +237,46 @@ int runDisparar(TerminalView &view, const Settings &settings, qint64 order)
 }
 
 // The next timed run's time of day, for the operator.
-QString nextRunAt(const QTimer &syncTimer)
+QString nextRunAt(const QTimer &syncTimer, const QString &format = QStringLiteral("HH:mm:ss"))
 {
     const int wait{syncTimer.isActive() ? syncTimer.remainingTime() : syncTimer.interval()};
-    return QTime::currentTime().addMSecs(wait).toString(QStringLiteral("HH:mm:ss"));
+    return QTime::currentTime().addMSecs(wait).toString(format);
+}
+
+// The line systemctl status shows after each run: "última sincronização 14:02: ok, 3 pedidos;
+// próxima às 14:12".
+QString serviceStatus(const Core &core, const QTimer &syncTimer, int interval)
+{
+    const Synchronizer &sync = core.synchronizer;
+    const QString now = QTime::currentTime().toString(QStringLiteral("HH:mm"));
+    QString line;
+    if (!core.settings.monitoring || core.settings.shopMode == ShopMode::None) {
+        line = QStringLiteral("monitoramento desligado ou nenhum modo escolhido: nada a sincronizar");
+    } else if (sync.lastRunSkipped()) {
+        line = QStringLiteral("sincronização das %1 não feita: outra já em andamento").arg(now);
+    } else {
+        const RunSummary &summary = sync.lastSummary();
+        QString outcome = QStringLiteral("ok");
+        if (summary.stoppedAt)
+            outcome = QStringLiteral("erro em %1").arg(stepName(*summary.stoppedAt));
+        else if (!summary.ok())
+            outcome = QStringLiteral("com erro");
+        const QString at = summary.finished.isValid() ? summary.finished.toString(QStringLiteral("HH:mm")) : now;
+        line = QStringLiteral("última sincronização %1: %2, %3 pedidos").arg(at, outcome).arg(summary.ordersImported);
+    }
+    if (interval > 0)
+        line += QStringLiteral("; próxima às %1").arg(nextRunAt(syncTimer, QStringLiteral("HH:mm")));
+    return line;
 }
 
 int runWatch(Core &core, Clock &clock, TerminalView &view, int interval)
 {
     Synchronizer &sync = core.synchronizer;
     QTimer &syncTimer = core.syncTimer;
+    // The watchdog is fed between runs by the event loop and during a run by its yields: a run
+    // blocked on a link longer than its own timeouts allow stops feeding it.
+    ServiceNotifier notifier;
+    view.setYieldHook([&notifier] { notifier.pingIfDue(); });
     // Between runs, on the same thread: the verification never meets a run on the links.
     DailyVerification daily{core.cad, core.settings, core.log, clock};
     const auto runOnce = [&] {
@@ -215,7 +286,12 @@ int runWatch(Core &core, Clock &clock, TerminalView &view, int interval)
             QCoreApplication::quit();
             return;
         }
-        if (daily.runIfDue())
+        notifier.status(serviceStatus(core, syncTimer, interval));
+        if (core.settings.conferenciaDiaria)
+            notifier.suspendWatchdog();
+        const bool verified = daily.runIfDue();
+        notifier.resumeWatchdog();
+        if (verified)
             view.printLine(QStringLiteral("Conferência diária gravada no log de atividades."));
         if (interval > 0)
             view.printLine(QStringLiteral("Próxima sincronização às %1.").arg(nextRunAt(syncTimer)));
@@ -237,10 +313,14 @@ int runWatch(Core &core, Clock &clock, TerminalView &view, int interval)
         syncTimer.start(interval);
         view.printLine(QStringLiteral("Observando: uma sincronização agora e depois a cada %1 ms.").arg(interval));
     }
+    // The settings are checked and read: ready, before the first run.
+    notifier.ready(ServiceNotifier::ownWatchdog(core.settings));
     // The first run comes at once, not a whole interval after the start; the run starts the timer
     // again at its end.
     QTimer::singleShot(0, &syncTimer, runOnce);
     QCoreApplication::exec();
+    notifier.stopping();
+    view.setYieldHook({});
     view.printLine(QStringLiteral("Interrompido."));
     return exitOk;
 }

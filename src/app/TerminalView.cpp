@@ -103,6 +103,8 @@ void TerminalView::setProgress(int position, int maximum)
 void TerminalView::processPendingEvents()
 {
     QCoreApplication::processEvents();
+    if (m_yieldHook)
+        m_yieldHook();
     if (m_stop.load())
         throw StopRequested{};
 }

@@ -3,6 +3,7 @@
 #include "sync/run/RunView.h"
 
 #include <atomic>
+#include <functional>
 
 namespace vitrana {
 
@@ -18,6 +19,8 @@ public:
 
     /// Every line to standard error with its priority prefix, from now on.
     void useSyslogPrefixes() { m_syslog = true; }
+    /// Called at each yield of a run, before the stop check (the service's watchdog ping).
+    void setYieldHook(std::function<void()> hook) { m_yieldHook = std::move(hook); }
 
     void showStatus(const QString &message, const QString &label, bool showBalloon) override;
     void setLabel(const QString &label) override;
@@ -42,6 +45,7 @@ private:
     bool m_syslog{false};
     bool m_progressShown{false};
     QString m_label;
+    std::function<void()> m_yieldHook;
 };
 
 } // namespace vitrana

@@ -89,6 +89,40 @@ void load(CSimpleIniW &ini, const QString &path)
                         .arg(describedPath(path))};
 }
 
+// The login whose password the key holds, or nullptr for another key.
+ServerSettings Settings::*passwordOf(const SettingKey &key)
+{
+    const ServerField *field{std::get_if<ServerField>(&key.member)};
+    return field && field->field == &ServerSettings::password ? field->server : nullptr;
+}
+
+// systemd gives a service its credentials as files in $CREDENTIALS_DIRECTORY, each holding the
+// secret alone, often with the newline of an echo or a heredoc after it.
+std::optional<QString> credential(const QString &name)
+{
+    const QString folder{qEnvironmentVariable("CREDENTIALS_DIRECTORY")};
+    if (folder.isEmpty())
+        return std::nullopt;
+    QFile file{QDir{folder}.filePath(name)};
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QByteArray bytes{file.readAll()};
+    if (bytes.endsWith('\n'))
+        bytes.chop(1);
+    return QString::fromUtf8(bytes);
+}
+
+void takeCredential(ServerSettings &server, const QString &name)
+{
+    server.passwordCredential.clear();
+    if (!server.password.isEmpty())
+        return;
+    if (const std::optional<QString> secret{credential(name)}) {
+        server.password = *secret;
+        server.passwordCredential = name;
+    }
+}
+
 void configure(CSimpleIniW &ini)
 {
     ini.SetUnicode(true);
@@ -163,6 +197,11 @@ private:
 
 } // namespace
 
+QString ConfigFile::credentialName(ServerSettings Settings::*server)
+{
+    return server == &Settings::erp ? QStringLiteral("vitrana.senha_i") : QStringLiteral("vitrana.senha");
+}
+
 QString ConfigFile::defaultPath()
 {
     QString directory;
@@ -192,6 +231,8 @@ void ConfigFile::read(const QString &path, Settings &settings, UnreadKeys *unrea
     // keys before it already set. The passwords have no built-in default.
     for (const SettingKey *key : settingKeysInReadOrder()) {
         reader.takeIn(*key, settings);
+        if (ServerSettings Settings::*server{passwordOf(*key)})
+            takeCredential(settings.*server, credentialName(server));
         notYet.removeFirst();
     }
 }
@@ -207,11 +248,24 @@ void ConfigFile::write(const QString &path, const Settings &settings, UnreadKeys
     configure(ini);
     load(ini, path);
 
+    // A password read from a credential and not changed since: the file keeps its own (empty) text.
+    const auto isCredential = [&](const SettingKey &key) {
+        ServerSettings Settings::*server{passwordOf(key)};
+        if (!server || (settings.*server).passwordCredential.isEmpty())
+            return false;
+        return credential((settings.*server).passwordCredential) == (settings.*server).password;
+    };
+
     QStringList written;
     for (const SettingKey *key : settingKeysInWriteOrder()) {
         if (keepsFileText(*key))
             continue;
         written << key->name.toString();
+        if (isCredential(*key)) {
+            if (!ini.GetValue(kSection, ucs(key->name), nullptr))
+                ini.SetValue(kSection, ucs(key->name), u"");
+            continue;
+        }
         const QString value{settingText(settings, *key)};
         // A line break would end the value and start a line of its own in the file.
         if (value.contains(u'\n') || value.contains(u'\r'))

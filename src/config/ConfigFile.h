@@ -39,7 +39,9 @@ public:
     static QString defaultPath();
 
     /// Reads the keys in their fixed order straight into settings, applying each missing key's
-    /// default. A missing file reads as a file without keys. Throws ConversionError at the first
+    /// default. A missing file reads as a file without keys. A password that is empty or missing
+    /// is taken from the credential credentialName() in $CREDENTIALS_DIRECTORY when there is one
+    /// (one trailing newline stripped), and passwordCredential names it. Throws ConversionError at the first
     /// integer key whose text is not an integer: the fields read before it keep their new values,
     /// the later ones their old ones. Throws Error when an existing file cannot be read.
     /// With @p unread, also records which keys were not taken in.
@@ -56,13 +58,18 @@ public:
     /// a failure leaves the old file as it was. Throws Error on failure, and for a value holding
     /// a line break, which the file cannot store.
     /// With @p unread, keys not taken in keep their text in the file while their settings are
-    /// unchanged; those written are taken off the list.
+    /// unchanged; those written are taken off the list. A password that is still its credential's
+    /// keeps the file's text: a credential never goes into the file.
     static void write(const QString &path, const Settings &settings, UnreadKeys *unread = nullptr);
 
     /// The interval the synchronisation timer takes from tempoecomerce: nothing when the field
     /// is empty (the timer keeps initialTimerInterval), otherwise its value, where 0 and negative
     /// values mean a timer that never ticks. Throws ConversionError when it is not an integer.
     static std::optional<int> timerInterval(const Settings &settings);
+
+    /// The credential that stands in for an empty password of the login @p server of settings
+    /// (Settings::shop: "vitrana.senha", Settings::erp: "vitrana.senha_i").
+    static QString credentialName(ServerSettings Settings::*server);
 };
 
 } // namespace vitrana

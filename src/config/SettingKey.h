@@ -45,11 +45,18 @@ struct SettingKey
     QStringView fallback; ///< the value a missing key reads as
     int readRank;
     int writeRank;
+    /// One line for the key references of the manual page and the README.
+    QStringView description;
+    /// What an empty value stands for, where that is not the empty text (TEMPO_CONEXAO: 10).
+    QStringView emptyMeans;
     ShopMode mode{ShopMode::None}; ///< the mode a ShopFlag key selects
 };
 
 /// Every key of the settings file, once.
 std::span<const SettingKey> settingKeys();
+
+/// The default that the manual page and the README give: what a missing key comes to.
+QString documentedDefault(const SettingKey &key);
 
 /// The keys in the order of reading, or of writing.
 std::span<const SettingKey *const> settingKeysInReadOrder();

@@ -20,6 +20,9 @@ struct ServerSettings
     QString tlsCa;   ///< no window field. The authority's certificate file; empty: the system's.
     QString tlsCert; ///< no window field. A client certificate file, where the server asks for one.
     QString tlsKey;  ///< no window field. The private key file of that certificate.
+    /// No window field. The systemd credential the password was read from ("vitrana.senha"),
+    /// because the file left it empty; empty when the password is the file's.
+    QString passwordCredential;
 
     bool operator==(const ServerSettings &) const = default;
 };

@@ -34,6 +34,9 @@ public:
     /// the settings file's full path.
     static QString pathFor(const QString &configPath);
 
+    /// How long a write waits for another process that holds the store (milliseconds).
+    static constexpr int busyTimeoutMs{5000};
+
     QString path() const { return m_path; }
 
     /// Stores one run and adds it to the totals. An idle run right after an idle record is merged

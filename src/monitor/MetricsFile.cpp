@@ -2,6 +2,8 @@
 
 #include "text/Error.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QSaveFile>
 
 namespace vitrana {
@@ -11,14 +13,22 @@ namespace {
 class Writer
 {
 public:
+    /// @param instance labels every sample, when not empty.
+    explicit Writer(const QString &instance)
+    {
+        if (!instance.isEmpty())
+            m_common.append({QByteArrayLiteral("config"), instance});
+    }
+
     void family(const char *name, const char *type, const char *help)
     {
         m_text += QByteArrayLiteral("# HELP ") + name + ' ' + help + '\n';
         m_text += QByteArrayLiteral("# TYPE ") + name + ' ' + type + '\n';
     }
 
-    void sample(const char *name, double value, const QList<QPair<QByteArray, QString>> &labels = {})
+    void sample(const char *name, double value, const QList<QPair<QByteArray, QString>> &ownLabels = {})
     {
+        const QList<QPair<QByteArray, QString>> labels = m_common + ownLabels;
         m_text += name;
         if (!labels.isEmpty()) {
             m_text += '{';
@@ -38,6 +48,7 @@ public:
     QByteArray text() const { return m_text; }
 
 private:
+    QList<QPair<QByteArray, QString>> m_common;
     QByteArray m_text;
 };
 
@@ -50,7 +61,7 @@ double seconds(const QDateTime &t)
 
 QByteArray metricsText(const Metrics &m)
 {
-    Writer w;
+    Writer w{m.instance};
     const QDateTime lastStart = m.run.lastStarted;
     w.family("vitrana_last_run_timestamp_seconds", "gauge", "When the last run ended (Unix time).");
     w.sample("vitrana_last_run_timestamp_seconds", seconds(lastStart.addMSecs(m.run.milliseconds)));
@@ -94,6 +105,14 @@ QByteArray metricsText(const Metrics &m)
     w.family("vitrana_failed_rows_total", "counter", "Rows whose work failed, over every recorded run.");
     w.sample("vitrana_failed_rows_total", total(QStringLiteral("failed_rows")));
     return w.text();
+}
+
+QString metricsFilePath(const QString &setting, const QString &instance)
+{
+    if (!setting.endsWith(u'/') && !QFileInfo{setting}.isDir())
+        return setting;
+    const QString name = instance.isEmpty() ? QStringLiteral("vitrana.prom") : QStringLiteral("vitrana-%1.prom").arg(instance);
+    return QDir{setting}.filePath(name);
 }
 
 void writeMetricsFile(const QString &path, const QByteArray &text)

@@ -15,6 +15,9 @@ namespace vitrana {
 /// What the metrics file tells after a run.
 struct Metrics
 {
+    /// The settings file's name ("loja2" for loja2.INI): every series carries it as config="loja2",
+    /// so that the files of several instances on one machine never hold the same series.
+    QString instance;
     RunRecord run;                  ///< the run that just ended
     AlertState alert;               ///< after that run
     QMap<QString, qint64> totals;   ///< the local history's totals (HistoryStore::totals())
@@ -28,6 +31,11 @@ struct Metrics
 /// prefix and their unit, per-run values as gauges, counters from the totals, numbers in the C
 /// locale.
 QByteArray metricsText(const Metrics &metrics);
+
+/// Where METRICAS_ARQUIVO @p setting puts the metrics of the settings file named @p instance:
+/// the file it names, or in a folder it names (an existing one, or a path ending in "/")
+/// vitrana-<instance>.prom, one file per instance.
+QString metricsFilePath(const QString &setting, const QString &instance);
 
 /// Writes @p text to @p path as a whole: a reader sees the old file or the new one, never a part.
 /// Throws Error.

@@ -76,10 +76,11 @@ RunMonitor::RunMonitor(Cad &cad, const Settings &settings, RunView &view, const 
 
 RunMonitor::~RunMonitor() = default;
 
-void RunMonitor::open(const QString &path)
+void RunMonitor::open(const QString &path, const QString &instance)
 {
     close();
     m_path = path;
+    m_instance = instance;
 }
 
 void RunMonitor::close()
@@ -147,6 +148,7 @@ void RunMonitor::record(const RunSummary &summary)
 
     if (!settings.metricsFile.isEmpty()) {
         Metrics metrics;
+        metrics.instance = m_instance;
         metrics.run = stored;
         metrics.run.outcome = run.outcome;
         metrics.run.phases = run.phases;
@@ -159,7 +161,7 @@ void RunMonitor::record(const RunSummary &summary)
             if (const std::optional<LinkEncryption> encryption = link->lastEncryption())
                 metrics.encrypted.append({name, encryption->encrypted});
         try {
-            writeMetricsFile(settings.metricsFile, metricsText(metrics));
+            writeMetricsFile(metricsFilePath(settings.metricsFile, m_instance), metricsText(metrics));
         } catch (const std::exception &e) {
             m_view.showLogFailure(errorText(e));
         }

@@ -55,8 +55,9 @@ public:
     RunMonitor &operator=(const RunMonitor &) = delete;
 
     /// Uses the store at @p path (HistoryStore::pathFor() of the settings file) from now on; it is
-    /// made when first needed, so that a program that runs nothing leaves no file. Throws nothing.
-    void open(const QString &path);
+    /// made when first needed, so that a program that runs nothing leaves no file. @p instance
+    /// names the settings file in the metrics (its label, its default file name). Throws nothing.
+    void open(const QString &path, const QString &instance = {});
     /// Off: nothing is recorded (a dry run or a status report).
     void close();
     bool isOpen() const { return !m_path.isEmpty(); }
@@ -77,6 +78,7 @@ private:
     RunView &m_view;
     const Clock &m_clock;
     QString m_path;
+    QString m_instance;
     bool m_unusable{false};
     std::unique_ptr<HistoryStore> m_store;
     std::unique_ptr<AlertSender> m_sender;

@@ -5,9 +5,12 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QHostAddress>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTime>
 #include <QTemporaryDir>
@@ -588,4 +591,95 @@ TEST_F(HeadlessTest, TwoSyncsStartedTogetherImportEachCustomerAndOrderOnce)
     EXPECT_EQ(erp.scalar(u"select count(*) from items_pedido"_s), u"40"_s);
     EXPECT_EQ(shop.scalar(u"select count(*) from oc_order where sincronizado = 'S'"_s), u"40"_s);
     EXPECT_EQ(shop.scalar(u"select count(*) from oc_customer where sincronizado = 'S'"_s), u"40"_s);
+}
+
+// A service keeps the ERP password out of the settings file: systemd hands it over as the
+// credential vitrana.senha_i, and --status says where it came from without showing it.
+TEST_F(HeadlessTest, AnEmptyErpPasswordTakesTheCredentialAndStatusNamesItsSource)
+{
+    const QString password = settings.erp.password;
+    ASSERT_FALSE(password.isEmpty()) << "the test server's login has a password";
+    settings.erp.password.clear();
+    ConfigFile::write(configPath(), settings);
+    QTemporaryDir credentials;
+    QFile secret{credentials.filePath(u"vitrana.senha_i"_s)};
+    ASSERT_TRUE(secret.open(QIODevice::WriteOnly));
+    secret.write(password.toUtf8() + '\n');
+    secret.close();
+    erp.exec(u"insert into marca (codigo, descricao, sincronizado) values (1, 'Marca', 'N')"_s);
+
+    const auto runWith = [&](const QStringList &args, const QString &credentialsDir) {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"STATE_DIRECTORY"_s, dir.path());
+        environment.insert(u"CREDENTIALS_DIRECTORY"_s, credentialsDir);
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(VITRANA_EXECUTABLE), args);
+        EXPECT_TRUE(process.waitForFinished(60000));
+        return Outcome{process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+                       QString::fromUtf8(process.readAllStandardError())};
+    };
+
+    const Outcome without = runWith({u"--sync"_s, u"--config"_s, configPath()}, dir.filePath(u"nenhuma"_s));
+    EXPECT_EQ(without.exitCode, 1) << "the empty password itself is refused";
+
+    const Outcome sync = runWith({u"--sync"_s, u"--config"_s, configPath()}, credentials.path());
+    EXPECT_EQ(sync.exitCode, 0) << sync.out.toStdString() << sync.err.toStdString();
+    EXPECT_EQ(erp.scalar(u"select sincronizado from marca"_s), u"S"_s);
+
+    const Outcome status = runWith({u"--status"_s, u"--config"_s, configPath()}, credentials.path());
+    EXPECT_EQ(status.exitCode, 0) << status.out.toStdString() << status.err.toStdString();
+    EXPECT_TRUE(status.out.contains(u"Senhas: ERP da credencial vitrana.senha_i; loja do arquivo de configurações (SENHA)"_s))
+        << status.out.toStdString();
+    const Outcome json = runWith({u"--status"_s, u"--json"_s, u"--config"_s, configPath()}, credentials.path());
+    const QJsonObject passwords = QJsonDocument::fromJson(json.out.toUtf8()).object()[u"passwords"_s].toObject();
+    EXPECT_EQ(passwords[u"erp"_s].toString(), u"credential"_s) << json.out.toStdString();
+    EXPECT_EQ(passwords[u"shop"_s].toString(), u"file"_s);
+    for (const Outcome &outcome : {sync, status, json})
+        EXPECT_FALSE((outcome.out + outcome.err).contains(password)) << "never the value";
+}
+
+// Two shops on one machine, each a copy of the example settings: each keeps its own run history
+// and its own metrics file in the example's metrics folder, every series labelled with its name.
+TEST_F(HeadlessTest, TwoInstancesFromTheExampleSettingsKeepTheirOwnHistoryAndMetrics)
+{
+    const QString state = dir.filePath(u"state"_s);
+    const QString metrics = dir.filePath(u"metrics"_s);
+    ASSERT_TRUE(QDir{}.mkpath(state) && QDir{}.mkpath(metrics));
+    for (const QString &name : {u"loja1"_s, u"loja2"_s}) {
+        const QString path = dir.filePath(name + u".INI"_s);
+        ASSERT_TRUE(QFile::copy(QStringLiteral(VITRANA_EXAMPLE_SETTINGS), path));
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        Settings instance;
+        ConfigFile::read(path, instance);
+        ASSERT_TRUE(instance.metricasArquivo.endsWith(u'/')) << "the example names a folder";
+        instance.shop = settings.shop;
+        instance.erp = settings.erp;
+        instance.metricasArquivo = metrics + u'/';
+        ConfigFile::write(path, instance);
+
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"STATE_DIRECTORY"_s, state);
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(VITRANA_EXECUTABLE), {u"--sync"_s, u"--config"_s, path});
+        ASSERT_TRUE(process.waitForFinished(60000));
+        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardOutput().toStdString()
+                                         << process.readAllStandardError().toStdString();
+    }
+
+    const QStringList stores = QDir{state}.entryList({u"historico-*.sqlite"_s}, QDir::Files);
+    ASSERT_EQ(stores.size(), 2) << stores.join(u' ').toStdString();
+    EXPECT_TRUE(stores[0].startsWith(u"historico-loja1-"_s) && stores[1].startsWith(u"historico-loja2-"_s));
+    EXPECT_EQ(QDir{metrics}.entryList(QDir::Files), (QStringList{u"vitrana-loja1.prom"_s, u"vitrana-loja2.prom"_s}));
+    for (const QString &name : {u"loja1"_s, u"loja2"_s}) {
+        QFile file{QDir{metrics}.filePath(u"vitrana-%1.prom"_s.arg(name))};
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QStringList samples = QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts).filter(QRegularExpression{u"^[^#]"_s});
+        ASSERT_FALSE(samples.isEmpty());
+        const QString label = u"{config=\"%1\""_s.arg(name);
+        for (const QString &sample : samples)
+            EXPECT_TRUE(sample.contains(label)) << sample.toStdString();
+        EXPECT_TRUE(samples.contains(u"vitrana_runs_total{config=\"%1\",outcome=\"ok\"} 1"_s.arg(name))) << samples.join(u'\n').toStdString();
+    }
 }

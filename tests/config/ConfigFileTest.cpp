@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -416,6 +417,63 @@ TEST_F(ConfigFileTest, CheckNamesWhatARunCannotUseAndAcceptsWhatTheReadingTakes)
         EXPECT_EQ(check.problems, problems) << c.lines.toStdString();
         EXPECT_EQ(check.warnings, warnings) << c.lines.toStdString();
     }
+}
+
+} // namespace
+} // namespace vitrana
+
+namespace vitrana {
+namespace {
+
+// systemd's credentials: an empty or missing password takes its credential, a password in the
+// file wins, and saving never puts a credential into the file.
+TEST_F(ConfigFileTest, AnEmptyPasswordTakesItsCredentialWhichSavingLeavesOutOfTheFile)
+{
+    QTemporaryDir credentials;
+    const auto put = [&credentials](const QString &name, const QByteArray &bytes) {
+        QFile file{credentials.filePath(name)};
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    put(u"vitrana.senha"_s, "segredo da loja\n\n");
+    put(u"vitrana.senha_i"_s, "segredo do erp\n");
+    qputenv("CREDENTIALS_DIRECTORY", credentials.path().toUtf8());
+    const auto unset = qScopeGuard([] { qunsetenv("CREDENTIALS_DIRECTORY"); });
+
+    struct Case
+    {
+        QByteArray file;
+        QString shop;
+        QString shopCredential;
+        QString erp;
+        QString erpCredential;
+    };
+    const QList<Case> cases{
+        // One trailing newline goes, a second one is the secret's own.
+        {"[VITRANA]\nSENHA=\n", u"segredo da loja\n"_s, u"vitrana.senha"_s, u"segredo do erp"_s, u"vitrana.senha_i"_s},
+        {"[VITRANA]\nSENHA=do arquivo\nSENHA_I=\n", u"do arquivo"_s, {}, u"segredo do erp"_s, u"vitrana.senha_i"_s},
+    };
+    for (const Case &c : cases) {
+        const Settings s{readFile(c.file)};
+        EXPECT_EQ(s.shop.password, c.shop) << c.file.constData();
+        EXPECT_EQ(s.shop.passwordCredential, c.shopCredential) << c.file.constData();
+        EXPECT_EQ(s.erp.password, c.erp) << c.file.constData();
+        EXPECT_EQ(s.erp.passwordCredential, c.erpCredential) << c.file.constData();
+    }
+
+    // Saved from the window: the ERP password typed there goes in, the shop's credential does not.
+    Settings s{readFile("[VITRANA]\nHOST=loja\n")};
+    s.erp.password = u"digitada"_s;
+    ConfigFile::write(path(), s);
+    EXPECT_TRUE(lines().contains(u"SENHA="_s)) << lines().join(u'\n').toStdString();
+    EXPECT_TRUE(lines().contains(u"SENHA_I=digitada"_s)) << lines().join(u'\n').toStdString();
+    EXPECT_FALSE(fileContent().contains("segredo"));
+
+    // Without the directory, nothing stands in.
+    qunsetenv("CREDENTIALS_DIRECTORY");
+    const Settings plain{readFile("[VITRANA]\nSENHA=\n")};
+    EXPECT_EQ(plain.shop.password, QString{});
+    EXPECT_EQ(plain.shop.passwordCredential, QString{});
 }
 
 } // namespace
