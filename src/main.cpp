@@ -1,3 +1,5 @@
+// The program's entry: reads the command line and hands over to the window, the headless command or the help.
+// Talks to no server itself.
 #include "app/CommandLine.h"
 #include "app/Headless.h"
 #include "gui/Desktop.h"

@@ -1,3 +1,5 @@
+// The command line: what the program was asked to do, with its options, and the usage text.
+// Talks to no server.
 #include "app/CommandLine.h"
 
 #include "config/ConfigFile.h"

@@ -1,3 +1,5 @@
+// The core both front ends share: settings, data module, activity log, synchroniser, timer and run monitor.
+// Talks to the ERP server (con) and the shop server (con_externo), and opens the local run history (SQLite).
 #include "app/Core.h"
 
 #include "config/ConfigFile.h"

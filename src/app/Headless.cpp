@@ -1,3 +1,5 @@
+// The headless command: --sync, --watch, --dry-run, --status, --history, --verify and --disparar.
+// Talks to the ERP (con) and shop (con_externo) servers, the run history (SQLite) and the WooCommerce REST API.
 #include "app/Headless.h"
 
 #include "app/CommandLine.h"

@@ -1,4 +1,5 @@
-// What the reports write alike: a value and a time; for the command line, talking to no server.
+// What the reports write alike: a value and a time, for the command line.
+// Talks to no server.
 #include "app/ReportText.h"
 
 namespace vitrana {

@@ -1,5 +1,5 @@
-// The status report (--status) for people and for scripts, from what the status read on both
-// databases and what the run history holds.
+// The status report (--status) for people and for scripts: what waits on both databases and how the runs went.
+// Talks to no server itself: it words what was read on the ERP server (con), the shop's and the run history.
 #include "app/Reports.h"
 
 #include "app/ReportText.h"

@@ -1,3 +1,5 @@
+// The headless command's view: status lines, a live progress line on a terminal, priorities for the journal.
+// Talks to no server: the terminal only.
 #include "app/TerminalView.h"
 
 #include "sync/run/RunSummary.h"

@@ -1,3 +1,5 @@
+// The settings file MONITOR.INI: reading it into the live settings, checking it, and writing it back.
+// Talks to no server: only the settings file on disk.
 #include "config/ConfigFile.h"
 
 #include "config/SettingKey.h"

@@ -1,3 +1,5 @@
+// The keys of the settings file: each key's setting, conversion, default and place in the file.
+// Talks to no server.
 #include "config/SettingKey.h"
 
 #include <algorithm>

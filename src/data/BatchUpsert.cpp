@@ -1,3 +1,5 @@
+// The batched keyed upsert: a chunk's rows of one table read in one statement, its writes sent together.
+// Talks to the shop server (con_externo), whose tables the chunked catalogue upload writes.
 #include "data/BatchUpsert.h"
 
 #include "data/Connection.h"

@@ -1,3 +1,5 @@
+// The data module cad: both connections and every named query of the system, with its text and columns.
+// Talks to no server here: each link, the ERP's (con) or the shop's (con_externo), opens with its first query.
 #include "data/Cad.h"
 
 #include "data/SentFlag.h"

@@ -1,3 +1,5 @@
+// The dry run's plan: what a statement that writes would change, worked out and recorded instead of run.
+// Reads the ERP server (con) or the shop server (con_externo), whichever the statement is for.
 #include "data/ChangePlan.h"
 
 #include "data/Connection.h"

@@ -1,5 +1,5 @@
-// The client library's texts and errors as the data layer reads them: which error numbers break a
-// link, and a link's or a statement's last error as a DbError.
+// The client library's texts and errors: which error numbers break a link, and a last error as a DbError.
+// Talks to no server: it reads what the client library kept of a link's or a statement's last call.
 
 #include "data/ClientLibrary.h"
 

@@ -1,5 +1,5 @@
-// Connection's statements on the server: prepared once per text and kept, run with their values
-// bound, one row at a time or in arrays. The link lives in Link.cpp, transactions in Transactions.cpp.
+// Connection's statements: prepared once per text and kept, run with values bound, a row or an array at a time.
+// Talks to the server it links to: the ERP's (con) or the shop's (con_externo).
 
 #include "data/Connection.h"
 
@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <utility>
+
+// The link lives in Link.cpp, transactions in Transactions.cpp.
 
 namespace vitrana {
 

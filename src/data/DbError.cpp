@@ -1,3 +1,5 @@
+// The database layer's error: the server's or client library's message, error number and SQLSTATE.
+// Talks to no server.
 #include "data/DbError.h"
 
 namespace vitrana {

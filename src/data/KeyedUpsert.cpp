@@ -1,3 +1,5 @@
+// The keyed upsert: find the row by its key, edit it or append one, assign the columns, post.
+// Talks to the target query's server; the row-by-row catalogue upload uses it on the shop server (con_externo).
 #include "data/KeyedUpsert.h"
 
 #include "data/Query.h"

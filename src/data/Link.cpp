@@ -1,5 +1,5 @@
-// Connection's link to its MySQL/MariaDB server: connecting with the timeouts and TLS settings,
-// proving the encryption, closing, and naming a link that broke.
+// Connection's link: connecting with its timeouts and TLS, proving the encryption, closing, naming a break.
+// Talks to the MySQL/MariaDB server it links to: the ERP's (con) or the shop's (con_externo).
 
 #include "data/Connection.h"
 

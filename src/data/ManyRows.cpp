@@ -1,3 +1,5 @@
+// Statements over many rows: id lists padded to few texts, multi-row and array sends within a size budget.
+// Talks to the server of the connection it is given: the ERP's (con) or the shop's (con_externo).
 #include "data/ManyRows.h"
 
 #include "data/Connection.h"

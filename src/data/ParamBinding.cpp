@@ -1,3 +1,5 @@
+// Parameter binding: one execution's values, or many rows column by column, into the client library's binds.
+// Talks to no server: Connection sends what is bound here.
 #include "data/ClientLibrary.h"
 
 #include <cstring>

@@ -1,3 +1,5 @@
+// The named query: a statement with :name parameters on one connection, its buffered rows, edits and posts.
+// Talks to the server of its connection: the ERP's (con) or the shop's (con_externo).
 #include "data/Query.h"
 
 #include "data/ChangePlan.h"

@@ -1,3 +1,5 @@
+// Result decoding: a statement's result columns described, fetched and read into values.
+// Reads the rows from the server the statement ran on: the ERP's (con) or the shop's (con_externo).
 #include "data/ClientLibrary.h"
 
 #include <QElapsedTimer>

@@ -1,3 +1,5 @@
+// The guarded sync flag: "S" only for a row that still holds the version the run read; the flag of each table.
+// Talks to the ERP server (con) for catalogue flags, the shop server (con_externo) for customers and orders.
 #include "data/SentFlag.h"
 
 #include "data/Connection.h"

@@ -1,3 +1,5 @@
+// The :name parameter scanner: a statement's named parameters turned into ? placeholders, outside quotes.
+// Talks to no server.
 #include "data/SqlParams.h"
 
 namespace vitrana {

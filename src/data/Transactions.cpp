@@ -1,5 +1,5 @@
-// Connection's explicit transactions on its server, and the Transaction guard that rolls one back
-// unless it was committed.
+// Connection's explicit transactions, and the Transaction guard that rolls one back unless it was committed.
+// Talks to the server it links to; the order import uses them on the ERP server (con).
 
 #include "data/Connection.h"
 

@@ -1,3 +1,5 @@
+// The database value: comparing, cutting texts to a width, naive date-times and day zero.
+// Talks to no server.
 #include "data/Value.h"
 
 namespace vitrana {

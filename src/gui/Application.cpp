@@ -1,3 +1,5 @@
+// The desktop application object: an exception escaping an event handler ends that event, not the program.
+// Talks to no server: the window only.
 #include "gui/Application.h"
 
 #include "text/Error.h"

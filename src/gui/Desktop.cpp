@@ -1,3 +1,5 @@
+// The desktop program: makes the application object, the data modules and the main window, runs the event loop.
+// Talks to no server itself; the window's core and the REST module bound to "disparar" do.
 #include "gui/Desktop.h"
 
 #include "app/CommandLine.h"

@@ -1,3 +1,5 @@
+// Message and question boxes behind an interface, and the box that refuses what would disturb a run.
+// Talks to no server: the window only.
 #include "gui/Dialogs.h"
 
 #include "sync/Synchronizer.h"

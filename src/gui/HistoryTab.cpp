@@ -1,3 +1,5 @@
+// The "Histórico" tab: a chart of the runs over 24 hours, 7 days or 30 days, and the table of runs under it.
+// Reads the local run history (SQLite) through the run monitor; talks to neither database.
 #include "gui/HistoryTab.h"
 
 #include "monitor/RunMonitor.h"

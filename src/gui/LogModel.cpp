@@ -1,3 +1,5 @@
+// The activity log rows for the log grid, copied, so that a run's reconnection leaves the grid as it was.
+// Talks to no server: it shows what LogBook read from the ERP server (con).
 #include "gui/LogModel.h"
 
 #include "sync/LogBook.h"

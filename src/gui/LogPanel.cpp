@@ -1,3 +1,5 @@
+// The activity log on the main page: the grid, the current row's description, the log buttons and Timer2.
+// Talks to the ERP server (con) through LogBook, to read and delete the log rows.
 #include "gui/LogPanel.h"
 
 #include "gui/Dialogs.h"

@@ -1,3 +1,5 @@
+// The main window: setting pages, command buttons, log panel, run status and tray icon, bound to the core.
+// Talks to no server itself; the core it makes talks to the ERP server (con) and the shop server (con_externo).
 #include "gui/MainWindow.h"
 
 #include "config/ConfigFile.h"

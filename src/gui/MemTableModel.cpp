@@ -1,3 +1,5 @@
+// A read-only view model over a MemTable of the REST module: one column per field, one row per record.
+// Talks to no server: the window only.
 #include "gui/MemTableModel.h"
 
 #include "rest/MemTable.h"

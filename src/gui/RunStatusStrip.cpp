@@ -1,3 +1,5 @@
+// The run status strip: the progress bar, the last run's summary, the message line and the timer line.
+// Talks to no server: the window only.
 #include "gui/RunStatusStrip.h"
 
 #include "sync/run/RunSummary.h"

@@ -1,3 +1,5 @@
+// The window's pages: the main page and the setting fields, each field bound to its setting both ways.
+// Talks to no server: the window only; the "Teste" buttons ask the core.
 #include "gui/SettingsPages.h"
 
 #include "config/Settings.h"

@@ -1,3 +1,5 @@
+// The program's icon in the notification area: picture, hint, menu and the balloon of the run's messages.
+// Talks to no server: the window only.
 #include "gui/TrayIcon.h"
 
 #include <QMenu>

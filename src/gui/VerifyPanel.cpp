@@ -1,3 +1,5 @@
+// The "Conferência" tab: the verification's report of both sides, and "Corrigir" to mark what differs.
+// Talks to the ERP server (con) and the shop server (con_externo) through ShopVerifier.
 #include "gui/VerifyPanel.h"
 
 #include "app/Core.h"

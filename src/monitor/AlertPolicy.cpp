@@ -1,3 +1,5 @@
+// The alert policy: which alerts a run makes due (failing, no success, stuck row, recovered).
+// Talks to the local run history (SQLite), where the alert state is kept.
 #include "monitor/AlertPolicy.h"
 
 #include "monitor/HistoryStore.h"

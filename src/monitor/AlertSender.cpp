@@ -1,3 +1,5 @@
+// The alert sender: posts the queued alerts, one small JSON document each, in order, in the background.
+// Talks to the alert address (ALERTA_URL) over HTTP, and to the local run history (SQLite) that queues them.
 #include "monitor/AlertSender.h"
 
 #include "monitor/AlertPolicy.h"

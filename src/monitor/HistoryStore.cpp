@@ -1,3 +1,5 @@
+// The local history: one record per run, the alert state, the alerts to deliver and the metrics' totals.
+// Talks to the local run history (SQLite), a file of the program's own, never to the ERP or the shop.
 #include "monitor/HistoryStore.h"
 
 #include "text/Error.h"

@@ -1,3 +1,5 @@
+// The metrics file: a run's figures in the Prometheus text format, written as a whole.
+// Talks to no server: it writes a file for node_exporter to collect.
 #include "monitor/MetricsFile.h"
 
 #include "text/Error.h"

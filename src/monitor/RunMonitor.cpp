@@ -1,3 +1,5 @@
+// The run monitor: after every run, its record, the alerts it makes due, retention and the metrics file.
+// Talks to the run history (SQLite); counts and trims on the ERP server (con) and the shop server (con_externo).
 #include "monitor/RunMonitor.h"
 
 #include "config/Settings.h"

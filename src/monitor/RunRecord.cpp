@@ -1,3 +1,5 @@
+// The run record: one run as the local history keeps it, its outcome's names and its JSON parts.
+// Talks to no server: HistoryStore stores what it holds.
 #include "monitor/RunRecord.h"
 
 #include "sync/run/RowKinds.h"

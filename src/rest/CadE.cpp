@@ -1,3 +1,5 @@
+// The REST data module cad_e: the client, the order and product requests, their responses and in-memory tables.
+// Talks to the WooCommerce REST API of the shop (WC_URL).
 #include "rest/CadE.h"
 
 namespace vitrana {

@@ -1,3 +1,5 @@
+// Form fields: the application/x-www-form-urlencoded body of a request.
+// Talks to no server.
 #include "rest/FormFields.h"
 
 #include <QUrl>

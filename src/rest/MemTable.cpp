@@ -1,3 +1,5 @@
+// The in-memory table of text fields that the REST answers fill, with its edits, posts and change signal.
+// Talks to no server: it holds what the WooCommerce REST API answered.
 #include "rest/MemTable.h"
 
 #include "text/Error.h"

@@ -1,3 +1,5 @@
+// The OAuth 1.0a signer: the HMAC-SHA1 signature and Authorization header a WooCommerce shop checks.
+// Talks to no server: it signs the requests RestClient sends.
 #include "rest/OAuth1Signer.h"
 
 #include <QMultiMap>

@@ -1,3 +1,5 @@
+// The nonces and timestamps of signed requests, behind an interface so that tests can fix them.
+// Talks to no server.
 #include "rest/OAuthStamps.h"
 
 #include <QDateTime>

@@ -1,3 +1,5 @@
+// The REST adapter: reloads a MemTable from each JSON answer its RestResponse takes.
+// Talks to no server.
 #include "rest/RestAdapter.h"
 
 #include "rest/MemTable.h"

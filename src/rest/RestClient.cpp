@@ -1,3 +1,5 @@
+// The REST client: every request of the module, signed by OAuth 1.0a, sent and waited for.
+// Talks to the WooCommerce REST API at the shop's address (WC_URL).
 #include "rest/RestClient.h"
 
 #include "config/Settings.h"

@@ -1,3 +1,5 @@
+// One REST request of the module: method, resource, form body and the response it fills.
+// Talks to the WooCommerce REST API through RestClient.
 #include "rest/RestRequest.h"
 
 #include "rest/RestClient.h"

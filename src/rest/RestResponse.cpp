@@ -1,3 +1,5 @@
+// The REST response: the last answer of its requests, parsed and handed to its adapters.
+// Talks to no server: it holds what the WooCommerce REST API answered.
 #include "rest/RestResponse.h"
 
 #include "rest/RestAdapter.h"

@@ -1,3 +1,5 @@
+// The log book: the activity log as the window lists it, newest 100 first, reloaded and deleted on request.
+// Talks to the ERP server (con), where the activity log (log_monitor) lives.
 #include "sync/LogBook.h"
 
 #include "data/Cad.h"

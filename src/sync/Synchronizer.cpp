@@ -1,3 +1,5 @@
+// The synchronisation run: the start request, and the one frame both modes run their phases in.
+// Talks to the ERP server (con) and the shop server (con_externo): reconnection, locks, parameters, phases.
 #include "sync/Synchronizer.h"
 
 #include "config/Settings.h"

@@ -1,3 +1,5 @@
+// Text helpers: digits, accent folding, Latin-1 fitting, JSON members, CEP, CPF and phone shapes, numbers.
+// Talks to no server: plain functions over text.
 #include "text/Conversions.h"
 
 #include "text/Error.h"

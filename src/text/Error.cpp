@@ -1,3 +1,5 @@
+// The core's error types, and the text the operator sees for any exception.
+// Talks to no server.
 #include "text/Error.h"
 
 namespace vitrana {

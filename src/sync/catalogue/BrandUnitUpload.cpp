@@ -1,3 +1,5 @@
+// The brand and unit upload: ERP brands to shop manufacturers, ERP units to shop weight classes.
+// Reads the ERP server (con) and writes the shop server (con_externo), through the catalogue frame.
 #include "sync/catalogue/CataloguePhases.h"
 
 #include "config/Settings.h"

@@ -1,3 +1,5 @@
+// The catalogue chunk: the planned writes of many catalogue rows sent together, then their ERP flags at once.
+// Writes the shop server (con_externo), then flags the rows on the ERP server (con).
 #include "sync/catalogue/CatalogueChunk.h"
 
 #include "data/BatchUpsert.h"

@@ -1,5 +1,5 @@
-// The catalogue frame: runs a catalogue phase over the ERP list, writing to the shop row by row
-// or a chunk at a time.
+// The catalogue frame: runs a catalogue phase over its ERP list, row by row or a chunk at a time.
+// Reads the ERP server (con) and writes the shop server (con_externo).
 #include "sync/catalogue/CatalogueFrame.h"
 
 #include "data/Cad.h"

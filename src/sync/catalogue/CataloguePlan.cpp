@@ -1,3 +1,5 @@
+// The catalogue plan's ERP flag of a row: its keys and version, as the upload sends it after the shop writes.
+// Talks to no server: it reads the current row of a list already read.
 #include "sync/catalogue/CataloguePlan.h"
 
 #include "data/Query.h"

@@ -1,3 +1,5 @@
+// Category paths: the path rows a category should have, and what writing them changes.
+// Talks to no server: it works on rows already read.
 #include "sync/catalogue/CategoryPaths.h"
 
 namespace vitrana {

@@ -1,3 +1,5 @@
+// The group and subgroup upload: groups and subgroups to shop categories (OpenCart) or their WordPress rows.
+// Reads the ERP server (con) and writes the shop server (con_externo), through the catalogue frame.
 #include "sync/catalogue/CataloguePhases.h"
 
 #include "config/Settings.h"

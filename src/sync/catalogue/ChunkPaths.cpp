@@ -1,3 +1,5 @@
+// The path rows of a chunk's categories: read at once, changed in memory, sent as the deletes and inserts.
+// Talks to the shop server (con_externo), table oc_category_path.
 #include "sync/catalogue/ChunkPaths.h"
 
 #include "data/Connection.h"

@@ -1,3 +1,5 @@
+// The combined id: a subgroup's shop category id from the digits of its group's code and its own.
+// Talks to no server.
 #include "sync/catalogue/CombinedId.h"
 
 #include "data/Query.h"

@@ -1,3 +1,5 @@
+// The by-language upsert: a shop description row written in its language, other languages left alone.
+// Talks to the shop server (con_externo), on the target query's link.
 #include "sync/catalogue/LanguageUpsert.h"
 
 using namespace Qt::StringLiterals;

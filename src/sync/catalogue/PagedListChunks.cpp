@@ -1,3 +1,5 @@
+// A catalogue list read a page at a time by its key, each page a chunk.
+// Reads the ERP server (con), whose catalogue lists these are.
 #include "sync/catalogue/PagedListChunks.h"
 
 namespace vitrana {

@@ -1,3 +1,5 @@
+// The product upload: ERP products to shop products, with description, store and layout links and image.
+// Reads the ERP server (con) and writes the shop server (con_externo), through the catalogue frame.
 #include "sync/catalogue/CataloguePhases.h"
 
 #include "config/Settings.h"

@@ -1,3 +1,5 @@
+// The row-by-row writer: a catalogue row's shop writes one by one, each with its own lookup, then its flags.
+// Writes the shop server (con_externo), closing its link where a write says, and flags on the ERP server (con).
 #include "sync/catalogue/RowByRowWriter.h"
 
 #include "data/Cad.h"

@@ -1,3 +1,5 @@
+// A short catalogue list read whole, in its own order, and handed out a chunk at a time.
+// Reads the ERP server (con), whose catalogue lists these are.
 #include "sync/catalogue/WholeListChunks.h"
 
 #include "data/Query.h"

@@ -1,3 +1,5 @@
+// The customer import: shop customers to ERP customers, found by CPF or shop id, with their addresses.
+// Reads the shop server (con_externo), writes the ERP server (con), then flags the shop customers done.
 #include "sync/imports/ImportPhases.h"
 
 #include "config/Settings.h"

@@ -1,5 +1,5 @@
-// The ERP customer row as the customer import and the order's customer write it: ERP columns
-// from shop rows, with the reference lookups of the ERP.
+// The ERP customer row as the customer import and the order's customer write it, its columns from shop rows.
+// Talks to the ERP server (con) for the reference lookups and column widths; the shop rows are read already.
 #include "sync/imports/CustomerRow.h"
 
 #include "config/Settings.h"

@@ -1,5 +1,5 @@
-// The order's customer: finds or makes the ERP customer of a shop order, reading the shop's zones
-// and writing the ERP's customer table.
+// The order's customer: finds or makes the ERP customer of a shop order, its state from the shop's zones.
+// Reads zones on the shop server (con_externo); finds and writes customers on the ERP server (con).
 #include "sync/imports/OrderCustomer.h"
 
 #include "data/Cad.h"

@@ -1,3 +1,5 @@
+// The order import: shop orders to ERP sales orders with instalments and items, each in a transaction.
+// Reads the shop server (con_externo), writes the ERP server (con), then flags the shop orders done.
 #include "sync/imports/ImportPhases.h"
 
 #include "config/Settings.h"

@@ -1,3 +1,5 @@
+// The payment comment of a shop order's history: its payment and instalment lines, and the instalments.
+// Talks to no server: it reads a comment already read.
 #include "sync/imports/PaymentComment.h"
 
 #include "text/Conversions.h"

@@ -1,3 +1,5 @@
+// Reading ahead: a child table's rows for many parents in one statement, each parent's share for its query.
+// Talks to the shop server (con_externo), where the addresses, totals and items are read.
 #include "sync/imports/ReadAhead.h"
 
 #include "data/Connection.h"

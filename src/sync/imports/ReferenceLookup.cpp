@@ -1,3 +1,5 @@
+// The reference lookup-or-insert: the code of an ERP neighbourhood, city or country by its folded name.
+// Talks to the ERP server (con).
 #include "sync/imports/ReferenceLookup.h"
 
 #include "config/Settings.h"

@@ -1,3 +1,5 @@
+// The order status push: finished or sent ERP orders set their shop order's status, once.
+// Reads and flags orders on the ERP server (con); writes the status on the shop server (con_externo).
 #include "sync/imports/StatusPush.h"
 
 #include "sync/imports/ImportPhases.h"

@@ -1,3 +1,5 @@
+// The status display and activity log writer: what the operator sees, and the log rows the ERP keeps.
+// Talks to the ERP server (con), table log_monitor.
 #include "sync/run/ActivityLog.h"
 
 #include "data/Cad.h"

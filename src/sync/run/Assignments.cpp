@@ -1,3 +1,5 @@
+// Assignments and ERP text binding: values for parameters, shop text folded and cut for the ERP's columns.
+// Talks to the ERP server (con) for column widths; closeShopLink closes the shop link (con_externo).
 #include "sync/run/Assignments.h"
 
 #include "data/Cad.h"

@@ -1,3 +1,5 @@
+// The clock: where "now" comes from, so that tests can fix it.
+// Talks to no server: the workstation's wall clock.
 #include "sync/run/Clock.h"
 
 #include "data/Value.h"

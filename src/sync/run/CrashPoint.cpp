@@ -1,3 +1,5 @@
+// Crash points: named instants of the run where the crash tests end the process, as kill -9 would.
+// Talks to no server.
 #include "sync/run/CrashPoint.h"
 
 #ifdef VITRANA_CRASH_POINTS

@@ -1,3 +1,5 @@
+// The ERP's text column widths, read once per process and database, and texts cut to fit them.
+// Talks to the ERP server (con), reading information_schema.columns.
 #include "sync/run/ErpTextWidths.h"
 
 #include "data/Connection.h"

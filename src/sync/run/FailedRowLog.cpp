@@ -1,3 +1,5 @@
+// The failed-row log: a failing row logged when it first fails and again when its message changes.
+// Talks to the ERP server (con), where the activity log lives.
 #include "sync/run/FailedRowLog.h"
 
 #include "data/Cad.h"

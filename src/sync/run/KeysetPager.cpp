@@ -1,4 +1,5 @@
-// The keyset pager: reads a list of either database a page at a time, by key.
+// The keyset pager: reads a list a page at a time, by key.
+// Talks to the server of the list: the ERP's (con) or the shop's (con_externo).
 #include "sync/run/KeysetPager.h"
 
 #include "data/Query.h"

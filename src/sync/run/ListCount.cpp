@@ -1,3 +1,5 @@
+// The list count: the rows a list would hold, counted by the server in one statement over the list's own text.
+// Talks to the server of the list: the ERP's (con) or the shop's (con_externo).
 #include "sync/run/ListCount.h"
 
 #include "data/Query.h"

@@ -1,3 +1,5 @@
+// The run context: what every phase of one run shares, and the common frame of a list phase.
+// Talks to the ERP server (con) and the shop server (con_externo): their lists, and the state of their links.
 #include "sync/run/RunContext.h"
 
 #include "config/Settings.h"

@@ -1,5 +1,5 @@
-// RunLocks takes the server locks of a run on the ERP link (and on any other link a lock is
-// added for), all or none.
+// RunLocks takes every server lock of a run, all or none, and gives them back together.
+// Talks to the ERP server (con), and to any other link a lock is added for.
 #include "sync/run/RunLocks.h"
 
 #include "config/Settings.h"

@@ -1,3 +1,5 @@
+// The run summary: what one run did per phase, what failed and how long it took; and the tally that counts it.
+// Talks to no server: the tally watches the rows posted on the shop link (con_externo).
 #include "sync/run/RunSummary.h"
 
 #include "data/Connection.h"

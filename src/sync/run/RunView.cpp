@@ -1,3 +1,5 @@
+// The run view: the small interface through which the core reaches whoever shows its work.
+// Talks to no server.
 #include "sync/run/RunView.h"
 
 #include <cstdio>

@@ -1,3 +1,5 @@
+// Security warnings: links that run in clear where they should not, and a plain http:// WooCommerce address.
+// Talks to no server itself: it looks at both links' state and logs through ActivityLog (the ERP server, con).
 #include "sync/run/SecurityWarnings.h"
 
 #include "config/Settings.h"

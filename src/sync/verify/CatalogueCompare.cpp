@@ -1,3 +1,5 @@
+// The catalogue comparison: a page of catalogue rows planned as the upload would and compared with the shop.
+// Reads the shop server (con_externo) and the ERP server (con); writes nothing.
 #include "sync/verify/CatalogueCompare.h"
 
 #include "data/Cad.h"

@@ -1,3 +1,5 @@
+// The daily verification: once a day when CONFERENCIA_DIARIA is on, its counts go to the activity log.
+// Reads the ERP server (con) and the shop server (con_externo) through ShopVerifier; logs on the ERP.
 #include "sync/verify/DailyVerification.h"
 
 #include "config/Settings.h"

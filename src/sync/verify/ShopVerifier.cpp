@@ -1,3 +1,5 @@
+// The shop verifier: compares the ERP and the shop, and on request marks what differs for the next run.
+// Talks to the ERP server (con) and the shop server (con_externo); only the repair writes, and only flags.
 #include "sync/verify/ShopVerifier.h"
 
 #include "data/ManyRows.h"

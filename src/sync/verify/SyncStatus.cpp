@@ -1,3 +1,5 @@
+// The sync status: what waits on both sides and how the last run went, read without writing anything.
+// Talks to the ERP server (con) and the shop server (con_externo).
 #include "sync/verify/SyncStatus.h"
 
 #include "config/Settings.h"

@@ -1,3 +1,5 @@
+// The verification's report: per kind of row, the rows in step, those that differ and the orphans.
+// Talks to no server.
 #include "sync/verify/VerifyReport.h"
 
 #include "sync/run/RowKinds.h"
