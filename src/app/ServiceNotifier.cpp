@@ -1,3 +1,5 @@
+// What the --watch service tells systemd through sd_notify: ready, each run's status line, watchdog pings.
+// Talks to no database server; only to systemd's notify socket (NOTIFY_SOCKET).
 #include "app/ServiceNotifier.h"
 
 #include "config/Settings.h"
