@@ -359,7 +359,7 @@ TEST_P(ShopVerifierTest, RepairWaitsForNoOtherRun)
     give.open();
     ASSERT_EQ(give.asInteger(u"r"_s), 1);
     other.close();
-    const std::optional<QStringList> marked = verifier.repair(report);
+    const std::optional<RepairOutcome> marked = verifier.repair(report);
     ASSERT_TRUE(marked.has_value());
     EXPECT_EQ(erp.scalar(u"select sincronizado from marca where codigo = 1"_s), u"N"_s);
     // The repair gave the lock back: a run takes it.
