@@ -123,6 +123,20 @@ private:
     QHash<int, QList<qint64>> m_periods;
 };
 
+/// Logs @p line unless the log holds it already: a shop order that stays "N" (its flag answer lost
+/// again, a shop edit) meets the same line on every run. Costs a read only when there is a line.
+void logOnce(RunContext &run, const QString &line)
+{
+    Query q{run.cad.con, u"qlinharegistrada"_s, ActivityLog::lastOwnRowLike};
+    // The line is our words and digits, never a wildcard.
+    q.setParamText(u"inicio"_s, line);
+    q.open();
+    const bool logged = !q.isEmpty();
+    q.close();
+    if (!logged)
+        logLine(run.log, line);
+}
+
 /// The company's active conditions and their number of lines, in the order `qcondicoes` gives.
 QList<std::pair<int, qint64>> activeConditions(RunContext &run)
 {
@@ -384,7 +398,7 @@ void receiveOrder(RunContext &run, OrderReadAhead &ahead)
     const Recognition known = ahead.recognise(orderId, order.asDateTime(u"date_added"_s));
     if (known.outcome == Recognition::Outcome::Imported) {
         if (known.order->status == u"C")
-            logLine(run.log, cancelledOrderLine(orderId, *known.order));
+            logOnce(run, cancelledOrderLine(orderId, *known.order));
         orderSent().markRow(cad.qauxext, order);
         return;
     }
