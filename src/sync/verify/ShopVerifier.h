@@ -22,7 +22,8 @@ class RunContext;
 ///   planned by the upload's own code, a chunk at a time, and compared with the shop rows read for
 ///   the chunk.
 /// - Orders: every shop order flagged as imported, of the last `CONFERENCIA_DIAS` days, has its
-///   ERP order (of any status) in the configured company and movement type.
+///   ERP order (of any status) in the configured company and movement type, with its date and
+///   time (recogniseOrder).
 /// - Customers: every shop customer flagged as imported has an ERP customer linked to it, unless
 ///   its CPF belongs to an ERP customer (a second shop customer with the same CPF).
 /// - Status pushes: ERP orders whose status the push has yet to send.
