@@ -183,13 +183,14 @@ int runVerify(Core &core, Clock &clock, TerminalView &view, const CommandLine &l
         return exitUnreachable;
     if (line.repair && !report.inStep()) {
         try {
-            const std::optional<QStringList> marked = verifier.repair(report);
-            if (!marked) {
+            const std::optional<RepairOutcome> repaired = verifier.repair(report);
+            if (!repaired) {
                 std::fprintf(stderr, "vitrana: %s\n", qUtf8Printable(RunLocks::busyMessage()));
                 return exitAlreadyRunning;
             }
-            // With --json standard output holds the document alone.
-            for (const QString &text : *marked) {
+            // With --json standard output holds the document alone. Orders left apart change
+            // nothing in the exit status.
+            for (const QString &text : repaired->marked + repaired->apart) {
                 if (line.json)
                     std::fprintf(stderr, "%s\n", qUtf8Printable(text));
                 else

@@ -191,12 +191,13 @@ Cad::Cad()
                       "where  ((produto.sincronizado = 'N') or (i.sincronizado = 'N'))"}),
                produtoColumns}
     , qsituacaopedidos{con, QStringLiteral("qsituacaopedidos"),
-                       lines({"select pedido.codigo, pedido.id_integracao,", "pedido.status, pedido.situacao_pedido",
+                       lines({"select pedido.codigo, pedido.id_integracao,", "pedido.status, pedido.situacao_pedido,",
+                              "pedido.data, pedido.hora",
                               "from pedido", "where pedido.tipomovimento = :tipomovimento",
                               "and pedido.id_integracao > 0", "and pedido.orcamento > 0",
                               "and pedido.usuario = :usuario", "and pedido.empresa = :empresa",
                               "and pedido.sincronizado = 0"}),
-                       columns({"codigo", "id_integracao", "status", "situacao_pedido"})}
+                       columns({"codigo", "id_integracao", "status", "situacao_pedido", "data", "hora"})}
     , qcondicoes{con, QStringLiteral("qcondicoes"),
                  lines({"select condicao.codigo, count(i.ordem) as qtde", "from condicao",
                         "left outer join items_condicao i on i.condicao = condicao.codigo",

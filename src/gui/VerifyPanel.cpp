@@ -59,15 +59,19 @@ void VerifyPanel::repair()
         return;
     ShopVerifier verifier{m_core.cad, m_core.settings, m_core.log, m_clock};
     try {
-        const std::optional<QStringList> marked = verifier.repair(*m_report);
-        if (!marked) {
+        const std::optional<RepairOutcome> repaired = verifier.repair(*m_report);
+        if (!repaired) {
             // Nothing marked: the report still holds and Corrigir may be pressed again.
             m_text->appendPlainText(RunLocks::busyMessage());
             return;
         }
-        for (const QString &line : *marked)
+        for (const QString &line : repaired->marked)
             m_text->appendPlainText(line);
-        m_text->appendPlainText(QStringLiteral("A próxima sincronização envia ou recebe essas linhas de novo."));
+        if (!repaired->marked.isEmpty())
+            m_text->appendPlainText(QStringLiteral("A próxima sincronização envia ou recebe essas linhas de novo."));
+        // Left as they are: marking them would import them a second time.
+        for (const QString &line : repaired->apart)
+            m_text->appendPlainText(line);
     } catch (const std::exception &e) {
         m_text->appendPlainText(QStringLiteral("Erro ao corrigir. Erro: ") + errorText(e));
     }

@@ -178,10 +178,10 @@ TEST_F(HeadlessTest, DryRunOverTheDemoDataLeavesBothDatabasesAsTheyWere)
     erp.load(u"demo/erp-demo.sql"_s);
     shop.load(u"demo/shop-demo.sql"_s);
     // Work for the status push as well: an imported order the ERP has finished since.
-    erp.exec(u"insert into pedido (id_integracao, orcamento, usuario, empresa, tipomovimento, sincronizado, status) "
-             "values (7001, 7001, 1, 1, 1, 0, 'F')"_s);
-    shop.exec(u"set session sql_mode = ''; insert into oc_order (order_id, language_id, order_status_id, sincronizado) "
-              "values (7001, 1, 1, 'S')"_s);
+    erp.exec(u"insert into pedido (id_integracao, orcamento, usuario, empresa, tipomovimento, sincronizado, status, "
+             "data, hora) values (7001, 7001, 1, 1, 1, 0, 'F', '2026-03-01', '08:00:00')"_s);
+    shop.exec(u"set session sql_mode = ''; insert into oc_order (order_id, language_id, order_status_id, sincronizado, "
+              "date_added) values (7001, 1, 1, 'S', '2026-03-01 08:00:00')"_s);
     settings.situacaofinalizado = 5;
     ConfigFile::write(configPath(), settings);
     const QString erpBefore = erp.dump();

@@ -243,7 +243,7 @@ private:
         addOrder(950, 41);
         shopExec(u"update oc_order set sincronizado = 'S' where order_id = 950"_s);
         erp.exec(u"insert into pedido set id_integracao = 950, orcamento = 950, status = 'F', usuario = 1, "
-                 "empresa = 1, tipomovimento = 1, sincronizado = 0;"
+                 "empresa = 1, tipomovimento = 1, sincronizado = 0, data = '2026-11-20', hora = '14:05:09';"
                  "insert into items_pedido (pedido, item, produto) select codigo, 1, 21 from pedido;"
                  "insert into parcelas_pedido (pedido, parcela, valor) select codigo, 1, 0 from pedido"_s);
         shopExec(u"insert into oc_order_product (order_id, product_id, name, quantity) values (950, 21, 'item', 1)"_s);

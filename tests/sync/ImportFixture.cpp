@@ -110,13 +110,13 @@ void ImportFixture::addPendingWork()
              "(101, 'Oculto', '2026-01-15', 3, 7, 1, 2, 'N', 'S', 'N');"
              "insert into items_tabela (produto, tabela, valor, sincronizado) values (100, 1, 19.9, 'N');"
              "insert into pedido (codigo, id_integracao, orcamento, usuario, empresa, tipomovimento, sincronizado, "
-             "status) values (500, 800, 800, 1, 1, 1, 0, 'F')"_s);
+             "status, data, hora) values (500, 800, 800, 1, 1, 1, 0, 'F', '2026-11-02', '09:30:00')"_s);
     shopExec(u"insert into oc_manufacturer (manufacturer_id, name, sort_order, marca) values (5, 'Igual', 0, 5), "
              "(6, 'Nome Velho', 0, 6);"
              "insert into oc_manufacturer_to_store (manufacturer_id, store_id) values (5, 0), (6, 0);"
              "insert into oc_product (product_id, status, viewed) values (101, 1, 1);"
-             "insert into oc_order (order_id, customer_id, order_status_id, language_id, sincronizado) "
-             "values (800, 0, 1, 1, 'S')"_s);
+             "insert into oc_order (order_id, customer_id, order_status_id, language_id, sincronizado, date_added) "
+             "values (800, 0, 1, 1, 'S', '2026-11-02 09:30:00')"_s);
     addCustomer(41, u"Maria"_s, u"Souza"_s, uR"({"3":"41041041041"})"_s);
     addAddress(41, u"Rua Um"_s, u"Centro"_s, u"Franca"_s, u"14400000"_s, uR"({"1":"10"})"_s);
     addOrder(900, 41);

@@ -11,6 +11,7 @@
 #include "sync/run/CrashPoint.h"
 #include "sync/run/KeysetPager.h"
 #include "sync/imports/OrderCustomer.h"
+#include "sync/imports/OrderRecognition.h"
 #include "sync/imports/PaymentComment.h"
 #include "sync/imports/ReadAhead.h"
 #include "sync/run/RunContext.h"
@@ -75,9 +76,6 @@ const QString totalsOfOrders = u"select * from oc_order_total where order_id in 
 const QString itemsOfOrders = u"select * from oc_order_product where order_id in (%1)"_s;
 // Which of an order's products the ERP has.
 const QString productsOfItems = u"select codigo from produto where codigo in (%1)"_s;
-// Which of many shop orders the ERP holds already (see importedOrder).
-const QString importedOfOrders = u"select id_integracao from pedido where id_integracao in (%1) and empresa = ? and tipomovimento = ? "
-    "and status <> \"C\""_s;
 
 /// What the import of a chunk of orders reads once for all of them: the shop's totals, items and
 /// payment comments, which orders the ERP holds already, and the payment conditions with their
@@ -106,8 +104,8 @@ public:
     /// Throws what the databases throw.
     void fetch(int from, int count);
 
-    /// Whether the ERP holds an order for shop order @p orderId already (see importedOrder).
-    bool imported(qint64 orderId);
+    /// What the ERP holds for shop order @p orderId placed at @p dateAdded (recogniseOrder).
+    Recognition recognise(qint64 orderId, const QDateTime &dateAdded);
     /// The company's active conditions with their number of lines, in the order of `qcondicoes`.
     const QList<std::pair<int, qint64>> &conditions();
     /// The periods of the lines of condition @p condicao, in their order.
@@ -122,32 +120,23 @@ public:
 private:
     RunContext &m_run;
     bool m_rowByRow;
-    QSet<qint64> m_imported;
+    QHash<qint64, QList<HeldOrder>> m_held;
     std::optional<QList<std::pair<int, qint64>>> m_conditions;
     QHash<int, QList<qint64>> m_periods;
 };
 
-int firstCodigo(Query &q)
+/// Logs @p line unless the log holds it already: a shop order that stays "N" (its flag answer lost
+/// again, a shop edit) meets the same line on every run. Costs a read only when there is a line.
+void logOnce(RunContext &run, const QString &line)
 {
+    Query q{run.cad.con, u"qlinharegistrada"_s, ActivityLog::lastOwnRowLike};
+    // The line is our words and digits, never a wildcard.
+    q.setParamText(u"inicio"_s, line);
     q.open();
-    const int codigo = q.isEmpty() ? 0 : static_cast<int>(q.asInteger(u"codigo"_s));
+    const bool logged = !q.isEmpty();
     q.close();
-    return codigo;
-}
-
-/// The ERP order already written for this shop order, if any (0 when none). A commit that went
-/// through although its answer was lost leaves the order listed; this keeps the next run from
-/// importing it twice.
-int importedOrder(RunContext &run, qint64 orderId)
-{
-    Query &q = run.cad.qauxbusca;
-    q.close();
-    q.setSql(u"select codigo from pedido where id_integracao = :id_integracao and empresa = :empresa "
-                            "and tipomovimento = :tipomovimento and status <> \"C\" limit 1"_s);
-    q.setParamInt(u"id_integracao"_s, orderId);
-    q.setParamInt(u"empresa"_s, run.settings.empresa);
-    q.setParamInt(u"tipomovimento"_s, run.settings.tipomovimento);
-    return firstCodigo(q);
+    if (!logged)
+        logLine(run.log, line);
 }
 
 /// The company's active conditions and their number of lines, in the order `qcondicoes` gives.
@@ -397,7 +386,7 @@ QStringList writeOrder(RunContext &run, const Terms &terms, const Totals &totals
 ///
 /// The order's ERP rows (with a customer made for it) commit together, and only then is the shop
 /// flag set: whatever instant the process dies at, the ERP holds the order at most once, and an
-/// order still "N" whose ERP rows committed is found by the next run (imported()) and only
+/// order still "N" whose ERP rows committed is found by the next run (recognise()) and only
 /// flagged. An order the shop changed while it was imported keeps what was imported, as it would
 /// after any later change; its flag stays "N" until that next run, and the log names it once.
 void receiveOrder(RunContext &run, OrderReadAhead &ahead)
@@ -406,7 +395,12 @@ void receiveOrder(RunContext &run, OrderReadAhead &ahead)
     Query &order = cad.qpedidos;
     const qint64 orderId = order.asInteger(u"order_id"_s);
 
-    if (ahead.imported(orderId)) {
+    // A commit that went through although its answer was lost leaves the order listed: it is
+    // only flagged, and so is one the operator has cancelled in the ERP since.
+    const Recognition known = ahead.recognise(orderId, order.asDateTime(u"date_added"_s));
+    if (known.outcome == Recognition::Outcome::Imported) {
+        if (known.order->status == u"C")
+            logOnce(run, cancelledOrderLine(orderId, *known.order));
         orderSent().markRow(cad.qauxext, order);
         return;
     }
@@ -420,6 +414,10 @@ void receiveOrder(RunContext &run, OrderReadAhead &ahead)
     const QStringList warnings = writeOrder(run, terms, totals, orderCustomer(run, ahead.zones), ahead);
     crashPoint("order.written");
     transaction.commit();
+    // Logged once the new order is in: a run that fails it says nothing, the next one that
+    // imports it says it, and later runs recognise it by its date.
+    if (known.outcome == Recognition::Outcome::Reused)
+        logLine(run.log, reusedOrderLine(orderId, *known.order));
     for (const QString &warning : warnings)
         logLine(run.log, warning);
     run.counts.orderImported();
@@ -440,25 +438,21 @@ void OrderReadAhead::fetch(int from, int count)
     if (m_rowByRow)
         return;
     const QList<qint64> ids = idsFrom(run.cad.qpedidos, u"order_id"_s, from, count);
-    m_imported.clear();
+    m_held.clear();
     if (ids.isEmpty())
         return;
     if (run.isOpenCart())
         history.fetch(ids);
     totals.fetch(ids);
     items.fetch(ids);
-    const ResultSet held = selectForIds(run.cad.con, importedOfOrders, ids, {},
-                                        {Value{qint64{run.settings.empresa}}, Value{qint64{run.settings.tipomovimento}}});
-    for (const QList<Value> &row : held.rows) {
-        const Value id = row.value(0);
-        if (const auto *number = std::get_if<qint64>(&id))
-            m_imported.insert(*number);
-    }
+    m_held = heldOrders(run.cad.con, run.settings, ids);
 }
 
-bool OrderReadAhead::imported(qint64 orderId)
+Recognition OrderReadAhead::recognise(qint64 orderId, const QDateTime &dateAdded)
 {
-    return m_rowByRow ? importedOrder(m_run, orderId) != 0 : m_imported.contains(orderId);
+    const QList<HeldOrder> held =
+        m_rowByRow ? heldOrdersOf(m_run.cad.qauxbusca, m_run.settings, orderId) : m_held.value(orderId);
+    return recogniseOrder(held, dateAdded);
 }
 
 const QList<std::pair<int, qint64>> &OrderReadAhead::conditions()

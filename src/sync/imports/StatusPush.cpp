@@ -3,6 +3,7 @@
 #include "sync/imports/StatusPush.h"
 
 #include "sync/imports/ImportPhases.h"
+#include "sync/imports/OrderRecognition.h"
 
 #include "config/Settings.h"
 #include "data/Cad.h"
@@ -37,7 +38,8 @@ void walkStatusPushes(Query &list, const Settings &s, const std::function<void(c
     for (list.first(); !list.eof(); list.next())
         handle({.erpOrder = list.asInteger(u"codigo"_s),
                 .shopOrder = list.asInteger(u"id_integracao"_s),
-                .due = statusToPush(s, list.asInteger(u"situacao_pedido"_s), list.asString(u"status"_s))});
+                .due = statusToPush(s, list.asInteger(u"situacao_pedido"_s), list.asString(u"status"_s)),
+                .placed = erpOrderMoment(list.value(u"data"_s), list.value(u"hora"_s))});
     list.close();
 }
 
@@ -62,7 +64,9 @@ void atualizasituacaopedidos(RunContext &run)
     Query &shop = cad.qauxext;
     Query &erp = cad.Qaux;
     shop.close();
-    shop.setSql(u"update oc_order set order_status_id = :situacao  where order_id = :id"_s);
+    // Only the shop order placed when the ERP order says: a shop that hands out an imported id
+    // again keeps the new order's status. Both sides naive local times, compared as stored.
+    shop.setSql(u"update oc_order set order_status_id = :situacao  where order_id = :id and date_added = :date_added"_s);
     erp.close();
     erp.setSql(u"update pedido set sincronizado = 1 where codigo = :codigo"_s);
 
@@ -74,6 +78,8 @@ void atualizasituacaopedidos(RunContext &run)
             shop.close();
             shop.setParamInt(u"situacao"_s, *row.due);
             shop.setParamInt(u"id"_s, row.shopOrder);
+            // An ERP order without a date matches no shop order: it is only flagged.
+            shop.setParam(u"date_added"_s, row.placed.isValid() ? Value{row.placed} : Value{});
             shop.execute();
             crashPoint("status.pushed");
             erp.close();

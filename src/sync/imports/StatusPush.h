@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 
 #include <functional>
@@ -20,6 +21,9 @@ struct StatusPushRow
     qint64 erpOrder{0};     ///< pedido.codigo
     qint64 shopOrder{0};    ///< pedido.id_integracao, the shop's order_id
     std::optional<int> due; ///< the shop status to push (statusToPush), nothing when none is due
+    /// pedido.data and hora (erpOrderMoment): only the shop order placed then is this one; invalid
+    /// when either is empty
+    QDateTime placed;
 };
 
 /// Opens the status-push list (Cad::qsituacaopedidos) with the settings' user, company and

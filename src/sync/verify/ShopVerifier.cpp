@@ -15,6 +15,7 @@
 #include "sync/run/RunContext.h"
 #include "sync/run/KeysetPager.h"
 #include "sync/run/RunLocks.h"
+#include "sync/imports/OrderRecognition.h"
 #include "sync/imports/StatusPush.h"
 #include "text/Conversions.h"
 #include "text/Error.h"
@@ -73,10 +74,10 @@ bool isStamp(const QString &table, const QString &column)
 }
 
 /// The shop orders flagged as imported since a date, read a page at a time.
-const QString importedOrders = u"select order_id from oc_order where sincronizado = 'S' and date_added >= :desde"_s;
-/// Which of some shop orders the ERP holds, in any status.
-const QString erpOrders =
-    u"select id_integracao from pedido where id_integracao in (%1) and empresa = ? and tipomovimento = ?"_s;
+const QString importedOrders =
+    u"select order_id, date_added from oc_order where sincronizado = 'S' and date_added >= :desde"_s;
+/// When some shop orders were placed, for the repair.
+const QString orderDates = u"select order_id, date_added from oc_order where order_id in (%1)"_s;
 /// The shop customers flagged as imported, read a page at a time.
 const QString importedCustomers = u"select customer_id, custom_field from oc_customer where sincronizado = 'S'"_s;
 /// Which of some shop customers an ERP customer is linked to.
@@ -285,13 +286,16 @@ void ShopVerifier::compareOrders(VerifyReport &report)
     page.setParam(u"desde"_s, Value{m_clock.now().addDays(-std::max(0, m_settings.conferenciaDias))});
     KeysetPager pages{page, u"order_id"_s, rows};
     for (bool more = pages.openFirst(); more; more = pages.openNext()) {
-        const QList<qint64> ids = pages.keys();
-        const QSet<qint64> present = firstColumn(selectForIds(
-            m_cad.con, erpOrders, ids, {}, {Value{qint64{m_settings.empresa}}, Value{qint64{m_settings.tipomovimento}}}));
-        for (const qint64 id : std::as_const(ids))
+        // The import's own rule: an ERP order of the id placed at another time is another order.
+        const QHash<qint64, QList<HeldOrder>> held = heldOrders(m_cad.con, m_settings, pages.keys());
+        for (page.first(); !page.eof(); page.next()) {
+            const qint64 id = page.asInteger(u"order_id"_s);
+            const bool present = recogniseOrder(held.value(id), page.asDateTime(u"date_added"_s)).outcome
+                                 == Recognition::Outcome::Imported;
             addChecked(result, {.erp = std::nullopt, .shop = id,
-                                .problem = present.contains(id) ? QString{} : u"pedido ausente no ERP"_s,
+                                .problem = present ? QString{} : u"pedido ausente no ERP"_s,
                                 .missingTables = {}, .columns = {}});
+        }
     }
     page.close();
     report.kinds << std::move(result);
@@ -370,14 +374,38 @@ void ShopVerifier::findOrphans(VerifyReport &report)
     }
 }
 
-std::optional<QStringList> ShopVerifier::repair(const VerifyReport &report)
+/// The ERP order (its codigo) of each of the shop orders @p ids that the ERP holds with their
+/// date and time under any company, movement type and status: an order moved there by the ERP's
+/// own work, or kept since the settings changed.
+QHash<qint64, qint64> ShopVerifier::ordersElsewhere(const QList<qint64> &ids)
+{
+    constexpr qsizetype piece = 500;
+    QHash<qint64, qint64> found;
+    for (qsizetype at = 0; at < ids.size(); at += piece) {
+        const QList<qint64> part = ids.mid(at, piece);
+        QHash<qint64, QDateTime> placed;
+        for (const QList<Value> &row : selectForIds(m_cad.con_externo, orderDates, part).rows) {
+            const Value added = row.value(1);
+            if (const auto *moment = std::get_if<QDateTime>(&added))
+                placed.insert(integerOf(row.value(0)), *moment);
+        }
+        const QHash<qint64, QList<HeldOrder>> held = heldOrdersAnywhere(m_cad.con, part);
+        for (const qint64 id : part)
+            for (const HeldOrder &order : held.value(id))
+                if (placedTogether(order, placed.value(id)))
+                    found.insert(id, order.codigo);
+    }
+    return found;
+}
+
+std::optional<RepairOutcome> ShopVerifier::repair(const VerifyReport &report)
 {
     RunLocks locks{m_cad};
     if (!locks.acquireAll(m_settings))
         return std::nullopt;
     // The links stay open after the repair: the locks are given back explicitly.
     const auto unlock = qScopeGuard([&locks] { locks.releaseAll(); });
-    QStringList marked;
+    RepairOutcome outcome;
     const auto idsOf = [](const VerifyReport::Kind &kind, bool erp) {
         QList<qint64> ids;
         for (const VerifyReport::Row &row : kind.rows)
@@ -391,13 +419,24 @@ std::optional<QStringList> ShopVerifier::repair(const VerifyReport &report)
         if (!entry || entry->flagTable.isEmpty() || kind.rows.isEmpty())
             continue;
         const bool erp = entry->source == RowSource::Erp;
-        const QList<qint64> ids = idsOf(kind, erp);
+        QList<qint64> ids = idsOf(kind, erp);
+        if (entry->kind == RowKind::Orders) {
+            const QHash<qint64, qint64> elsewhere = ordersElsewhere(ids);
+            for (const qint64 id : std::as_const(ids))
+                if (elsewhere.contains(id))
+                    outcome.apart << u"pedido %1 da loja está no ERP em outra empresa ou tipo de movimento (código %2)"_s
+                                         .arg(id)
+                                         .arg(elsewhere.value(id));
+            ids.removeIf([&elsewhere](qint64 id) { return elsewhere.contains(id); });
+            if (ids.isEmpty())
+                continue;
+        }
         markForNextRun(erp ? m_cad.con : m_cad.con_externo, entry->flagTable, entry->flagKey, ids);
-        marked << u"%1 %2: %3 marcado(s) \"N\" (%4)"_s.arg(erp ? u"ERP"_s : u"loja"_s, entry->flagTable)
+        outcome.marked << u"%1 %2: %3 marcado(s) \"N\" (%4)"_s.arg(erp ? u"ERP"_s : u"loja"_s, entry->flagTable)
                       .arg(ids.size())
                       .arg(idList(ids));
     }
-    return marked;
+    return outcome;
 }
 
 QString verifySummary(const VerifyReport &report)

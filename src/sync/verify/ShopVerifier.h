@@ -3,6 +3,7 @@
 #include "config/Settings.h"
 #include "sync/verify/VerifyReport.h"
 
+#include <QHash>
 #include <QStringList>
 
 #include <optional>
@@ -21,13 +22,24 @@ class RunContext;
 ///   planned by the upload's own code, a chunk at a time, and compared with the shop rows read for
 ///   the chunk.
 /// - Orders: every shop order flagged as imported, of the last `CONFERENCIA_DIAS` days, has its
-///   ERP order (of any status) in the configured company and movement type.
+///   ERP order (of any status) in the configured company and movement type, with its date and
+///   time (recogniseOrder).
 /// - Customers: every shop customer flagged as imported has an ERP customer linked to it, unless
 ///   its CPF belongs to an ERP customer (a second shop customer with the same CPF).
 /// - Status pushes: ERP orders whose status the push has yet to send.
 /// - Orphans: shop catalogue rows whose ERP code the ERP no longer has.
 ///
 /// Verifying writes nothing on either link. Repairing changes only sync flags.
+/// What a repair did.
+struct RepairOutcome
+{
+    /// One line per table marked, as the operator reads them.
+    QStringList marked;
+    /// One line per shop order left alone because the ERP holds it under another company or
+    /// movement type: marking it would import it a second time.
+    QStringList apart;
+};
+
 class ShopVerifier
 {
 public:
@@ -44,12 +56,13 @@ public:
     VerifyReport verify();
 
     /// Marks exactly the rows that differ in @p report for the next run: the ERP flags of
-    /// catalogue rows go to "N", and so do the shop flags of orders and customers the ERP lacks.
-    /// Status pushes are left to the push. Takes the run's locks (RunLocks) for the marking, so
-    /// that no run is between reading and flagging these rows: empty, having marked nothing, when
-    /// another run holds one (see RunLocks::busyMessage). Returns one line per table marked, as the
-    /// operator reads them. Throws what the databases throw.
-    std::optional<QStringList> repair(const VerifyReport &report);
+    /// catalogue rows go to "N", and so do the shop flags of orders and customers the ERP lacks,
+    /// except orders the ERP holds (same id, date and time) under any other company, movement
+    /// type or status, which are listed apart and never marked. Status pushes are left to the
+    /// push. Takes the run's locks (RunLocks) for the marking, so that no run is between reading
+    /// and flagging these rows: empty, having marked nothing, when another run holds one (see
+    /// RunLocks::busyMessage). Throws what the databases throw.
+    std::optional<RepairOutcome> repair(const VerifyReport &report);
 
 private:
     void connectLinks();
@@ -58,6 +71,7 @@ private:
     void compareCustomers(VerifyReport &report);
     void compareStatusPushes(VerifyReport &report);
     void findOrphans(VerifyReport &report);
+    QHash<qint64, qint64> ordersElsewhere(const QList<qint64> &ids);
 
     Cad &m_cad;
     Settings &m_settings;

@@ -189,19 +189,21 @@ protected:
             const int customerId = kind < 3 ? 0 : kind < 9 ? 1 + pick(customers) : 9000 + id;
             const QString custom = kind < 3 && pick(2) ? u"{\"3\":\"%1\"}"_s.arg(QString::number(1 + pick(11)).repeated(11).left(11))
                                                       : u"{}"_s;
+            const int day = 1 + pick(28);
+            const int hour = 10 + pick(10);
             orders << u"(%1, %2, %3, %4, %5, %6, %7, %8, %9, "_s.arg(id)
                           .arg(customerId)
                           .arg(pick(6) ? 1 : 2)
                           .arg(quoted(word()), quoted(word()), quoted(pick(4) ? u"g%1@example.com"_s.arg(pick(20)) : QString{}),
                                quoted(u"(11) 9%1"_s.arg(pick(100000000))), quoted(custom),
                                quoted(u"Entrega "_s + word()))
-                      + u"%1, %2, %3, %4, %5, %6, %7, '2026-11-%8 1%9:05:09', '2026-11-28 10:00:00', 1)"_s
+                      + u"%1, %2, %3, %4, %5, %6, %7, '2026-11-%8 %9:05:09', '2026-11-28 10:00:00', 1)"_s
                             .arg(quoted(pick(2) ? u"Loja "_s + word() : QString{}), quoted(u"Rua "_s + word()),
                                  quoted(word()), quoted(pick(2) ? word() : u"Cidade %1"_s.arg(id)), quoted(u"14400-000"_s))
                             .arg(1 + pick(2))
                             .arg(pick(5)) // zone 0 and 4 are unknown to the shop
-                            .arg(1 + pick(28), 2, 10, QChar{u'0'})
-                            .arg(pick(10));
+                            .arg(day, 2, 10, QChar{u'0'})
+                            .arg(hour);
             const double sub = 10 + pick(50000) / 100.0;
             const double shipping = pick(3) ? pick(3000) / 100.0 : 0;
             if (shipping > 0)
@@ -218,9 +220,16 @@ protected:
             if (pick(3) == 0)
                 history << u"(%1, 'Aguardando')"_s.arg(id);
             history << u"(%1, %2)"_s.arg(id).arg(quoted(comment()));
-            if (pick(6) == 0)
+            // Some already in the ERP: imported (open or cancelled since), or an id the shop
+            // handed out again for an order of another date.
+            const int held = pick(12);
+            if (held < 3)
                 erp(u"insert into pedido (id_integracao, orcamento, usuario, empresa, tipomovimento, status, "
-                    "sincronizado) values (%1, %1, 1, 1, 1, 'A', 0)"_s.arg(id));
+                    "sincronizado, data, hora) values (%1, %1, 1, 1, 1, '%2', 0, '2026-%3-%4', '%5:05:09')"_s.arg(id)
+                        .arg(held == 1 ? u"C"_s : u"A"_s)
+                        .arg(held == 2 ? 10 : 11)
+                        .arg(day)
+                        .arg(hour));
         }
         // Items and history of all orders mixed, as an edited shop writes them.
         std::shuffle(items.begin(), items.end(), random);

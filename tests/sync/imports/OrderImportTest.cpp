@@ -327,29 +327,104 @@ TEST_F(ImportOrderTest, ShopFlagFailureKeepsTheCommittedOrderAndTheNextRunOnlyFl
     EXPECT_EQ(shopFlag(500), u"S"_s);
 }
 
-// An ERP order already written for a shop order still flagged "N" (a commit whose answer was
-// lost): the run flags the shop order without writing it a second time.
-TEST_F(ImportOrderTest, OrderAlreadyInTheErpIsOnlyFlagged)
+namespace {
+
+/// What the ERP holds for a shop order placed 2026-11-20 14:05:09 before a run, and what the run
+/// makes of it.
+struct HeldCase
 {
-    erp.exec(u"insert into pedido (id_integracao, empresa, tipomovimento, status) values (500, 1, 1, 'A')"_s);
-    addPaidOrder(500, cardIn3);
-    addItem(500, 301, 1, 90, 90);
+    const char *name;
+    const char *held;    ///< status, data, hora of ERP order 40 + n (company 1, movement type 1)
+    int erpOrders;       ///< ERP orders of the id after the run
+    const char *logLine; ///< what the log says of it, once
+};
 
-    receiveOrders(context());
+const HeldCase heldCases[] = {
+    {"imported, flag answer lost", "'A', '2026-11-20', '14:05:09'", 1, ""},
+    {"imported, cancelled in the ERP since", "'C', '2026-11-20', '14:05:09'", 1,
+     "pedido %1 da loja: o ERP tem este pedido cancelado (código %2); não foi importado de novo"},
+    {"id handed out again by a restored shop", "'A', '2025-01-05', '10:00:00'", 2,
+     "pedido %1 da loja: número reutilizado; o ERP já tem o pedido %1 de 05/01/2025 10:00 (código %2); "
+     "importado como novo"},
+    {"same day, another second", "'F', '2026-11-20', '14:05:08'", 2,
+     "pedido %1 da loja: número reutilizado; o ERP já tem o pedido %1 de 20/11/2026 14:05 (código %2); "
+     "importado como novo"},
+};
 
-    EXPECT_EQ(count(u"pedido"_s), u"1"_s);
-    EXPECT_EQ(count(u"items_pedido"_s), u"0"_s);
-    EXPECT_EQ(shopFlag(500), u"S"_s);
+/// Both modes, both forms of the recognition (read ahead for a chunk, or row by row).
+class ImportOrderHeldTest : public ImportOrderTest, public ::testing::WithParamInterface<std::tuple<ShopMode, bool>>
+{
+};
+
+} // namespace
+
+// An ERP order is this shop order when it carries its id, date and time, in any status: then the
+// run only flags the shop order (a commit whose answer was lost, or an order cancelled since).
+// An ERP order of the id placed at another time is another order: the shop order is imported
+// as new, and the status push of the old one leaves it alone.
+TEST_P(ImportOrderHeldTest, SameIdDateAndTimeIsImportedAnythingElseIsNew)
+{
+    const auto [mode, rowByRow] = GetParam();
+    settings.situacaofinalizado = 5;
+    erp.exec(u"insert into produto (codigo, nome) values (301, 'Conhecido')"_s);
+    QStringList expectedLog;
+    for (int i = 0; i < static_cast<int>(std::size(heldCases)); ++i) {
+        const int orderId = 500 + i;
+        erp.exec(u"insert into pedido (codigo, id_integracao, orcamento, usuario, empresa, tipomovimento, "
+                 "sincronizado, status, data, hora) values (%1, %2, %2, 1, 1, 1, 0, %3)"_s.arg(40 + i)
+                     .arg(orderId)
+                     .arg(QLatin1String(heldCases[i].held)));
+        addPaidOrder(orderId, boleto);
+        addItem(orderId, 301, 1, 90, 90);
+        if (*heldCases[i].logLine)
+            expectedLog << QString::fromUtf8(heldCases[i].logLine).arg(orderId).arg(40 + i);
+    }
+
+    for (int run = 0; run < 2; ++run) {
+        RunContext &ctx = context(mode);
+        ctx.importRowByRow = rowByRow;
+        receiveOrders(ctx);
+        shopExec(u"update oc_order set sincronizado = 'N'"_s); // every flag answer lost
+    }
+
+    for (int i = 0; i < static_cast<int>(std::size(heldCases)); ++i) {
+        const HeldCase &c = heldCases[i];
+        EXPECT_EQ(erp.scalar(u"select count(*) from pedido where id_integracao = %1"_s.arg(500 + i)),
+                  QString::number(c.erpOrders))
+            << c.name;
+        EXPECT_EQ(erp.scalar(u"select count(*) from pedido p join items_pedido i on i.pedido = p.codigo "
+                             "where p.codigo = %1"_s.arg(40 + i)),
+                  u"0"_s)
+            << c.name;
+    }
+    EXPECT_EQ(count(u"items_pedido"_s), u"2"_s); // the two new orders' own
+    // Once each, though the second run met the same orders again.
+    EXPECT_EQ(erp.rows(u"select descricao from log_monitor order by codigo"_s), expectedLog);
+
+    // The old order of the last case is finished: its shop order is another one and keeps its status.
+    atualizasituacaopedidos(context(mode));
+    EXPECT_EQ(shop.scalar(u"select order_status_id from oc_order where order_id = 503"_s), u"1"_s);
+    EXPECT_EQ(erp.scalar(u"select sincronizado from pedido where codigo = 43"_s), u"1"_s);
 }
 
-// Only an order of this company and movement type that is not cancelled counts as imported. The
+INSTANTIATE_TEST_SUITE_P(Modes, ImportOrderHeldTest,
+                         ::testing::Combine(::testing::Values(ShopMode::OpenCart, ShopMode::WordPress),
+                                            ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<std::tuple<ShopMode, bool>> &info) {
+                             return std::string{std::get<0>(info.param) == ShopMode::OpenCart ? "OpenCart"
+                                                                                              : "WordPress"}
+                                 + (std::get<1>(info.param) ? "RowByRow" : "ReadAhead");
+                         });
+
+// Another company's or movement type's order of the same shop id is no import of this one. The
 // instalments and items go to the order just written, found by the insert's own id, even where
 // another company's order of the same shop id holds a higher code (here an ERP that hands out
 // codes itself, through a trigger, gives the new order a lower one).
-TEST_F(ImportOrderTest, CancelledOrOtherCompanysErpOrderDoesNotBlockTheImport)
+TEST_F(ImportOrderTest, OtherCompanysOrMovementTypesErpOrderDoesNotBlockTheImport)
 {
-    erp.exec(u"insert into pedido (codigo, id_integracao, empresa, tipomovimento, status) values "
-             "(1, 600, 1, 1, 'C'), (90, 600, 2, 1, 'A'), (3, 600, 1, 2, 'A');"
+    erp.exec(u"insert into pedido (codigo, id_integracao, empresa, tipomovimento, status, data, hora) values "
+             "(1, 600, 1, 3, 'C', '2026-11-20', '14:05:09'), (90, 600, 2, 1, 'A', '2026-11-20', '14:05:09'), "
+             "(3, 600, 1, 2, 'A', '2026-11-20', '14:05:09');"
              "create trigger codigo before insert on pedido for each row "
              "if new.empresa = 1 and new.tipomovimento = 1 then set new.codigo = 50; end if"_s);
     addPaidOrder(600, boleto);

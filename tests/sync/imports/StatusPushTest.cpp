@@ -21,6 +21,8 @@ struct PushCase
     int flag;             ///< ERP sincronizado after the push
     int later;            ///< shop status after a second push, once the shop set 2 and the ERP situation 3
     const char *columns{"usuario = 1, empresa = 1, tipomovimento = 1, orcamento = id_integracao, sincronizado = 0"};
+    /// pedido.hora; the shop order was placed at 14:05:09 of the same day
+    const char *hora{"14:05:09"};
 };
 
 // Finished 5, sent situation 3, sent shop status 7.
@@ -44,6 +46,11 @@ const PushCase pushCases[] = {
      "usuario = 1, empresa = 1, tipomovimento = 1, orcamento = 0, sincronizado = 0"},
     {"already pushed", "3", "F", 1, 1, 2,
      "usuario = 1, empresa = 1, tipomovimento = 1, orcamento = id_integracao, sincronizado = 1"},
+    // The shop handed the id out again: the ERP order is of another one, whose status stays.
+    {"another shop order of the id, finished", "NULL", "F", 1, 1, 2,
+     "usuario = 1, empresa = 1, tipomovimento = 1, orcamento = id_integracao, sincronizado = 0", "14:05:08"},
+    {"another shop order of the id, sent", "3", "A", 1, 1, 2,
+     "usuario = 1, empresa = 1, tipomovimento = 1, orcamento = id_integracao, sincronizado = 0", "NULL"},
 };
 
 class ImportStatusPushTest : public ImportFixture
@@ -63,9 +70,11 @@ protected:
         for (std::size_t i = 0; i < std::size(pushCases); ++i) {
             const PushCase &c = pushCases[i];
             addOrder(orderOf(i), 5);
-            erp.exec(u"insert into pedido set id_integracao = %1, situacao_pedido = %2, status = '%3', %4"_s
+            const QString hora = QLatin1String(c.hora) == u"NULL" ? u"NULL"_s : u"'%1'"_s.arg(QLatin1String(c.hora));
+            erp.exec(u"insert into pedido set id_integracao = %1, situacao_pedido = %2, status = '%3', %4, "
+                     "data = '2026-11-20', hora = %5"_s
                          .arg(orderOf(i))
-                         .arg(QLatin1String(c.situacao), QLatin1String(c.status), QLatin1String(c.columns)));
+                         .arg(QLatin1String(c.situacao), QLatin1String(c.status), QLatin1String(c.columns), hora));
         }
     }
     QString shopStatus(int orderId)

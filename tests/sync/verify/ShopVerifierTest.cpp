@@ -223,6 +223,41 @@ TEST_P(ShopVerifierTest, OrphanIsListedAndNeverCountsAsDrift)
     EXPECT_EQ(shop.scalar(u"select count(*) from oc_product where product_id = 999"_s), u"1"_s);
 }
 
+// An imported order the ERP moved to another movement type is looked for everywhere before the
+// repair marks it: it is listed apart and left "S", so the next run does not import it twice. A
+// shop order whose id the ERP holds only for an order of another date is marked and imported as
+// new.
+TEST_P(ShopVerifierTest, RepairLeavesAnOrderTheErpMovedAndMarksAReusedId)
+{
+    seedSynced();
+    const QString moved = erp.scalar(u"select codigo from pedido where id_integracao = 900"_s);
+    erp.exec(u"update pedido set tipomovimento = 9 where id_integracao = 900;"
+             "insert into pedido (codigo, id_integracao, orcamento, usuario, empresa, tipomovimento, status, data, "
+             "hora) values (60, 902, 902, 1, 1, 1, 'A', '2025-01-05', '10:00:00')"_s);
+    addOrder(902, 41);
+    addHistory(902, u"Forma de pagamento: Boleto Bancário"_s);
+    shopExec(u"update oc_order set sincronizado = 'S' where order_id = 902"_s);
+
+    const VerifyReport report = verify();
+    ASSERT_FALSE(report.error) << report.error->toStdString();
+    const std::string all = described(report).toStdString();
+    EXPECT_NE(rowWith(report, u"orders"_s, std::nullopt, 900), nullptr) << all;
+    EXPECT_NE(rowWith(report, u"orders"_s, std::nullopt, 902), nullptr) << all;
+
+    const std::optional<RepairOutcome> repaired = ShopVerifier{cad, settings, log, clock}.repair(report);
+    ASSERT_TRUE(repaired.has_value());
+    EXPECT_EQ(repaired->apart,
+              QStringList{u"pedido 900 da loja está no ERP em outra empresa ou tipo de movimento (código %1)"_s.arg(moved)});
+    EXPECT_EQ(repaired->marked, QStringList{u"loja oc_order: 1 marcado(s) \"N\" (902)"_s});
+    EXPECT_EQ(shop.scalar(u"select group_concat(sincronizado order by order_id) from oc_order where order_id in "
+                          "(900, 902)"_s),
+              u"S,N"_s);
+
+    run();
+    EXPECT_EQ(erp.scalar(u"select count(*) from pedido where id_integracao = 900"_s), u"1"_s);
+    EXPECT_EQ(erp.scalar(u"select count(*) from pedido where id_integracao = 902"_s), u"2"_s);
+}
+
 // Rows the upload deliberately leaves as they are settle after one run: verifying right after
 // it finds nothing, so verify, repair and run never chase each other.
 TEST_P(ShopVerifierTest, RowsTheRunSkipsSettle)
@@ -359,7 +394,7 @@ TEST_P(ShopVerifierTest, RepairWaitsForNoOtherRun)
     give.open();
     ASSERT_EQ(give.asInteger(u"r"_s), 1);
     other.close();
-    const std::optional<QStringList> marked = verifier.repair(report);
+    const std::optional<RepairOutcome> marked = verifier.repair(report);
     ASSERT_TRUE(marked.has_value());
     EXPECT_EQ(erp.scalar(u"select sincronizado from marca where codigo = 1"_s), u"N"_s);
     // The repair gave the lock back: a run takes it.
