@@ -282,7 +282,7 @@ TEST_F(ImportOrderTest, FailurePartWayThroughAnOrderLeavesNoErpRows)
 {
     erp.exec(u"create trigger recusa before insert on items_pedido for each row "
              "if new.produto = 999 then signal sqlstate '45000' set message_text = 'produto recusado'; end if"_s);
-    for (const QString engine : {u"InnoDB"_s, u"MyISAM"_s}) {
+    for (const QString &engine : {u"InnoDB"_s, u"MyISAM"_s}) {
         SCOPED_TRACE(engine.toStdString());
         erp.exec(u"alter table pedido engine = %1; alter table items_pedido engine = %1; "
                  "alter table parcelas_pedido engine = %1; delete from log_monitor"_s.arg(engine));
