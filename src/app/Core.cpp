@@ -19,6 +19,7 @@ Core::Core(RunView &view, Clock &clock)
 {
     syncTimer.setInterval(ConfigFile::initialTimerInterval);
     synchronizer.setRunEnded([this](const RunSummary &summary) { monitor.runEnded(summary); });
+    synchronizer.setMemory(&monitor);
 }
 
 StartupOutcome Core::start(const QString &configPath)

@@ -123,6 +123,8 @@ public:
     void open();
     /// Closes every open query of this connection first, then the link. Never throws.
     void close();
+    /// Closes every open query of this connection and keeps the link. Never throws.
+    void closeQueries();
     bool isOpen() const { return m_mysql != nullptr; }
     /// The link broke and has not been opened since.
     bool isLost() const { return m_lost.has_value(); }

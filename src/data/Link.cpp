@@ -142,9 +142,14 @@ LinkEncryption Connection::encryption() const
 void Connection::close()
 {
     m_inTransaction = false;
+    closeQueries();
+    dropLink();
+}
+
+void Connection::closeQueries()
+{
     for (Query *query : std::vector<Query *>{m_queries})
         query->close();
-    dropLink();
 }
 
 void Connection::dropLink()

@@ -107,6 +107,26 @@ HistoryStore *RunMonitor::store()
     return m_store.get();
 }
 
+QString RunMonitor::recall(const QString &name)
+{
+    try {
+        // Apart from the alert state's names.
+        return store() ? m_store->state(QStringLiteral("lembrete:") + name) : QString{};
+    } catch (const std::exception &) {
+        return {};
+    }
+}
+
+void RunMonitor::remember(const QString &name, const QString &text)
+{
+    try {
+        if (store())
+            m_store->setState(QStringLiteral("lembrete:") + name, text);
+    } catch (const std::exception &e) {
+        m_view.showLogFailure(QStringLiteral("histórico local: %1").arg(errorText(e)));
+    }
+}
+
 void RunMonitor::runEnded(const RunSummary &summary)
 {
     if (!store())

@@ -2,6 +2,7 @@
 
 #include "monitor/AlertPolicy.h"
 #include "monitor/HistoryStore.h"
+#include "sync/run/RunMemory.h"
 
 #include <QDateTime>
 #include <QString>
@@ -45,12 +46,14 @@ struct HistoryStatus
 /// and posted), the hourly retention of the history and of our summary rows in the activity log,
 /// and the metrics file. Does nothing until a store is open; a failure of its own never reaches
 /// the run, it is shown as a line the log could not keep.
-class RunMonitor
+///
+/// Also keeps what runs remember across processes (RunMemory), in the store's state.
+class RunMonitor : public RunMemory
 {
 public:
     /// @param cad, @p settings, @p view and @p clock must outlive the monitor.
     RunMonitor(Cad &cad, const Settings &settings, RunView &view, const Clock &clock);
-    ~RunMonitor();
+    ~RunMonitor() override;
     RunMonitor(const RunMonitor &) = delete;
     RunMonitor &operator=(const RunMonitor &) = delete;
 
@@ -63,6 +66,10 @@ public:
     bool isOpen() const { return !m_path.isEmpty(); }
     /// The store, made on first use; nullptr when off or when it cannot be opened (reported once).
     HistoryStore *store();
+
+    /// Empty when no store is open.
+    QString recall(const QString &name) override;
+    void remember(const QString &name, const QString &text) override;
 
     /// The run that just ended. Throws nothing.
     void runEnded(const RunSummary &summary);

@@ -172,9 +172,12 @@ void Synchronizer::reconnect(Connection &connection, const ServerSettings &serve
     m_securityWarnings.noteLink(m_log, connection, &connection == &m_cad.con_externo);
 }
 
-bool Synchronizer::lockRun()
+bool Synchronizer::lockRun(const std::function<void(Connection &)> &prepare)
 {
-    if (m_locks.acquireAll(m_settings)) {
+    const bool taken = m_locks.acquireAll(m_settings, prepare);
+    for (const QString &warning : m_locks.takeWarnings())
+        logLine(m_log, warning);
+    if (taken) {
         m_skipLogged = false;
         return true;
     }
@@ -221,8 +224,9 @@ void Synchronizer::run(const ModeFrame &frame)
     RunContext run{m_cad, m_settings, m_log, m_clock, frame.mode};
     run.lock = &m_locks;
     run.failedRowLog = &m_failedRows;
+    run.memory = m_memory;
     // Explicitly, as the ERP link stays open after the run; after the summary, which the run
-    // writes under its lock.
+    // writes under its lock. The shop lock goes with the shop link, closed just before.
     const auto unlock = qScopeGuard([this] { m_locks.releaseAll(); });
     // The shop link, and the statements prepared on it, serve the whole run; none is held between
     // runs.
@@ -268,14 +272,16 @@ void Synchronizer::runSteps(const ModeFrame &frame, RunContext &run)
 
     if (!step(RunStep::Connection, connectionErrorPrefix(), [this, &frame] {
             reconnect(m_cad.con, m_settings.erp);
-            if (!lockRun())
-                return;
-            if (frame.reconnectsShop)
-                reconnect(m_cad.con_externo, m_settings.shop);
-            else
-                // The shop link keeps its settings and opens on demand; one lost in an earlier run
-                // is tried afresh.
-                m_cad.con_externo.forgetLoss();
+            // The shop link is reached only once the ERP lock is held; in WordPress mode it keeps
+            // its settings and opens for its lock (one lost in an earlier run is tried afresh).
+            lockRun([this, &frame](Connection &link) {
+                if (&link != &m_cad.con_externo)
+                    return;
+                if (frame.reconnectsShop)
+                    reconnect(m_cad.con_externo, m_settings.shop);
+                else
+                    m_cad.con_externo.forgetLoss();
+            });
         }))
         return stop(RunStep::Connection);
     if (m_skipped)

@@ -19,6 +19,7 @@ class Cad;
 class Clock;
 class Connection;
 class RunContext;
+class RunMemory;
 struct ModeFrame;
 struct ServerSettings;
 struct Settings;
@@ -62,6 +63,8 @@ public:
     /// Called at the end of every run that got past its settings check, however it ended, with
     /// its summary (after it was shown and logged). Errors it throws are not caught.
     void setRunEnded(std::function<void(const RunSummary &)> hook) { m_runEnded = std::move(hook); }
+    /// Where runs remember what they warned of once (the local store); nullptr for nowhere.
+    void setMemory(RunMemory *memory) { m_memory = memory; }
     /// The rows the last run could not take over, each as kind, key and message.
     const QList<FailedRow> &lastFailedRows() const { return m_lastSummary.failures; }
 
@@ -76,9 +79,9 @@ private:
     bool guarded(const QString &prefix, const std::function<void()> &step);
     /// Closes the link, gives it the settings and opens it; warns of a link in clear (SecurityWarnings).
     void reconnect(Connection &connection, const ServerSettings &server);
-    /// Takes the run's locks; false, having said so once per stretch of skips, when another run
-    /// holds one.
-    bool lockRun();
+    /// Takes the run's locks, @p prepare connecting each link first (RunLocks::acquireAll); false,
+    /// having said so once per stretch of skips, when another run holds one.
+    bool lockRun(const std::function<void(Connection &)> &prepare);
     void openParameters();
 
     Cad &m_cad;
@@ -97,6 +100,7 @@ private:
     SecurityWarnings m_securityWarnings;
     RunLocks m_locks;
     FailedRowLog m_failedRows;
+    RunMemory *m_memory{nullptr};
 };
 
 } // namespace vitrana

@@ -85,3 +85,50 @@ TEST_F(HeadlessFaultTest, AStalledOrRefusingShopExitsWithOneNamingTheLinkAndTheN
     EXPECT_EQ(shop.scalar(u"select count(*) from oc_manufacturer"_s), u"1"_s);
     EXPECT_EQ(erp.scalar(u"select sincronizado from marca"_s), u"S"_s);
 }
+
+// Two settings files that share a shop but not an ERP (a test copy of the ERP, a second company)
+// exclude each other through the shop's own lock: run at once over a slow shop link, every order
+// lands in one ERP only, and the run that found the shop taken exits with 3.
+TEST_F(HeadlessFaultTest, TwoErpsOnOneShopRunAtOnceImportEachOrderIntoOneOfThem)
+{
+    TestDatabase otherErp{{u"erp.sql"_s}};
+    for (const TestDatabase *db : {&erp, &otherErp})
+        db->exec(u"insert into parametros (empresa, boleto, cartao_avista, condicao, historico_venda) "
+                 "values (1, 11, 12, 20, 7);"
+                 "insert into condicao (codigo, empresa, ativo) values (20, 1, 'S');"
+                 "insert into items_condicao (condicao, ordem, periodo) values (20, 1, 10)"_s);
+    shop.exec(u"set session sql_mode = 'NO_ENGINE_SUBSTITUTION';"
+              "insert into oc_order (order_id, customer_id, order_status_id, language_id, date_added) "
+              "select 100 + seq, 0, 1, 1, '2026-11-20 14:05:09' from seq_1_to_10;"
+              "insert into oc_order_total (order_id, code, title, value) "
+              "select 100 + seq, 'total', 'Total', 50 from seq_1_to_10;"
+              "insert into oc_order_product (order_id, product_id, name, quantity, price, total) "
+              "select 100 + seq, 301, 'item', 1, 50, 50 from seq_1_to_10;"
+              "insert into oc_order_history (order_id, order_status_id, comment, date_added) "
+              "select 100 + seq, 1, 'Forma de pagamento: Boleto', '2026-11-20 14:05:09' from seq_1_to_10"_s);
+    const QString otherConfig = dir.filePath(u"OUTRO.INI"_s);
+    Settings other = settings;
+    other.erp.database = otherErp.name();
+    ConfigFile::write(otherConfig, other);
+    // Each order's round trips take long enough for the two runs to overlap.
+    shopLink.setDelay(15ms);
+
+    QProcess first;
+    QProcess second;
+    first.start(QStringLiteral(VITRANA_EXECUTABLE), {u"--sync"_s, u"--config"_s, configPath()});
+    second.start(QStringLiteral(VITRANA_EXECUTABLE), {u"--sync"_s, u"--config"_s, otherConfig});
+    ASSERT_TRUE(first.waitForFinished(60000));
+    ASSERT_TRUE(second.waitForFinished(60000));
+    for (QProcess *process : {&first, &second}) {
+        const QString out = QString::fromUtf8(process->readAllStandardOutput());
+        EXPECT_TRUE(process->exitCode() == 0 || process->exitCode() == 3) << process->exitCode() << out.toStdString();
+        if (process->exitCode() == 3)
+            EXPECT_TRUE(out.contains(u"sincronização já em andamento"_s)) << out.toStdString();
+    }
+
+    const QString inFirst = erp.scalar(u"select count(*) from pedido"_s);
+    const QString inSecond = otherErp.scalar(u"select count(*) from pedido"_s);
+    EXPECT_EQ(inFirst.toInt() + inSecond.toInt(), 10) << inFirst.toStdString() << " + " << inSecond.toStdString();
+    EXPECT_TRUE(inFirst == u"0"_s || inSecond == u"0"_s) << "one run had the shop to itself";
+    EXPECT_EQ(shop.scalar(u"select count(*) from oc_order where sincronizado = 'S'"_s), u"10"_s);
+}

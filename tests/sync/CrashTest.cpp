@@ -229,6 +229,38 @@ INSTANTIATE_TEST_SUITE_P(
                       CrashCase{"StatusPushed", "status.pushed"}),
     [](const auto &info) { return std::string{info.param.name}; });
 
+using MyIsamCrashTest = CrashWorld;
+
+// Older ERP schemas keep orders in MyISAM, where a kill leaves what was written. A kill once all of
+// an order's rows are written leaves a whole order, which the next run only flags; a kill between
+// its items leaves part of it, which the next run names and never flags. The warning about the
+// tables comes once for the settings file, not from every process.
+TEST_F(MyIsamCrashTest, AHalfOrderIsNamedNotFlagged)
+{
+    erp.exec(u"alter table pedido engine = MyISAM; alter table items_pedido engine = MyISAM; "
+             "alter table parcelas_pedido engine = MyISAM"_s);
+    const Ending written = sync(u"order.written"_s);
+    ASSERT_TRUE(written.killed) << written.output.toStdString();
+
+    // Order 900 is whole and only flagged; order 901 (two items) dies after its first.
+    const Ending half = sync(u"order.item.written@1"_s);
+    ASSERT_TRUE(half.killed) << half.output.toStdString();
+    EXPECT_EQ(shop.scalar(u"select sincronizado from oc_order where order_id = 900"_s), u"S"_s);
+
+    const Ending next = sync();
+    EXPECT_FALSE(next.killed);
+    const QString codigo = erp.scalar(u"select codigo from pedido where id_integracao = 901"_s);
+    EXPECT_TRUE(next.output.contains(u"pedido 901: o ERP tem o pedido %1 incompleto (1 de 2 itens)"_s.arg(codigo)))
+        << next.output.toStdString();
+    EXPECT_EQ(shop.scalar(u"select sincronizado from oc_order where order_id = 901"_s), u"N"_s);
+    EXPECT_EQ(erp.scalar(u"select count(*) from pedido where id_integracao = 901"_s), u"1"_s) << "never deleted";
+    EXPECT_EQ(shop.rows(u"select order_id from oc_order where sincronizado <> 'S'"_s), QStringList{u"901"_s});
+    EXPECT_EQ(erp.scalar(u"select count(*) from pedido where id_integracao = 900"_s), u"1"_s);
+    EXPECT_EQ(erp.scalar(u"select count(*) from log_monitor where descricao like 'Tabelas de pedidos do ERP sem "
+                         "transações: %'"_s),
+              u"1"_s);
+}
+
 namespace {
 
 class CrashSoakTest : public CrashWorld

@@ -334,9 +334,9 @@ INSTANTIATE_TEST_SUITE_P(
         ResetCase{"ErpInAnOrdersItems", ShopMode::OpenCart, Link::Erp, u"RECEBENDO VENDA(S)", 6, 300, orders},
         ResetCase{"ErpLaterInTheOrders", ShopMode::OpenCart, Link::Erp, u"RECEBENDO VENDA(S)", 6, 600, orders},
         // The brands go out in one chunk, at the phase's first yield (WordPress mode has none after
-        // the start message): 2400 bytes in, the chunk's manufacturers are written and its store
-        // links are on their way.
-        ResetCase{"WordPressShopInTheBrands", ShopMode::WordPress, Link::Shop, u"MARCA", 1, 2400,
+        // the start message), over the shop link its lock opened: 1800 bytes in, the chunk's
+        // manufacturers are written and its store links are on their way.
+        ResetCase{"WordPressShopInTheBrands", ShopMode::WordPress, Link::Shop, u"MARCA", 1, 1800,
                   u"Erro ao enviar marcas. Erro: "},
         ResetCase{"WordPressErpInTheOrders", ShopMode::WordPress, Link::Erp, u"RECEBENDO VENDA(S)", 4, 300, orders}),
     [](const ::testing::TestParamInfo<ResetCase> &info) { return std::string{info.param.name}; });
@@ -397,9 +397,9 @@ INSTANTIATE_TEST_SUITE_P(
                   u"tempo de leitura"},
         StallCase{"ErpDuringOrders", ShopMode::OpenCart, Link::Erp, u"RECEBENDO VENDA(S)", 2, orders,
                   u"tempo de leitura"},
-        // At the yield of the brands' only chunk, whose first lookup opens the shop link.
+        // At the yield of the brands' only chunk, over the shop link its lock opened.
         StallCase{"WordPressShopDuringBrands", ShopMode::WordPress, Link::Shop, u"MARCA", 1,
-                  u"Erro ao enviar marcas. Erro: ", u"tempo de conexão"}),
+                  u"Erro ao enviar marcas. Erro: ", u"tempo de leitura"}),
     [](const ::testing::TestParamInfo<StallCase> &info) { return std::string{info.param.name}; });
 
 TEST(LinkRefusedTest, ARefusingServerIsAConnectionErrorNamingTheLinkAndTheNextRunCompletes)

@@ -235,7 +235,7 @@ TEST_F(RunFrameTest, WhatWouldCloseOrReopenALinkIsRefusedDuringARun)
 // statement is a round trip: the count per database may only go down. Handled rows from earlier
 // runs stay behind (synced catalogue, imported customer and order, an ERP order not yet due for a
 // status push), so the lists are empty because of their flags, not because the tables are.
-TEST_F(RunFrameTest, AnIdleRunSendsSixStatementsToTheErpAndTwoToTheShop)
+TEST_F(RunFrameTest, AnIdleRunSendsSixStatementsToTheErpAndThreeToTheShop)
 {
     erp.exec(u"insert into marca (codigo, descricao, sincronizado) values (1, 'A', 'S');"
              "insert into unidade (codigo, descricao, sincronizado) values (1, 'UN', 'S');"
@@ -258,12 +258,12 @@ TEST_F(RunFrameTest, AnIdleRunSendsSixStatementsToTheErpAndTwoToTheShop)
         quint64 shopStatements;
     };
     // ERP: the run's lock taken and released, parameters row, one check of the five catalogue
-    // lists, the status push's list and the summary row of the activity log; shop: the customer
-    // and order lists.
+    // lists, the status push's list and the summary row of the activity log; shop: the shop lock
+    // (given back by closing the link), the customer and order lists.
     const Case cases[] = {
-        {"OpenCart", ShopMode::OpenCart, false, 6, 2},
-        {"OpenCart, as to a MySQL server", ShopMode::OpenCart, true, 6, 2},
-        {"WordPress", ShopMode::WordPress, false, 6, 2},
+        {"OpenCart", ShopMode::OpenCart, false, 6, 3},
+        {"OpenCart, as to a MySQL server", ShopMode::OpenCart, true, 6, 3},
+        {"WordPress", ShopMode::WordPress, false, 6, 3},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -394,48 +394,61 @@ private:
 } // namespace
 
 // Two runs at once would double customers and orders: a run starts only with the lock of its ERP
-// database and company, and a run that finds it taken touches nothing and says so once per
-// stretch of such starts. The dry run takes it too.
+// database and company and the lock of its shop database (settings files that share a shop but
+// not an ERP meet on the latter), and a run that finds either taken touches nothing and says so
+// once per stretch of such starts. The dry run takes them too.
 TEST_F(RunFrameTest, ARunFindingTheLockTakenSkipsAndSaysSoOnce)
 {
-    erp.exec(u"insert into parametros (empresa) values (1);"
-             "insert into marca (codigo, descricao, sincronizado) values (4, 'Marca', 'N')"_s);
-    const QString name = RunLock::name(settings.erp.database, settings.empresa);
-    OtherSession other{erp};
-    ASSERT_TRUE(other.take(name));
+    erp.exec(u"insert into parametros (empresa) values (1)"_s);
     const QString busy = u"sincronização já em andamento"_s;
+    const QString locks[] = {RunLock::name(settings.erp.database, settings.empresa),
+                             RunLock::shopName(settings.shop.database)};
+    for (const QString &name : locks) {
+        SCOPED_TRACE(name.toStdString());
+        erp.exec(u"delete from log_monitor; delete from marca;"
+                 "insert into marca (codigo, descricao, sincronizado) values (4, 'Marca', 'N')"_s);
+        shop.exec(u"delete from oc_manufacturer"_s);
+        view.summaries.clear();
+        OtherSession other{erp};
+        ASSERT_TRUE(other.take(name));
 
-    for (ShopMode mode : {ShopMode::OpenCart, ShopMode::WordPress, ShopMode::OpenCart}) {
-        settings.shopMode = mode;
+        for (ShopMode mode : {ShopMode::OpenCart, ShopMode::WordPress, ShopMode::OpenCart}) {
+            settings.shopMode = mode;
+            sync.requestRun();
+            syncTimer.stop();
+            EXPECT_TRUE(sync.lastRunSkipped());
+            EXPECT_FALSE(sync.lastRunFailed()) << view.balloons().join(u'\n').toStdString();
+        }
+        ChangePlan plan;
+        core.setDryRun(&plan);
+        sync.requestRun();
+        core.setDryRun(nullptr);
+        syncTimer.stop();
+        EXPECT_TRUE(sync.lastRunSkipped()) << "a dry run takes the locks too";
+        EXPECT_EQ(erp.scalar(u"select sincronizado from marca"_s), u"N"_s);
+        EXPECT_EQ(shop.scalar(u"select count(*) from oc_manufacturer"_s), u"0"_s);
+        EXPECT_FALSE(cad.con_externo.isOpen()) << "no shop link is kept";
+        EXPECT_TRUE(view.summaries.isEmpty());
+        EXPECT_EQ(erp.rows(u"select descricao from log_monitor"_s), QStringList{busy});
+
+        // Once the other run is over, the next start runs; a later stretch of skips is logged again.
+        other.give(name);
         sync.requestRun();
         syncTimer.stop();
-        EXPECT_TRUE(sync.lastRunSkipped());
-        EXPECT_FALSE(sync.lastRunFailed());
+        EXPECT_FALSE(sync.lastRunSkipped());
+        EXPECT_FALSE(sync.lastRunFailed()) << view.balloons().join(u'\n').toStdString();
+        EXPECT_EQ(erp.scalar(u"select sincronizado from marca"_s), u"S"_s);
+        EXPECT_TRUE(other.take(name)) << "the run gave its locks back, though its ERP link stays open";
+        sync.requestRun();
+        syncTimer.stop();
+        EXPECT_EQ(erp.scalar(u"select count(*) from log_monitor where descricao = 'sincronização já em andamento'"_s),
+                  u"2"_s);
+        // A run that goes through ends the stretch.
+        other.give(name);
+        sync.requestRun();
+        syncTimer.stop();
+        EXPECT_FALSE(sync.lastRunSkipped());
     }
-    ChangePlan plan;
-    core.setDryRun(&plan);
-    sync.requestRun();
-    core.setDryRun(nullptr);
-    syncTimer.stop();
-    EXPECT_TRUE(sync.lastRunSkipped()) << "a dry run takes the lock too";
-    EXPECT_EQ(erp.scalar(u"select sincronizado from marca"_s), u"N"_s);
-    EXPECT_EQ(shop.scalar(u"select count(*) from oc_manufacturer"_s), u"0"_s);
-    EXPECT_FALSE(cad.con_externo.isOpen()) << "the shop is not even reached";
-    EXPECT_TRUE(view.summaries.isEmpty());
-    EXPECT_EQ(erp.rows(u"select descricao from log_monitor"_s), QStringList{busy});
-
-    // Once the other run is over, the next start runs; a later stretch of skips is logged again.
-    other.give(name);
-    sync.requestRun();
-    syncTimer.stop();
-    EXPECT_FALSE(sync.lastRunSkipped());
-    EXPECT_FALSE(sync.lastRunFailed()) << view.balloons().join(u'\n').toStdString();
-    EXPECT_EQ(erp.scalar(u"select sincronizado from marca"_s), u"S"_s);
-    EXPECT_TRUE(other.take(name)) << "the run gave its lock back, though its ERP link stays open";
-    sync.requestRun();
-    syncTimer.stop();
-    EXPECT_EQ(erp.scalar(u"select count(*) from log_monitor where descricao = 'sincronização já em andamento'"_s),
-              u"2"_s);
 }
 
 TEST(RunLockName, HoldsDatabaseAndCompanyWithinSixtyFourCharacters)
@@ -448,22 +461,29 @@ TEST(RunLockName, HoldsDatabaseAndCompanyWithinSixtyFourCharacters)
         EXPECT_NE(RunLock::name(database, 12), RunLock::name(database, 13));
     }
     EXPECT_NE(RunLock::name(longName, 1), RunLock::name(longName + u'x', 1));
+    EXPECT_EQ(RunLock::shopName(u"loja"_s), u"vitrana-loja:loja"_s);
+    EXPECT_NE(RunLock::shopName(u"erp"_s), RunLock::name(u"erp"_s, 1)) << "an ERP and a shop on one server";
+    EXPECT_LE(RunLock::shopName(longName).toUtf8().size(), 64);
+    EXPECT_NE(RunLock::shopName(longName), RunLock::shopName(longName + u'x'));
 }
 
-// A run whose ERP link is opened again mid-run has lost its lock with the old session: it ends as
-// after a lost link, in either mode, before the next phase.
+// A run whose ERP or shop link is closed or opened again mid-run has lost its lock with the old
+// session: it ends as after a lost link, in either mode, before the next phase.
 TEST_F(RunFrameTest, ARunThatLosesItsLockEnds)
 {
     erp.exec(u"insert into parametros (empresa) values (1)"_s);
-    for (ShopMode mode : {ShopMode::OpenCart, ShopMode::WordPress}) {
+    for (auto [mode, link] : {std::pair{ShopMode::OpenCart, &cad.con}, std::pair{ShopMode::WordPress, &cad.con},
+                              std::pair{ShopMode::OpenCart, &cad.con_externo},
+                              std::pair{ShopMode::WordPress, &cad.con_externo}}) {
         SCOPED_TRACE(mode == ShopMode::OpenCart ? "OpenCart" : "WordPress");
+        SCOPED_TRACE(link->caption().toStdString());
         settings.shopMode = mode;
         erp.exec(u"delete from marca; delete from grupo; insert into marca (codigo, descricao, sincronizado) values (4, 'Marca', 'N');"
                  "insert into grupo (codigo, descricao, sincronizado) values (6, 'Grupo', 'N')"_s);
         view.summaries.clear();
-        view.onYield = [this] {
+        view.onYield = [this, link] {
             if (view.labels.value(view.labels.size() - 1) == u"MARCA"_s)
-                cad.con.close();
+                link->close();
         };
         sync.requestRun();
         view.onYield = nullptr;
@@ -472,7 +492,7 @@ TEST_F(RunFrameTest, ARunThatLosesItsLockEnds)
         ASSERT_EQ(view.summaries.size(), 1);
         EXPECT_EQ(view.summaries[0].stoppedAt, std::optional<RunStep>{RunStep::Brands});
         EXPECT_EQ(erp.scalar(u"select sincronizado from grupo"_s), u"N"_s) << "no later phase ran";
-        EXPECT_TRUE(view.balloons().filter(u"trava da sincronização se perdeu"_s).size() >= 1)
+        EXPECT_TRUE(view.balloons().filter(u"Conexão %1 interrompida: a trava da sincronização se perdeu"_s.arg(link->caption())).size() >= 1)
             << view.balloons().join(u'\n').toStdString();
     }
 }

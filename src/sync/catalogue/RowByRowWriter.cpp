@@ -36,10 +36,10 @@ void RowByRowWriter::write(const RowPlan &plan)
     if (plan.hiddenProduct)
         m_run.counts.hiddenProduct();
     if (plan.startsOnFreshLink)
-        closeShopLink(m_run.cad);
+        closeShopLink(m_run);
     for (const ShopWrite &w : plan.writes)
         if (write(w) && w.closesLinkAfter)
-            closeShopLink(m_run.cad);
+            closeShopLink(m_run);
     if (plan.failure)
         std::rethrow_exception(plan.failure);
     for (const FlagWrite &f : plan.flags)

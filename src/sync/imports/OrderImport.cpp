@@ -9,12 +9,14 @@
 #include "sync/run/Assignments.h"
 #include "sync/run/Clock.h"
 #include "sync/run/CrashPoint.h"
+#include "sync/run/ErpEngines.h"
 #include "sync/run/KeysetPager.h"
 #include "sync/imports/OrderCustomer.h"
 #include "sync/imports/OrderRecognition.h"
 #include "sync/imports/PaymentComment.h"
 #include "sync/imports/ReadAhead.h"
 #include "sync/run/RunContext.h"
+#include "sync/run/RunMemory.h"
 #include "text/Conversions.h"
 #include "text/Error.h"
 
@@ -116,6 +118,8 @@ public:
     ReadAhead items;
     /// The states of the payment addresses, for the orders that make a customer of their own.
     ZoneCodes zones;
+    /// An order table of the ERP has no transactions (nonTransactionalOrderTables).
+    bool loose{false};
 
 private:
     RunContext &m_run;
@@ -353,6 +357,7 @@ QStringList insertItems(RunContext &run, int pedido, qint64 orderId, OrderReadAh
         q.setParamFloat(u"desconto"_s, 0);
         q.setParamDateTime(u"data"_s, run.clock.now());
         q.execute();
+        crashPoint("order.item.written");
     }
     items.close();
     if (products.isEmpty())
@@ -370,16 +375,66 @@ QStringList insertItems(RunContext &run, int pedido, qint64 orderId, OrderReadAh
 }
 
 /// The order's ERP rows, inside the caller's transaction; returns the warnings of its items.
-QStringList writeOrder(RunContext &run, const Terms &terms, const Totals &totals, int cliente, OrderReadAhead &ahead)
+/// @p pedido is the new order's code as soon as its row is written.
+QStringList writeOrder(RunContext &run, const Terms &terms, const Totals &totals, int cliente, OrderReadAhead &ahead,
+                       int &pedido)
 {
     Cad &cad = run.cad;
     const qint64 orderId = cad.qpedidos.asInteger(u"order_id"_s);
     const QDate orderDate = cad.qpedidos.asDateTime(u"date_added"_s).date();
     const QList<Instalment> parcels = instalments(terms, totals.amount, orderDate, ahead);
 
-    const int pedido = insertOrder(run, terms, totals, cliente);
+    pedido = insertOrder(run, terms, totals, cliente);
     insertInstalments(cad, pedido, parcels);
     return insertItems(run, pedido, orderId, ahead);
+}
+
+// What an order that failed left on an ERP without transactions.
+const QString deleteItems = u"delete from items_pedido where pedido = :pedido"_s;
+const QString deleteInstalments = u"delete from parcelas_pedido where pedido = :pedido"_s;
+const QString deleteOrder = u"delete from pedido where codigo = :pedido"_s;
+
+/// Deletes what was written for the new ERP order @p pedido, whose transaction rolled back
+/// nothing on tables without transactions. The customer made for it stays: its CPF or e-mail
+/// finds it again. Never throws: what stays is named by the next run (requireWholeOrder).
+void undoOrder(RunContext &run, int pedido)
+{
+    if (run.cad.con.dryRunPlan())
+        return;
+    for (const QString &sql : {deleteItems, deleteInstalments, deleteOrder}) {
+        try {
+            Query &q = run.cad.query1;
+            q.close();
+            q.setSql(sql);
+            q.setParamInt(u"pedido"_s, pedido);
+            q.execute();
+        } catch (const std::exception &) {
+            return;
+        }
+    }
+}
+
+// The items of an ERP order.
+const QString erpOrderItems = u"select count(*) as itens from items_pedido where pedido = :pedido"_s;
+
+/// On an ERP without transactions a kill mid-order leaves part of it: the ERP order @p codigo that
+/// the recognition found for shop order @p orderId counts as imported only with as many items as
+/// the shop order has. Throws Error naming it otherwise; it is left for the operator, never
+/// deleted, as it may be an order the ERP has worked on since.
+void requireWholeOrder(RunContext &run, qint64 orderId, qint64 codigo, OrderReadAhead &ahead)
+{
+    Query &q = run.cad.qauxbusca;
+    q.close();
+    q.setSql(erpOrderItems);
+    q.setParamInt(u"pedido"_s, codigo);
+    q.open();
+    const qint64 erpItems = q.isEmpty() ? 0 : q.asInteger(u"itens"_s);
+    q.close();
+    ahead.items.open(orderId);
+    const qint64 shopItems = run.cad.qitens.rowCount();
+    run.cad.qitens.close();
+    if (erpItems != shopItems)
+        throw Error{u"o ERP tem o pedido %1 incompleto (%2 de %3 itens)"_s.arg(codigo).arg(erpItems).arg(shopItems)};
 }
 
 /// Reads and writes the current shop order.
@@ -399,6 +454,8 @@ void receiveOrder(RunContext &run, OrderReadAhead &ahead)
     // only flagged, and so is one the operator has cancelled in the ERP since.
     const Recognition known = ahead.recognise(orderId, order.asDateTime(u"date_added"_s));
     if (known.outcome == Recognition::Outcome::Imported) {
+        if (ahead.loose)
+            requireWholeOrder(run, orderId, known.order->codigo, ahead);
         if (known.order->status == u"C")
             logOnce(run, cancelledOrderLine(orderId, *known.order));
         orderSent().markRow(cad.qauxext, order);
@@ -410,10 +467,19 @@ void receiveOrder(RunContext &run, OrderReadAhead &ahead)
     const Terms terms = run.isOpenCart() ? openCartTerms(run, orderId, ahead) : wordPressTerms(run);
     const Totals totals = readTotals(cad, orderId, ahead);
 
-    Transaction transaction{cad.con};
-    const QStringList warnings = writeOrder(run, terms, totals, orderCustomer(run, ahead.zones), ahead);
-    crashPoint("order.written");
-    transaction.commit();
+    QStringList warnings;
+    int pedido = 0;
+    try {
+        Transaction transaction{cad.con};
+        warnings = writeOrder(run, terms, totals, orderCustomer(run, ahead.zones), ahead, pedido);
+        crashPoint("order.written");
+        transaction.commit();
+    } catch (...) {
+        // Rolled back, which undid nothing on tables without transactions.
+        if (ahead.loose && pedido != 0)
+            undoOrder(run, pedido);
+        throw;
+    }
     // Logged once the new order is in: a run that fails it says nothing, the next one that
     // imports it says it, and later runs recognise it by its date.
     if (known.outcome == Recognition::Outcome::Reused)
@@ -500,6 +566,12 @@ void receiveOrders(RunContext &run)
         run.setProgress(0, count);
     }
     OrderReadAhead ahead{run, run.importRowByRow};
+    // Only a run with orders to import asks; the warning comes once per settings file.
+    if (count > 0) {
+        const QStringList loose = nonTransactionalOrderTables(cad.con);
+        warnOnce(run.log, run.memory, u"tabelas_sem_transacao"_s, nonTransactionalWarning(loose));
+        ahead.loose = !loose.isEmpty();
+    }
     do {
         // What is read for many orders at once is no one order's failure: it ends the phase.
         ahead.fetch(0, list.rowCount());

@@ -5,6 +5,8 @@
 #include "data/Cad.h"
 #include "data/Query.h"
 #include "sync/run/ErpTextWidths.h"
+#include "sync/run/RunContext.h"
+#include "sync/run/RunLocks.h"
 #include "text/Conversions.h"
 
 namespace vitrana {
@@ -44,9 +46,13 @@ void setErpText(Query &statement, const QString &table, const QString &column, c
     statement.setParamText(column, ErpTextWidths::fit(statement.connection(), table, column, value));
 }
 
-void closeShopLink(Cad &cad)
+void closeShopLink(RunContext &run)
 {
-    cad.con_externo.close();
+    Connection &shop = run.cad.con_externo;
+    if (run.lock && run.lock->heldOn(shop))
+        shop.closeQueries();
+    else
+        shop.close();
 }
 
 } // namespace vitrana

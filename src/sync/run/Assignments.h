@@ -6,6 +6,7 @@ namespace vitrana {
 
 class Cad;
 class Query;
+class RunContext;
 
 // Short builders for the columns and keys a phase writes.
 Assignment integer(const QString &name, qint64 value);
@@ -26,7 +27,8 @@ void setErpText(Query &statement, const QString &table, const QString &column, c
 /// fixed points of each row, and those points are part of their behaviour: no shop link is held
 /// while the run yields to the window between rows. The price is one reconnect per closing, which
 /// sync_bench counts. The chunked upload keeps the link, and the statements prepared on it, from
-/// chunk to chunk and phase to phase; the run closes it at its end.
-void closeShopLink(Cad &cad);
+/// chunk to chunk and phase to phase; the run closes it at its end. While @p run holds its lock on
+/// the shop link, which would go with the link, only the queries are closed.
+void closeShopLink(RunContext &run);
 
 } // namespace vitrana

@@ -12,6 +12,7 @@ namespace vitrana {
 ///
 /// The points:
 /// - "customer.written": a shop customer's ERP row is written, its shop flag not yet;
+/// - "order.item.written": one of an order's ERP items is written, the next ones not yet;
 /// - "order.written": an order's ERP rows are written, not yet committed;
 /// - "order.committed": an order's ERP rows are committed, its shop flag not yet set;
 /// - "order.flagged": an order's shop flag is set;

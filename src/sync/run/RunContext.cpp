@@ -71,10 +71,10 @@ void RunContext::yield()
                             .arg(link->name())};
     }
     log.view().processPendingEvents();
-    // Whatever the events did to the ERP link, the run goes on only under its lock.
+    // Whatever the events did to the links, the run goes on only under its locks.
     if (lockLost())
         throw Error{u"Conexão %1 interrompida: a trava da sincronização se perdeu com a sessão"_s
-                        .arg(cad.con.caption())};
+                        .arg(lock->lostLink()->caption())};
 }
 
 bool RunContext::lockLost() const

@@ -17,6 +17,7 @@ class Clock;
 class FailedRowLog;
 class Query;
 class RunLocks;
+class RunMemory;
 
 /// What every phase of one run shares: the data module, the live settings, status and log, the
 /// clock, the shop mode (never None during a run) and the run's counts; and the common frame of a
@@ -62,6 +63,9 @@ public:
     /// every run when not set).
     const RunLocks *lock{nullptr};
     FailedRowLog *failedRowLog{nullptr};
+    /// What runs of this settings file remember across processes (warnings given once); nullptr
+    /// when nothing is kept.
+    RunMemory *memory{nullptr};
 
     /// Lets pending window events run once (may throw StopRequested). Throws Error, letting nothing
     /// run, while a transaction is open on either link, and once the run's lock is lost.

@@ -18,32 +18,48 @@ const QString giveLock = u"select release_lock(:nome) as liberado"_s;
 // The server refuses longer lock names.
 constexpr qsizetype maxNameLength = 64;
 
+/// @p plain itself while the server takes it, otherwise @p prefix and a digest of it.
+QString fitted(const QString &prefix, const QString &plain)
+{
+    if (plain.toUtf8().size() <= maxNameLength)
+        return plain;
+    const QByteArray digest = QCryptographicHash::hash(plain.toUtf8(), QCryptographicHash::Sha1).toHex();
+    return prefix + QString::fromLatin1(digest);
+}
+
 } // namespace
 
-RunLock::RunLock(Connection &erp)
-    : m_erp{erp}
+RunLock::RunLock(Connection &link)
+    : m_link{link}
 {
 }
 
 QString RunLock::name(const QString &database, int empresa)
 {
-    const QString plain = u"vitrana:%1:%2"_s.arg(database).arg(empresa);
-    if (plain.toUtf8().size() <= maxNameLength)
-        return plain;
-    const QByteArray digest = QCryptographicHash::hash(plain.toUtf8(), QCryptographicHash::Sha1).toHex();
-    return u"vitrana:"_s + QString::fromLatin1(digest);
+    return fitted(u"vitrana:"_s, u"vitrana:%1:%2"_s.arg(database).arg(empresa));
+}
+
+QString RunLock::shopName(const QString &database)
+{
+    // Its own prefix, so that it never meets an ERP lock on a server that holds both databases.
+    return fitted(u"vitrana-loja:"_s, u"vitrana-loja:"_s + database);
+}
+
+bool RunLock::held() const
+{
+    return m_heldOnConnect && !lost();
 }
 
 bool RunLock::acquire(const QString &name)
 {
     m_heldOnConnect.reset();
-    Query q{m_erp, u"qtrava"_s, takeLock};
+    Query q{m_link, u"qtrava"_s, takeLock};
     q.setParamText(u"nome"_s, name);
     q.open();
     if (q.asInteger(u"obtido"_s) != 1)
         return false;
     m_name = name;
-    m_heldOnConnect = m_erp.connectCount();
+    m_heldOnConnect = m_link.connectCount();
     return true;
 }
 
@@ -57,7 +73,7 @@ void RunLock::release()
     if (!sameLink)
         return;
     try {
-        Query q{m_erp, u"qtrava"_s, giveLock};
+        Query q{m_link, u"qtrava"_s, giveLock};
         q.setParamText(u"nome"_s, m_name);
         q.open();
     } catch (const std::exception &) {
@@ -68,7 +84,7 @@ void RunLock::release()
 bool RunLock::lost() const
 {
     // A closed link ended its session, and the lock with it.
-    return m_heldOnConnect && (!m_erp.isOpen() || m_erp.isLost() || m_erp.connectCount() != *m_heldOnConnect);
+    return m_heldOnConnect && (!m_link.isOpen() || m_link.isLost() || m_link.connectCount() != *m_heldOnConnect);
 }
 
 } // namespace vitrana

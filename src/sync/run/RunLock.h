@@ -8,19 +8,28 @@ namespace vitrana {
 
 class Connection;
 
-/// The named server lock that lets one run at a time work on an ERP database and company, whether
-/// the other run is in this process, another one or on another machine. It is held on the ERP
-/// link for the whole run; that link stays open between runs, so the run releases it explicitly.
+/// A named server lock that lets one run at a time work on what it names, whether the other run is
+/// in this process, another one or on another machine. Held on one link for the whole run: the
+/// ERP link, which stays open between runs, so the run releases it explicitly; or the shop link,
+/// whose closing at the run's end releases it with the session.
 class RunLock
 {
 public:
-    explicit RunLock(Connection &erp);
+    explicit RunLock(Connection &link);
 
-    /// The lock's name for the ERP database @p database and company @p empresa: both in clear
+    /// The ERP lock's name for the ERP database @p database and company @p empresa: both in clear
     /// while they fit the server's 64 characters, a digest of them otherwise.
     static QString name(const QString &database, int empresa);
+    /// The shop lock's name for the shop database @p database, in clear or digested as name().
+    /// Settings files that share a shop but not an ERP meet on it.
+    static QString shopName(const QString &database);
 
-    /// Takes the lock @p name on the ERP link without waiting. False when another session holds
+    /// The link the lock is taken on.
+    Connection &link() const { return m_link; }
+    /// Taken, and its link not lost since.
+    bool held() const;
+
+    /// Takes the lock @p name on its link without waiting (opening the link when closed). False when another session holds
     /// it. Throws DbError.
     bool acquire(const QString &name);
     /// Gives the lock back when it is still held on the link that took it. Never throws.
@@ -30,9 +39,9 @@ public:
     bool lost() const;
 
 private:
-    Connection &m_erp;
+    Connection &m_link;
     QString m_name;
-    /// The ERP link's connection count when the lock was taken; empty while none is held.
+    /// The link's connection count when the lock was taken; empty while none is held.
     std::optional<quint64> m_heldOnConnect;
 };
 

@@ -1,9 +1,10 @@
-// RunLocks takes every server lock of a run, all or none, and gives them back together.
-// Talks to the ERP server (con), and to any other link a lock is added for.
+// RunLocks takes every server lock of a run, on the ERP link and on the shop link, all or none,
+// and gives them back together. Talks to the ERP server (con) and the shop server (con_externo).
 #include "sync/run/RunLocks.h"
 
 #include "config/Settings.h"
 #include "data/Cad.h"
+#include "data/DbError.h"
 
 #include <QScopeGuard>
 
@@ -13,19 +14,42 @@ namespace vitrana {
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// What a Galera node answers to get_lock while replication is on.
+constexpr unsigned lockRefusedByServer = 1235;
+
+} // namespace
+
 RunLocks::RunLocks(Cad &cad)
 {
     // One line a lock, in the order they are taken.
-    m_locks.push_back({RunLock{cad.con}, [](const Settings &s) { return RunLock::name(s.erp.database, s.empresa); }});
+    m_locks.push_back({RunLock{cad.con}, [](const Settings &s) { return RunLock::name(s.erp.database, s.empresa); },
+                       false});
+    m_locks.push_back({RunLock{cad.con_externo}, [](const Settings &s) { return RunLock::shopName(s.shop.database); },
+                       true});
 }
 
-bool RunLocks::acquireAll(const Settings &settings)
+bool RunLocks::acquireAll(const Settings &settings, const std::function<void(Connection &)> &prepare)
 {
     // A lock refused or a link failing gives back the ones already taken.
     auto giveBack = qScopeGuard([this] { releaseAll(); });
-    for (Held &held : m_locks)
-        if (!held.lock.acquire(held.name(settings)))
-            return false;
+    for (Held &held : m_locks) {
+        if (prepare)
+            prepare(held.lock.link());
+        try {
+            if (!held.lock.acquire(held.name(settings)))
+                return false;
+        } catch (const DbError &e) {
+            if (!held.mayBeRefused || e.errorNumber() != lockRefusedByServer)
+                throw;
+            // Failing every run would stop the shop for good; two runs at once is the lesser harm.
+            if (!m_refusalWarned)
+                m_warnings << u"O servidor da loja não aceita travas nomeadas (%1): a sincronização segue sem a trava da loja"_s
+                                  .arg(e.message());
+            m_refusalWarned = true;
+        }
+    }
     giveBack.dismiss();
     return true;
 }
@@ -38,7 +62,23 @@ void RunLocks::releaseAll()
 
 bool RunLocks::lost() const
 {
-    return std::ranges::any_of(m_locks, [](const Held &held) { return held.lock.lost(); });
+    return lostLink() != nullptr;
+}
+
+const Connection *RunLocks::lostLink() const
+{
+    const auto lost = std::ranges::find_if(m_locks, [](const Held &held) { return held.lock.lost(); });
+    return lost == m_locks.end() ? nullptr : &lost->lock.link();
+}
+
+bool RunLocks::heldOn(const Connection &link) const
+{
+    return std::ranges::any_of(m_locks, [&link](const Held &held) { return &held.lock.link() == &link && held.lock.held(); });
+}
+
+QStringList RunLocks::takeWarnings()
+{
+    return std::exchange(m_warnings, {});
 }
 
 QString RunLocks::busyMessage()

@@ -3,30 +3,42 @@
 #include "sync/run/RunLock.h"
 
 #include <QString>
+#include <QStringList>
 
+#include <functional>
 #include <vector>
 
 namespace vitrana {
 
 class Cad;
+class Connection;
 struct Settings;
 
-/// Every lock a run holds, so that one run at a time works on an ERP database and company: taken
-/// together before the run touches a row, given back together after it. A repair that must not
-/// meet a run takes the same ones.
+/// Every lock a run holds, so that one run at a time works on an ERP database and company, and one
+/// at a time on a shop database: taken together before the run touches a row, given back together
+/// after it. A repair that must not meet a run takes the same ones.
 class RunLocks
 {
 public:
-    /// The locks on the links of @p cad; each is taken on its link as that link is at the time.
+    /// The locks on the links of @p cad: the ERP lock, then the shop lock.
     explicit RunLocks(Cad &cad);
 
-    /// Takes every lock, in order, without waiting. False, holding none, when another session
-    /// holds one of them (see busyMessage). Throws DbError, holding none.
-    bool acquireAll(const Settings &settings);
+    /// Takes every lock, in order, without waiting; @p prepare, when given, is called with each
+    /// lock's link just before that lock is taken (to connect it). False, holding none, when
+    /// another session holds one of them (see busyMessage). Throws DbError (or what @p prepare
+    /// throws), holding none. A shop server that refuses named locks (a Galera cluster) leaves the
+    /// run without the shop lock and a warning (takeWarnings) the first time.
+    bool acquireAll(const Settings &settings, const std::function<void(Connection &)> &prepare = {});
     /// Gives back every lock still held on the link that took it. Never throws.
     void releaseAll();
     /// A lock was taken and the link that held it is gone since (RunLock::lost()).
     bool lost() const;
+    /// The link whose lock is lost; nullptr while none is.
+    const Connection *lostLink() const;
+    /// A lock is held on @p link: closing the link would give it up.
+    bool heldOn(const Connection &link) const;
+    /// What acquireAll had to warn of since the last call, once over this object's life.
+    QStringList takeWarnings();
 
     /// What the operator is told when another run holds a lock.
     static QString busyMessage();
@@ -36,8 +48,12 @@ private:
     {
         RunLock lock;
         QString (*name)(const Settings &);
+        /// A server that refuses named locks altogether is run without this one.
+        bool mayBeRefused;
     };
     std::vector<Held> m_locks;
+    QStringList m_warnings;
+    bool m_refusalWarned{false};
 };
 
 } // namespace vitrana

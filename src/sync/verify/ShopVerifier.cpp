@@ -401,7 +401,10 @@ QHash<qint64, qint64> ShopVerifier::ordersElsewhere(const QList<qint64> &ids)
 std::optional<RepairOutcome> ShopVerifier::repair(const VerifyReport &report)
 {
     RunLocks locks{m_cad};
-    if (!locks.acquireAll(m_settings))
+    const bool taken = locks.acquireAll(m_settings);
+    for (const QString &warning : locks.takeWarnings())
+        logLine(m_log, warning);
+    if (!taken)
         return std::nullopt;
     // The links stay open after the repair: the locks are given back explicitly.
     const auto unlock = qScopeGuard([&locks] { locks.releaseAll(); });

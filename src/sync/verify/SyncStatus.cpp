@@ -4,6 +4,7 @@
 
 #include "config/Settings.h"
 #include "data/Cad.h"
+#include "sync/run/ErpEngines.h"
 #include "sync/run/ActivityLog.h"
 #include "sync/run/ConnectionSetup.h"
 #include "sync/imports/ImportPhases.h"
@@ -123,6 +124,12 @@ SyncStatus readSyncStatus(Cad &cad, const Settings &settings)
             status.warnings << warning;
     countPending(cad, settings, status);
     if (status.erp.reachable) {
+        try {
+            if (const QString loose = nonTransactionalWarning(nonTransactionalOrderTables(cad.con)); !loose.isEmpty())
+                status.warnings << loose;
+        } catch (const std::exception &e) {
+            status.errors << u"tabelas de pedidos: "_s + errorText(e);
+        }
         try {
             status.lastRun = lastRun(cad);
         } catch (const std::exception &e) {

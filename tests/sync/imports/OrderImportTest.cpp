@@ -275,31 +275,46 @@ TEST_P(ImportOrderModeTest, NothingCarriesOverFromTheOrderBefore)
 INSTANTIATE_TEST_SUITE_P(Modes, ImportOrderModeTest, ::testing::Values(ShopMode::OpenCart, ShopMode::WordPress),
                          modeName);
 
+// An order that fails part-way leaves no ERP rows, also where its tables have no transactions
+// (older ERP schemas are MyISAM): the rollback then undoes nothing, and what was written for the
+// new order is deleted. The run says once that the tables are not transactional.
 TEST_F(ImportOrderTest, FailurePartWayThroughAnOrderLeavesNoErpRows)
 {
     erp.exec(u"create trigger recusa before insert on items_pedido for each row "
              "if new.produto = 999 then signal sqlstate '45000' set message_text = 'produto recusado'; end if"_s);
-    addPaidOrder(400, cardIn3);
-    addItem(400, 301, 1, 50, 50);
-    addItem(400, 999, 1, 40, 40);
+    for (const QString &engine : {u"InnoDB"_s, u"MyISAM"_s}) {
+        SCOPED_TRACE(engine.toStdString());
+        erp.exec(u"alter table pedido engine = %1; alter table items_pedido engine = %1; "
+                 "alter table parcelas_pedido engine = %1; delete from log_monitor"_s.arg(engine));
+        addPaidOrder(400, cardIn3);
+        addItem(400, 301, 1, 50, 50);
+        addItem(400, 999, 1, 40, 40);
 
-    RunContext &failing = context();
-    receiveOrders(failing);
-    ASSERT_EQ(failing.counts.summary.failures.size(), 1);
-    EXPECT_EQ(failing.counts.summary.failures[0].text(), u"pedido 400: produto recusado"_s);
+        RunContext &failing = context();
+        receiveOrders(failing);
+        ASSERT_EQ(failing.counts.summary.failures.size(), 1);
+        EXPECT_EQ(failing.counts.summary.failures[0].text(), u"pedido 400: produto recusado"_s);
 
-    EXPECT_EQ(count(u"pedido"_s), u"0"_s);
-    EXPECT_EQ(count(u"parcelas_pedido"_s), u"0"_s);
-    EXPECT_EQ(count(u"items_pedido"_s), u"0"_s);
-    EXPECT_EQ(shopFlag(400), u"N"_s);
+        EXPECT_EQ(count(u"pedido"_s), u"0"_s);
+        EXPECT_EQ(count(u"parcelas_pedido"_s), u"0"_s);
+        EXPECT_EQ(count(u"items_pedido"_s), u"0"_s);
+        EXPECT_EQ(shopFlag(400), u"N"_s);
+        EXPECT_EQ(erp.scalar(u"select count(*) from log_monitor where descricao like 'Tabelas de pedidos do ERP sem "
+                             "transações: items_pedido (MyISAM), parcelas_pedido (MyISAM), pedido (MyISAM).%'"_s),
+                  engine == u"MyISAM"_s ? u"1"_s : u"0"_s);
 
-    erp.exec(u"drop trigger recusa"_s);
-    receiveOrders(context());
+        // The item is accepted now: one order with all its items.
+        shopExec(u"update oc_order_product set product_id = 302 where order_id = 400 and product_id = 999"_s);
+        receiveOrders(context());
 
-    EXPECT_EQ(count(u"pedido"_s), u"1"_s);
-    EXPECT_EQ(parcelas(400), u"1:33.33:2026-12-20;2:33.33:2027-01-19;3:33.34:2027-02-18"_s);
-    EXPECT_EQ(items(400), u"1,301,1.0000;2,999,1.0000"_s);
-    EXPECT_EQ(shopFlag(400), u"S"_s);
+        EXPECT_EQ(count(u"pedido"_s), u"1"_s);
+        EXPECT_EQ(parcelas(400), u"1:33.33:2026-12-20;2:33.33:2027-01-19;3:33.34:2027-02-18"_s);
+        EXPECT_EQ(items(400), u"1,301,1.0000;2,302,1.0000"_s);
+        EXPECT_EQ(shopFlag(400), u"S"_s);
+        erp.exec(u"delete from items_pedido; delete from parcelas_pedido; delete from pedido"_s);
+        shopExec(u"delete from oc_order_product; delete from oc_order_total; delete from oc_order_history; "
+                 "delete from oc_order"_s);
+    }
 }
 
 // The ERP rows commit before the shop flag is written: when the flag cannot be written the order
