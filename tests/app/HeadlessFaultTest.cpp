@@ -122,8 +122,9 @@ TEST_F(HeadlessFaultTest, TwoErpsOnOneShopRunAtOnceImportEachOrderIntoOneOfThem)
     for (QProcess *process : {&first, &second}) {
         const QString out = QString::fromUtf8(process->readAllStandardOutput());
         EXPECT_TRUE(process->exitCode() == 0 || process->exitCode() == 3) << process->exitCode() << out.toStdString();
-        if (process->exitCode() == 3)
+        if (process->exitCode() == 3) {
             EXPECT_TRUE(out.contains(u"sincronização já em andamento"_s)) << out.toStdString();
+        }
     }
 
     const QString inFirst = erp.scalar(u"select count(*) from pedido"_s);
