@@ -9,14 +9,36 @@
 #include "sync/catalogue/ListChunks.h"
 #include "sync/catalogue/RowByRowWriter.h"
 #include "sync/catalogue/WholeListChunks.h"
+#include "sync/run/RowKinds.h"
 #include "sync/run/RunContext.h"
+#include "text/Error.h"
+
+using namespace Qt::StringLiterals;
 
 namespace vitrana {
+
+namespace {
+
+/// The kind whose list @p list is.
+const RowKindEntry &catalogueKind(const RunContext &run, const Query &list)
+{
+    for (const RowKindEntry &kind : rowKinds())
+        if (kind.catalogue && &(run.cad.*kind.list) == &list)
+            return kind;
+    throw Error{u"%1: não é uma lista do catálogo"_s.arg(list.name())};
+}
+
+} // namespace
 
 void runCataloguePhase(RunContext &run, const CataloguePhase &phase, ListChunks &chunks)
 {
     RowByRowWriter rowByRow{run};
-    auto writeRow = [&](const Query &row) { rowByRow.write(phase.plan(run, row)); };
+    const RowKindEntry &kind = catalogueKind(run, *phase.list);
+    // A bad row fails alone, named by its ERP table and code ("produto 901"), and stays "N".
+    auto writeRow = [&](const Query &row) {
+        run.isolateRow(kind.flagTable, QString::number(row.asInteger(kind.flagKey)),
+                       [&] { rowByRow.write(phase.plan(run, row)); });
+    };
     Query &list = *phase.list;
     const RunContext::ListPhase frame{.message = phase.message,
                                       .label = phase.label,

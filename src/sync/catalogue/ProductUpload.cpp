@@ -37,6 +37,9 @@ const ShopTable products = productTable(u"oc_product"_s, &Cad::produtoexterno);
 const ShopTable productStores = productTable(u"oc_product_to_store"_s, &Cad::produtostore);
 const ShopTable productCategories =
     productTable(u"oc_product_to_category"_s, &Cad::produtocategoria, {{u"grupo"_s, u"category_id"_s}});
+/// Why a shown product with neither group nor subgroup fails (OpenCart mode).
+const QString noCategory = u"sem grupo e sem subgrupo"_s;
+
 const ShopTable productLayouts = productTable(u"oc_product_to_layout"_s, &Cad::produtolayout);
 const ShopTable productImages = productTable(u"oc_product_image"_s, &Cad::produtoimagem);
 
@@ -171,6 +174,11 @@ RowPlan openCartPlan(const RunContext &run, const Query &p)
                                      .insertOnly = {text(u"image"_s, placeholderImage())}},
                              .closesLinkAfter = true};
     plan.writes << storeLink(codigo) << categoryLink(codigo, p.asInteger(u"grupo"_s));
+    // Both columns may be NULL; without either there are no digits to form the combined id from.
+    if (p.isNull(u"grupo"_s) && p.isNull(u"subgrupo"_s)) {
+        plan.failure = std::make_exception_ptr(Error{noCategory});
+        return plan;
+    }
     try {
         ShopWrite combined = categoryLink(codigo, combinedId(p, u"grupo"_s, u"subgrupo"_s));
         combined.closesLinkAfter = true;

@@ -4,6 +4,7 @@
 
 #include "config/Settings.h"
 #include "data/Cad.h"
+#include "data/DbError.h"
 #include "data/Query.h"
 #include "sync/run/ActivityLog.h"
 #include "sync/run/Assignments.h"
@@ -92,10 +93,12 @@ void RunContext::isolateRow(const QString &kind, const QString &key, const std::
     try {
         work();
     } catch (const std::exception &e) {
-        if (linkBroken())
+        // A fault of the whole server (a right, a table, space) would fail every row alike: the
+        // phase fails instead, so that the run is recorded as failed and the alerts fire.
+        if (linkBroken() || isServerFault(e))
             throw;
         const FailedRow row{kind, key, errorText(e)};
-        ++counts.summary.failedRows;
+        counts.rowFailed();
         counts.summary.failures << row;
         if (failedRowLog)
             failedRowLog->failed(row);

@@ -101,9 +101,10 @@ public:
     /// counts as failed, and the error goes on to the run.
     void countRow(const std::function<void()> &work);
 
-    /// The work on one shop row whose failure is its own: a bad row is named with @p kind and
-    /// @p key, counted, logged (failedRowLog) and left for the next run, and the phase goes on.
-    /// What breaks the phase itself still ends it: a lost link or lock (linkBroken()), a stop.
+    /// The work on one row whose failure is its own (a customer, an order, a catalogue row): a
+    /// bad row is named with @p kind and @p key, counted, logged (failedRowLog) and left for the
+    /// next run, and the phase goes on. What breaks the phase itself still ends it: a lost link or
+    /// lock (linkBroken()), a fault of the whole server (isServerFault), a stop.
     void isolateRow(const QString &kind, const QString &key, const std::function<void()> &work);
 
     /// A link of the run is lost, or the run's lock is.

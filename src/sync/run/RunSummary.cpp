@@ -155,6 +155,12 @@ void RunTally::beginRow()
     m_changed = false;
 }
 
+void RunTally::rowFailed()
+{
+    m_inRow = false;
+    ++summary.failedRows;
+}
+
 void RunTally::endRow(bool failed)
 {
     if (!m_inRow)

@@ -103,6 +103,9 @@ public:
     /// The row's work is done: a catalogue row is counted as new, updated or unchanged from what
     /// it posted; a row that @p failed counts as failed.
     void endRow(bool failed);
+    /// The current row, if any, failed on its own: it counts as one failed row, and its endRow
+    /// changes nothing more.
+    void rowFailed();
 
     /// The current product row is a hidden one: its change counts as a switch-off.
     void hiddenProduct() { m_hidden = true; }

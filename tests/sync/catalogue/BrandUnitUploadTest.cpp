@@ -57,7 +57,7 @@ TEST_F(BrandUnitUploadTest, RepeatedUploadRewritesTheSameRowsAndKeepsTheShopImag
     }
 }
 
-TEST_F(BrandUnitUploadTest, ErrorOnTheThirdOfFiveBrandsEndsTheOpenCartRunOnly)
+TEST_F(BrandUnitUploadTest, ErrorOnTheThirdOfFiveBrandsFailsThatBrandAloneInBothModes)
 {
     refuseInsert(shop, u"oc_manufacturer"_s, u"new.manufacturer_id = 3"_s);
     for (const ShopMode mode : {ShopMode::OpenCart, ShopMode::WordPress}) {
@@ -72,21 +72,18 @@ TEST_F(BrandUnitUploadTest, ErrorOnTheThirdOfFiveBrandsEndsTheOpenCartRunOnly)
             useWordPress();
 
         sync.requestRun();
-        EXPECT_EQ(view.balloons().value(0), u"Erro ao enviar marcas. Erro: recusado"_s);
-        EXPECT_EQ(erp.scalar(u"select descricao from log_monitor"_s), u"recusado"_s);
-        EXPECT_EQ(erp.scalar(u"select group_concat(sincronizado order by codigo) from marca"_s), u"S,S,N,N,N"_s);
+        EXPECT_EQ(sync.lastFailedRows(), (QList<FailedRow>{{u"marca"_s, u"3"_s, u"recusado"_s}}));
+        EXPECT_TRUE(sync.lastSummary().failedSteps.isEmpty());
+        EXPECT_TRUE(view.balloons().filter(u"Erro ao enviar marcas"_s).isEmpty());
+        // Logged when it first fails; the WordPress run fails it again with the same message.
+        EXPECT_EQ(erp.scalar(u"select count(*) from log_monitor where descricao = 'marca 3: recusado'"_s),
+                  mode == ShopMode::OpenCart ? u"1"_s : u"0"_s);
+        EXPECT_EQ(erp.scalar(u"select group_concat(sincronizado order by codigo) from marca"_s), u"S,S,N,S,S"_s);
         EXPECT_EQ(shop.scalar(u"select group_concat(manufacturer_id order by manufacturer_id) from oc_manufacturer"_s),
-                  u"1,2"_s);
-        if (mode == ShopMode::OpenCart) {
-            EXPECT_EQ(view.position, 3) << "the progress bar stands at the failing row";
-            EXPECT_EQ(view.maximum, 5);
-            EXPECT_EQ(erp.scalar(u"select sincronizado from grupo"_s), u"N"_s) << "later phases do not run";
-            EXPECT_FALSE(view.messages().contains(u"Enviando grupos..."_s));
-            EXPECT_TRUE(syncTimer.isActive());
-        } else {
-            EXPECT_EQ(erp.scalar(u"select sincronizado from grupo"_s), u"S"_s) << "the run goes on";
-            EXPECT_EQ(view.statuses.last().message, u"Atualização de situações concluida!"_s);
-        }
+                  u"1,2,4,5"_s);
+        EXPECT_EQ(erp.scalar(u"select sincronizado from grupo"_s), u"S"_s) << "the run goes on";
+        EXPECT_TRUE(view.messages().contains(mode == ShopMode::OpenCart ? u"Sincronização de dados concluida!"_s
+                                                                        : u"Atualização de situações concluida!"_s));
     }
 }
 

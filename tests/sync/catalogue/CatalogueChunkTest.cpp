@@ -302,7 +302,7 @@ TEST_P(CatalogueChunkTest, SendsAFewStatementsPerChunkAndOnlyTheListWhenIdle)
     }
 }
 
-TEST_P(CatalogueChunkTest, AFailingRowEndsThePhaseWithTheRowsBeforeItFlagged)
+TEST_P(CatalogueChunkTest, AFailingRowFailsAloneAndTheRowsAfterItGoThrough)
 {
     const bool openCart = GetParam().mode == ShopMode::OpenCart;
     // Thirty rows each, in code order; the failing one is the 20th, in the third chunk of eight.
@@ -335,33 +335,36 @@ TEST_P(CatalogueChunkTest, AFailingRowEndsThePhaseWithTheRowsBeforeItFlagged)
              "signal sqlstate '45000' set message_text = 'recusado'; end if"_s.arg(QString::fromLatin1(r.refusing),
                                                                                       QString::fromLatin1(r.id)));
         for (UploadWay *way : {&reference, &chunked}) {
-            EXPECT_THAT([&] { way->send(GetParam().mode, 8, r.send); },
-                        ThrowsMessage<std::exception>(::testing::StrEq("recusado")));
+            way->send(GetParam().mode, 8, r.send);
+            EXPECT_EQ(way->summary.failures,
+                      (QList<FailedRow>{{QString::fromLatin1(r.list), u"20"_s, u"recusado"_s}}));
+            EXPECT_EQ(way->summary.failedRows, 1);
         }
+        // Each way logged the row at its own moment of the workstation's clock.
+        erp(u"delete from log_monitor"_s);
+        // The failed chunk is written again row by row: only the failing row stays behind.
         EXPECT_EQ(chunked.setup.erp.scalar(u"select group_concat(codigo order by codigo) from %1 "
                                            "where sincronizado = 'N'"_s.arg(QString::fromLatin1(r.list))),
-                  u"20,21,22,23,24,25,26,27,28,29,30"_s);
+                  u"20"_s);
         EXPECT_EQ(firstDifference(dumpDatabase(reference.setup.erp), dumpDatabase(chunked.setup.erp)), QString{});
-        // The shop rows the failed chunk wrote for rows after the failing one are written again,
-        // the same way, by the next upload: after it both shops agree.
+        // The next upload sends the failed row: after it both shops agree.
         shop(u"drop trigger recusa"_s);
         sendBoth(8, r.send);
         expectSameDatabases("after the next upload", 30);
     }
 
-    // A subgroup whose combined id does not fit fails before its chunk writes anything (OpenCart);
-    // in WordPress mode it is an attribute like any other.
+    // A subgroup whose combined id does not fit fails alone, writing nothing (OpenCart); in
+    // WordPress mode it is an attribute like any other.
     erp(u"insert into subgrupo (codigo, grupo, descricao) values "_s + rows(u"(%1, 3, 'Sub %1')"_s)
         + u"; update subgrupo set codigo = 99999, grupo = 99999 where codigo = 20"_s);
     for (UploadWay *way : {&reference, &chunked}) {
-        if (openCart)
-            EXPECT_THROW(way->send(GetParam().mode, 8, sendSubgroups), ConversionError);
-        else
-            way->send(GetParam().mode, 8, sendSubgroups);
+        way->send(GetParam().mode, 8, sendSubgroups);
+        EXPECT_EQ(way->summary.failures.size(), openCart ? 1 : 0);
     }
+    erp(u"delete from log_monitor"_s);
     expectSameDatabases("subgroup beyond the combined-id limit", 30);
     EXPECT_EQ(chunked.setup.erp.scalar(u"select count(*) from subgrupo where sincronizado = 'S'"_s),
-              openCart ? u"19"_s : u"30"_s);
+              openCart ? u"29"_s : u"30"_s);
 }
 
 // Row by row, the shop link closes at fixed points of each row, so that no shop link is held while

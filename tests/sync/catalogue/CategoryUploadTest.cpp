@@ -125,18 +125,27 @@ TEST_F(CategoryUploadTest, CoincidingCombinedIdsShareOneCategoryAndTheLaterWins)
     EXPECT_EQ(shop.scalar(storeRows), u"123|0"_s);
 }
 
-TEST_F(CategoryUploadTest, CombinedIdBeyondThirtyTwoBitsFailsBeforeWritingThatSubgroup)
+TEST_F(CategoryUploadTest, CombinedIdBeyondThirtyTwoBitsFailsThatSubgroupAlone)
 {
     erp.exec(u"insert into subgrupo (codigo, grupo, descricao) values (1, 2, 'Cabe'), (99999, 99999, 'Grande'),"
              "(3, 2, 'Depois')"_s);
-    EXPECT_THAT([&] { sendSubgroups(context(ShopMode::OpenCart)); },
-                ThrowsMessage<ConversionError>(::testing::StrEq("'9999999999' is not a valid integer value")));
-    EXPECT_EQ(erp.scalar(u"select group_concat(sincronizado order by field(codigo, 1, 99999, 3)) from subgrupo"_s),
-              u"S,N,N"_s);
-    for (const QString &table : {u"oc_category"_s, u"oc_category_description"_s, u"oc_category_to_layout"_s,
-                                u"oc_category_to_store"_s, u"oc_category_path"_s})
-        EXPECT_EQ(shop.scalar(u"select group_concat(distinct category_id) from "_s + table), u"21"_s)
-            << table.toStdString();
+    for (const bool rowByRow : {false, true}) {
+        SCOPED_TRACE(rowByRow ? "row by row" : "chunked");
+        RunContext &run = context(ShopMode::OpenCart);
+        run.catalogueRowByRow = rowByRow;
+        sendSubgroups(run);
+        EXPECT_EQ(run.counts.summary.failures,
+                  (QList<FailedRow>{{u"subgrupo"_s, u"99999"_s, u"'9999999999' is not a valid integer value"_s}}));
+        EXPECT_EQ(run.counts.summary.failedRows, 1);
+        EXPECT_EQ(erp.scalar(u"select group_concat(sincronizado order by field(codigo, 1, 99999, 3)) from subgrupo"_s),
+                  u"S,N,S"_s);
+        for (const QString &table : {u"oc_category"_s, u"oc_category_description"_s, u"oc_category_to_layout"_s,
+                                    u"oc_category_to_store"_s, u"oc_category_path"_s})
+            EXPECT_EQ(shop.scalar(u"select group_concat(distinct category_id order by category_id) from "_s + table),
+                      u"21,23"_s)
+                << table.toStdString();
+        erp.exec(u"update subgrupo set sincronizado = 'N'"_s);
+    }
 }
 
 TEST_F(CategoryUploadTest, WordPressGroupWritesDescriptionAndLinksOnlyAndKeepsItsRowOnRepeat)

@@ -174,21 +174,24 @@ TEST_P(ProductChunkTest, LeavesBothDatabasesAsTheRowByRowUploadDoes)
     EXPECT_EQ(chunked.statements, (Statements{.erp = 1, .shop = 0}));
 }
 
-TEST_P(ProductChunkTest, AFailingProductEndsThePhaseWithTheProductsBeforeItFlagged)
+TEST_P(ProductChunkTest, AFailingProductFailsAloneAndTheProductsAfterItGoThrough)
 {
+    const bool openCart = GetParam().mode == ShopMode::OpenCart;
     erp(u"insert into parametros (empresa, cidade) values (1, 'Curitiba');"
         "insert into modelo (codigo, descricao) values (6, 'Modelo seis')"_s);
     addCatalogue(60);
     // Neither group nor subgroup: in OpenCart mode no combined id, and the product fails.
     erp(u"update produto set grupo = null, subgrupo = null, mostrarnainternet = 'S' where codigo = "
         "(select codigo from (select codigo from produto order by codigo limit 40, 1) as c)"_s);
+    const QString failing = chunked.setup.erp.scalar(u"select codigo from produto where grupo is null"_s);
+    const QList<FailedRow> failures{{u"produto"_s, failing, u"sem grupo e sem subgrupo"_s}};
     for (UploadWay *way : {&reference, &chunked}) {
-        if (GetParam().mode == ShopMode::OpenCart)
-            EXPECT_THROW(way->send(GetParam().mode, 16, sendProducts), std::exception);
-        else
-            way->send(GetParam().mode, 16, sendProducts);
+        way->send(GetParam().mode, 16, sendProducts);
+        EXPECT_EQ(way->summary.failures, openCart ? failures : QList<FailedRow>{});
     }
-    expectSameDatabases("failed upload");
+    expectSameDatabases("upload with a failing product");
+    EXPECT_EQ(chunked.setup.erp.scalar(u"select ifnull(group_concat(codigo), '') from produto where sincronizado = 'N'"_s),
+              openCart ? failing : QString{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, ProductChunkTest,

@@ -135,7 +135,7 @@ TEST_F(ProductUploadTest, OpenCartCategoryLinksFollowGroupAndCombinedId)
     } cases[] = {
         {u"3"_s, u"7"_s, u"3,37"_s, {}},
         {u"3"_s, u"null"_s, u"3"_s, {}},
-        {u"null"_s, u"null"_s, u"0"_s, u"'' is not a valid integer value"_s},
+        {u"null"_s, u"null"_s, u"0"_s, u"sem grupo e sem subgrupo"_s},
         {u"99999"_s, u"99999"_s, u"99999"_s, u"'9999999999' is not a valid integer value"_s},
     };
     int codigo = 100;
@@ -144,13 +144,11 @@ TEST_F(ProductUploadTest, OpenCartCategoryLinksFollowGroupAndCombinedId)
         SCOPED_TRACE((c.grupo + u'/' + c.subgrupo).toStdString());
         erp.exec(u"update produto set sincronizado = 'S'; update items_tabela set sincronizado = 'S'"_s);
         addProduct(codigo, {{u"grupo"_s, c.grupo}, {u"subgrupo"_s, c.subgrupo}});
-        QString error;
-        try {
-            sendProducts(context(ShopMode::OpenCart));
-        } catch (const Error &e) {
-            error = e.message();
-        }
-        EXPECT_EQ(error, c.error);
+        RunContext &run = context(ShopMode::OpenCart);
+        // The product fails alone: the phase goes on.
+        sendProducts(run);
+        const QList<FailedRow> expected{{u"produto"_s, QString::number(codigo), c.error}};
+        EXPECT_EQ(run.counts.summary.failures, c.error.isEmpty() ? QList<FailedRow>{} : expected);
         EXPECT_EQ(shopRows(u"category_id"_s, u"oc_product_to_category"_s, codigo), c.links);
         // Written before the id is formed: description, catalogue row, store link.
         EXPECT_EQ(shopRows(u"language_id"_s, u"oc_product_description"_s, codigo), u"1"_s);

@@ -218,3 +218,46 @@ TEST_F(RowIsolationTest, BadRowsFailAloneAndAreLoggedOnce)
     EXPECT_EQ(logRowsOf(u"pedido 1001: "_s), 2);
     EXPECT_EQ(logRowsOf(u"pedido 2001: "_s), 1);
 }
+
+namespace {
+
+class CatalogueRowBeforeOrderTest : public RowIsolationTest, public ::testing::WithParamInterface<ShopMode>
+{
+};
+
+} // namespace
+
+// A product the web shows with neither group nor subgroup (both columns may be NULL) has no
+// combined id in OpenCart mode: it fails alone, named, and the shop's order still comes in.
+// WordPress mode forms no combined id, and sends it.
+TEST_P(CatalogueRowBeforeOrderTest, AProductWithoutGroupOrSubgroupHoldsNoOrderBack)
+{
+    const bool openCart = GetParam() == ShopMode::OpenCart;
+    settings.shopMode = GetParam();
+    erp.exec(u"insert into produto (codigo, nome, data, grupo, subgrupo, mostrarnainternet, ativo, sincronizado) "
+             "values (901, 'Sem grupo', '2026-01-15', null, null, 'S', 'S', 'N'), "
+             "(902, 'Com grupo', '2026-01-15', 3, 7, 'S', 'S', 'N');"
+             "insert into items_tabela (produto, tabela, valor, sincronizado) values (901, 1, 50, 'N'), (902, 1, 9, 'N')"_s);
+    addCustomer(41, u"Maria"_s, u"Souza"_s, uR"({"3":"41041041041"})"_s);
+    addAddress(41, u"Rua Um"_s, u"Centro"_s, u"Franca"_s, u"14400000"_s, uR"({"1":"10"})"_s);
+    addOrder(900, 41);
+    addTotal(900, u"total"_s, 50);
+    addItem(900, 901, 1, 50, 50);
+    addHistory(900, boleto);
+
+    syncTimer.stop();
+    sync.requestRun();
+
+    EXPECT_EQ(erpOrders(900), u"1"_s);
+    EXPECT_EQ(orderFlag(900), u"S"_s);
+    EXPECT_TRUE(sync.lastSummary().failedSteps.isEmpty());
+    const QList<FailedRow> failing{{u"produto"_s, u"901"_s, u"sem grupo e sem subgrupo"_s}};
+    EXPECT_EQ(sync.lastFailedRows(), openCart ? failing : QList<FailedRow>{});
+    EXPECT_EQ(logRowsOf(u"produto 901: sem grupo e sem subgrupo"_s), openCart ? 1 : 0);
+    EXPECT_EQ(erp.scalar(u"select group_concat(concat(p.sincronizado, t.sincronizado) order by p.codigo) "
+                         "from produto p join items_tabela t on t.produto = p.codigo"_s),
+              openCart ? u"NN,SS"_s : u"SS,SS"_s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, CatalogueRowBeforeOrderTest, ::testing::Values(ShopMode::OpenCart, ShopMode::WordPress),
+                         [](const auto &info) { return info.param == ShopMode::OpenCart ? "OpenCart" : "WordPress"; });
