@@ -225,7 +225,9 @@ TEST_F(ServiceNotifyTest, AStalledReplyEndsTheRunByItsOwnTimeoutBeforeTheWatchdo
     EXPECT_EQ(ready->text, "READY=1\nWATCHDOG_USEC=20000000");
     const std::optional<Notice> status = notify.waitFor("STATUS=", std::chrono::milliseconds{bound});
     ASSERT_TRUE(status) << "the run did not end within the watchdog bound";
-    EXPECT_TRUE(QString::fromUtf8(status->text).contains(u": erro em marcas, 0 pedidos"_s)) << status->text.toStdString();
+    // The shop lock is the first statement on the shop link, taken as the run connects: its reply
+    // is the one that waits too long.
+    EXPECT_TRUE(QString::fromUtf8(status->text).contains(u": erro em conexão, 0 pedidos"_s)) << status->text.toStdString();
     // From READY to the end of the run, systemd heard from the service within every bound.
     qint64 last = ready->at;
     for (const Notice &notice : notify.received) {
