@@ -218,6 +218,12 @@ void HistoryTab::fillChart(const QList<RunRecord> &runs, const QDateTime &end, q
         s->attachAxis(time);
         s->attachAxis(seconds);
     }
+    // A line through one point draws nothing: a period with a single run shows it as a marker.
+    for (QXYSeries *s : {static_cast<QXYSeries *>(duration), static_cast<QXYSeries *>(sent),
+                         static_cast<QXYSeries *>(received)}) {
+        s->setMarkerSize(7);
+        s->setPointsVisible(true);
+    }
 }
 
 void HistoryTab::fillTable(const QList<RunRecord> &runs)

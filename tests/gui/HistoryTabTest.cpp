@@ -7,6 +7,7 @@
 #include "sync/run/Clock.h"
 
 #include <QChart>
+#include <QChartView>
 #include <QComboBox>
 #include <QLineSeries>
 #include <QPlainTextEdit>
@@ -130,4 +131,35 @@ TEST(HistoryTab, ComesAfterTheOtherTabsAndChartsSeededRunsWithTheFailedOnesMarke
     window.resize(1100, 700);
     window.show();
     QTest::qWait(50);
+}
+
+// A line through a single point paints nothing: the only run of the day must still show.
+TEST(HistoryTab, APeriodWithOneRunDrawsItsPoint)
+{
+    QTemporaryDir dir;
+    Clock clock;
+    SilentDialogs dialogs;
+    MainWindow window{clock, dialogs, dir.filePath(u"MONITOR.INI"_s)};
+    window.core().monitor.open(dir.filePath(u"historico.sqlite"_s));
+    HistoryStore *store = window.core().monitor.store();
+    ASSERT_NE(store, nullptr);
+    HistoryTab *tab = window.historyTab();
+    window.findChild<QTabWidget *>(u"PageControl1"_s)->setCurrentWidget(tab);
+    window.resize(1100, 700);
+    window.show();
+    tab->setNow(now);
+    auto *view = tab->findChild<QChartView *>(u"graficoHistorico"_s);
+    ASSERT_NE(view, nullptr);
+
+    const auto paint = [&] {
+        tab->reload();
+        QTest::qWait(20);
+        return view->grab().toImage();
+    };
+    const QImage empty = paint();
+    // Within the axes' least range, so that only the point itself can change the picture.
+    store->record(record(60, RunRecord::Outcome::Ok, 500, 0, 0));
+    const QImage one = paint();
+    ASSERT_EQ(series(tab->chart(), u"Duração (s)"_s)->count(), 1);
+    EXPECT_NE(empty, one) << "the single run left the chart as it was without it";
 }
