@@ -82,6 +82,11 @@ QStringList statusText(const SyncStatus &s, const HistoryStatus &history)
         lines << QStringLiteral("Falhas seguidas: %1").arg(history.failuresInARow);
     if (history.firing)
         lines << QStringLiteral("Alerta: ativo");
+    if (history.alertsQueued > 0 || !history.alertDeliveryError.isEmpty())
+        lines << QStringLiteral("Entrega de alertas: %1 na fila%2")
+                     .arg(history.alertsQueued)
+                     .arg(history.alertDeliveryError.isEmpty() ? QString{}
+                                                               : QStringLiteral("; último erro: ") + history.alertDeliveryError);
     for (const FailedRow &row : history.failedRows)
         lines << QStringLiteral("Linha com falha: ") + row.text();
     for (const QString &error : s.errors)
@@ -115,6 +120,11 @@ QByteArray statusJson(const SyncStatus &s, const HistoryStatus &history)
         {QStringLiteral("failures_in_a_row"), history.failuresInARow},
         {QStringLiteral("alert"), history.firing ? QStringLiteral("firing") : QStringLiteral("ok")},
         {QStringLiteral("failed_rows"), failedRowsJson(history.failedRows)},
+        {QStringLiteral("alert_delivery"),
+         QJsonObject{{QStringLiteral("queued"), history.alertsQueued},
+                     {QStringLiteral("last_error"), history.alertDeliveryError.isEmpty()
+                                                        ? QJsonValue{}
+                                                        : QJsonValue{history.alertDeliveryError}}}},
     };
     return QJsonDocument{root}.toJson(QJsonDocument::Indented);
 }

@@ -2,6 +2,8 @@
 // Talks to no server: only the settings file on disk.
 #include "config/ConfigFile.h"
 
+#include "config/AlertAddress.h"
+
 #include "config/SettingKey.h"
 
 #include "text/Conversions.h"
@@ -388,6 +390,10 @@ SettingsCheck ConfigFile::check(const QString &path)
     if (modesOn > 1)
         result.warnings << QStringLiteral("%1: OPENCART=1 e WORDPRESS=1: os dois modos estão ligados; vale WORDPRESS")
                                .arg(file);
+    // A monitoring typo is told, never a reason to stop syncing.
+    if (const UChar *alertUrl{ini.GetValue(kSection, ucs(u"ALERTA_URL"), nullptr)})
+        if (const QString warning{alertAddressWarning(QString::fromUtf16(alertUrl))}; !warning.isEmpty())
+            result.warnings << QStringLiteral("%1: %2").arg(file, warning);
     return result;
 }
 

@@ -2,6 +2,7 @@
 // Talks to the run history (SQLite); counts and trims on the ERP server (con) and the shop server (con_externo).
 #include "monitor/RunMonitor.h"
 
+#include "config/AlertAddress.h"
 #include "config/Settings.h"
 #include "data/Cad.h"
 #include "monitor/AlertSender.h"
@@ -45,7 +46,9 @@ MonitorSettings MonitorSettings::from(const Settings &s)
     m.historyDays = number(s.historicoDias, 90);
     m.alerts.failuresInARow = number(s.alertaFalhas, 3);
     m.alerts.minutesWithoutSuccess = number(s.alertaMinutos, 30);
-    m.alerts.url = s.alertaUrl.trimmed();
+    // An address that cannot receive alerts is warned of by the settings check; nothing is queued for it.
+    if (alertAddressUsable(s.alertaUrl))
+        m.alerts.url = s.alertaUrl.trimmed();
     m.metricsFile = s.metricasArquivo.trimmed();
     return m;
 }
@@ -60,6 +63,8 @@ HistoryStatus HistoryStatus::read(const QString &configPath)
         status.failuresInARow = alert.failuresInARow;
         status.firing = alert.firing;
         status.newest = store.newest();
+        status.alertDeliveryError = AlertSender::deliveryError(store);
+        status.alertsQueued = int(store.queuedAlerts().size());
         if (status.newest)
             status.failedRows = status.newest->failedRows;
     } catch (const std::exception &) {
@@ -100,6 +105,8 @@ HistoryStore *RunMonitor::store()
     try {
         m_store = std::make_unique<HistoryStore>(m_path);
         m_sender = std::make_unique<AlertSender>(*m_store);
+        QObject::connect(m_sender.get(), &AlertSender::notice, m_sender.get(),
+                         [this](const QString &line) { m_view.showLogFailure(line); });
     } catch (const std::exception &e) {
         m_unusable = true;
         m_view.showLogFailure(QStringLiteral("run history off: %1").arg(errorText(e)));

@@ -37,6 +37,8 @@ struct HistoryStatus
     bool firing{false};
     QList<FailedRow> failedRows; ///< of the newest record
     std::optional<RunRecord> newest;
+    QString alertDeliveryError; ///< the last failed POST; empty once one went through
+    int alertsQueued{0};        ///< alerts waiting to be delivered
 
     /// Reads the store of the settings file @p configPath without creating or changing anything.
     static HistoryStatus read(const QString &configPath);
