@@ -264,7 +264,7 @@ QString serviceStatus(const Core &core, const QTimer &syncTimer, int interval)
             outcome = QStringLiteral("erro em %1").arg(stepName(*summary.stoppedAt));
         else if (!summary.ok())
             outcome = QStringLiteral("com erro");
-        const QString at = summary.finished.isValid() ? summary.finished.toString(QStringLiteral("HH:mm")) : now;
+        const QString at = summary.finished.isValid() ? summary.finished.toLocalTime().toString(QStringLiteral("HH:mm")) : now;
         line = QStringLiteral("última sincronização %1: %2, %3 pedidos").arg(at, outcome).arg(summary.ordersImported);
     }
     if (interval > 0)

@@ -13,6 +13,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -61,6 +62,31 @@ QDateTime fromStamp(const QString &text)
     return t.toUTC();
 }
 
+// Stores written before this version hold the workstation's wall-clock time marked as UTC. There
+// is no telling now which zone each was written in; the machine's zone at conversion time is the
+// best guess (right unless the machine changed zones; off by an hour across a DST change).
+constexpr int utcTimesVersion = 1;
+const QString selectVersion = QStringLiteral("pragma user_version");
+const QString setVersion = QStringLiteral("pragma user_version = %1");
+const QString selectRunsTable = QStringLiteral("select count(*) from sqlite_master where type = 'table' and name = 'runs'");
+
+/// A time of an old store as true UTC: its wall-clock reading taken in the local zone. Text that
+/// is no time (a count, a warning) stays as it is.
+QString utcFromLocalStamp(const QString &text)
+{
+    const QDateTime t = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (!t.isValid() || t.timeSpec() != Qt::UTC)
+        return text;
+    return stamp(QDateTime{t.date(), t.time(), Qt::LocalTime});
+}
+
+/// The reverse, to compare with the times of an old store.
+QString localStamp(const QDateTime &time)
+{
+    const QDateTime local = time.toLocalTime();
+    return QDateTime{local.date(), local.time(), Qt::UTC}.toString(Qt::ISODateWithMs);
+}
+
 QByteArray compact(const QJsonArray &array)
 {
     return QJsonDocument{array}.toJson(QJsonDocument::Compact);
@@ -100,12 +126,16 @@ private:
     QSqlQuery m_query;
 };
 
-RunRecord recordOf(const QSqlQuery &q)
+RunRecord recordOf(const QSqlQuery &q, bool localTimes)
 {
+    const auto time = [&](int column) {
+        const QString text = q.value(column).toString();
+        return fromStamp(localTimes ? utcFromLocalStamp(text) : text);
+    };
     RunRecord r;
     r.id = q.value(0).toLongLong();
-    r.started = fromStamp(q.value(1).toString());
-    r.lastStarted = fromStamp(q.value(2).toString());
+    r.started = time(1);
+    r.lastStarted = time(2);
     r.milliseconds = q.value(3).toLongLong();
     r.runs = q.value(4).toInt();
     r.outcome = RunRecord::outcomeFromName(q.value(5).toString());
@@ -172,8 +202,15 @@ HistoryStore::HistoryStore(const QString &path, Access access)
         fail(path, error);
     }
     m_open = true;
-    if (access == Access::ReadWrite)
+    if (access == Access::ReadWrite) {
         setUp();
+    } else {
+        // Read-only (a status report) may not convert an old store: it reads it as it would be.
+        QSqlQuery version = Statement{m_connection, selectVersion}.run();
+        QSqlQuery table = Statement{m_connection, selectRunsTable}.run();
+        m_localTimes = version.next() && version.value(0).toInt() < utcTimesVersion && table.next()
+                       && table.value(0).toInt() > 0;
+    }
 }
 
 HistoryStore::~HistoryStore()
@@ -193,8 +230,61 @@ void HistoryStore::setUp()
     // The service keeps the store open for months while it grows by a record a run: a small page
     // cache keeps the process's memory flat (records are read a screenful at a time).
     Statement{m_connection, QStringLiteral("pragma cache_size=-128")}.run();
-    for (const QString &sql : createTables)
-        Statement{m_connection, sql}.run();
+    // Immediate: two processes opening an old store at once convert it once.
+    Statement{m_connection, QStringLiteral("begin immediate")}.run();
+    try {
+        QSqlQuery version = Statement{m_connection, selectVersion}.run();
+        const int stored = version.next() ? version.value(0).toInt() : 0;
+        version.finish();
+        QSqlQuery table = Statement{m_connection, selectRunsTable}.run();
+        const bool existed = table.next() && table.value(0).toInt() > 0;
+        table.finish();
+        for (const QString &sql : createTables)
+            Statement{m_connection, sql}.run();
+        if (stored < utcTimesVersion) {
+            if (existed)
+                convertLocalTimes();
+            Statement{m_connection, setVersion.arg(utcTimesVersion)}.run();
+        }
+        Statement{m_connection, QStringLiteral("commit")}.run();
+    } catch (...) {
+        QSqlQuery{QSqlDatabase::database(m_connection, false)}.exec(QStringLiteral("rollback"));
+        throw;
+    }
+}
+
+void HistoryStore::convertLocalTimes()
+{
+    const auto convert = [this](const QString &select, const QString &update) {
+        QSqlQuery rows = Statement{m_connection, select}.run();
+        QList<QPair<QVariant, QStringList>> changed;
+        while (rows.next()) {
+            QStringList times;
+            for (int column = 1; column < rows.record().count(); ++column)
+                times << utcFromLocalStamp(rows.value(column).toString());
+            changed.append({rows.value(0), times});
+        }
+        rows.finish();
+        for (const auto &[key, times] : changed) {
+            Statement s{m_connection, update};
+            s.bind(QStringLiteral("key"), key);
+            for (int i = 0; i < times.size(); ++i)
+                s.bind(QStringLiteral("t%1").arg(i), times[i]);
+            s.run();
+        }
+    };
+    convert(QStringLiteral("select id, started, last_started from runs"),
+            QStringLiteral("update runs set started = :t0, last_started = :t1 where id = :key"));
+    convert(QStringLiteral("select rowid, since from failing_rows"),
+            QStringLiteral("update failing_rows set since = :t0 where rowid = :key"));
+    // The alert and retention state: the values that are times.
+    convert(QStringLiteral("select name, value from state"),
+            QStringLiteral("update state set value = :t0 where name = :key"));
+}
+
+QString HistoryStore::stampOf(const QDateTime &time) const
+{
+    return m_localTimes ? localStamp(time) : stamp(time);
 }
 
 QString HistoryStore::pathFor(const QString &configPath)
@@ -267,10 +357,10 @@ QList<RunRecord> HistoryStore::runs(const QDateTime &since) const
                                   ? selectRuns + QStringLiteral(" where last_started >= :since order by last_started desc, id desc")
                                   : selectRuns + QStringLiteral(" order by last_started desc, id desc")};
     if (since.isValid())
-        q.bind(QStringLiteral("since"), stamp(since));
+        q.bind(QStringLiteral("since"), stampOf(since));
     QSqlQuery rows = q.run();
     while (rows.next())
-        records << recordOf(rows);
+        records << recordOf(rows, m_localTimes);
     return records;
 }
 
@@ -281,7 +371,7 @@ std::optional<RunRecord> HistoryStore::newest() const
     QSqlQuery rows = Statement{m_connection, selectRuns + QStringLiteral(" order by id desc limit 1")}.run();
     if (!rows.next())
         return std::nullopt;
-    return recordOf(rows);
+    return recordOf(rows, m_localTimes);
 }
 
 int HistoryStore::removeBefore(const QDateTime &limit)
@@ -299,7 +389,9 @@ QString HistoryStore::state(const QString &name) const
     QSqlQuery q = Statement{m_connection, QStringLiteral("select value from state where name = :name")}
                        .bind(QStringLiteral("name"), name)
                        .run();
-    return q.next() ? q.value(0).toString() : QString{};
+    if (!q.next())
+        return {};
+    return m_localTimes ? utcFromLocalStamp(q.value(0).toString()) : q.value(0).toString();
 }
 
 void HistoryStore::setState(const QString &name, const QString &value)

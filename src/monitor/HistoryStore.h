@@ -77,10 +77,16 @@ public:
 
 private:
     void setUp();
+    /// Rewrites the times of a store written before they were true UTC (once, on write access).
+    void convertLocalTimes();
+    /// The stored text of @p time, as this store keeps times.
+    QString stampOf(const QDateTime &time) const;
 
     QString m_path;
     QString m_connection;
     bool m_open{false};
+    /// Read-only on a store not converted yet: its times are wall-clock times marked UTC.
+    bool m_localTimes{false};
 };
 
 } // namespace vitrana

@@ -148,7 +148,7 @@ void RunMonitor::runEnded(const RunSummary &summary)
 void RunMonitor::record(const RunSummary &summary)
 {
     const MonitorSettings settings = MonitorSettings::from(m_settings);
-    const QDateTime now = m_clock.now().toUTC();
+    const QDateTime now = m_clock.utcNow();
     const RunRecord run = RunRecord::fromSummary(summary, summary.failures);
     RunRecord stored = m_store->record(run);
     const QList<AlertEvent> events = AlertPolicy::afterRun(*m_store, run, now, settings.alerts);

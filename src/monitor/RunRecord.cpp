@@ -78,7 +78,7 @@ RunRecord::Outcome RunRecord::outcomeFromName(const QString &name)
 RunRecord RunRecord::fromSummary(const RunSummary &summary, const QList<FailedRow> &failedRows)
 {
     RunRecord r;
-    const QDateTime end = summary.finished.isValid() ? summary.finished : QDateTime::currentDateTime();
+    const QDateTime end = summary.finished.isValid() ? summary.finished : QDateTime::currentDateTimeUtc();
     r.started = end.addMSecs(-summary.milliseconds).toUTC();
     r.lastStarted = r.started;
     r.milliseconds = summary.milliseconds;

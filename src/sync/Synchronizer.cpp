@@ -314,7 +314,7 @@ void Synchronizer::runSteps(const ModeFrame &frame, RunContext &run)
 void Synchronizer::finish(RunSummary &summary, qint64 milliseconds)
 {
     summary.milliseconds = milliseconds;
-    summary.finished = m_clock.now();
+    summary.finished = m_clock.utcNow();
     m_lastSummary = summary;
     m_log.view().showSummary(summary);
     // A run that found nothing to do leaves no row: at a 10 s interval those would be most of the

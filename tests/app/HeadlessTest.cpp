@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTime>
+#include <QTimeZone>
 #include <QTemporaryDir>
 
 #include <csignal>
@@ -36,12 +37,15 @@ protected:
         QString err;
     };
 
-    Outcome run(const QStringList &args)
+    /// @p zone: the TZ the program runs under; empty: the test's own.
+    Outcome run(const QStringList &args, const QString &zone = {})
     {
         QProcess process;
         // The run history of the test's settings file stays in the test's folder.
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(u"STATE_DIRECTORY"_s, dir.path());
+        if (!zone.isEmpty())
+            environment.insert(u"TZ"_s, zone);
         process.setProcessEnvironment(environment);
         process.start(QStringLiteral(VITRANA_EXECUTABLE), args);
         EXPECT_TRUE(process.waitForFinished(60000));
@@ -373,6 +377,75 @@ TEST_F(HeadlessTest, HistoryListsTheRunsAndStatusTellsWhatTheHistoryKnows)
     EXPECT_TRUE(lastSuccess.isValid()) << status[u"last_success"_s].toString().toStdString();
     EXPECT_LT(std::abs(lastSuccess.secsTo(QDateTime::currentDateTimeUtc())), 300);
     EXPECT_FALSE(status[u"last_run"_s].toObject()[u"ok"_s].toBool(true));
+}
+
+namespace {
+
+/// How far @p t is from now, in seconds.
+qint64 secondsFromNow(const QDateTime &t)
+{
+    return std::abs(t.secsTo(QDateTime::currentDateTimeUtc()));
+}
+
+/// The value of the metric @p name in a Prometheus text file.
+double metricValue(const QString &text, const QString &name)
+{
+    const QRegularExpressionMatch match =
+        QRegularExpression{u"^%1(\\{[^}]*\\})? (\\S+)$"_s.arg(name), QRegularExpression::MultilineOption}.match(text);
+    return match.hasMatch() ? match.captured(2).toDouble() : -1;
+}
+
+/// A local time shown as dd/MM/yyyy HH:mm:ss at the start of @p text, read in @p zone.
+QDateTime shownTime(const QString &text, const QString &zone)
+{
+    const QDateTime shown = QDateTime::fromString(text.left(19), u"dd/MM/yyyy HH:mm:ss"_s);
+    return QDateTime{shown.date(), shown.time(), QTimeZone{zone.toUtf8()}};
+}
+
+} // namespace
+
+// West and east of UTC the records hold the true instant, marked UTC; what people read is the
+// local time of the zone the program runs in.
+TEST_F(HeadlessTest, MetricsAndJsonHoldUtcAndTextShowsLocalTimeUnderAnyZone)
+{
+    for (const QString &zone : {u"America/Sao_Paulo"_s, u"Asia/Tokyo"_s}) {
+        SCOPED_TRACE(zone.toStdString());
+        const QString name = zone.section(u'/', 1);
+        const QString config = dir.filePath(name + u".INI"_s);
+        settings.metricasArquivo = dir.filePath(name + u".prom"_s);
+        ConfigFile::write(config, settings);
+        ASSERT_EQ(run({u"--sync"_s, u"--config"_s, config}, zone).exitCode, 0);
+        const double now = static_cast<double>(QDateTime::currentSecsSinceEpoch());
+
+        QFile metrics{settings.metricasArquivo};
+        ASSERT_TRUE(metrics.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(metrics.readAll());
+        EXPECT_LT(std::abs(metricValue(text, u"vitrana_last_run_timestamp_seconds"_s) - now), 60) << text.toStdString();
+        EXPECT_LT(std::abs(metricValue(text, u"vitrana_last_success_timestamp_seconds"_s) - now), 60) << text.toStdString();
+
+        const QJsonObject status =
+            QJsonDocument::fromJson(run({u"--status"_s, u"--json"_s, u"--config"_s, config}, zone).out.toUtf8()).object();
+        const QString lastSuccess = status[u"last_success"_s].toString();
+        EXPECT_TRUE(lastSuccess.endsWith(u'Z')) << lastSuccess.toStdString();
+        EXPECT_LT(secondsFromNow(QDateTime::fromString(lastSuccess, Qt::ISODate)), 60) << lastSuccess.toStdString();
+
+        const QJsonArray history =
+            QJsonDocument::fromJson(run({u"--history"_s, u"--json"_s, u"--config"_s, config}, zone).out.toUtf8()).array();
+        ASSERT_EQ(history.size(), 1);
+        for (const QString &key : {u"started"_s, u"last_started"_s}) {
+            const QString started = history[0][key].toString();
+            EXPECT_TRUE(started.endsWith(u'Z')) << started.toStdString();
+            EXPECT_LT(secondsFromNow(QDateTime::fromString(started, Qt::ISODate)), 60) << started.toStdString();
+        }
+
+        const Outcome listed = run({u"--history"_s, u"--config"_s, config}, zone);
+        EXPECT_LT(secondsFromNow(shownTime(listed.out, zone)), 60) << listed.out.toStdString();
+        const Outcome plain = run({u"--status"_s, u"--config"_s, config}, zone);
+        const QString label = u"Última sincronização concluída: "_s;
+        const qsizetype at = plain.out.indexOf(label);
+        ASSERT_GE(at, 0) << plain.out.toStdString();
+        EXPECT_LT(secondsFromNow(shownTime(plain.out.mid(at + label.size()), zone)), 60) << plain.out.toStdString();
+    }
 }
 
 namespace {

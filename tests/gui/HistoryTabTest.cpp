@@ -1,4 +1,5 @@
 #include "QtPrinters.h"
+#include "ZoneGuard.h"
 
 #include "gui/Dialogs.h"
 #include "gui/HistoryTab.h"
@@ -162,4 +163,31 @@ TEST(HistoryTab, APeriodWithOneRunDrawsItsPoint)
     const QImage one = paint();
     ASSERT_EQ(series(tab->chart(), u"Duração (s)"_s)->count(), 1);
     EXPECT_NE(empty, one) << "the single run left the chart as it was without it";
+}
+
+// The records hold UTC; the window shows the operator's local time, east and west of UTC.
+TEST(HistoryTab, ShowsTheRecordedInstantsInLocalTime)
+{
+    const struct
+    {
+        const char *zone;
+        QString shown;
+    } cases[] = {{"America/Sao_Paulo", u"13/12/2026 08:30:00"_s}, {"Asia/Tokyo", u"13/12/2026 20:30:00"_s}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.zone);
+        const test::ZoneGuard zone{c.zone};
+        QTemporaryDir dir;
+        Clock clock;
+        SilentDialogs dialogs;
+        MainWindow window{clock, dialogs, dir.filePath(u"MONITOR.INI"_s)};
+        window.core().monitor.open(dir.filePath(u"historico.sqlite"_s));
+        HistoryStore *store = window.core().monitor.store();
+        ASSERT_NE(store, nullptr);
+        store->record(record(30, RunRecord::Outcome::Ok, 1000, 1, 0)); // 11:30Z
+        HistoryTab *tab = window.historyTab();
+        tab->setNow(now);
+        window.findChild<QTabWidget *>(u"PageControl1"_s)->setCurrentWidget(tab);
+        ASSERT_EQ(tab->table()->model()->rowCount(), 1);
+        EXPECT_EQ(tab->table()->model()->index(0, 0).data().toString(), c.shown);
+    }
 }

@@ -1,8 +1,11 @@
 #include "QtPrinters.h"
+#include "ZoneGuard.h"
 
 #include "monitor/HistoryStore.h"
 
 #include <QJsonDocument>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTimeZone>
 
@@ -155,4 +158,81 @@ TEST(RunRecordTest, OutcomeTextsAndFailedRowsAreWrittenOnceForTheReportsAndTheWi
               QByteArray{R"([{"key":"600","kind":"pedido","message":"forma de pagamento não reconhecida"}])"});
     EXPECT_EQ(failedRowsFromJson(json), rows);
     EXPECT_EQ(phasesFromJson(phasesJson(run(t0, O::Ok, 3, 4).phases)), run(t0, O::Ok, 3, 4).phases);
+}
+
+namespace {
+
+/// Marks the store at @p path as written before its times were true UTC.
+void makeOld(const QString &path)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"old-store"_s);
+        db.setDatabaseName(path);
+        ASSERT_TRUE(db.open());
+        QSqlQuery{db}.exec(u"pragma user_version = 0"_s);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(u"old-store"_s);
+}
+
+int versionOf(const QString &path)
+{
+    int version = -1;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"old-store"_s);
+        db.setDatabaseName(path);
+        db.open();
+        QSqlQuery q{db};
+        if (q.exec(u"pragma user_version"_s) && q.next())
+            version = q.value(0).toInt();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(u"old-store"_s);
+    return version;
+}
+
+} // namespace
+
+// Older stores hold the workstation's wall-clock time marked UTC. A status report reads them as
+// true UTC without writing; the first writer converts them once, with the zone it runs in.
+TEST(HistoryStoreZoneTest, AStoreOfLocalTimesIsReadAndConvertedOnceAsTrueUtc)
+{
+    const test::ZoneGuard zone{"America/Sao_Paulo"};
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"history.sqlite"_s);
+    const QDateTime wallClock = t0; // 08:00 on the workstation, written as 08:00Z
+    const QDateTime trueUtc = t0.addSecs(3 * 3600);
+    {
+        HistoryStore old{path};
+        old.record(run(wallClock, RunRecord::Outcome::Ok, 1));
+        old.setState(u"last_success"_s, wallClock.toString(Qt::ISODateWithMs));
+        old.setState(u"failures_in_a_row"_s, u"0"_s);
+        old.stuckRows({FailedRow{u"products"_s, u"7"_s, u"erro"_s}}, true, wallClock, wallClock);
+    }
+    makeOld(path);
+
+    {
+        const HistoryStore reader{path, HistoryStore::Access::ReadOnly};
+        ASSERT_EQ(reader.runs().size(), 1);
+        EXPECT_EQ(reader.runs()[0].started, trueUtc);
+        EXPECT_EQ(reader.newest()->lastStarted, trueUtc);
+        EXPECT_EQ(reader.runs(trueUtc).size(), 1) << "since compares as the old store holds it";
+        EXPECT_EQ(reader.runs(trueUtc.addSecs(1)).size(), 0);
+        EXPECT_EQ(QDateTime::fromString(reader.state(u"last_success"_s), Qt::ISODateWithMs), trueUtc);
+    }
+    EXPECT_EQ(versionOf(path), 0) << "a read-only open changes nothing";
+
+    for (int open = 0; open < 2; ++open) {
+        SCOPED_TRACE(open);
+        HistoryStore writer{path};
+        EXPECT_EQ(writer.runs()[0].started, trueUtc) << "converted once, not again";
+        EXPECT_EQ(writer.runs()[0].lastStarted, trueUtc);
+        EXPECT_EQ(QDateTime::fromString(writer.state(u"last_success"_s), Qt::ISODateWithMs), trueUtc);
+        EXPECT_EQ(writer.state(u"failures_in_a_row"_s), u"0"_s) << "what is no time stays";
+    }
+    EXPECT_EQ(versionOf(path), 1);
+    // The failing row's start moved too: it is stuck since before 11:00Z + 1 s, not since 08:00Z + 1 s.
+    HistoryStore writer{path};
+    EXPECT_TRUE(writer.stuckRows({FailedRow{u"products"_s, u"7"_s, u"erro"_s}}, true, trueUtc, wallClock.addSecs(1)).isEmpty());
+    EXPECT_EQ(writer.stuckRows({FailedRow{u"products"_s, u"7"_s, u"erro"_s}}, true, trueUtc, trueUtc.addSecs(1)).size(), 1);
 }

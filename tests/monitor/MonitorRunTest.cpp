@@ -213,11 +213,11 @@ TEST_F(MonitorRunTest, RetentionRemovesOldRecordsAndOnlyOurOldSummaryLines)
     {
         HistoryStore seeded{storePath()};
         RunRecord old;
-        old.started = old.lastStarted = clock.now().toUTC().addDays(-40);
+        old.started = old.lastStarted = clock.utcNow().addDays(-40);
         old.phases = {{u"brands"_s, u"sent"_s, 5}};
         seeded.record(old);
         RunRecord recent = old;
-        recent.started = recent.lastStarted = clock.now().toUTC().addDays(-10);
+        recent.started = recent.lastStarted = clock.utcNow().addDays(-10);
         seeded.record(recent);
     }
     erp.exec(u"insert into log_monitor (data, hora, monitor, descricao) values "

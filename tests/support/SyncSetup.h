@@ -16,6 +16,8 @@ class FixedClock : public Clock
 {
 public:
     QDateTime now() const override { return current; }
+    /// The same moment, read as the workstation's local time.
+    QDateTime utcNow() const override { return QDateTime{current.date(), current.time(), Qt::LocalTime}.toUTC(); }
     QDateTime current{naiveDateTime(QDate{2026, 12, 13}, QTime{10, 30, 0})};
 };
 

@@ -12,4 +12,9 @@ QDateTime Clock::now() const
     return naiveDateTime(local.date(), local.time());
 }
 
+QDateTime Clock::utcNow() const
+{
+    return QDateTime::currentDateTimeUtc();
+}
+
 } // namespace vitrana

@@ -96,7 +96,7 @@ QString RunSummary::shortText() const
             catalogue += (this->*kind.sent).added + (this->*kind.sent).updated;
     return u"Última sincronização às %1: %2. Enviados %3, clientes %4, pedidos %5, situações %6, "
                           "falhas %7."_s
-        .arg(finished.toString(u"HH:mm"_s),
+        .arg(finished.toLocalTime().toString(u"HH:mm"_s),
              ok() ? u"concluída"_s : u"com erros"_s)
         .arg(catalogue)
         .arg(customersAdded + customersUpdated)

@@ -60,7 +60,7 @@ struct RunSummary
     bool stopRequested{false};      ///< the program was asked to stop during the run
     QString lastError;              ///< the own message of the last error a step reported
     qint64 milliseconds{0};
-    QDateTime finished;             ///< the workstation's time at the end
+    QDateTime finished;             ///< UTC; when the run ended (shown in local time)
 
     /// No step reported an error, no row failed and the run went to its end.
     bool ok() const { return failedSteps.isEmpty() && !stoppedAt && !stopRequested && failures.isEmpty(); }
