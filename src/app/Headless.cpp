@@ -280,9 +280,13 @@ int runWatch(Core &core, Clock &clock, TerminalView &view, int interval)
     // blocked on a link longer than its own timeouts allow stops feeding it.
     ServiceNotifier notifier;
     view.setYieldHook([&notifier] { notifier.pingIfDue(); });
-    // Between runs, on the same thread: the verification never meets a run on the links.
+    // Between runs only, on the same thread: the verification never meets a run on the links.
     DailyVerification daily{core.cad, core.settings, core.log, clock};
     const auto runOnce = [&] {
+        // WordPress mode leaves the timer ticking through a run, so a tick can come from a run's
+        // yield: the run is on the stack, and the verification would reopen its links under it.
+        if (sync.isRunning())
+            return;
         try {
             sync.requestRun();
         } catch (const StopRequested &) {
