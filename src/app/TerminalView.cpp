@@ -43,8 +43,8 @@ QString terminalText(const QString &text)
             shown += u"\\t"_s;
             break;
         default:
-            shown += u < 0x80 ? u"\\x%1"_s.arg(static_cast<int>(u), 2, 16, u'0')
-                              : u"\\u%1"_s.arg(static_cast<int>(u), 4, 16, u'0');
+            shown += u < 0x80 ? u"\\x%1"_s.arg(static_cast<int>(u), 2, 16, QLatin1Char{'0'})
+                              : u"\\u%1"_s.arg(static_cast<int>(u), 4, 16, QLatin1Char{'0'});
         }
     }
     return shown;
