@@ -133,7 +133,7 @@ int runStatus(Core &core, TerminalView &view, const CommandLine &line)
     try {
         ConfigFile::read(line.configPath, core.settings);
     } catch (const Error &e) {
-        std::fprintf(stderr, "vitrana: %s: %s\n", qUtf8Printable(line.configPath), qUtf8Printable(e.message()));
+        std::fprintf(stderr, "vitrana: %s: %s\n", qUtf8Printable(line.configPath), qUtf8Printable(terminalText(e.message())));
         return exitUsage;
     }
     const SyncStatus status = readSyncStatus(core.cad, core.settings);
@@ -165,7 +165,7 @@ int runVerify(Core &core, Clock &clock, TerminalView &view, const CommandLine &l
     try {
         ConfigFile::read(line.configPath, core.settings);
     } catch (const Error &e) {
-        std::fprintf(stderr, "vitrana: %s: %s\n", qUtf8Printable(line.configPath), qUtf8Printable(e.message()));
+        std::fprintf(stderr, "vitrana: %s: %s\n", qUtf8Printable(line.configPath), qUtf8Printable(terminalText(e.message())));
         return exitUsage;
     }
     ShopVerifier verifier{core.cad, core.settings, core.log, clock};
@@ -192,12 +192,12 @@ int runVerify(Core &core, Clock &clock, TerminalView &view, const CommandLine &l
             // nothing in the exit status.
             for (const QString &text : repaired->marked + repaired->apart) {
                 if (line.json)
-                    std::fprintf(stderr, "%s\n", qUtf8Printable(text));
+                    std::fprintf(stderr, "%s\n", qUtf8Printable(terminalText(text)));
                 else
                     view.printLine(text);
             }
         } catch (const std::exception &e) {
-            std::fprintf(stderr, "vitrana: %s\n", qUtf8Printable(errorText(e)));
+            std::fprintf(stderr, "vitrana: %s\n", qUtf8Printable(terminalText(errorText(e))));
             return exitUnreachable;
         }
     }
@@ -212,7 +212,7 @@ int runHistory(TerminalView &view, const CommandLine &line)
         const HistoryStore store{HistoryStore::pathFor(line.configPath), HistoryStore::Access::ReadOnly};
         runs = store.runs(line.since.isValid() ? line.since.startOfDay() : QDateTime{});
     } catch (const Error &e) {
-        std::fprintf(stderr, "vitrana: %s\n", qUtf8Printable(e.message()));
+        std::fprintf(stderr, "vitrana: %s\n", qUtf8Printable(terminalText(e.message())));
         return exitRunFailed;
     }
     if (line.json) {
@@ -232,7 +232,7 @@ int runDisparar(TerminalView &view, const Settings &settings, qint64 order)
     try {
         cad_e.atualizastatuspedido(order);
     } catch (const Error &e) {
-        std::fprintf(stderr, "vitrana: %s\n", qUtf8Printable(e.message()));
+        std::fprintf(stderr, "vitrana: %s\n", qUtf8Printable(terminalText(e.message())));
         return exitRunFailed;
     }
     view.printLine(QStringLiteral("Situação do pedido: %1").arg(cad_e.FDMematualizapedido().value(QStringLiteral("status"))));
@@ -280,9 +280,13 @@ int runWatch(Core &core, Clock &clock, TerminalView &view, int interval)
     // blocked on a link longer than its own timeouts allow stops feeding it.
     ServiceNotifier notifier;
     view.setYieldHook([&notifier] { notifier.pingIfDue(); });
-    // Between runs, on the same thread: the verification never meets a run on the links.
+    // Between runs only, on the same thread: the verification never meets a run on the links.
     DailyVerification daily{core.cad, core.settings, core.log, clock};
     const auto runOnce = [&] {
+        // WordPress mode leaves the timer ticking through a run, so a tick can come from a run's
+        // yield: the run is on the stack, and the verification would reopen its links under it.
+        if (sync.isRunning())
+            return;
         try {
             sync.requestRun();
         } catch (const StopRequested &) {

@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <unistd.h>
 
+using namespace Qt::StringLiterals;
+
 namespace vitrana {
 
 namespace {
@@ -19,6 +21,34 @@ const char errorPriority[] = "<3>";
 const char infoPriority[] = "<6>";
 
 } // namespace
+
+QString terminalText(const QString &text)
+{
+    QString shown;
+    shown.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= 0x20 && u != 0x7f && (u < 0x80 || u > 0x9f)) {
+            shown += c;
+            continue;
+        }
+        switch (u) {
+        case u'\n':
+            shown += u"\\n"_s;
+            break;
+        case u'\r':
+            shown += u"\\r"_s;
+            break;
+        case u'\t':
+            shown += u"\\t"_s;
+            break;
+        default:
+            shown += u < 0x80 ? u"\\x%1"_s.arg(static_cast<int>(u), 2, 16, QLatin1Char{'0'})
+                              : u"\\u%1"_s.arg(static_cast<int>(u), 4, 16, QLatin1Char{'0'});
+        }
+    }
+    return shown;
+}
 
 TerminalView::TerminalView(const std::atomic<bool> &stop)
     : m_stop{stop}
@@ -36,9 +66,8 @@ void TerminalView::clearProgress()
 
 void TerminalView::printPrefixed(const char *priority, const QString &text)
 {
-    // The journal reads a priority per line, so a message of several lines carries it on each.
-    for (const QString &line : text.split(u'\n'))
-        std::fprintf(stderr, "%s%s\n", priority, qUtf8Printable(line));
+    // The journal reads a priority per line: a newline in a message is shown, never written.
+    std::fprintf(stderr, "%s%s\n", priority, qUtf8Printable(terminalText(text)));
     std::fflush(stderr);
 }
 
@@ -47,7 +76,7 @@ void TerminalView::printLine(const QString &text)
     clearProgress();
     if (m_syslog)
         return printPrefixed(infoPriority, text);
-    std::fprintf(stdout, "%s\n", qUtf8Printable(text));
+    std::fprintf(stdout, "%s\n", qUtf8Printable(terminalText(text)));
     std::fflush(stdout);
 }
 
@@ -57,7 +86,7 @@ void TerminalView::printError(const QString &text)
     if (m_syslog)
         return printPrefixed(errorPriority, text);
     std::fflush(stdout);
-    std::fprintf(stderr, "%s\n", qUtf8Printable(text));
+    std::fprintf(stderr, "%s\n", qUtf8Printable(terminalText(text)));
 }
 
 void TerminalView::showStatus(const QString &message, const QString &label, bool /*showBalloon*/)

@@ -7,6 +7,12 @@
 
 namespace vitrana {
 
+/// @p text with every control character made visible, so that shop and server text cannot move
+/// the cursor, clear the screen or forge a line: newline, carriage return and tab as "\n",
+/// "\r", "\t", the other C0 controls and DEL as "\x1b" and the like, C1 controls as "\u009b".
+/// Everything else is kept.
+QString terminalText(const QString &text);
+
 /// The headless command's view: each status message is one line on standard output; on a
 /// terminal, long phases also show a live progress line (label, rows done of total). For a
 /// service, lines go to standard error with a syslog priority prefix instead ("<3>" for errors,
@@ -37,7 +43,7 @@ public:
 
 private:
     void clearProgress();
-    /// Each line of @p text on standard error behind @p priority.
+    /// @p text, controls made visible, as one line on standard error behind @p priority.
     void printPrefixed(const char *priority, const QString &text);
 
     const std::atomic<bool> &m_stop;

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QScopeGuard>
 #include <QStringDecoder>
@@ -68,6 +69,17 @@ std::optional<bool> onOffValue(const QString &raw)
 QString describedPath(const QString &path)
 {
     return QDir::toNativeSeparators(path);
+}
+
+// @p text as one word of a POSIX shell command line: quoted unless it is plainly safe.
+QString shellWord(const QString &text)
+{
+    static const QRegularExpression plain{QStringLiteral("^[A-Za-z0-9_./+:=@%,-]+$")};
+    if (plain.match(text).hasMatch())
+        return text;
+    QString quoted{text};
+    quoted.replace(u'\'', QStringLiteral("'\\''"));
+    return u'\'' + quoted + u'\'';
 }
 
 // Fills ini from the file; a missing file leaves it empty. The file is stored as UTF-8; one that
@@ -394,6 +406,11 @@ SettingsCheck ConfigFile::check(const QString &path)
     if (const UChar *alertUrl{ini.GetValue(kSection, ucs(u"ALERTA_URL"), nullptr)})
         if (const QString warning{alertAddressWarning(QString::fromUtf16(alertUrl))}; !warning.isEmpty())
             result.warnings << QStringLiteral("%1: %2").arg(file, warning);
+    // The file holds the passwords: the group may be the service's, anyone else is too many.
+    if (QFileInfo{path}.permissions().testFlag(QFileDevice::ReadOther))
+        result.warnings << QStringLiteral("%1: o arquivo guarda senhas e qualquer usuário da máquina pode lê-lo; "
+                                          "corrija com: chmod o-r %2")
+                               .arg(file, shellWord(path));
     return result;
 }
 

@@ -254,7 +254,8 @@ qint64 Query::asInteger(const QString &column) const
         bool ok = false;
         const qint64 n = s->toLongLong(&ok);
         if (!ok)
-            throw ConversionError{QStringLiteral("'%1' is not a valid integer value").arg(*s)};
+            throw ConversionError{QStringLiteral("coluna %1 não é um número inteiro: '%2' is not a valid integer value")
+                                      .arg(column, *s)};
         return n;
     }
     throw ConversionError{QStringLiteral("%1: field '%2' cannot be read as an integer").arg(m_name, column)};
@@ -293,7 +294,8 @@ double Query::asFloat(const QString &column) const
     bool ok = false;
     const double n = text.toDouble(&ok);
     if (!ok)
-        throw ConversionError{QStringLiteral("'%1' is not a valid floating point value").arg(text)};
+        throw ConversionError{
+            QStringLiteral("coluna %1 não é um número: '%2' is not a valid floating point value").arg(column, text)};
     return n;
 }
 
@@ -318,7 +320,7 @@ QDateTime Query::asDateTime(const QString &column) const
     if (!parsed.isValid()) {
         const QDate date = QDate::fromString(text, Qt::ISODate);
         if (!date.isValid())
-            throw ConversionError{QStringLiteral("'%1' is not a valid date").arg(text)};
+            throw ConversionError{QStringLiteral("coluna %1 não é uma data: '%2' is not a valid date").arg(column, text)};
         return naiveDateTime(date);
     }
     return naiveDateTime(parsed.date(), parsed.time());

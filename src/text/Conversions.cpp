@@ -249,6 +249,15 @@ QString valorjson(const QString &name, const QString &json)
     return {};
 }
 
+QString columnJsonMember(const QString &column, const QString &name, const QString &json)
+{
+    try {
+        return valorjson(name, json);
+    } catch (const ConversionError &e) {
+        throw ConversionError{QStringLiteral("campo %1 não é um objeto JSON válido: %2").arg(column, e.message())};
+    }
+}
+
 QString formatacep(const QString &text)
 {
     return text.left(5) + u'-' + text.mid(5, 3);

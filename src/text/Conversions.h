@@ -32,6 +32,11 @@ QString foldedName(const QString &text);
 /// when json is anything else that is not a JSON object.
 QString valorjson(const QString &name, const QString &json);
 
+/// valorjson over the JSON held in the column named @p column, for row messages: a
+/// ConversionError leads with "campo <column> não é um objeto JSON válido: " before the parser's
+/// own text, so the operator reads what is wrong before the library's words.
+QString columnJsonMember(const QString &column, const QString &name, const QString &json);
+
 /// CEP shape: the first five characters, "-", the characters 6 to 8. Nothing is filtered or
 /// validated; shorter texts give shorter pieces.
 QString formatacep(const QString &text);

@@ -486,6 +486,7 @@ TEST_F(HeadlessTest, AnUnusableSettingsFileIsRefusedBeforeAnyConnectionByEveryMo
             QFile file{configPath()};
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
             file.write(c.content);
+            file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         }
         for (const QString &mode : {u"--sync"_s, u"--watch"_s, u"--status"_s, u"--dry-run"_s}) {
             const std::string what{std::string{c.name} + " " + mode.toStdString()};

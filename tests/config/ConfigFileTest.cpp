@@ -46,6 +46,8 @@ protected:
         QFile file{path()};
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(content);
+        // As the program saves it; the check warns of a file others may read.
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
 
     QByteArray fileContent() const
@@ -427,6 +429,27 @@ namespace {
 
 // systemd's credentials: an empty or missing password takes its credential, a password in the
 // file wins, and saving never puts a credential into the file.
+// The file holds the passwords: readable by others it draws a warning with the command that
+// mends it; by the owner and the group (a service's) it does not.
+TEST_F(ConfigFileTest, CheckWarnsOfAFileOthersMayReadWithItsChmod)
+{
+    const struct
+    {
+        mode_t mode;
+        bool warned;
+    } cases[] = {{0600, false}, {0640, false}, {0604, true}, {0644, true}, {0666, true}};
+    writeFile("[VITRANA]\nOPENCART=1\n");
+    for (const auto &c : cases) {
+        ASSERT_EQ(::chmod(QFile::encodeName(path()).constData(), c.mode), 0);
+        const SettingsCheck check = ConfigFile::check(path());
+        const QStringList expected{
+            path() + u": o arquivo guarda senhas e qualquer usuário da máquina pode lê-lo; corrija com: chmod o-r "_s
+            + path()};
+        EXPECT_EQ(check.warnings, c.warned ? expected : QStringList{}) << std::oct << c.mode;
+        EXPECT_TRUE(check.problems.isEmpty());
+    }
+}
+
 TEST_F(ConfigFileTest, AnEmptyPasswordTakesItsCredentialWhichSavingLeavesOutOfTheFile)
 {
     QTemporaryDir credentials;

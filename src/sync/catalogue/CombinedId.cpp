@@ -4,6 +4,9 @@
 
 #include "data/Query.h"
 #include "text/Conversions.h"
+#include "text/Error.h"
+
+using namespace Qt::StringLiterals;
 
 namespace vitrana {
 
@@ -20,7 +23,11 @@ int combinedId(const Query &row, const QString &groupColumn, const QString &subg
 {
     // Built as text on purpose: the shop ids of existing categories were formed this way, so the
     // digits must be joined, not added; ids that collide are accepted as they come.
-    return toIntStrict(digits(row, groupColumn) + digits(row, subgroupColumn));
+    try {
+        return toIntStrict(digits(row, groupColumn) + digits(row, subgroupColumn));
+    } catch (const ConversionError &e) {
+        throw ConversionError{u"id combinado de grupo e subgrupo fora do limite: %1"_s.arg(e.message())};
+    }
 }
 
 } // namespace vitrana

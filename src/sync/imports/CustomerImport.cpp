@@ -102,9 +102,9 @@ void receiveCustomer(RunContext &run, ReadAhead &addressesAhead)
     const qint64 customerId = customer.asInteger(u"customer_id"_s);
     const QString custom = customer.asString(u"custom_field"_s);
 
-    const QString cpfMember = valorjson(u"3"_s, custom);
+    const QString cpfMember = columnJsonMember(u"custom_field"_s, u"3"_s, custom);
     const QString cpf = formatacpf(cpfMember);
-    const QString nascimento = run.isOpenCart() ? QString{} : valorjson(u"2"_s, custom);
+    const QString nascimento = run.isOpenCart() ? QString{} : columnJsonMember(u"custom_field"_s, u"2"_s, custom);
     const bool hasCpf = !somentenumeros(cpfMember).isEmpty();
 
     const ExistingCustomer existing = findCustomer(cad, hasCpf, cpf, customerId);

@@ -33,8 +33,8 @@ Address readAddress(RunContext &run, const Query &q, const AddressColumns &c, co
     Address a;
     const QString custom = q.asString(c.customField);
     a.endereco = q.asString(c.street);
-    a.numero = valorjson(u"1"_s, custom);
-    a.complemento = valorjson(u"4"_s, custom);
+    a.numero = columnJsonMember(c.customField, u"1"_s, custom);
+    a.complemento = columnJsonMember(c.customField, u"4"_s, custom);
     a.cep = formatacep(q.asString(c.postcode));
     a.observacao = q.asString(c.company);
     a.bairro = buscacodigo(run.cad, run.settings, u"BAIRRO"_s, u"NOME"_s,

@@ -102,7 +102,7 @@ int orderCustomer(RunContext &run, ZoneCodes &zones)
             return linked;
     }
 
-    const QString cpfMember = valorjson(u"3"_s, order.asString(u"custom_field"_s));
+    const QString cpfMember = columnJsonMember(u"custom_field"_s, u"3"_s, order.asString(u"custom_field"_s));
     const QString cpf = formatacpf(cpfMember);
     // Stored e-mails and CPFs are folded and cut to their columns, so the ones looked up are too.
     const auto stored = [&cad](const char *column, const QString &text) {

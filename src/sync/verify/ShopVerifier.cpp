@@ -312,21 +312,27 @@ void ShopVerifier::compareCustomers(VerifyReport &report)
         const QSet<qint64> linked = firstColumn(selectForIds(m_cad.con, linkedCustomers, pages.keys()));
         for (page.first(); !page.eof(); page.next()) {
             const qint64 id = page.asInteger(u"customer_id"_s);
-            bool inStep = linked.contains(id);
-            if (!inStep) {
+            QString problem;
+            if (!linked.contains(id)) {
                 // A second shop customer with the CPF of an ERP customer: the import would only move
                 // that customer's link back and forth.
-                const QString cpfMember = valorjson(u"3"_s, page.asString(u"custom_field"_s));
-                if (!somentenumeros(cpfMember).isEmpty()) {
-                    byCpf.close();
-                    byCpf.setParamText(u"cpf"_s, formatacpf(cpfMember));
-                    byCpf.open();
-                    inStep = !byCpf.isEmpty();
-                    byCpf.close();
+                problem = u"sem cliente do ERP ligado a ele"_s;
+                try {
+                    const QString cpfMember = columnJsonMember(u"custom_field"_s, u"3"_s, page.asString(u"custom_field"_s));
+                    if (!somentenumeros(cpfMember).isEmpty()) {
+                        byCpf.close();
+                        byCpf.setParamText(u"cpf"_s, formatacpf(cpfMember));
+                        byCpf.open();
+                        if (!byCpf.isEmpty())
+                            problem.clear();
+                        byCpf.close();
+                    }
+                } catch (const ConversionError &e) {
+                    // One customer's unreadable fields differ; they do not end the verification.
+                    problem = e.message();
                 }
             }
-            addChecked(result, {.erp = std::nullopt, .shop = id,
-                                .problem = inStep ? QString{} : u"sem cliente do ERP ligado a ele"_s,
+            addChecked(result, {.erp = std::nullopt, .shop = id, .problem = problem,
                                 .missingTables = {}, .columns = {}});
         }
     }

@@ -135,7 +135,7 @@ TEST_F(CategoryUploadTest, CombinedIdBeyondThirtyTwoBitsFailsThatSubgroupAlone)
         run.catalogueRowByRow = rowByRow;
         sendSubgroups(run);
         EXPECT_EQ(run.counts.summary.failures,
-                  (QList<FailedRow>{{u"subgrupo"_s, u"99999"_s, u"'9999999999' is not a valid integer value"_s}}));
+                  (QList<FailedRow>{{u"subgrupo"_s, u"99999"_s, u"id combinado de grupo e subgrupo fora do limite: '9999999999' is not a valid integer value"_s}}));
         EXPECT_EQ(run.counts.summary.failedRows, 1);
         EXPECT_EQ(erp.scalar(u"select group_concat(sincronizado order by field(codigo, 1, 99999, 3)) from subgrupo"_s),
                   u"S,N,S"_s);

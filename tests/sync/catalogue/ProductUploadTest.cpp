@@ -136,7 +136,7 @@ TEST_F(ProductUploadTest, OpenCartCategoryLinksFollowGroupAndCombinedId)
         {u"3"_s, u"7"_s, u"3,37"_s, {}},
         {u"3"_s, u"null"_s, u"3"_s, {}},
         {u"null"_s, u"null"_s, u"0"_s, u"sem grupo e sem subgrupo"_s},
-        {u"99999"_s, u"99999"_s, u"99999"_s, u"'9999999999' is not a valid integer value"_s},
+        {u"99999"_s, u"99999"_s, u"99999"_s, u"id combinado de grupo e subgrupo fora do limite: '9999999999' is not a valid integer value"_s},
     };
     int codigo = 100;
     for (const auto &c : cases) {

@@ -244,7 +244,7 @@ TEST_P(ImportCustomerBadFieldTest, CustomFieldThatIsNoObjectFailsThatCustomerAlo
     receiveCustomers(run);
 
     ASSERT_EQ(run.counts.summary.failures.size(), 1);
-    EXPECT_TRUE(run.counts.summary.failures[0].text().startsWith(u"cliente 2: The text is not a JSON object"_s))
+    EXPECT_TRUE(run.counts.summary.failures[0].text().startsWith(u"cliente 2: campo custom_field não é um objeto JSON válido: The text is not a JSON object"_s))
         << run.counts.summary.failures[0].text().toStdString();
     EXPECT_EQ(erp.scalar(u"select group_concat(id_internet order by id_internet) from cliente"_s), u"1,3"_s);
     EXPECT_EQ(shopFlag(1), u"S"_s);

@@ -90,7 +90,7 @@ TEST_F(RowIsolationTest, BadRowsFailAloneAndAreLoggedOnce)
              addCustomer(id, u"Json"_s, u"Quebrado"_s, uR"({"3":"123)"_s);
              addAddress(id, u"Rua"_s, u"Centro"_s, u"Franca"_s, u"14400000"_s, QString{});
          },
-         u"cliente %1: The text is not a JSON object"_s, {}},
+         u"cliente %1: campo custom_field não é um objeto JSON válido: The text is not a JSON object"_s, {}},
         {"lock wait timeout",
          [this](int id) {
              addBoletoOrder(id, 41);

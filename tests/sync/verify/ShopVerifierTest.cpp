@@ -298,6 +298,29 @@ TEST_P(ShopVerifierTest, RowsTheRunSkipsSettle)
     expectInStep(verify());
 }
 
+// An unlinked shop customer whose custom_field cannot be read differs, with the reason; the
+// others are still verified.
+TEST_P(ShopVerifierTest, AnUnreadableCustomFieldIsADifferingCustomer)
+{
+    seedSynced();
+    run();
+    for (const auto &[id, field] : {std::pair{45, uR"({"3":"450)"_s}, std::pair{46, u"[1]"_s}})
+        addCustomer(id, u"Json"_s, u"Quebrado"_s, field);
+    shopExec(u"update oc_customer set sincronizado = 'S' where customer_id in (45, 46)"_s);
+
+    const VerifyReport report = verify();
+    ASSERT_FALSE(report.error) << report.error->toStdString();
+    const std::string all = described(report).toStdString();
+    for (const qint64 id : {45, 46}) {
+        const VerifyReport::Row *row = rowWith(report, u"customers"_s, std::nullopt, id);
+        ASSERT_NE(row, nullptr) << all;
+        EXPECT_TRUE(row->problem.startsWith(u"campo custom_field não é um objeto JSON válido: "_s)) << all;
+    }
+    ASSERT_NE(report.kind(u"customers"_s), nullptr);
+    EXPECT_EQ(report.kind(u"customers"_s)->differ, 2) << all;
+    EXPECT_NE(report.kind(u"status_pushes"_s), nullptr) << "the steps after the customers still ran";
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, ShopVerifierTest, ::testing::Values(ShopMode::OpenCart, ShopMode::WordPress),
                          [](const auto &info) {
                              return std::string{info.param == ShopMode::OpenCart ? "OpenCart" : "WordPress"};
