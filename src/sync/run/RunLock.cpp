@@ -13,7 +13,9 @@ namespace vitrana {
 
 namespace {
 
-const QString takeLock = u"select get_lock(:nome, 0) as obtido"_s;
+// Waits a little: a run that ended a moment ago gave its shop lock back by closing its link, and the
+// server ends that session (and frees the lock) a moment after the client has gone.
+const QString takeLock = u"select get_lock(:nome, 2) as obtido"_s;
 const QString giveLock = u"select release_lock(:nome) as liberado"_s;
 // The server refuses longer lock names.
 constexpr qsizetype maxNameLength = 64;

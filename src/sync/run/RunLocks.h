@@ -23,8 +23,8 @@ public:
     /// The locks on the links of @p cad: the ERP lock, then the shop lock.
     explicit RunLocks(Cad &cad);
 
-    /// Takes every lock, in order, without waiting; @p prepare, when given, is called with each
-    /// lock's link just before that lock is taken (to connect it). False, holding none, when
+    /// Takes every lock, in order, each waiting at most 2 s for a session that is ending; @p prepare,
+    /// when given, is called with each lock's link just before that lock is taken (to connect it). False, holding none, when
     /// another session holds one of them (see busyMessage). Throws DbError (or what @p prepare
     /// throws), holding none. A shop server that refuses named locks (a Galera cluster) leaves the
     /// run without the shop lock and a warning (takeWarnings) the first time.
