@@ -266,6 +266,8 @@ fi
 # host keeps even a faulty example off the network.
 sed -e 's/^MONITORAECOMERCE=.*/MONITORAECOMERCE=0/' -e 's/^\(HOST\|HOST_I\)=.*/\1=127.0.0.1/' \
     "$example" >"$work/MONITOR.INI"
+# As the package installs it: the file holds passwords, and one others may read is warned of.
+chmod 0600 "$work/MONITOR.INI"
 if QT_QPA_PLATFORM=offscreen "$root/usr/bin/vitrana" --sync --config "$work/MONITOR.INI" \
     >"$work/sync.out" 2>"$work/sync.err" </dev/null && [[ ! -s "$work/sync.err" ]]; then
     ok "the program reads the example settings"
