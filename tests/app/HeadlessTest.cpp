@@ -757,3 +757,34 @@ TEST_F(HeadlessTest, TwoInstancesFromTheExampleSettingsKeepTheirOwnHistoryAndMet
         EXPECT_TRUE(samples.contains(u"vitrana_runs_total{config=\"%1\",outcome=\"ok\"} 1"_s.arg(name))) << samples.join(u'\n').toStdString();
     }
 }
+
+// One-shot runs from cron: an idle run on this machine's database leaves the activity log alone,
+// and a warning is logged once for the settings file, not once per process.
+TEST_F(HeadlessTest, IdleRunsLeaveTheActivityLogAloneAndAWarningIsLoggedOncePerSettingsFile)
+{
+    ConfigFile::write(configPath(), settings);
+    const auto rows = [this] { return erp.scalar(u"select count(*) from log_monitor"_s).toInt(); };
+    const int before = rows();
+    for (int round = 0; round < 3; ++round) {
+        const Outcome idle = run({u"--sync"_s, u"--config"_s, configPath()});
+        ASSERT_EQ(idle.exitCode, 0) << idle.out.toStdString() << idle.err.toStdString();
+    }
+    EXPECT_EQ(rows(), before) << erp.scalar(u"select group_concat(descricao separator '\\n') from log_monitor"_s)
+                                     .toStdString();
+
+    // A warning that holds (the REST keys in clear) waits for a run with rows, and is given once
+    // across processes.
+    settings.wcUrl = u"http://loja.example"_s;
+    ConfigFile::write(configPath(), settings);
+    const auto warnings = [this] {
+        return erp.scalar(u"select count(*) from log_monitor where descricao like 'Aviso: WC_URL usa http://%'"_s)
+            .toInt();
+    };
+    ASSERT_EQ(run({u"--sync"_s, u"--config"_s, configPath()}).exitCode, 0);
+    EXPECT_EQ(warnings(), 0) << "an idle run gives no warning";
+    for (int brand = 1; brand <= 2; ++brand) {
+        erp.exec(u"insert into marca (codigo, descricao, sincronizado) values (%1, 'M', 'N')"_s.arg(brand));
+        ASSERT_EQ(run({u"--sync"_s, u"--config"_s, configPath()}).exitCode, 0);
+        EXPECT_EQ(warnings(), 1) << "run " << brand;
+    }
+}
