@@ -1,3 +1,4 @@
+#include "FaultProxy.h"
 #include "SyncFixture.h"
 
 #include "config/ConfigFile.h"
@@ -762,6 +763,15 @@ TEST_F(HeadlessTest, TwoInstancesFromTheExampleSettingsKeepTheirOwnHistoryAndMet
 // and a warning is logged once for the settings file, not once per process.
 TEST_F(HeadlessTest, IdleRunsLeaveTheActivityLogAloneAndAWarningIsLoggedOncePerSettingsFile)
 {
+    // Both links in the default mode to a server on this machine that offers no TLS: they fall
+    // back to plain text, which is no news for a link that never leaves the machine.
+    FaultProxy withoutTls;
+    withoutTls.hideTls(true);
+    for (ServerSettings *server : {&settings.erp, &settings.shop}) {
+        server->tls.clear();
+        server->host = u"127.0.0.1"_s;
+        server->port = QString::number(withoutTls.port());
+    }
     ConfigFile::write(configPath(), settings);
     const auto rows = [this] { return erp.scalar(u"select count(*) from log_monitor"_s).toInt(); };
     const int before = rows();
