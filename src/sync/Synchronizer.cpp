@@ -169,7 +169,7 @@ bool Synchronizer::guarded(const QString &prefix, const std::function<void()> &s
 void Synchronizer::reconnect(Connection &connection, const ServerSettings &server)
 {
     openLink(connection, server, m_settings);
-    m_securityWarnings.noteLink(m_log, connection, &connection == &m_cad.con_externo);
+    m_securityWarnings.noteLink(connection, &connection == &m_cad.con_externo);
 }
 
 bool Synchronizer::lockRun(const std::function<void(Connection &)> &prepare)
@@ -205,6 +205,7 @@ void Synchronizer::run(const ModeFrame &frame)
     m_running = true;
     m_failed = false;
     m_skipped = false;
+    m_securityWarnings.discard();
     if (frame.holdsTimer)
         m_syncTimer.stop();
     m_log.view().setRunActive(true);
@@ -286,7 +287,7 @@ void Synchronizer::runSteps(const ModeFrame &frame, RunContext &run)
         return stop(RunStep::Connection);
     if (m_skipped)
         return;
-    m_securityWarnings.noteRestAddress(m_log, m_settings);
+    m_securityWarnings.noteRestAddress(m_settings);
     if (!step(RunStep::Parameters, QString::fromUtf8(parametersError), [this] { openParameters(); }))
         return stop(RunStep::Parameters);
 
@@ -298,7 +299,7 @@ void Synchronizer::runSteps(const ModeFrame &frame, RunContext &run)
         if (push) {
             // A shop link the run opened on demand is known only now.
             if (!frame.reconnectsShop)
-                m_securityWarnings.noteLink(m_log, m_cad.con_externo, true);
+                m_securityWarnings.noteLink(m_cad.con_externo, true);
             if (frame.beforeStatusPush.text)
                 show(frame.beforeStatusPush);
         }
@@ -319,8 +320,13 @@ void Synchronizer::finish(RunSummary &summary, qint64 milliseconds)
     m_log.view().showSummary(summary);
     // A run that found nothing to do leaves no row: at a 10 s interval those would be most of the
     // log. The local history keeps it.
-    if (!summary.idle())
+    // Nor does it give the link warnings, which wait for a run that has something to say.
+    if (summary.idle()) {
+        m_securityWarnings.discard();
+    } else {
+        m_securityWarnings.write(m_log, m_memory);
         logLine(m_log, summary.text());
+    }
     if (m_runEnded)
         m_runEnded(summary);
 }

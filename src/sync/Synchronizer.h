@@ -77,7 +77,7 @@ private:
     /// Runs one step; on error shows the prefixed message, logs the error's own message and
     /// returns false (the phase error pattern).
     bool guarded(const QString &prefix, const std::function<void()> &step);
-    /// Closes the link, gives it the settings and opens it; warns of a link in clear (SecurityWarnings).
+    /// Closes the link, gives it the settings and opens it; notes a link in clear (SecurityWarnings).
     void reconnect(Connection &connection, const ServerSettings &server);
     /// Takes the run's locks, @p prepare connecting each link first (RunLocks::acquireAll); false,
     /// having said so once per stretch of skips, when another run holds one.

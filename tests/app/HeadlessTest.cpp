@@ -1,3 +1,4 @@
+#include "FaultProxy.h"
 #include "SyncFixture.h"
 
 #include "config/ConfigFile.h"
@@ -755,5 +756,45 @@ TEST_F(HeadlessTest, TwoInstancesFromTheExampleSettingsKeepTheirOwnHistoryAndMet
         for (const QString &sample : samples)
             EXPECT_TRUE(sample.contains(label)) << sample.toStdString();
         EXPECT_TRUE(samples.contains(u"vitrana_runs_total{config=\"%1\",outcome=\"ok\"} 1"_s.arg(name))) << samples.join(u'\n').toStdString();
+    }
+}
+
+// One-shot runs from cron: an idle run on this machine's database leaves the activity log alone,
+// and a warning is logged once for the settings file, not once per process.
+TEST_F(HeadlessTest, IdleRunsLeaveTheActivityLogAloneAndAWarningIsLoggedOncePerSettingsFile)
+{
+    // Both links in the default mode to a server on this machine that offers no TLS: they fall
+    // back to plain text, which is no news for a link that never leaves the machine.
+    FaultProxy withoutTls;
+    withoutTls.hideTls(true);
+    for (ServerSettings *server : {&settings.erp, &settings.shop}) {
+        server->tls.clear();
+        server->host = u"127.0.0.1"_s;
+        server->port = QString::number(withoutTls.port());
+    }
+    ConfigFile::write(configPath(), settings);
+    const auto rows = [this] { return erp.scalar(u"select count(*) from log_monitor"_s).toInt(); };
+    const int before = rows();
+    for (int round = 0; round < 3; ++round) {
+        const Outcome idle = run({u"--sync"_s, u"--config"_s, configPath()});
+        ASSERT_EQ(idle.exitCode, 0) << idle.out.toStdString() << idle.err.toStdString();
+    }
+    EXPECT_EQ(rows(), before) << erp.scalar(u"select group_concat(descricao separator '\\n') from log_monitor"_s)
+                                     .toStdString();
+
+    // A warning that holds (the REST keys in clear) waits for a run with rows, and is given once
+    // across processes.
+    settings.wcUrl = u"http://loja.example"_s;
+    ConfigFile::write(configPath(), settings);
+    const auto warnings = [this] {
+        return erp.scalar(u"select count(*) from log_monitor where descricao like 'Aviso: WC_URL usa http://%'"_s)
+            .toInt();
+    };
+    ASSERT_EQ(run({u"--sync"_s, u"--config"_s, configPath()}).exitCode, 0);
+    EXPECT_EQ(warnings(), 0) << "an idle run gives no warning";
+    for (int brand = 1; brand <= 2; ++brand) {
+        erp.exec(u"insert into marca (codigo, descricao, sincronizado) values (%1, 'M', 'N')"_s.arg(brand));
+        ASSERT_EQ(run({u"--sync"_s, u"--config"_s, configPath()}).exitCode, 0);
+        EXPECT_EQ(warnings(), 1) << "run " << brand;
     }
 }

@@ -5,33 +5,42 @@
 #include "config/Settings.h"
 #include "data/Connection.h"
 #include "sync/run/ActivityLog.h"
+#include "sync/run/RunMemory.h"
 
 #include <QUrl>
+
+#include <arpa/inet.h>
 
 using namespace Qt::StringLiterals;
 
 namespace vitrana {
 
-namespace {
-
-/// A host name that stays on this machine: loopback, or empty or a path for the local socket.
-bool isLocalHost(const QString &host)
+bool staysOnThisMachine(const QString &host)
 {
     const QString name = host.trimmed().toLower();
-    return name.isEmpty() || name == u"localhost" || name.startsWith(u"127.") || name == u"::1"
-           || name.startsWith(u'/');
+    if (name.isEmpty() || name.startsWith(u'/') || name == u"localhost")
+        return true;
+    // A bracketed IPv6 address as in a URL is taken bare.
+    const QString bare = name.startsWith(u'[') && name.endsWith(u']') ? name.mid(1, name.size() - 2) : name;
+    const QByteArray text = bare.toLatin1();
+    in_addr v4{};
+    if (inet_pton(AF_INET, text.constData(), &v4) == 1)
+        return (ntohl(v4.s_addr) >> 24) == 127;
+    in6_addr v6{};
+    if (inet_pton(AF_INET6, text.constData(), &v6) == 1)
+        return IN6_IS_ADDR_LOOPBACK(&v6) || (IN6_IS_ADDR_V4MAPPED(&v6) && v6.s6_addr[12] == 127);
+    return false;
 }
-
-} // namespace
 
 QString plainLinkWarning(const Connection &connection, bool shopLink)
 {
     if (!connection.isOpen())
         return {};
     const LinkEncryption encryption = connection.encryption();
-    if (encryption.encrypted)
+    // Nothing travels on a network: there is no one to read it.
+    if (encryption.encrypted || staysOnThisMachine(connection.server().host))
         return {};
-    const bool remote = shopLink && !isLocalHost(connection.server().host);
+    const bool remote = shopLink;
     if (encryption.plainReason.isEmpty() && !remote)
         return {};
     QString text = u"Aviso: conexão %1 sem criptografia"_s.arg(connection.caption());
@@ -51,24 +60,36 @@ QString restAddressWarning(const Settings &settings)
     return u"Aviso: WC_URL usa http:// sem criptografia; as chaves da API REST viajam em texto claro"_s;
 }
 
-void SecurityWarnings::noteLink(ActivityLog &log, const Connection &connection, bool shopLink)
+void SecurityWarnings::noteLink(const Connection &connection, bool shopLink)
 {
-    note(log, connection.name(), plainLinkWarning(connection, shopLink));
+    note(connection.name(), plainLinkWarning(connection, shopLink));
 }
 
-void SecurityWarnings::noteRestAddress(ActivityLog &log, const Settings &settings)
+void SecurityWarnings::noteRestAddress(const Settings &settings)
 {
-    note(log, u"WC_URL"_s, restAddressWarning(settings));
+    note(u"WC_URL"_s, restAddressWarning(settings));
 }
 
-void SecurityWarnings::note(ActivityLog &log, const QString &topic, const QString &warning)
+void SecurityWarnings::note(const QString &topic, const QString &warning)
 {
-    QString &logged = m_logged[topic];
-    if (warning == logged)
-        return;
-    logged = warning;
-    if (!warning.isEmpty())
-        logLine(log, warning);
+    const std::pair<QString, QString> noted{topic, warning};
+    if (!warning.isEmpty() && !m_noted.contains(noted))
+        m_noted << noted;
+}
+
+void SecurityWarnings::write(ActivityLog &log, RunMemory *memory)
+{
+    for (const auto &[topic, warning] : std::as_const(m_noted)) {
+        // One name per topic and cause: a cause given once stays given, whatever came between.
+        const QString name = u"aviso:%1:%2"_s.arg(topic, warning);
+        if (memory)
+            warnOnce(log, memory, name, warning);
+        else if (!m_logged.contains(name)) {
+            m_logged.insert(name);
+            logLine(log, warning);
+        }
+    }
+    m_noted.clear();
 }
 
 } // namespace vitrana
