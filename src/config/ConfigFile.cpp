@@ -25,6 +25,8 @@
 
 namespace vitrana {
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 const UChar *const kSection{u"VITRANA"};
@@ -366,6 +368,36 @@ std::optional<QString> problemOf(const SettingKey &key, const QString &text)
     return std::nullopt;
 }
 
+// A link's TLS keys (suffix "" for the shop, "_I" for the ERP): a mode the link does not know, and
+// a client certificate or key, or the authority VERIFICAR checks against, that cannot be read.
+// The client library would take such a file for a failed handshake.
+QStringList tlsProblems(const CSimpleIniW &ini, const QString &file, const QString &suffix)
+{
+    QStringList problems;
+    const auto text = [&ini, &suffix](const QString &name) {
+        const QString key{name + suffix};
+        const UChar *value{ini.GetValue(kSection, ucs(key), nullptr)};
+        return std::pair{key, value ? QString::fromUtf16(value) : QString{}};
+    };
+    const auto [modeKey, mode] = text(u"SSL"_s);
+    static const QStringList modes{u""_s, u"DESATIVADO"_s, u"PREFERIDO"_s, u"EXIGIDO"_s, u"VERIFICAR"_s};
+    const QString modeName{mode.trimmed().toUpper()};
+    if (!modes.contains(modeName))
+        problems << u"%1: %2=%3: deve ser DESATIVADO, PREFERIDO, EXIGIDO ou VERIFICAR"_s.arg(file, modeKey, mode);
+    if (modeName == u"DESATIVADO"_s)
+        return problems;
+    QStringList fileKeys{u"SSL_CERT"_s, u"SSL_CHAVE"_s};
+    if (modeName == u"VERIFICAR"_s)
+        fileKeys.prepend(u"SSL_CA"_s);
+    for (const QString &name : fileKeys) {
+        const auto [key, path] = text(name);
+        const QFileInfo info{path.trimmed()};
+        if (!path.trimmed().isEmpty() && !(info.isFile() && info.isReadable()))
+            problems << u"%1: %2=%3: o arquivo não existe ou não pode ser lido"_s.arg(file, key, path);
+    }
+    return problems;
+}
+
 } // namespace
 
 SettingsCheck ConfigFile::check(const QString &path)
@@ -399,6 +431,7 @@ SettingsCheck ConfigFile::check(const QString &path)
         else if (key->kind == SettingKind::ShopFlag && onOffValue(text).value_or(false))
             ++modesOn;
     }
+    result.problems << tlsProblems(ini, file, u""_s) << tlsProblems(ini, file, u"_I"_s);
     if (modesOn > 1)
         result.warnings << QStringLiteral("%1: OPENCART=1 e WORDPRESS=1: os dois modos estão ligados; vale WORDPRESS")
                                .arg(file);

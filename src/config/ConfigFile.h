@@ -49,7 +49,9 @@ public:
 
     /// Checks the file without reading it into settings: a missing or unreadable file, a missing
     /// section, a value that is not a number where a number goes, a port outside 0 to 65535, a
-    /// TEMPO_* timeout outside 1 to 3600 s, an on/off key that is neither; and, as a warning, both
+    /// TEMPO_* timeout outside 1 to 3600 s, an on/off key that is neither, a TLS mode (SSL, SSL_I)
+    /// the links do not know, a client certificate or key (or VERIFICAR's authority) of a link
+    /// that uses TLS and cannot be read; and, as a warning, both
     /// shop modes on. Missing keys are no problem: they take their defaults.
     static SettingsCheck check(const QString &path);
 

@@ -119,7 +119,10 @@ public:
     /// names the link first (and the timeout, when it ran out) and the link counts as lost. A link
     /// that cannot be encrypted as its mode demands is refused with a message that names the link
     /// and the cause ("Conexão EXTERNA: o servidor não oferece TLS", "Conexão EXTERNA: certificado
-    /// do servidor não confere: ..."). LOAD DATA LOCAL is never allowed.
+    /// do servidor não confere: ...", a host the certificate does not name, an authority or client
+    /// file that cannot be read). PREFERIDO goes on in clear only where the server offers no TLS
+    /// or refuses our TLS versions and ciphers; a handshake that breaks is a lost link.
+    /// LOAD DATA LOCAL is never allowed.
     void open();
     /// Closes every open query of this connection first, then the link. Never throws.
     void close();

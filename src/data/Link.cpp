@@ -8,6 +8,8 @@
 #include "data/Query.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QRegularExpression>
 
 #include <utility>
 #include <vector>
@@ -15,6 +17,52 @@
 namespace vitrana {
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// The two causes of a refused TLS attempt after which PREFERIDO goes on in clear.
+const QString noTlsText{u"o servidor não oferece TLS"_s};
+const QString refusedTlsText{u"o servidor recusou as versões e cifras TLS deste cliente"_s};
+
+/// Why a TLS attempt failed, from what the client library says.
+enum class TlsFailure {
+    NoTls,       ///< the server offers none
+    Refused,     ///< the server answered with a TLS alert: none of our versions or ciphers
+    Lost,        ///< the link broke, ended or timed out during the handshake
+    Untrusted,   ///< the certificate does not lead to the authority
+    WrongHost,   ///< the certificate does not name the host we connect to
+    Other,
+};
+
+TlsFailure tlsFailure(const QString &message, bool offersTls)
+{
+    if (!offersTls)
+        return TlsFailure::NoTls;
+    // The library words a failed read or write of the socket as the system's text and number
+    // ("Connection reset by peer (104)"); a peer that closes without a word is an unexpected EOF.
+    static const QRegularExpression systemError{u"\\((\\d+)\\)$"_s};
+    const QRegularExpressionMatch system = systemError.match(message);
+    if (system.hasMatch() || message.contains(u"unexpected eof"_s, Qt::CaseInsensitive))
+        return TlsFailure::Lost;
+    // Connector/C's own check of the host name against the certificate.
+    if (message.contains(u"Validation of SSL server certificate failed"_s))
+        return TlsFailure::WrongHost;
+    // The TLS library's words for an alert from the server or no version or cipher in common.
+    static const QRegularExpression refusal{u"alert|protocol|version|cipher"_s,
+                                            QRegularExpression::CaseInsensitiveOption};
+    if (refusal.match(message).hasMatch())
+        return TlsFailure::Refused;
+    return TlsFailure::Untrusted;
+}
+
+/// Whether @p file names a file this process can read.
+bool readable(const QString &file)
+{
+    const QFileInfo info{file};
+    return info.isFile() && info.isReadable();
+}
+
+} // namespace
 
 Connection::Connection(QString name, QString sessionInit, QString caption)
     : m_name{std::move(name)}
@@ -35,6 +83,19 @@ void Connection::setServer(const ServerValues &values)
 
 st_mysql *Connection::connectLink(const TlsSettings *tls)
 {
+    // The client library words a file it cannot read like a failed handshake; named here, it is
+    // a setting to mend, never a reason to go on in clear.
+    if (tls) {
+        const auto unreadable = [this](const QString &what, const QString &file) {
+            return DbError{u"Conexão %1: %2 '%3' não pode ser lido"_s.arg(m_caption, what, file)};
+        };
+        if (!tls->cert.isEmpty() && !readable(tls->cert))
+            throw unreadable(u"o certificado do cliente"_s, tls->cert);
+        if (!tls->key.isEmpty() && !readable(tls->key))
+            throw unreadable(u"o arquivo da chave do cliente"_s, tls->key);
+        if (tls->mode == TlsMode::Verified && !tls->ca.isEmpty() && !readable(tls->ca))
+            throw unreadable(u"o certificado da autoridade"_s, tls->ca);
+    }
     MYSQL *mysql = mysql_init(nullptr);
     if (!mysql)
         throw DbError{u"Out of memory while creating a database connection"_s};
@@ -77,12 +138,34 @@ st_mysql *Connection::connectLink(const TlsSettings *tls)
         mysql_close(mysql);
         if (tls && error.errorNumber() == CR_SSL_CONNECTION_ERROR) {
             QString cause;
-            if (!offersTls)
-                cause = u"o servidor não oferece TLS"_s;
-            else if (tls->mode == TlsMode::Verified)
-                cause = u"certificado do servidor não confere: "_s + error.message();
-            else
-                cause = u"a negociação TLS falhou: "_s + error.message();
+            switch (tlsFailure(error.message(), offersTls)) {
+            case TlsFailure::NoTls:
+                cause = noTlsText;
+                break;
+            case TlsFailure::Refused:
+                cause = refusedTlsText + u": "_s + error.message();
+                break;
+            case TlsFailure::Lost:
+                // Anyone on the path can break a handshake: a lost link like any other, never a
+                // reason to go on in clear.
+                throw lose(DbError{u"negociação TLS interrompida: "_s + error.message(), CR_SERVER_LOST,
+                                   error.sqlState()},
+                           waited.elapsed(), true);
+            case TlsFailure::WrongHost:
+                if (tls->mode == TlsMode::Verified) {
+                    cause = u"o certificado do servidor não vale para o host '%1': %2"_s.arg(m_server.host,
+                                                                                          error.message());
+                    break;
+                }
+                [[fallthrough]];
+            case TlsFailure::Untrusted:
+            case TlsFailure::Other:
+                if (tls->mode == TlsMode::Verified)
+                    cause = u"certificado do servidor não confere: "_s + error.message();
+                else
+                    cause = u"a negociação TLS falhou: "_s + error.message();
+                break;
+            }
             throw DbError{u"Conexão %1: %2"_s.arg(m_caption, cause), error.errorNumber(), error.sqlState()};
         }
         if (breaksLink(error.errorNumber()))
@@ -92,7 +175,7 @@ st_mysql *Connection::connectLink(const TlsSettings *tls)
     // The library may go on in clear where the server offers no TLS; the cipher proves it did not.
     if (tls && !mysql_get_ssl_cipher(mysql)) {
         mysql_close(mysql);
-        throw DbError{u"Conexão %1: o servidor não oferece TLS"_s.arg(m_caption), CR_SSL_CONNECTION_ERROR};
+        throw DbError{u"Conexão %1: %2"_s.arg(m_caption, noTlsText), CR_SSL_CONNECTION_ERROR};
     }
     return mysql;
 }
@@ -113,7 +196,9 @@ void Connection::open()
         try {
             m_mysql = connectLink(&m_tls);
         } catch (const DbError &error) {
-            if (error.errorNumber() != CR_SSL_CONNECTION_ERROR)
+            // Only a server without usable TLS: one that offers none, or refuses our versions and
+            // ciphers (an old MySQL 5.7). A broken handshake or an unreadable file is no such server.
+            if (!error.message().contains(noTlsText) && !error.message().contains(refusedTlsText))
                 throw;
             m_mysql = connectLink(nullptr);
             m_plainReason = error.message();

@@ -421,6 +421,44 @@ TEST_F(ConfigFileTest, CheckNamesWhatARunCannotUseAndAcceptsWhatTheReadingTakes)
     }
 }
 
+// A TLS mode the link does not know, and a client certificate or key (or VERIFICAR's authority)
+// that cannot be read, are refused with their key: the client library would take an unreadable
+// file for a failed handshake.
+TEST_F(ConfigFileTest, CheckRefusesTlsModesAndFilesALinkCannotUse)
+{
+    const QByteArray readable = QFile::encodeName(path());
+    const QByteArray missing = QFile::encodeName(m_dir.filePath(u"nada.pem"_s));
+    const QString missingText = QFile::decodeName(missing);
+    const QString unreadable = u": o arquivo não existe ou não pode ser lido"_s;
+    struct Case
+    {
+        QByteArray lines;
+        QStringList problems; ///< after "FILE: "
+    };
+    const Case cases[] = {
+        {"SSL=\nSSL_I=preferido\n", {}},
+        {"SSL=verificar\nSSL_CA=" + readable + "\nSSL_CERT=" + readable + "\nSSL_CHAVE=" + readable + "\n", {}},
+        {"SSL=TALVEZ\nSSL_I=SIM\n",
+         {u"SSL=TALVEZ: deve ser DESATIVADO, PREFERIDO, EXIGIDO ou VERIFICAR"_s,
+          u"SSL_I=SIM: deve ser DESATIVADO, PREFERIDO, EXIGIDO ou VERIFICAR"_s}},
+        {"SSL_CHAVE=" + missing + "\n", {u"SSL_CHAVE="_s + missingText + unreadable}},
+        {"SSL_I=EXIGIDO\nSSL_CERT_I=" + missing + "\nSSL_CHAVE_I=" + missing + "\n",
+         {u"SSL_CERT_I="_s + missingText + unreadable, u"SSL_CHAVE_I="_s + missingText + unreadable}},
+        {"SSL_I=VERIFICAR\nSSL_CA_I=" + missing + "\n", {u"SSL_CA_I="_s + missingText + unreadable}},
+        // The authority serves only VERIFICAR, and plain text reads no file at all.
+        {"SSL=EXIGIDO\nSSL_CA=" + missing + "\nSSL_I=DESATIVADO\nSSL_CHAVE_I=" + missing + "\n", {}},
+        {"SSL_CERT=" + QFile::encodeName(m_dir.path()) + "\n",
+         {u"SSL_CERT="_s + m_dir.path() + unreadable}},
+    };
+    for (const Case &c : cases) {
+        writeFile("[VITRANA]\n" + c.lines);
+        QStringList problems;
+        for (const QString &p : c.problems)
+            problems << path() + u": "_s + p;
+        EXPECT_EQ(ConfigFile::check(path()).problems, problems) << c.lines.toStdString();
+    }
+}
+
 } // namespace
 } // namespace vitrana
 

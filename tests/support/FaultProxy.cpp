@@ -124,6 +124,11 @@ void FaultProxy::hideTls(bool on)
     command(on ? "notls on" : "notls off");
 }
 
+void FaultProxy::alertTls(bool on)
+{
+    command(on ? "tlsalert on" : "tlsalert off");
+}
+
 void FaultProxy::stallFor(std::chrono::milliseconds duration)
 {
     command("stall on " + milliseconds(duration));

@@ -66,7 +66,11 @@ public:
     void stallFor(std::chrono::milliseconds duration);
     /// Greets new connections as a server without TLS does, or as the server itself again.
     void hideTls(bool on);
-    /// No delay, resets, refusal, stall or hidden TLS.
+    /// Answers the first TLS record of new connections that ask for TLS with a fatal "protocol
+    /// version" alert and ends the link, as a server that speaks none of the client's TLS versions
+    /// does; connections that do not ask for TLS are forwarded as usual. Or stops doing so.
+    void alertTls(bool on);
+    /// No delay, resets, refusal, stall, hidden TLS or TLS alert.
     void clear();
 
     Counters counters();

@@ -27,6 +27,10 @@ from standard input (replies on standard output) or from any client of the contr
     stall off                 forward again, including what was held back
     notls on|off              the server's greeting to new connections hides that it offers TLS
                               (as a server without TLS greets), so that clients go on in clear
+    tlsalert on|off           a new connection that asks for TLS gets a fatal "protocol version"
+                              alert in answer to its first TLS record, then the end of the link
+                              (as a server that speaks none of the client's TLS versions does);
+                              a connection that does not ask for TLS is forwarded as usual
     clear                     all of the above off
     stats                     ok connections=N open=N refused=N resets=N up=BYTES down=BYTES
                                  delayed=CHUNKS  (up/down: bytes forwarded; resets: the ones
@@ -63,12 +67,23 @@ class Faults:
         self.flowing.set()
         self.timers = {}
         self.hide_tls = False
+        self.tls_alert = False
 
     def stalled(self):
         return not self.flowing.is_set()
 
 
 CLIENT_SSL = 0x0800
+# The client's TLS request: a 32-byte packet with sequence number 1 and CLIENT_SSL set.
+SSL_REQUEST_SIZE = 4 + 32
+# TLS record: alert (21), version 3.1, 2 bytes long, fatal (2), protocol_version (70).
+PROTOCOL_VERSION_ALERT = bytes([21, 3, 1, 0, 2, 2, 70])
+
+
+def asks_for_tls(first):
+    """Whether the client's first packet is the request to switch to TLS."""
+    return (len(first) >= SSL_REQUEST_SIZE and first[:4] == bytes([32, 0, 0, 1])
+            and int.from_bytes(first[4:6], "little") & CLIENT_SSL != 0)
 
 
 def without_tls(greeting):
@@ -125,6 +140,8 @@ class Link:
         self.counted = 0  # bytes towards the reset budget since it was set or since we opened
         self.closed = False
         self.greeted = False
+        # The client's first bytes, while a TLS alert may still be due.
+        self.up_seen = b"" if proxy.faults.tls_alert else None
 
     def counts(self, direction):
         faults = self.proxy.faults
@@ -184,6 +201,24 @@ class Link:
                     self.greeted = True
                     if faults.hide_tls:
                         data = without_tls(data)
+                if direction == "up" and self.up_seen is not None and data:
+                    self.up_seen += data
+                    if len(self.up_seen) < SSL_REQUEST_SIZE:
+                        continue
+                    if not asks_for_tls(self.up_seen):
+                        data, self.up_seen = self.up_seen, None
+                    elif len(self.up_seen) == SSL_REQUEST_SIZE:
+                        continue
+                    else:
+                        # The ClientHello is here: answer it as the server would, and end the link.
+                        self.closed = True
+                        self.proxy.links.discard(self)
+                        client = self.writers["down"]
+                        client.write(PROTOCOL_VERSION_ALERT)
+                        await client.drain()
+                        client.close()
+                        abort(self.writers["up"])
+                        return
                 cut = False
                 if self.counts(direction):
                     left = max(faults.reset_budget - self.counted, 0)
@@ -352,8 +387,11 @@ class Proxy:
                 self.set_stall(False)
             elif name == "notls" and args in (["on"], ["off"]):
                 self.faults.hide_tls = args[0] == "on"
+            elif name == "tlsalert" and args in (["on"], ["off"]):
+                self.faults.tls_alert = args[0] == "on"
             elif name == "clear" and not args:
                 self.faults.hide_tls = False
+                self.faults.tls_alert = False
                 self.faults.delay = 0.0
                 self.set_reset(None)
                 self.set_refuse("off")
