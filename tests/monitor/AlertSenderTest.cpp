@@ -1,3 +1,5 @@
+#include "WebhookReceiver.h"
+
 #include "config/AlertAddress.h"
 #include "monitor/AlertPolicy.h"
 #include "monitor/AlertSender.h"
@@ -5,8 +7,6 @@
 #include "monitor/RunMonitor.h"
 
 #include <QScopeGuard>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -39,64 +39,6 @@ TEST(AlertSenderTest, TheBodyHoldsEveryKeyWithNullForWhatIsNotKnown)
         EXPECT_EQ(AlertSender::body(c.event, pending, c.counted), c.body) << c.body.constData();
 }
 
-namespace {
-
-/// A webhook on the loopback that answers each POST with the next scripted reply, and notes the
-/// method and path of every request it gets.
-class ScriptedReceiver : public QObject
-{
-public:
-    struct Reply
-    {
-        int status;
-        QByteArray location;
-    };
-
-    ScriptedReceiver()
-    {
-        m_server.listen(QHostAddress::LocalHost);
-        QObject::connect(&m_server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket *socket = m_server.nextPendingConnection())
-                QObject::connect(socket, &QTcpSocket::readyRead, this, [this, socket] { take(socket); });
-        });
-    }
-
-    QString url() const { return u"http://127.0.0.1:%1/hook"_s.arg(m_server.serverPort()); }
-
-    QList<Reply> script;
-    QStringList requests; ///< "POST /hook"
-
-private:
-    void take(QTcpSocket *socket)
-    {
-        QByteArray &buffer = m_buffers[socket];
-        buffer += socket->readAll();
-        const qsizetype headerEnd = buffer.indexOf("\r\n\r\n");
-        if (headerEnd < 0)
-            return;
-        qsizetype length = 0;
-        for (const QByteArray &line : buffer.left(headerEnd).split('\n'))
-            if (line.toLower().startsWith("content-length:"))
-                length = line.mid(15).trimmed().toLongLong();
-        if (buffer.size() < headerEnd + 4 + length)
-            return;
-        const QList<QByteArray> first = buffer.left(buffer.indexOf("\r\n")).split(' ');
-        requests << QString::fromLatin1(first.value(0) + ' ' + first.value(1));
-        const Reply reply = script.isEmpty() ? Reply{200, {}} : script.takeFirst();
-        QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + " X\r\n";
-        if (!reply.location.isEmpty())
-            head += "Location: " + reply.location + "\r\n";
-        socket->write(head + "Content-Length: 0\r\nConnection: close\r\n\r\n");
-        socket->disconnectFromHost();
-        m_buffers.remove(socket);
-    }
-
-    QTcpServer m_server;
-    QHash<QTcpSocket *, QByteArray> m_buffers;
-};
-
-} // namespace
-
 // 404 drops its message after a line; 429 and 500 keep the queue and the error for --status, with
 // one line per episode; a 301 is not followed and its error names where it pointed.
 TEST(AlertSenderTest, FailedDeliveriesAreToldOncePerEpisodeAndShownInTheStatus)
@@ -109,8 +51,8 @@ TEST(AlertSenderTest, FailedDeliveriesAreToldOncePerEpisodeAndShownInTheStatus)
     AlertSender sender{store};
     QStringList lines;
     QObject::connect(&sender, &AlertSender::notice, &sender, [&](const QString &line) { lines << line; });
-    ScriptedReceiver receiver;
-    const auto round = [&](QList<ScriptedReceiver::Reply> replies) {
+    test::WebhookReceiver receiver;
+    const auto round = [&](QList<test::WebhookReceiver::Reply> replies) {
         receiver.script = replies;
         lines.clear();
         sender.flush(receiver.url());

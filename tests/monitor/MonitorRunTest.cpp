@@ -1,4 +1,5 @@
 #include "SyncFixture.h"
+#include "WebhookReceiver.h"
 
 #include "monitor/AlertSender.h"
 #include "monitor/HistoryStore.h"
@@ -9,7 +10,6 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 
 using namespace vitrana;
@@ -17,51 +17,6 @@ using namespace vitrana::test;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-/// A small HTTP receiver on the loopback: keeps the body of every POST and answers with the
-/// status given.
-class AlertReceiver : public QObject
-{
-public:
-    AlertReceiver()
-    {
-        m_server.listen(QHostAddress::LocalHost);
-        QObject::connect(&m_server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket *socket = m_server.nextPendingConnection())
-                QObject::connect(socket, &QTcpSocket::readyRead, this, [this, socket] { take(socket); });
-        });
-    }
-
-    QString url() const { return u"http://127.0.0.1:%1/hook"_s.arg(m_server.serverPort()); }
-
-    QList<QJsonObject> bodies;
-    int status{200};
-
-private:
-    void take(QTcpSocket *socket)
-    {
-        QByteArray &buffer = m_buffers[socket];
-        buffer += socket->readAll();
-        const qsizetype headerEnd = buffer.indexOf("\r\n\r\n");
-        if (headerEnd < 0)
-            return;
-        qsizetype length = 0;
-        for (const QByteArray &line : buffer.left(headerEnd).split('\n'))
-            if (line.toLower().startsWith("content-length:"))
-                length = line.mid(15).trimmed().toLongLong();
-        if (buffer.size() < headerEnd + 4 + length)
-            return;
-        if (status == 200)
-            bodies << QJsonDocument::fromJson(buffer.mid(headerEnd + 4, length)).object();
-        socket->write(QByteArray{"HTTP/1.1 "} + QByteArray::number(status)
-                      + " X\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
-        socket->disconnectFromHost();
-        m_buffers.remove(socket);
-    }
-
-    QTcpServer m_server;
-    QHash<QTcpSocket *, QByteArray> m_buffers;
-};
 
 /// A port nothing listens on: connecting is refused at once.
 QString refusedPort()
@@ -99,7 +54,7 @@ protected:
 
 TEST_F(MonitorRunTest, FailingRunsCrossTheThresholdOnceAndAGoodRunSendsOneRecovery)
 {
-    AlertReceiver receiver;
+    WebhookReceiver receiver;
     settings.alertaUrl = receiver.url();
     settings.alertaFalhas = u"3"_s;
     const QString goodPort = settings.erp.port;
@@ -127,7 +82,7 @@ TEST_F(MonitorRunTest, FailingRunsCrossTheThresholdOnceAndAGoodRunSendsOneRecove
 
 TEST_F(MonitorRunTest, AnAlertTheReceiverRefusedGoesAgainAfterTheNextRun)
 {
-    AlertReceiver receiver;
+    WebhookReceiver receiver;
     receiver.status = 503;
     settings.alertaUrl = receiver.url();
     settings.alertaFalhas = u"1"_s;
