@@ -189,6 +189,8 @@ TEST_P(ProductChunkTest, AFailingProductFailsAloneAndTheProductsAfterItGoThrough
         way->send(GetParam().mode, 16, sendProducts);
         EXPECT_EQ(way->summary.failures, openCart ? failures : QList<FailedRow>{});
     }
+    // Each way logged the row at its own moment of the workstation's clock, as in the chunk test.
+    erp(u"delete from log_monitor"_s);
     expectSameDatabases("upload with a failing product");
     EXPECT_EQ(chunked.setup.erp.scalar(u"select ifnull(group_concat(codigo), '') from produto where sincronizado = 'N'"_s),
               openCart ? failing : QString{});
