@@ -24,6 +24,11 @@ namespace {
 const QString noTlsText{u"o servidor não oferece TLS"_s};
 const QString refusedTlsText{u"o servidor recusou as versões e cifras TLS deste cliente"_s};
 
+// A login refused because the server asked for the password itself.
+const QString loginMethodRefusedText{
+    u"o servidor pediu a senha em si (mysql_clear_password, dialog ou sha256_password): recusado, pois só "
+    "VERIFICAR prova quem é o servidor"_s};
+
 /// Why a TLS attempt failed, from what the client library says.
 enum class TlsFailure {
     NoTls,       ///< the server offers none
@@ -54,6 +59,21 @@ TlsFailure tlsFailure(const QString &message, bool offersTls)
         return TlsFailure::Refused;
     return TlsFailure::Untrusted;
 }
+
+// The login methods a link answers outside VERIFICAR; none sends the password in clear. A hash of
+// the challenge (mysql_native_password, caching_sha2_password's fast path) or a signature
+// (client_ed25519, parsec); caching_sha2_password's full authentication, which MySQL 8 accounts
+// need, hands the password over inside TLS, or encrypted to the server's RSA key on a plain link.
+// Left out: mysql_clear_password and dialog, which send the password as it is, and sha256_password,
+// which hands it over at every login (not only when the server's cache misses it) and which no
+// MySQL 8 account needs.
+const char *const hashingMethods{"mysql_native_password,caching_sha2_password,client_ed25519,parsec"};
+// VERIFICAR adds the methods that send the password itself (accounts checked by PAM or LDAP): the
+// certificate has proved the server before a byte of the login leaves, so the password reaches
+// that server alone, inside the tunnel. Without that proof anyone on the path could ask for it.
+const char *const verifiedMethods{
+    "mysql_native_password,caching_sha2_password,client_ed25519,parsec,sha256_password,mysql_clear_password,"
+    "dialog"};
 
 /// Whether @p file names a file this process can read.
 bool readable(const QString &file)
@@ -108,21 +128,38 @@ st_mysql *Connection::connectLink(const TlsSettings *tls)
     // A server could ask for any file of this machine through LOAD DATA LOCAL; we never send one.
     const unsigned int noLocalFiles = 0;
     mysql_options(mysql, MYSQL_OPT_LOCAL_INFILE, &noLocalFiles);
+    const bool verified = tls && tls->mode == TlsMode::Verified;
+    if (mysql_optionsv(mysql, MARIADB_OPT_RESTRICTED_AUTH, verified ? verifiedMethods : hashingMethods)) {
+        mysql_close(mysql);
+        throw DbError{u"Conexão %1: a biblioteca do cliente não restringe os métodos de login"_s.arg(m_caption)};
+    }
     const QByteArray init = m_sessionInit.toUtf8();
     if (!init.isEmpty())
         mysql_options(mysql, MYSQL_INIT_COMMAND, init.constData());
     // The authority serves only to check the certificate: given in the other modes, the client
     // library would check it all the same.
-    const QByteArray ca = tls && tls->mode == TlsMode::Verified ? tls->ca.toUtf8() : QByteArray{};
+    const QByteArray ca = verified ? tls->ca.toUtf8() : QByteArray{};
     const QByteArray cert = tls ? tls->cert.toUtf8() : QByteArray{};
     const QByteArray key = tls ? tls->key.toUtf8() : QByteArray{};
+    // A plain link sets no TLS option at all: asked for TLS that never came, the library would take
+    // the link for a secure one and send caching_sha2_password's full login in clear, where it
+    // otherwise encrypts the password to the server's RSA key.
     if (tls) {
         const auto orNull = [](const QByteArray &file) { return file.isEmpty() ? nullptr : file.constData(); };
         mysql_ssl_set(mysql, orNull(key), orNull(cert), orNull(ca), nullptr, nullptr);
         const my_bool enforce = 1;
-        const my_bool verify = tls->mode == TlsMode::Verified ? 1 : 0;
+        const my_bool verify = verified ? 1 : 0;
         mysql_options(mysql, MYSQL_OPT_SSL_ENFORCE, &enforce);
         mysql_options(mysql, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &verify);
+        // With TLS enforced alone the library still logs in, in clear, where the greeting offers no
+        // TLS; it refuses before the login only when a certificate check or a fingerprint is set.
+        // An empty fingerprint counts as set for that refusal, and as none for the handshake, which
+        // compares only a fingerprint that has text: the login waits for TLS, the certificate is
+        // checked as the mode says.
+        if (mysql_optionsv(mysql, MARIADB_OPT_TLS_PEER_FP, "")) {
+            mysql_close(mysql);
+            throw DbError{u"Conexão %1: a biblioteca do cliente não espera o TLS antes do login"_s.arg(m_caption)};
+        }
     }
     const QByteArray host = m_server.host.toUtf8();
     const QByteArray user = m_server.user.toUtf8();
@@ -167,6 +204,12 @@ st_mysql *Connection::connectLink(const TlsSettings *tls)
                 break;
             }
             throw DbError{u"Conexão %1: %2"_s.arg(m_caption, cause), error.errorNumber(), error.sqlState()};
+        }
+        if (error.errorNumber() == CR_PLUGIN_NOT_ALLOWED) {
+            // The library's own text names the method from a buffer it has already reused.
+            const QString refusal = verified ? u"o servidor pediu um método de login não permitido"_s
+                                             : loginMethodRefusedText;
+            throw DbError{u"Conexão %1: %2"_s.arg(m_caption, refusal), error.errorNumber(), error.sqlState()};
         }
         if (breaksLink(error.errorNumber()))
             throw lose(error, waited.elapsed(), true);
