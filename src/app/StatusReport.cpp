@@ -4,6 +4,7 @@
 
 #include "app/ReportText.h"
 #include "monitor/RunMonitor.h"
+#include "sync/run/ConnectionSetup.h"
 #include "sync/run/RowKinds.h"
 #include "sync/verify/SyncStatus.h"
 
@@ -39,11 +40,18 @@ QJsonValue jsonCount(const std::optional<int> &n)
 QJsonObject jsonLink(const SyncStatus::Link &link)
 {
     const LinkEncryption &encryption = link.encryption;
+    const std::optional<TlsMode> mode = link.tlsMode;
     return QJsonObject{{QStringLiteral("reachable"), link.reachable},
                        {QStringLiteral("error"), link.reachable ? QJsonValue{} : QJsonValue{link.error}},
                        {QStringLiteral("encrypted"), encryption.encrypted},
                        {QStringLiteral("tls_version"),
-                        encryption.encrypted ? QJsonValue{encryption.tlsVersion} : QJsonValue{}}};
+                        encryption.encrypted ? QJsonValue{encryption.tlsVersion} : QJsonValue{}},
+                       {QStringLiteral("tls_mode"), mode ? QJsonValue{tlsModeName(*mode)} : QJsonValue{}},
+                       // Only a checked certificate proves who answers; encryption alone does not.
+                       {QStringLiteral("server_identity_proved"),
+                        encryption.encrypted && mode == TlsMode::Verified},
+                       {QStringLiteral("login_methods"),
+                        mode ? QJsonValue{QJsonArray::fromStringList(loginMethods(*mode))} : QJsonValue{}}};
 }
 
 } // namespace
@@ -61,6 +69,10 @@ QStringList statusText(const SyncStatus &s, const HistoryStatus &history)
     };
     lines << QStringLiteral("Conexões: ") + link(QStringLiteral("ERP"), s.erp) + QStringLiteral("; ")
                  + link(QStringLiteral("loja"), s.shop);
+    if (s.erp.tlsMode)
+        lines << QStringLiteral("TLS do ERP (SSL_I): ") + tlsModeText(*s.erp.tlsMode);
+    if (s.shop.tlsMode)
+        lines << QStringLiteral("TLS da loja (SSL): ") + tlsModeText(*s.shop.tlsMode);
     lines << QStringLiteral("Pendente no ERP (a enviar à loja): ")
                  + pendingText(s, [](const RowKindEntry &kind) { return kind.catalogue; });
     lines << QStringLiteral("Pendente na loja (a receber no ERP): ")

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <vector>
@@ -52,6 +53,12 @@ enum class TlsMode
     Required,  ///< encrypted or refused; the server's certificate is not checked
     Verified,  ///< encrypted, the server's certificate checked against the authority, and its host name
 };
+
+/// The login methods (the client library's authentication plugins) a link in @p mode answers.
+/// Outside VERIFICAR only those that never send the password in clear: mysql_native_password,
+/// caching_sha2_password, client_ed25519 and parsec; VERIFICAR adds sha256_password,
+/// mysql_clear_password and dialog, which hand the password itself to a server it has proved.
+QStringList loginMethods(TlsMode mode);
 
 /// The TLS settings of a link.
 struct TlsSettings

@@ -60,21 +60,6 @@ TlsFailure tlsFailure(const QString &message, bool offersTls)
     return TlsFailure::Untrusted;
 }
 
-// The login methods a link answers outside VERIFICAR; none sends the password in clear. A hash of
-// the challenge (mysql_native_password, caching_sha2_password's fast path) or a signature
-// (client_ed25519, parsec); caching_sha2_password's full authentication, which MySQL 8 accounts
-// need, hands the password over inside TLS, or encrypted to the server's RSA key on a plain link.
-// Left out: mysql_clear_password and dialog, which send the password as it is, and sha256_password,
-// which hands it over at every login (not only when the server's cache misses it) and which no
-// MySQL 8 account needs.
-const char *const hashingMethods{"mysql_native_password,caching_sha2_password,client_ed25519,parsec"};
-// VERIFICAR adds the methods that send the password itself (accounts checked by PAM or LDAP): the
-// certificate has proved the server before a byte of the login leaves, so the password reaches
-// that server alone, inside the tunnel. Without that proof anyone on the path could ask for it.
-const char *const verifiedMethods{
-    "mysql_native_password,caching_sha2_password,client_ed25519,parsec,sha256_password,mysql_clear_password,"
-    "dialog"};
-
 /// Whether @p file names a file this process can read.
 bool readable(const QString &file)
 {
@@ -83,6 +68,25 @@ bool readable(const QString &file)
 }
 
 } // namespace
+
+QStringList loginMethods(TlsMode mode)
+{
+    // Outside VERIFICAR none sends the password in clear. A hash of the challenge
+    // (mysql_native_password, caching_sha2_password's fast path) or a signature (client_ed25519,
+    // parsec); caching_sha2_password's full authentication, which MySQL 8 accounts need, hands the
+    // password over inside TLS, or encrypted to the server's RSA key on a plain link.
+    // Left out: mysql_clear_password and dialog, which send the password as it is, and
+    // sha256_password, which hands it over at every login (not only when the server's cache misses
+    // it) and which no MySQL 8 account needs.
+    QStringList methods{u"mysql_native_password"_s, u"caching_sha2_password"_s, u"client_ed25519"_s, u"parsec"_s};
+    // VERIFICAR adds the methods that hand over the password itself (accounts checked by PAM or
+    // LDAP): the certificate has proved the server before a byte of the login leaves, so the
+    // password reaches that server alone, inside the tunnel. Without that proof anyone on the path
+    // could ask for it.
+    if (mode == TlsMode::Verified)
+        methods << u"sha256_password"_s << u"mysql_clear_password"_s << u"dialog"_s;
+    return methods;
+}
 
 Connection::Connection(QString name, QString sessionInit, QString caption)
     : m_name{std::move(name)}
@@ -129,7 +133,8 @@ st_mysql *Connection::connectLink(const TlsSettings *tls)
     const unsigned int noLocalFiles = 0;
     mysql_options(mysql, MYSQL_OPT_LOCAL_INFILE, &noLocalFiles);
     const bool verified = tls && tls->mode == TlsMode::Verified;
-    if (mysql_optionsv(mysql, MARIADB_OPT_RESTRICTED_AUTH, verified ? verifiedMethods : hashingMethods)) {
+    const QByteArray methods = loginMethods(tls ? tls->mode : TlsMode::Disabled).join(u',').toUtf8();
+    if (mysql_optionsv(mysql, MARIADB_OPT_RESTRICTED_AUTH, methods.constData())) {
         mysql_close(mysql);
         throw DbError{u"Conexão %1: a biblioteca do cliente não restringe os métodos de login"_s.arg(m_caption)};
     }

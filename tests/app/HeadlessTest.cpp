@@ -2,6 +2,7 @@
 #include "SyncFixture.h"
 
 #include "config/ConfigFile.h"
+#include "sync/run/ConnectionSetup.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -17,6 +18,7 @@
 #include <QTimeZone>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <csignal>
 
 using namespace vitrana;
@@ -270,6 +272,55 @@ TEST_F(HeadlessTest, StatusTellsWhatWaitsAndHowTheLastRunWentWithoutWriting)
     EXPECT_TRUE(downText.out.startsWith(u"Conexões: ERP: conectado, sem criptografia; loja: sem conexão (Loja (HOST, "
                                         "PORTA, USUARIO, SENHA): "_s))
         << downText.out.toStdString();
+}
+
+// What each TLS mode proves, in words and for scripts: only VERIFICAR proves who the server is,
+// and only there are logins that hand over the password itself accepted.
+TEST_F(HeadlessTest, StatusSaysWhatEachTlsModeProvesAndWhichLoginsItTakes)
+{
+    struct Case
+    {
+        QString mode;
+        bool encrypted;
+        QString proof; ///< a part of the mode's line
+    };
+    const Case cases[]{
+        {u"DESATIVADO"_s, false, u"os dados viajam em claro, a senha não"_s},
+        {u"PREFERIDO"_s, true, u"sem provar quem é o servidor"_s},
+        {u"EXIGIDO"_s, true, u"sem provar quem é o servidor"_s},
+        {u"VERIFICAR"_s, true, u"impede um atacante no caminho"_s},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.mode.toStdString());
+        const bool verified = c.mode == u"VERIFICAR"_s;
+        settings.shop.tls = c.mode;
+        settings.shop.tlsCa = verified ? qEnvironmentVariable("VITRANA_TEST_TLS_CA") : QString{};
+        ConfigFile::write(configPath(), settings);
+
+        const Outcome text = run({u"--status"_s, u"--config"_s, configPath()});
+        EXPECT_EQ(text.exitCode, 0) << text.out.toStdString() << text.err.toStdString();
+        const QStringList lines = text.out.split(u'\n');
+        const auto shopLine = std::find_if(lines.begin(), lines.end(), [&c](const QString &line) {
+            return line.startsWith(u"TLS da loja (SSL): "_s + c.mode + u": "_s);
+        });
+        ASSERT_NE(shopLine, lines.end()) << text.out.toStdString();
+        EXPECT_TRUE(shopLine->contains(c.proof)) << shopLine->toStdString();
+        EXPECT_TRUE(shopLine->contains(u"caching_sha2_password"_s)) << "MySQL 8 accounts work in every mode";
+        EXPECT_EQ(shopLine->contains(u"mysql_clear_password"_s), verified) << shopLine->toStdString();
+        EXPECT_TRUE(lines.contains(u"TLS do ERP (SSL_I): "_s + tlsModeText(TlsMode::Disabled))) << text.out.toStdString();
+
+        const QJsonObject shop = QJsonDocument::fromJson(run({u"--status"_s, u"--json"_s, u"--config"_s, configPath()})
+                                                             .out.toUtf8())
+                                     .object()[u"links"_s]
+                                     .toObject()[u"shop"_s]
+                                     .toObject();
+        EXPECT_EQ(shop[u"encrypted"_s].toBool(), c.encrypted);
+        EXPECT_EQ(shop[u"tls_mode"_s].toString(), c.mode);
+        EXPECT_EQ(shop[u"server_identity_proved"_s].toBool(!verified), verified);
+        const QJsonArray methods = shop[u"login_methods"_s].toArray();
+        EXPECT_TRUE(methods.contains(u"caching_sha2_password"_s));
+        EXPECT_EQ(methods.contains(u"mysql_clear_password"_s), verified);
+    }
 }
 
 // The verification as a script sees it: its exit status, the JSON document, the repair and the

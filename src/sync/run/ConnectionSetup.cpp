@@ -36,6 +36,18 @@ QString linkRole(const ServerSettings &server, const Settings &settings)
                                      : u"ERP (HOST_I, PORTA_I, USUARIO_I, SENHA_I): "_s;
 }
 
+struct ModeName
+{
+    const char16_t *name;
+    TlsMode mode;
+};
+// Each mode's spelling in the settings; an empty setting is PREFERIDO.
+constexpr ModeName modes[]{{u"", TlsMode::Preferred},
+                           {u"PREFERIDO", TlsMode::Preferred},
+                           {u"DESATIVADO", TlsMode::Disabled},
+                           {u"EXIGIDO", TlsMode::Required},
+                           {u"VERIFICAR", TlsMode::Verified}};
+
 /// Closes the link (and its queries), gives it the settings' values and opens it.
 ConnectionTestResult testConnection(Connection &connection, const ServerSettings &server, const Settings &settings,
                                     const QString &okMessage)
@@ -78,16 +90,6 @@ LinkTimeouts linkTimeouts(const Settings &settings)
 
 TlsSettings tlsSettings(const ServerSettings &server, const QString &keySuffix)
 {
-    struct ModeName
-    {
-        const char16_t *name;
-        TlsMode mode;
-    };
-    static constexpr ModeName modes[]{{u"", TlsMode::Preferred},
-                                      {u"PREFERIDO", TlsMode::Preferred},
-                                      {u"DESATIVADO", TlsMode::Disabled},
-                                      {u"EXIGIDO", TlsMode::Required},
-                                      {u"VERIFICAR", TlsMode::Verified}};
     const QString text = server.tls.trimmed().toUpper();
     const auto found = std::find_if(std::begin(modes), std::end(modes),
                                     [&text](const ModeName &m) { return text == QStringView{m.name}; });
@@ -96,6 +98,35 @@ TlsSettings tlsSettings(const ServerSettings &server, const QString &keySuffix)
                                   .arg(keySuffix, server.tls)};
     return TlsSettings{.mode = found->mode, .ca = server.tlsCa.trimmed(), .cert = server.tlsCert.trimmed(),
                        .key = server.tlsKey.trimmed()};
+}
+
+QString tlsModeName(TlsMode mode)
+{
+    const auto named = std::find_if(std::begin(modes), std::end(modes),
+                                    [mode](const ModeName &m) { return m.mode == mode && m.name[0] != u'\0'; });
+    return QString::fromUtf16(named->name);
+}
+
+QString tlsModeText(TlsMode mode)
+{
+    QString proof;
+    switch (mode) {
+    case TlsMode::Disabled:
+        proof = u"sem criptografia: os dados viajam em claro, a senha não"_s;
+        break;
+    case TlsMode::Preferred:
+        proof = u"criptografada quando o servidor oferece TLS, sem provar quem é o servidor; um atacante no "
+                "caminho pode se passar por ele ou tirar o TLS (só VERIFICAR o impede)"_s;
+        break;
+    case TlsMode::Required:
+        proof = u"criptografada ou recusada, sem provar quem é o servidor; um atacante no caminho pode se "
+                "passar por ele (só VERIFICAR o impede)"_s;
+        break;
+    case TlsMode::Verified:
+        proof = u"criptografada, com o certificado e o nome do servidor conferidos; impede um atacante no caminho"_s;
+        break;
+    }
+    return tlsModeName(mode) + u": "_s + proof + u"; logins aceitos: "_s + loginMethods(mode).join(u", "_s);
 }
 
 QString encryptionText(const LinkEncryption &encryption)

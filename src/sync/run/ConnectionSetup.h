@@ -24,6 +24,14 @@ LinkTimeouts linkTimeouts(const Settings &settings);
 /// Throws ConversionError, naming the key, for another mode.
 TlsSettings tlsSettings(const ServerSettings &server, const QString &keySuffix);
 
+/// The mode as the settings spell it: "DESATIVADO", "PREFERIDO", "EXIGIDO" or "VERIFICAR".
+QString tlsModeName(TlsMode mode);
+
+/// What a link in @p mode proves, in the operator's words, with the logins it accepts: EXIGIDO and
+/// PREFERIDO encrypt without proving who the server is, only VERIFICAR stops an attacker on the
+/// path ("EXIGIDO: criptografada ou recusada, sem provar quem é o servidor; ...; logins aceitos: ...").
+QString tlsModeText(TlsMode mode);
+
 /// How an open link travels, in the operator's words: "Conexão criptografada (TLSv1.3)" or
 /// "Conexão sem criptografia" with the reason where TLS was wanted.
 QString encryptionText(const LinkEncryption &encryption);

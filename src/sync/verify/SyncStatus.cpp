@@ -81,9 +81,14 @@ void connect(Connection &connection, const ServerSettings &server, const Setting
         openLink(connection, server, settings);
         link.reachable = true;
         link.encryption = connection.encryption();
+    } catch (const ConversionError &e) {
+        // A setting the link cannot take: none was given to it.
+        link.error = errorText(e);
+        return;
     } catch (const std::exception &e) {
         link.error = errorText(e);
     }
+    link.tlsMode = connection.tls().mode;
 }
 
 } // namespace

@@ -23,6 +23,8 @@ struct SyncStatus
         bool reachable{false};
         QString error;             ///< why not, when not, after the database it names (openLink)
         LinkEncryption encryption; ///< how it travels, when reachable
+        /// The TLS mode the settings give it; empty when the settings name no usable link.
+        std::optional<TlsMode> tlsMode;
     };
     Link erp;
     Link shop;
