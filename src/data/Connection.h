@@ -129,7 +129,9 @@ public:
     /// do servidor não confere: ...", a host the certificate does not name, an authority or client
     /// file that cannot be read). PREFERIDO goes on in clear only where the server offers no TLS
     /// or refuses our TLS versions and ciphers; a handshake that breaks is a lost link.
-    /// LOAD DATA LOCAL is never allowed.
+    /// A TLS attempt sends nothing of the login before TLS is up. Only the logins of
+    /// loginMethods() are answered; a server that asks for another is refused ("Conexão EXTERNA: o
+    /// servidor pediu a senha em si ..."). LOAD DATA LOCAL is never allowed.
     void open();
     /// Closes every open query of this connection first, then the link. Never throws.
     void close();
