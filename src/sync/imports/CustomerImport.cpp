@@ -8,6 +8,7 @@
 #include "sync/run/CrashPoint.h"
 #include "sync/run/KeysetPager.h"
 #include "sync/run/ErpTextWidths.h"
+#include "sync/imports/ChunkFlags.h"
 #include "sync/imports/CustomerRow.h"
 #include "sync/imports/ReadAhead.h"
 #include "sync/run/RunContext.h"
@@ -142,6 +143,8 @@ void receiveCustomers(RunContext &run)
     // covers them, so a customer whose addresses change after they were read keeps "N".
     ReadAhead addresses{run.cad.qendereco, addressesOfCustomers, u"customer_id"_s, u"id"_s,
                         run.importRowByRow};
+    // The flags of a page's customers go in one statement once their ERP rows are written.
+    ChunkFlags flags{run.cad, customerSent(), run.importRowByRow};
     const auto perRow = [&] {
         run.isolateRow(u"cliente"_s, QString::number(list.asInteger(u"customer_id"_s)), [&] {
             receiveCustomer(run, addresses);
@@ -149,17 +152,25 @@ void receiveCustomers(RunContext &run)
             // without one, and updates it instead of adding a second.
             crashPoint("customer.written");
             // A customer changed in the shop since the list was read keeps "N" for the next run.
-            customerSent().markRow(run.cad.qauxext, list);
+            flags.add(list, false);
         });
     };
     do {
-        addresses.fetch(pages.keys());
-        for (list.first(); !list.eof(); list.next()) {
-            run.yield();
-            if (run.isOpenCart())
-                run.stepProgress();
-            run.countRow(perRow);
+        try {
+            addresses.fetch(pages.keys());
+            for (list.first(); !list.eof(); list.next()) {
+                run.yield();
+                if (run.isOpenCart())
+                    run.stepProgress();
+                run.countRow(perRow);
+            }
+        } catch (...) {
+            if (!run.linkBroken())
+                flags.flushQuietly();
+            throw;
         }
+        flags.flush();
+        crashPoint("customer.flagged");
     } while (pages.openNext());
     list.close();
     run.cad.qendereco.close();

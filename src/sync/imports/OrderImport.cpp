@@ -11,6 +11,7 @@
 #include "sync/run/CrashPoint.h"
 #include "sync/run/ErpEngines.h"
 #include "sync/run/KeysetPager.h"
+#include "sync/imports/ChunkFlags.h"
 #include "sync/imports/OrderCustomer.h"
 #include "sync/imports/OrderRecognition.h"
 #include "sync/imports/PaymentComment.h"
@@ -437,14 +438,22 @@ void requireWholeOrder(RunContext &run, qint64 orderId, qint64 codigo, OrderRead
         throw Error{u"o ERP tem o pedido %1 incompleto (%2 de %3 itens)"_s.arg(codigo).arg(erpItems).arg(shopItems)};
 }
 
-/// Reads and writes the current shop order.
+/// The line that names an order the shop changed while it was imported.
+QString editedOrderLine(qint64 orderId)
+{
+    return u"Pedido %1 alterado na loja durante a importação: o ERP mantém o pedido como foi importado"_s.arg(
+        orderId);
+}
+
+/// Reads and writes the current shop order, and hands it to @p flags once its ERP rows are in.
 ///
 /// The order's ERP rows (with a customer made for it) commit together, and only then is the shop
-/// flag set: whatever instant the process dies at, the ERP holds the order at most once, and an
-/// order still "N" whose ERP rows committed is found by the next run (recognise()) and only
-/// flagged. An order the shop changed while it was imported keeps what was imported, as it would
-/// after any later change; its flag stays "N" until that next run, and the log names it once.
-void receiveOrder(RunContext &run, OrderReadAhead &ahead)
+/// flag set, with those of the chunk's other orders: whatever instant the process dies at, the ERP
+/// holds the order at most once, and an order still "N" whose ERP rows committed is found by the
+/// next run (recognise()) and only flagged. An order the shop changed while it was imported keeps
+/// what was imported, as it would after any later change; its flag stays "N" until that next
+/// run, and the log names it once.
+void receiveOrder(RunContext &run, OrderReadAhead &ahead, ChunkFlags &flags)
 {
     Cad &cad = run.cad;
     Query &order = cad.qpedidos;
@@ -458,7 +467,7 @@ void receiveOrder(RunContext &run, OrderReadAhead &ahead)
             requireWholeOrder(run, orderId, known.order->codigo, ahead);
         if (known.order->status == u"C")
             logOnce(run, cancelledOrderLine(orderId, *known.order));
-        orderSent().markRow(cad.qauxext, order);
+        flags.add(order, false);
         return;
     }
     // A zero date (which reads as NULL) gives no day for the order and its due dates.
@@ -488,11 +497,17 @@ void receiveOrder(RunContext &run, OrderReadAhead &ahead)
         logLine(run.log, warning);
     run.counts.orderImported();
     crashPoint("order.committed");
-    if (!orderSent().markRow(cad.qauxext, order))
-        logLine(run.log, u"Pedido %1 alterado na loja durante a importação: o ERP mantém o pedido "
-                                        "como foi importado"_s
-                             .arg(orderId));
+    if (!flags.add(order, true))
+        logLine(run.log, editedOrderLine(orderId));
+}
+
+/// Flags the orders of the chunk whose ERP rows are in; names those the shop changed meanwhile.
+void flagChunk(RunContext &run, ChunkFlags &flags)
+{
+    const QList<qint64> edited = flags.flush();
     crashPoint("order.flagged");
+    for (const qint64 orderId : edited)
+        logLine(run.log, editedOrderLine(orderId));
 }
 
 void OrderReadAhead::fetch(int from, int count)
@@ -572,16 +587,25 @@ void receiveOrders(RunContext &run)
         warnOnce(run.log, run.memory, u"tabelas_sem_transacao"_s, nonTransactionalWarning(loose));
         ahead.loose = !loose.isEmpty();
     }
+    ChunkFlags flags{cad, orderSent(), run.importRowByRow};
     do {
-        // What is read for many orders at once is no one order's failure: it ends the phase.
-        ahead.fetch(0, list.rowCount());
-        for (list.first(); !list.eof(); list.next()) {
-            run.yield();
-            if (run.isOpenCart())
-                run.stepProgress();
-            run.isolateRow(u"pedido"_s, QString::number(list.asInteger(u"order_id"_s)),
-                           [&] { receiveOrder(run, ahead); });
+        try {
+            // What is read for many orders at once is no one order's failure: it ends the phase.
+            ahead.fetch(0, list.rowCount());
+            for (list.first(); !list.eof(); list.next()) {
+                run.yield();
+                if (run.isOpenCart())
+                    run.stepProgress();
+                run.isolateRow(u"pedido"_s, QString::number(list.asInteger(u"order_id"_s)),
+                               [&] { receiveOrder(run, ahead, flags); });
+            }
+        } catch (...) {
+            // The orders committed before the error are flagged still, as they were one by one.
+            if (!run.linkBroken())
+                flags.flushQuietly();
+            throw;
         }
+        flagChunk(run, flags);
     } while (pages.openNext());
     list.close();
     run.show(u"Sincronização concluida!"_s,
