@@ -144,7 +144,7 @@ void receiveCustomers(RunContext &run)
     ReadAhead addresses{run.cad.qendereco, addressesOfCustomers, u"customer_id"_s, u"id"_s,
                         run.importRowByRow};
     // The flags of a page's customers go in one statement once their ERP rows are written.
-    ChunkFlags flags{run.cad, customerSent(), run.importRowByRow};
+    ChunkFlags flags{run, customerSent(), u"cliente"_s, run.importRowByRow};
     const auto perRow = [&] {
         run.isolateRow(u"cliente"_s, QString::number(list.asInteger(u"customer_id"_s)), [&] {
             receiveCustomer(run, addresses);

@@ -587,7 +587,7 @@ void receiveOrders(RunContext &run)
         warnOnce(run.log, run.memory, u"tabelas_sem_transacao"_s, nonTransactionalWarning(loose));
         ahead.loose = !loose.isEmpty();
     }
-    ChunkFlags flags{cad, orderSent(), run.importRowByRow};
+    ChunkFlags flags{run, orderSent(), u"pedido"_s, run.importRowByRow};
     do {
         try {
             // What is read for many orders at once is no one order's failure: it ends the phase.
