@@ -266,10 +266,11 @@ TEST_F(MyIsamCrashTest, AHalfOrderIsNamedNotFlagged)
     const Ending written = sync(u"order.written"_s);
     ASSERT_TRUE(written.killed) << written.output.toStdString();
 
-    // Order 900 is whole and only flagged; order 901 (two items) dies after its first.
+    // Order 900 is whole and only to be flagged, with its page; order 901 (two items) dies after
+    // its first, before the page's flags.
     const Ending half = sync(u"order.item.written@1"_s);
     ASSERT_TRUE(half.killed) << half.output.toStdString();
-    EXPECT_EQ(shop.scalar(u"select sincronizado from oc_order where order_id = 900"_s), u"S"_s);
+    EXPECT_EQ(shop.scalar(u"select sincronizado from oc_order where order_id = 900"_s), u"N"_s);
 
     const Ending next = sync();
     EXPECT_FALSE(next.killed);

@@ -81,8 +81,8 @@ const QString itemsOfOrders = u"select * from oc_order_product where order_id in
 const QString productsOfItems = u"select codigo from produto where codigo in (%1)"_s;
 
 /// What the import of a chunk of orders reads once for all of them: the shop's totals, items and
-/// payment comments, which orders the ERP holds already, and the payment conditions with their
-/// lines. Over a remote shop link the three shop reads of each order become three per chunk. Row
+/// payment comments, which orders the ERP holds already and which of their products it has, and
+/// the payment conditions with their lines. Over a remote shop link the three shop reads of each order become three per chunk. Row
 /// by row (the reference it is compared with), each order reads its own with statements of its own.
 ///
 /// The shop rows are read after the order list, whose version of each order the flag update
@@ -113,6 +113,8 @@ public:
     const QList<std::pair<int, qint64>> &conditions();
     /// The periods of the lines of condition @p condicao, in their order.
     const QList<qint64> &periods(int condicao);
+    /// Which of @p products the ERP has.
+    QSet<qint64> knownProducts(const QList<qint64> &products);
 
     ReadAhead history;
     ReadAhead totals;
@@ -126,9 +128,25 @@ private:
     RunContext &m_run;
     bool m_rowByRow;
     QHash<qint64, QList<HeldOrder>> m_held;
+    /// The ERP products among those the items read ahead name.
+    QSet<qint64> m_products;
     std::optional<QList<std::pair<int, qint64>>> m_conditions;
     QHash<int, QList<qint64>> m_periods;
 };
+
+/// Which of @p products the ERP has.
+QSet<qint64> productsIn(Cad &cad, QList<qint64> products)
+{
+    std::sort(products.begin(), products.end());
+    products.erase(std::unique(products.begin(), products.end()), products.end());
+    QSet<qint64> known;
+    if (products.isEmpty())
+        return known;
+    for (const QList<Value> &row : selectForIds(cad.con, productsOfItems, products).rows)
+        if (const auto *codigo = std::get_if<qint64>(&row[0]))
+            known.insert(*codigo);
+    return known;
+}
 
 /// Logs @p line unless the log holds it already: a shop order that stays "N" (its flag answer lost
 /// again, a shop edit) meets the same line on every run. Costs a read only when there is a line.
@@ -363,10 +381,7 @@ QStringList insertItems(RunContext &run, int pedido, qint64 orderId, OrderReadAh
     items.close();
     if (products.isEmpty())
         return {u"Pedido %1 da loja sem itens"_s.arg(orderId)};
-    QSet<qint64> known;
-    for (const QList<Value> &row : selectForIds(cad.con, productsOfItems, products).rows)
-        if (const auto *codigo = std::get_if<qint64>(&row[0]))
-            known.insert(*codigo);
+    const QSet<qint64> known = ahead.knownProducts(products);
     QStringList warnings;
     for (const qint64 product : std::as_const(products))
         if (!known.contains(product))
@@ -527,6 +542,7 @@ void OrderReadAhead::fetch(int from, int count)
     totals.fetch(ids);
     items.fetch(ids);
     m_held = heldOrders(run.cad.con, run.settings, ids);
+    m_products = productsIn(run.cad, items.integers(u"product_id"_s));
 }
 
 Recognition OrderReadAhead::recognise(qint64 orderId, const QDateTime &dateAdded)
@@ -534,6 +550,13 @@ Recognition OrderReadAhead::recognise(qint64 orderId, const QDateTime &dateAdded
     const QList<HeldOrder> held =
         m_rowByRow ? heldOrdersOf(m_run.cad.qauxbusca, m_run.settings, orderId) : m_held.value(orderId);
     return recogniseOrder(held, dateAdded);
+}
+
+QSet<qint64> OrderReadAhead::knownProducts(const QList<qint64> &products)
+{
+    if (m_rowByRow)
+        return productsIn(m_run.cad, products);
+    return m_products;
 }
 
 const QList<std::pair<int, qint64>> &OrderReadAhead::conditions()
