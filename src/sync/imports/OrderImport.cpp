@@ -82,8 +82,9 @@ const QString productsOfItems = u"select codigo from produto where codigo in (%1
 
 /// What the import of a chunk of orders reads once for all of them: the shop's totals, items and
 /// payment comments, which orders the ERP holds already and which of their products it has, and
-/// the payment conditions with their lines. Over a remote shop link the three shop reads of each order become three per chunk. Row
-/// by row (the reference it is compared with), each order reads its own with statements of its own.
+/// the payment conditions with their lines. Over a remote shop link the three shop reads of each
+/// order become three per chunk. Row by row (the reference it is compared with), each order reads
+/// its own with statements of its own.
 ///
 /// The shop rows are read after the order list, whose version of each order the flag update
 /// compares: an order the shop edits after the list was read (and so after its rows were read
@@ -140,11 +141,12 @@ QSet<qint64> productsIn(Cad &cad, QList<qint64> products)
     std::sort(products.begin(), products.end());
     products.erase(std::unique(products.begin(), products.end()), products.end());
     QSet<qint64> known;
-    if (products.isEmpty())
-        return known;
-    for (const QList<Value> &row : selectForIds(cad.con, productsOfItems, products).rows)
-        if (const auto *codigo = std::get_if<qint64>(&row[0]))
-            known.insert(*codigo);
+    // A page's orders may name many products: a few thousand to a statement.
+    constexpr qsizetype piece = 4096;
+    for (qsizetype from = 0; from < products.size(); from += piece)
+        for (const QList<Value> &row : selectForIds(cad.con, productsOfItems, products.mid(from, piece)).rows)
+            if (const auto *codigo = std::get_if<qint64>(&row[0]))
+                known.insert(*codigo);
     return known;
 }
 
@@ -519,10 +521,9 @@ void receiveOrder(RunContext &run, OrderReadAhead &ahead, ChunkFlags &flags)
 /// Flags the orders of the chunk whose ERP rows are in; names those the shop changed meanwhile.
 void flagChunk(RunContext &run, ChunkFlags &flags)
 {
-    const QList<qint64> edited = flags.flush();
-    crashPoint("order.flagged");
-    for (const qint64 orderId : edited)
+    for (const qint64 orderId : flags.flush())
         logLine(run.log, editedOrderLine(orderId));
+    crashPoint("order.flagged");
 }
 
 void OrderReadAhead::fetch(int from, int count)
