@@ -5,7 +5,9 @@
 // and 50, reading each one's rows by itself against reading them ahead.
 //
 //   SYNC_BENCH_ROWS=5000 build/bench/sync_bench      (run it through scripts/bench)
+//   SYNC_BENCH_IMPORT=1000 build/bench/sync_bench    only the import over a remote shop link
 #include "FaultProxy.h"
+#include "ImportBench.h"
 #include "SyncSetup.h"
 
 #include "data/Cad.h"
@@ -149,6 +151,9 @@ void importEach(int n, bool rowByRow, test::FaultProxy *proxy)
 int main(int argc, char **argv)
 {
     QCoreApplication app{argc, argv};
+    // SYNC_BENCH_IMPORT=<orders>: only the import over a remote shop link (ImportBench.cpp).
+    if (const int orders = qEnvironmentVariableIntValue("SYNC_BENCH_IMPORT"); orders > 0)
+        return bench::importBench(orders);
     const int n = qEnvironmentVariableIntValue("SYNC_BENCH_ROWS") > 0 ? qEnvironmentVariableIntValue("SYNC_BENCH_ROWS")
                                                                        : 5000;
     test::SyncSetup setup;

@@ -225,9 +225,33 @@ INSTANTIATE_TEST_SUITE_P(
                       CrashCase{"OrderWritten", "order.written"},
                       CrashCase{"OrderCommitted", "order.committed"},
                       CrashCase{"GuestOrderCommitted", "order.committed@6"},
-                      CrashCase{"OrderFlagged", "order.flagged@3"},
+                      CrashCase{"CustomersFlagged", "customer.flagged"},
+                      CrashCase{"OrderFlagged", "order.flagged"},
                       CrashCase{"StatusPushed", "status.pushed"}),
     [](const auto &info) { return std::string{info.param.name}; });
+
+using ChunkFlagCrashTest = CrashWorld;
+
+// The shop flags of a page of orders follow the ERP commits of all of them: a death after the
+// last commit leaves every order "N" with its ERP order in, and the next run writes no order
+// again, only flags them.
+TEST_F(ChunkFlagCrashTest, DeathBeforeThePageFlagsLeavesNAndTheNextRunOnlyFlags)
+{
+    const Ending crashed = sync(u"order.committed@6"_s);
+    ASSERT_TRUE(crashed.killed) << crashed.output.toStdString();
+    const QString newOrders = u"select count(*) from pedido where id_integracao between 900 and 905"_s;
+    EXPECT_EQ(erp.scalar(newOrders), u"6"_s);
+    EXPECT_EQ(shop.scalar(u"select group_concat(sincronizado order by order_id) from oc_order "
+                          "where order_id between 900 and 905"_s),
+              u"N,N,N,N,N,N"_s);
+    const QString items = erp.scalar(u"select count(*) from items_pedido"_s);
+
+    const Ending next = sync();
+    EXPECT_EQ(next.exitCode, 0) << next.output.toStdString();
+    EXPECT_EQ(erp.scalar(newOrders), u"6"_s);
+    EXPECT_EQ(erp.scalar(u"select count(*) from items_pedido"_s), items);
+    expectWhole();
+}
 
 using MyIsamCrashTest = CrashWorld;
 
@@ -242,10 +266,11 @@ TEST_F(MyIsamCrashTest, AHalfOrderIsNamedNotFlagged)
     const Ending written = sync(u"order.written"_s);
     ASSERT_TRUE(written.killed) << written.output.toStdString();
 
-    // Order 900 is whole and only flagged; order 901 (two items) dies after its first.
+    // Order 900 is whole and only to be flagged, with its page; order 901 (two items) dies after
+    // its first, before the page's flags.
     const Ending half = sync(u"order.item.written@1"_s);
     ASSERT_TRUE(half.killed) << half.output.toStdString();
-    EXPECT_EQ(shop.scalar(u"select sincronizado from oc_order where order_id = 900"_s), u"S"_s);
+    EXPECT_EQ(shop.scalar(u"select sincronizado from oc_order where order_id = 900"_s), u"N"_s);
 
     const Ending next = sync();
     EXPECT_FALSE(next.killed);

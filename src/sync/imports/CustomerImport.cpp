@@ -8,6 +8,7 @@
 #include "sync/run/CrashPoint.h"
 #include "sync/run/KeysetPager.h"
 #include "sync/run/ErpTextWidths.h"
+#include "sync/imports/ChunkFlags.h"
 #include "sync/imports/CustomerRow.h"
 #include "sync/imports/ReadAhead.h"
 #include "sync/run/RunContext.h"
@@ -74,15 +75,16 @@ const QString addressesOfCustomers = u"select oc_address.*, oc_zone.code as uf, 
     " where customer_id in (%1)"_s;
 
 /// The main address (first row) and the other one (second row) of a shop customer.
-std::pair<Address, Address> readAddresses(RunContext &run, qint64 customerId, ReadAhead &addressesAhead)
+std::pair<Address, Address> readAddresses(RunContext &run, qint64 customerId, ReadAhead &addressesAhead,
+                                          ReferenceCodes *known)
 {
     Query &addresses = run.cad.qendereco;
     addressesAhead.open(customerId);
     addresses.first();
-    const Address main = readAddress(run, addresses, shopAddress, addresses.asString(u"uf"_s), true);
+    const Address main = readAddress(run, addresses, shopAddress, addresses.asString(u"uf"_s), true, known);
     // A single address serves as both: moving past the last row stays on it.
     addresses.next();
-    const Address other = readAddress(run, addresses, shopAddress, addresses.asString(u"uf"_s), false);
+    const Address other = readAddress(run, addresses, shopAddress, addresses.asString(u"uf"_s), false, known);
     addresses.close();
     return {main, other};
 }
@@ -95,7 +97,7 @@ void prepareUpdate(Query &q, qint64 codigo)
     q.setParamInt(u"codigo"_s, codigo);
 }
 
-void receiveCustomer(RunContext &run, ReadAhead &addressesAhead)
+void receiveCustomer(RunContext &run, ReadAhead &addressesAhead, ReferenceCodes *known)
 {
     Cad &cad = run.cad;
     const Query &customer = cad.qcliente_externo;
@@ -108,7 +110,7 @@ void receiveCustomer(RunContext &run, ReadAhead &addressesAhead)
     const bool hasCpf = !somentenumeros(cpfMember).isEmpty();
 
     const ExistingCustomer existing = findCustomer(cad, hasCpf, cpf, customerId);
-    const auto [main, other] = readAddresses(run, customerId, addressesAhead);
+    const auto [main, other] = readAddresses(run, customerId, addressesAhead, known);
 
     Query &q = cad.query1;
     q.close();
@@ -142,24 +144,38 @@ void receiveCustomers(RunContext &run)
     // covers them, so a customer whose addresses change after they were read keeps "N".
     ReadAhead addresses{run.cad.qendereco, addressesOfCustomers, u"customer_id"_s, u"id"_s,
                         run.importRowByRow};
+    // The flags of a page's customers go in one statement once their ERP rows are written.
+    ChunkFlags flags{run, customerSent(), u"cliente"_s, run.importRowByRow};
+    // The neighbourhoods, cities and countries a page's customers name, each looked up once.
+    ReferenceCodes known;
+    ReferenceCodes *const reuse = run.importRowByRow ? nullptr : &known;
     const auto perRow = [&] {
         run.isolateRow(u"cliente"_s, QString::number(list.asInteger(u"customer_id"_s)), [&] {
-            receiveCustomer(run, addresses);
+            receiveCustomer(run, addresses, reuse);
             // Dying here leaves "N": the next run finds the ERP row by CPF, or by the shop id
             // without one, and updates it instead of adding a second.
             crashPoint("customer.written");
             // A customer changed in the shop since the list was read keeps "N" for the next run.
-            customerSent().markRow(run.cad.qauxext, list);
+            flags.add(list, false);
         });
     };
     do {
-        addresses.fetch(pages.keys());
-        for (list.first(); !list.eof(); list.next()) {
-            run.yield();
-            if (run.isOpenCart())
-                run.stepProgress();
-            run.countRow(perRow);
+        known.clear();
+        try {
+            addresses.fetch(pages.keys());
+            for (list.first(); !list.eof(); list.next()) {
+                run.yield();
+                if (run.isOpenCart())
+                    run.stepProgress();
+                run.countRow(perRow);
+            }
+        } catch (...) {
+            if (!run.linkBroken())
+                flags.flushQuietly();
+            throw;
         }
+        flags.flush();
+        crashPoint("customer.flagged");
     } while (pages.openNext());
     list.close();
     run.cad.qendereco.close();

@@ -28,7 +28,8 @@ const QString insertCliente = u"insert into cliente (empresa, data, id_internet,
 
 } // namespace
 
-Address readAddress(RunContext &run, const Query &q, const AddressColumns &c, const QString &uf, bool withCountry)
+Address readAddress(RunContext &run, const Query &q, const AddressColumns &c, const QString &uf, bool withCountry,
+                    ReferenceCodes *known)
 {
     Address a;
     const QString custom = q.asString(c.customField);
@@ -38,12 +39,12 @@ Address readAddress(RunContext &run, const Query &q, const AddressColumns &c, co
     a.cep = formatacep(q.asString(c.postcode));
     a.observacao = q.asString(c.company);
     a.bairro = buscacodigo(run.cad, run.settings, u"BAIRRO"_s, u"NOME"_s,
-                           q.asString(c.district));
+                           q.asString(c.district), {}, {}, known);
     a.cidade = buscacodigo(run.cad, run.settings, u"CIDADE"_s, u"NOME"_s,
-                           q.asString(c.city), u"UF"_s, uf);
+                           q.asString(c.city), u"UF"_s, uf, known);
     if (withCountry)
         a.pais = buscacodigo(run.cad, run.settings, u"PAIS"_s, u"NOME"_s,
-                             q.asString(c.country));
+                             q.asString(c.country), {}, {}, known);
     return a;
 }
 

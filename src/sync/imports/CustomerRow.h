@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sync/imports/ReferenceLookup.h"
+
 #include <QString>
 
 namespace vitrana {
@@ -38,8 +40,10 @@ struct AddressColumns
 
 /// Reads the address of the current row of @p q (empty texts when it has none), @p uf being the
 /// code of its state. The reference lookups run neighbourhood, city and, for a main address only,
-/// country, so new reference rows are created in that order. Throws what the lookups throw.
-Address readAddress(RunContext &run, const Query &q, const AddressColumns &c, const QString &uf, bool withCountry);
+/// country, so new reference rows are created in that order; @p known answers those asked before
+/// (buscacodigo). Throws what the lookups throw.
+Address readAddress(RunContext &run, const Query &q, const AddressColumns &c, const QString &uf, bool withCountry,
+                    ReferenceCodes *known = nullptr);
 
 /// Sets on @p q every parameter that the insert and the update of an ERP customer share, from the
 /// shop customer (or order) @p customer, shop text folded for the Latin-1 columns. A birth date

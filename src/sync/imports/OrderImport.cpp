@@ -11,6 +11,7 @@
 #include "sync/run/CrashPoint.h"
 #include "sync/run/ErpEngines.h"
 #include "sync/run/KeysetPager.h"
+#include "sync/imports/ChunkFlags.h"
 #include "sync/imports/OrderCustomer.h"
 #include "sync/imports/OrderRecognition.h"
 #include "sync/imports/PaymentComment.h"
@@ -80,9 +81,10 @@ const QString itemsOfOrders = u"select * from oc_order_product where order_id in
 const QString productsOfItems = u"select codigo from produto where codigo in (%1)"_s;
 
 /// What the import of a chunk of orders reads once for all of them: the shop's totals, items and
-/// payment comments, which orders the ERP holds already, and the payment conditions with their
-/// lines. Over a remote shop link the three shop reads of each order become three per chunk. Row
-/// by row (the reference it is compared with), each order reads its own with statements of its own.
+/// payment comments, which orders the ERP holds already and which of their products it has, and
+/// the payment conditions with their lines. Over a remote shop link the three shop reads of each
+/// order become three per chunk. Row by row (the reference it is compared with), each order reads
+/// its own with statements of its own.
 ///
 /// The shop rows are read after the order list, whose version of each order the flag update
 /// compares: an order the shop edits after the list was read (and so after its rows were read
@@ -112,6 +114,8 @@ public:
     const QList<std::pair<int, qint64>> &conditions();
     /// The periods of the lines of condition @p condicao, in their order.
     const QList<qint64> &periods(int condicao);
+    /// Which of @p products the ERP has.
+    QSet<qint64> knownProducts(const QList<qint64> &products);
 
     ReadAhead history;
     ReadAhead totals;
@@ -125,9 +129,26 @@ private:
     RunContext &m_run;
     bool m_rowByRow;
     QHash<qint64, QList<HeldOrder>> m_held;
+    /// The ERP products among those the items read ahead name.
+    QSet<qint64> m_products;
     std::optional<QList<std::pair<int, qint64>>> m_conditions;
     QHash<int, QList<qint64>> m_periods;
 };
+
+/// Which of @p products the ERP has.
+QSet<qint64> productsIn(Cad &cad, QList<qint64> products)
+{
+    std::sort(products.begin(), products.end());
+    products.erase(std::unique(products.begin(), products.end()), products.end());
+    QSet<qint64> known;
+    // A page's orders may name many products: a few thousand to a statement.
+    constexpr qsizetype piece = 4096;
+    for (qsizetype from = 0; from < products.size(); from += piece)
+        for (const QList<Value> &row : selectForIds(cad.con, productsOfItems, products.mid(from, piece)).rows)
+            if (const auto *codigo = std::get_if<qint64>(&row[0]))
+                known.insert(*codigo);
+    return known;
+}
 
 /// Logs @p line unless the log holds it already: a shop order that stays "N" (its flag answer lost
 /// again, a shop edit) meets the same line on every run. Costs a read only when there is a line.
@@ -362,10 +383,7 @@ QStringList insertItems(RunContext &run, int pedido, qint64 orderId, OrderReadAh
     items.close();
     if (products.isEmpty())
         return {u"Pedido %1 da loja sem itens"_s.arg(orderId)};
-    QSet<qint64> known;
-    for (const QList<Value> &row : selectForIds(cad.con, productsOfItems, products).rows)
-        if (const auto *codigo = std::get_if<qint64>(&row[0]))
-            known.insert(*codigo);
+    const QSet<qint64> known = ahead.knownProducts(products);
     QStringList warnings;
     for (const qint64 product : std::as_const(products))
         if (!known.contains(product))
@@ -437,14 +455,22 @@ void requireWholeOrder(RunContext &run, qint64 orderId, qint64 codigo, OrderRead
         throw Error{u"o ERP tem o pedido %1 incompleto (%2 de %3 itens)"_s.arg(codigo).arg(erpItems).arg(shopItems)};
 }
 
-/// Reads and writes the current shop order.
+/// The line that names an order the shop changed while it was imported.
+QString editedOrderLine(qint64 orderId)
+{
+    return u"Pedido %1 alterado na loja durante a importação: o ERP mantém o pedido como foi importado"_s.arg(
+        orderId);
+}
+
+/// Reads and writes the current shop order, and hands it to @p flags once its ERP rows are in.
 ///
 /// The order's ERP rows (with a customer made for it) commit together, and only then is the shop
-/// flag set: whatever instant the process dies at, the ERP holds the order at most once, and an
-/// order still "N" whose ERP rows committed is found by the next run (recognise()) and only
-/// flagged. An order the shop changed while it was imported keeps what was imported, as it would
-/// after any later change; its flag stays "N" until that next run, and the log names it once.
-void receiveOrder(RunContext &run, OrderReadAhead &ahead)
+/// flag set, with those of the chunk's other orders: whatever instant the process dies at, the ERP
+/// holds the order at most once, and an order still "N" whose ERP rows committed is found by the
+/// next run (recognise()) and only flagged. An order the shop changed while it was imported keeps
+/// what was imported, as it would after any later change; its flag stays "N" until that next
+/// run, and the log names it once.
+void receiveOrder(RunContext &run, OrderReadAhead &ahead, ChunkFlags &flags)
 {
     Cad &cad = run.cad;
     Query &order = cad.qpedidos;
@@ -458,7 +484,7 @@ void receiveOrder(RunContext &run, OrderReadAhead &ahead)
             requireWholeOrder(run, orderId, known.order->codigo, ahead);
         if (known.order->status == u"C")
             logOnce(run, cancelledOrderLine(orderId, *known.order));
-        orderSent().markRow(cad.qauxext, order);
+        flags.add(order, false);
         return;
     }
     // A zero date (which reads as NULL) gives no day for the order and its due dates.
@@ -488,10 +514,15 @@ void receiveOrder(RunContext &run, OrderReadAhead &ahead)
         logLine(run.log, warning);
     run.counts.orderImported();
     crashPoint("order.committed");
-    if (!orderSent().markRow(cad.qauxext, order))
-        logLine(run.log, u"Pedido %1 alterado na loja durante a importação: o ERP mantém o pedido "
-                                        "como foi importado"_s
-                             .arg(orderId));
+    if (!flags.add(order, true))
+        logLine(run.log, editedOrderLine(orderId));
+}
+
+/// Flags the orders of the chunk whose ERP rows are in; names those the shop changed meanwhile.
+void flagChunk(RunContext &run, ChunkFlags &flags)
+{
+    for (const qint64 orderId : flags.flush())
+        logLine(run.log, editedOrderLine(orderId));
     crashPoint("order.flagged");
 }
 
@@ -512,6 +543,7 @@ void OrderReadAhead::fetch(int from, int count)
     totals.fetch(ids);
     items.fetch(ids);
     m_held = heldOrders(run.cad.con, run.settings, ids);
+    m_products = productsIn(run.cad, items.integers(u"product_id"_s));
 }
 
 Recognition OrderReadAhead::recognise(qint64 orderId, const QDateTime &dateAdded)
@@ -519,6 +551,13 @@ Recognition OrderReadAhead::recognise(qint64 orderId, const QDateTime &dateAdded
     const QList<HeldOrder> held =
         m_rowByRow ? heldOrdersOf(m_run.cad.qauxbusca, m_run.settings, orderId) : m_held.value(orderId);
     return recogniseOrder(held, dateAdded);
+}
+
+QSet<qint64> OrderReadAhead::knownProducts(const QList<qint64> &products)
+{
+    if (m_rowByRow)
+        return productsIn(m_run.cad, products);
+    return m_products;
 }
 
 const QList<std::pair<int, qint64>> &OrderReadAhead::conditions()
@@ -572,16 +611,25 @@ void receiveOrders(RunContext &run)
         warnOnce(run.log, run.memory, u"tabelas_sem_transacao"_s, nonTransactionalWarning(loose));
         ahead.loose = !loose.isEmpty();
     }
+    ChunkFlags flags{run, orderSent(), u"pedido"_s, run.importRowByRow};
     do {
-        // What is read for many orders at once is no one order's failure: it ends the phase.
-        ahead.fetch(0, list.rowCount());
-        for (list.first(); !list.eof(); list.next()) {
-            run.yield();
-            if (run.isOpenCart())
-                run.stepProgress();
-            run.isolateRow(u"pedido"_s, QString::number(list.asInteger(u"order_id"_s)),
-                           [&] { receiveOrder(run, ahead); });
+        try {
+            // What is read for many orders at once is no one order's failure: it ends the phase.
+            ahead.fetch(0, list.rowCount());
+            for (list.first(); !list.eof(); list.next()) {
+                run.yield();
+                if (run.isOpenCart())
+                    run.stepProgress();
+                run.isolateRow(u"pedido"_s, QString::number(list.asInteger(u"order_id"_s)),
+                               [&] { receiveOrder(run, ahead, flags); });
+            }
+        } catch (...) {
+            // The orders committed before the error are flagged still, as they were one by one.
+            if (!run.linkBroken())
+                flags.flushQuietly();
+            throw;
         }
+        flagChunk(run, flags);
     } while (pages.openNext());
     list.close();
     run.show(u"Sincronização concluida!"_s,

@@ -52,6 +52,21 @@ void ReadAhead::open(qint64 id)
     m_query.load(ResultSet{m_fields, m_rows.value(id)});
 }
 
+QList<qint64> ReadAhead::integers(const QString &column) const
+{
+    qsizetype index = -1;
+    for (qsizetype i = 0; i < m_fields.size() && index < 0; ++i)
+        if (m_fields[i].name.compare(column, Qt::CaseInsensitive) == 0)
+            index = i;
+    QList<qint64> out;
+    if (index < 0)
+        return out;
+    for (const QList<QList<Value>> &rows : m_rows)
+        for (const QList<Value> &row : rows)
+            out << (std::holds_alternative<qint64>(row[index]) ? std::get<qint64>(row[index]) : 0);
+    return out;
+}
+
 QList<qint64> idsFrom(const Query &list, const QString &column, int from, int count)
 {
     QList<qint64> ids;

@@ -39,6 +39,9 @@ public:
     /// Opens the query on the rows of parent @p id: those the last fetch read (none when it has
     /// none), or row by row those the query reads now. Throws what the database throws.
     void open(qint64 id);
+    /// The integer values of @p column in every row the last fetch read (0 for any other value);
+    /// none when it has no such column, and none row by row.
+    QList<qint64> integers(const QString &column) const;
 
 private:
     Query &m_query;

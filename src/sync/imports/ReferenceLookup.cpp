@@ -22,11 +22,18 @@ int firstCodigo(Query &q)
 } // namespace
 
 int buscacodigo(Cad &cad, const Settings &settings, const QString &table, const QString &nameColumn,
-                const QString &name, const QString &extraColumn, const QString &extraValue)
+                const QString &name, const QString &extraColumn, const QString &extraValue, ReferenceCodes *known)
 {
     Query &q = cad.qauxbusca;
     // Cut as the stored names are, so that a long name finds the row an earlier run made for it.
     const QString folded = ErpTextWidths::fit(cad.con, table, nameColumn, foldedName(name));
+    if (known && cad.con.inTransaction())
+        known = nullptr;
+    const QString key = table + u'\x1f' + folded;
+    if (known) {
+        if (const auto it = known->constFind(key); it != known->cend())
+            return *it;
+    }
     const QString select = u"select codigo from "_s + table + u" where "_s + nameColumn
                            + u" = :nome"_s;
 
@@ -55,6 +62,8 @@ int buscacodigo(Cad &cad, const Settings &settings, const QString &table, const 
         result = firstCodigo(q);
     }
     q.close();
+    if (known)
+        known->insert(key, result);
     return result;
 }
 

@@ -12,10 +12,12 @@ namespace vitrana {
 ///
 /// The points:
 /// - "customer.written": a shop customer's ERP row is written, its shop flag not yet;
+/// - "customer.flagged": the shop flags of a page of customers are set;
 /// - "order.item.written": one of an order's ERP items is written, the next ones not yet;
 /// - "order.written": an order's ERP rows are written, not yet committed;
-/// - "order.committed": an order's ERP rows are committed, its shop flag not yet set;
-/// - "order.flagged": an order's shop flag is set;
+/// - "order.committed": an order's ERP rows are committed, its shop flag (set with those of its
+///   page of orders) not yet;
+/// - "order.flagged": the shop flags of a page of orders are set;
 /// - "catalogue.chunk.sent": a catalogue chunk's shop writes are sent, its ERP flags not yet;
 /// - "catalogue.chunk.flagged": a chunk's rows are flagged, the flags of a second table (a
 ///   product's price) not yet;

@@ -47,8 +47,9 @@ public:
     /// payment comment) and its ERP lookups with statements of its own: the slow reference that
     /// the import reading ahead is compared with (tests and benchmarks only).
     bool importRowByRow{false};
-    /// How many customers or orders the import reads ahead for at once.
-    int importChunk{250};
+    /// How many customers or orders the import reads ahead for, and flags, at once: each page
+    /// costs a handful of round trips on the shop link.
+    int importChunk{500};
 
     /// Whole runs set this: the first catalogue list a phase opens asks the ERP, in one statement,
     /// which of the five catalogue lists (brands, units, groups, subgroups, products) hold any row,

@@ -547,3 +547,23 @@ INSTANTIATE_TEST_SUITE_P(Cases, ImportOrderInstalmentTest,
                                            InstalmentCase{"OddCentGoesFirst", 100.01, 24, u"50.01;50"},
                                            InstalmentCase{"SingleIsTheAmount", 10.07, 20, u"10.07"}),
                          [](const auto &info) { return std::string{info.param.name}; });
+
+// The shop refuses the flag of one order of a page (a trigger of its own): the page's flags go
+// one by one then, so that only that order fails and stays "N"; the others are flagged.
+TEST_F(ImportOrderTest, ShopRefusingOneFlagOfAPageFailsThatOrderAlone)
+{
+    shopExec(u"create trigger falha before update on oc_order for each row "
+             "if new.sincronizado = 'S' and new.order_id = 501 then "
+             "signal sqlstate '45000' set message_text = 'falha simulada'; end if"_s);
+    for (const int orderId : {500, 501, 502}) {
+        addPaidOrder(orderId, cardIn3);
+        addItem(orderId, 301, 1, 90, 90);
+    }
+
+    RunContext &run = context();
+    receiveOrders(run);
+    ASSERT_EQ(run.counts.summary.failures.size(), 1);
+    EXPECT_EQ(run.counts.summary.failures.first().key, u"501"_s);
+    EXPECT_EQ(erp.scalar(u"select count(*) from pedido"_s), u"3"_s);
+    EXPECT_EQ(shop.scalar(u"select group_concat(sincronizado order by order_id) from oc_order"_s), u"S,N,S"_s);
+}

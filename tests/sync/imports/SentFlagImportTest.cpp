@@ -3,7 +3,10 @@
 // ERP table the import writes plays the shop customer or the shop admin who edits the row then.
 #include "ImportFixture.h"
 
+#include "data/Cad.h"
+#include "data/Connection.h"
 #include "sync/imports/ImportPhases.h"
+#include "sync/run/RunContext.h"
 
 using namespace vitrana;
 using namespace vitrana::test;
@@ -100,4 +103,60 @@ TEST_F(SentFlagImportTest, OrderEditedWhileImportedKeepsWhatWasImportedAndIsFlag
     EXPECT_EQ(erp.scalar(u"select count(*) from items_pedido"_s), u"2"_s);
     EXPECT_EQ(orderFlags(), u"S,S"_s);
     EXPECT_EQ(erp.scalar(logged), u"1"_s);
+}
+
+// The flags of a page of customers or orders go to the shop in one statement once their ERP rows
+// are in; an order the shop edited meanwhile costs one statement more, which finds it. The other
+// shop statements are the page itself and, for orders, the history, totals and items of the page.
+TEST_F(SentFlagImportTest, FlagsOfAPageTakeOneShopStatement)
+{
+    addErpCustomer(5, u"555.555.555-55"_s);
+    for (int id = 1; id <= 50; ++id) {
+        addCustomer(id, u"Cliente"_s, QString::number(id), uR"({"3":"%1"})"_s.arg(1000 + id, 11, 10, QChar{u'0'}));
+        addAddress(id, u"Rua %1"_s.arg(id), u"Centro"_s, u"Franca"_s, u"14400000"_s, u"{}"_s);
+        addOrder(100 + id, 5);
+        addTotal(100 + id, u"total"_s, 90);
+        addHistory(100 + id, u"Forma de pagamento: Boleto"_s);
+        addItem(100 + id, 301, 1, 90, 90);
+    }
+    const struct
+    {
+        const char *name;
+        void (*phase)(RunContext &);
+        QString edit; ///< a shop edit while the ERP rows are written, or none
+        quint64 shopStatements;
+        QString flags;
+    } cases[] = {
+        {"customers", receiveCustomers, {}, 3, u"S"_s},
+        {"orders", receiveOrders, {}, 5, u"S"_s},
+        {"orders, one edited meanwhile", receiveOrders,
+         u"update `%1`.oc_order set shipping_method = 'Retirada', date_modified = now() where order_id = 120"_s, 6,
+         u"N,S"_s},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        erp.exec(u"delete from pedido; delete from items_pedido; delete from parcelas_pedido"_s);
+        shopExec(u"update oc_order set sincronizado = 'N'; update oc_customer set sincronizado = 'N'"_s);
+        if (!c.edit.isEmpty())
+            onErpInsert(u"items_pedido"_s, u"if new.pedido = (select max(codigo) from pedido) and "
+                                           "(select count(*) from pedido) = 20 then "_s
+                                               + c.edit + u"; end if"_s);
+        RunContext &run = context();
+        const quint64 before = cad.con_externo.statementCount();
+        c.phase(run);
+        EXPECT_EQ(cad.con_externo.statementCount() - before, c.shopStatements);
+        const bool orders = c.phase == receiveOrders;
+        EXPECT_EQ(shop.scalar(orders ? u"select group_concat(distinct sincronizado order by sincronizado) from oc_order"_s
+                                     : u"select group_concat(distinct sincronizado) from oc_customer"_s),
+                  c.flags);
+        if (orders) {
+            EXPECT_EQ(erp.scalar(u"select count(*) from pedido"_s), u"50"_s);
+        }
+        if (!c.edit.isEmpty()) {
+            EXPECT_EQ(shop.rows(u"select order_id from oc_order where sincronizado = 'N'"_s), QStringList{u"120"_s});
+            EXPECT_EQ(erp.scalar(u"select count(*) from log_monitor where descricao like 'Pedido 120 alterado%'"_s),
+                      u"1"_s);
+            erp.exec(u"drop trigger altera"_s);
+        }
+    }
 }

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "data/Value.h"
+
+#include <QList>
+#include <QString>
+
+namespace vitrana {
+
+class Query;
+class RunContext;
+class SentFlag;
+
+/// The shop flags of one chunk of imported customers or orders, set together in one statement
+/// once their ERP rows are in, instead of one statement per row: over a remote shop link that
+/// round trip per row was most of an import's time.
+///
+/// Each row keeps its version check (SentFlag::markMany), so a row the shop edited after the list
+/// was read stays "N" for the next run. A run that dies before the chunk's flags leaves its rows
+/// "N" with their ERP rows committed: the next run finds them there (an order by the recognition,
+/// a customer by CPF or shop id) and writes nothing twice.
+///
+/// When the shop refuses the chunk's statement (a trigger of its own refusing one row), each row
+/// is flagged by itself, and a row refused again fails alone (RunContext::isolateRow, named by
+/// @p kind and its key), as it did when every row was flagged by itself.
+///
+/// Row by row, the reference the chunked import is compared with, each row is flagged at once
+/// with a statement of its own, as before.
+class ChunkFlags
+{
+public:
+    /// @param flag the table's guarded flag, with a single key column
+    /// @param kind what a failing row is named ("pedido", "cliente")
+    /// @param rowByRow each row is flagged by add() itself
+    ChunkFlags(RunContext &run, const SentFlag &flag, QString kind, bool rowByRow);
+
+    /// Flags the current row of @p list (its key and its version column `versao`) with the
+    /// chunk, or at once row by row. @p watched: flush() names the row when it is left "N".
+    /// Returns false only row by row, when the row changed since the list was read. Throws what
+    /// the database throws.
+    bool add(const Query &list, bool watched);
+    /// Sets the flags of the rows added since the last flush, in one statement, and returns the
+    /// keys of the watched rows it left "N" (changed in the shop meanwhile), read with a second
+    /// statement only when some row was left. Nothing row by row. The rows are dropped even when
+    /// it throws. Throws what the database throws when the link or the server fails.
+    QList<qint64> flush();
+    /// flush() for a phase that ends with an error: the rows whose ERP rows are in are flagged
+    /// when the shop link still answers, and nothing is thrown, so the phase's own error goes on.
+    void flushQuietly();
+
+private:
+    /// Flags each row by itself, each failure its own; returns the watched rows left "N".
+    QList<qint64> flushOneByOne(const QList<QList<Value>> &rows, const QList<qint64> &watched);
+
+    RunContext &m_run;
+    const SentFlag &m_flag;
+    QString m_kind;
+    bool m_rowByRow;
+    QList<QList<Value>> m_rows;
+    QList<qint64> m_watched;
+};
+
+} // namespace vitrana
