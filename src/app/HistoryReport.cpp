@@ -28,17 +28,22 @@ QStringList historyText(const QList<RunRecord> &runs)
         return lines;
     }
     for (const RunRecord &r : runs) {
-        const QString when = r.runs > 1 ? QStringLiteral("%1 a %2 (%3 sem alterações)")
+        const QString when = r.runs > 1 ? (r.skipped() ? QStringLiteral("%1 a %2 (%3 não iniciadas)")
+                                                       : QStringLiteral("%1 a %2 (%3 sem alterações)"))
                                               .arg(localText(r.started), localText(r.lastStarted))
                                               .arg(r.runs)
                                         : localText(r.started);
+        // A skipped run names who held the lock.
+        const QString note = r.skipped() ? QStringLiteral("  (") + r.message + u')'
+                             : r.lastError.isEmpty() || !r.failed() ? QString{}
+                                                                    : QStringLiteral("  (") + r.lastError + u')';
         lines << QStringLiteral("%1  %2  %3 s  enviados %4, recebidos %5, linhas com falha %6%7")
                      .arg(when, r.outcomeText())
                      .arg(QString::number(static_cast<double>(r.milliseconds) / 1000.0, 'f', 1))
                      .arg(r.rowsSent())
                      .arg(r.rowsReceived())
                      .arg(r.failedRowCount)
-                     .arg(r.lastError.isEmpty() || !r.failed() ? QString{} : QStringLiteral("  (") + r.lastError + u')');
+                     .arg(note);
     }
     return lines;
 }

@@ -116,6 +116,7 @@ QByteArray statusJson(const SyncStatus &s, const HistoryStatus &history)
     if (history.newest)
         lastRun = QJsonObject{{QStringLiteral("time"), utcText(history.newest->lastStarted)},
                               {QStringLiteral("ok"), history.newest->outcome == RunRecord::Outcome::Ok},
+                              {QStringLiteral("outcome"), RunRecord::outcomeName(history.newest->outcome)},
                               {QStringLiteral("message"), history.newest->message}};
     else if (s.lastRun)
         lastRun = QJsonObject{{QStringLiteral("time"), s.lastRun->time.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"))},

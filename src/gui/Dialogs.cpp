@@ -24,11 +24,20 @@ bool Dialogs::question(QWidget *parent, const QString &caption, const QString &t
     return QMessageBox::question(parent, caption, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
+void Dialogs::notice(QWidget *parent, const QString &text)
+{
+    auto *box = new QMessageBox{QMessageBox::Information, QApplication::applicationDisplayName(), text,
+                                QMessageBox::Ok, parent};
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    box->show();
+}
+
 bool refusedDuringRun(Dialogs &dialogs, QWidget *parent, const Synchronizer &sync)
 {
     if (!sync.isRunning())
         return false;
-    dialogs.information(parent, RunInProgress{}.message());
+    dialogs.notice(parent, RunInProgress{}.message());
     return true;
 }
 

@@ -9,6 +9,11 @@ namespace vitrana {
 class Synchronizer;
 
 /// Message and question boxes, behind an interface so that window tests can answer them.
+///
+/// information(), error() and question() are modal: they return once the operator closed the box,
+/// running a nested event loop meanwhile. A run that yields to the window would stand still under
+/// that loop, holding its locks, for as long as the box stays open; so while a run is on the stack
+/// only notice() may be called.
 class Dialogs
 {
 public:
@@ -17,10 +22,12 @@ public:
     virtual void error(QWidget *parent, const QString &text);
     /// A Yes/No question; true for Yes.
     virtual bool question(QWidget *parent, const QString &caption, const QString &text);
+    /// A message box that does not wait for the operator: shown, and returns at once.
+    virtual void notice(QWidget *parent, const QString &text);
 };
 
-/// While a run is in progress, says so in an information box over @p parent and returns true:
-/// what would close or reopen a link under the run waits for its end.
+/// While a run is in progress, says so in a box that does not wait (Dialogs::notice) over
+/// @p parent and returns true: what would close or reopen a link under the run waits for its end.
 bool refusedDuringRun(Dialogs &dialogs, QWidget *parent, const Synchronizer &sync);
 
 } // namespace vitrana

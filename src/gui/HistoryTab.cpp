@@ -42,11 +42,13 @@ const Span spans[] = {
     {"30 dias", 30 * 24 * 3600, 240}, // 3 hours each
 };
 
-/// The outcome's cell: merged idle runs say how many they stand for.
+/// The outcome's cell: merged idle or skipped runs say how many they stand for.
 QString outcomeText(const RunRecord &r)
 {
     if (r.outcome == RunRecord::Outcome::Ok && r.runs > 1)
         return QStringLiteral("sem alterações (%1)").arg(r.runs);
+    if (r.skipped() && r.runs > 1)
+        return QStringLiteral("não iniciadas (%1)").arg(r.runs);
     return r.outcomeText();
 }
 

@@ -150,7 +150,10 @@ void MainWindow::buildButtons(QWidget *row)
         m_linkButtons << logButton;
         layout->addWidget(logButton);
     }
-    layout->addWidget(button(QStringLiteral("Button8"), QStringLiteral("disparar"), &MainWindow::disparar));
+    // "disparar" writes an order's status to the shop, which a run may be pushing at that moment.
+    QPushButton *disparar = button(QStringLiteral("Button8"), QStringLiteral("disparar"), &MainWindow::disparar);
+    m_linkButtons << disparar;
+    layout->addWidget(disparar);
     layout->addWidget(
         button(QStringLiteral("Button2"), QStringLiteral("Salvar configurações"), &MainWindow::saveSettings));
     layout->addWidget(button(QStringLiteral("Button5"), QStringLiteral("Minimizar"), &MainWindow::minimize));
@@ -283,16 +286,21 @@ void MainWindow::closeWindow()
 
 void MainWindow::saveSettings()
 {
+    // Saved at once, also during a run (which works on its own copy of the settings); but a box
+    // that waits for the operator would hold the run still under it, so during a run the box
+    // does not wait.
+    const bool running = m_core.synchronizer.isRunning();
     try {
         ConfigFile::write(m_configPath, m_settings, &m_core.unreadKeys);
     } catch (const std::exception &e) {
-        m_dialogs.error(this, errorText(e));
+        running ? m_dialogs.notice(this, errorText(e)) : m_dialogs.error(this, errorText(e));
         return;
     }
     // The first-start hint goes; what the file still holds that cannot be used stays in view.
     const SettingsCheck check{ConfigFile::check(m_configPath)};
     m_runStatus->showMessage((check.problems + check.warnings).join(u'\n'));
-    m_dialogs.information(this, QStringLiteral("Configurações salvas com sucesso!"));
+    const QString saved = QStringLiteral("Configurações salvas com sucesso!");
+    running ? m_dialogs.notice(this, saved) : m_dialogs.information(this, saved);
 }
 
 void MainWindow::testLink(LinkSide side)
@@ -332,7 +340,7 @@ void MainWindow::minimize()
 
 void MainWindow::disparar()
 {
-    if (!m_disparar)
+    if (!m_disparar || refusedDuringRun(m_dialogs, this, m_core.synchronizer))
         return;
     try {
         m_disparar();

@@ -105,7 +105,8 @@ private:
     LogPanel *m_logPanel{nullptr};
     HistoryTab *m_history{nullptr};
     QLabel *m_lbtabela{nullptr};
-    /// Disabled during a run: the connection tests and the log buttons use the ERP link.
+    /// Disabled during a run: the connection tests and the log buttons use the ERP link, and
+    /// "disparar" the shop.
     QList<QPushButton *> m_linkButtons;
 };
 

@@ -67,6 +67,10 @@ QList<AlertEvent> AlertPolicy::afterRun(HistoryStore &store, const RunRecord &ru
         s.failuresInARow = 0;
         s.failingSince = {};
         s.lastSuccess = now;
+    } else if (run.skipped()) {
+        // No failure of ours, so the streak stands as it is; but no success either: a lock held
+        // elsewhere for long raises the alert of minutes without one, naming the holder.
+        s.lastError = run.message;
     }
 
     QList<AlertEvent> events;

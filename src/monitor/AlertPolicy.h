@@ -11,7 +11,8 @@ namespace vitrana {
 class HistoryStore;
 
 /// When to alert: ALERTA_FALHAS failed runs in a row, or ALERTA_MINUTOS minutes without a run
-/// that went through; 0 turns either off. ALERTA_URL receives the alerts.
+/// that went through; 0 turns either off. A run skipped for a lock held elsewhere is no failure
+/// but no success either: it counts toward ALERTA_MINUTOS only. ALERTA_URL receives the alerts.
 struct AlertSettings
 {
     int failuresInARow{3};

@@ -308,7 +308,10 @@ RunRecord HistoryStore::record(const RunRecord &run)
     Transaction transaction{m_connection};
     RunRecord stored = run;
     const std::optional<RunRecord> last = newest();
-    if (run.idle() && last && last->idle()) {
+    // A stretch of idle runs is one record, and so is a stretch of runs skipped for a lock held
+    // elsewhere (the last one names the holder).
+    const bool merges = last && ((run.idle() && last->idle()) || (run.skipped() && last->skipped()));
+    if (merges) {
         Statement{m_connection, mergeIdleRun}
             .bind(QStringLiteral("last_started"), stamp(run.lastStarted))
             .bind(QStringLiteral("milliseconds"), run.milliseconds)

@@ -40,7 +40,8 @@ public:
     QString path() const { return m_path; }
 
     /// Stores one run and adds it to the totals. An idle run right after an idle record is merged
-    /// into that record (its last start, duration and count). Returns the record as stored.
+    /// into that record (its last start, duration and count), and so is a skipped run right after
+    /// a skipped record (also its message). Returns the record as stored.
     /// Throws Error.
     RunRecord record(const RunRecord &run);
     /// Records whose last run started at or after @p since (all when invalid), the latest start first.
@@ -54,7 +55,7 @@ public:
     QString state(const QString &name) const;
     void setState(const QString &name, const QString &value);
 
-    /// Every total: "runs_ok", "runs_failed", "runs_stopped", "failed_rows" and
+    /// Every total: "runs_ok", "runs_failed", "runs_stopped", "runs_skipped", "failed_rows" and
     /// "rows_<phase>_<direction>".
     QMap<QString, qint64> totals() const;
 

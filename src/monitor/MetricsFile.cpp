@@ -97,7 +97,7 @@ QByteArray metricsText(const Metrics &m)
 
     const auto total = [&m](const QString &name) { return static_cast<double>(m.totals.value(name)); };
     w.family("vitrana_runs_total", "counter", "Runs recorded in the local history, per outcome.");
-    for (const char *outcome : {"ok", "failed", "stopped"})
+    for (const char *outcome : {"ok", "failed", "stopped", "skipped"})
         w.sample("vitrana_runs_total", total(QStringLiteral("runs_") + QLatin1String(outcome)),
                  {{"outcome", QString::fromLatin1(outcome)}});
     w.family("vitrana_rows_total", "counter", "Rows handled by every recorded run, per phase and direction.");
@@ -106,6 +106,9 @@ QByteArray metricsText(const Metrics &m)
                  {{"phase", p.phase}, {"direction", p.direction}});
     w.family("vitrana_failed_rows_total", "counter", "Rows whose work failed, over every recorded run.");
     w.sample("vitrana_failed_rows_total", total(QStringLiteral("failed_rows")));
+    w.family("vitrana_last_run_skipped", "gauge",
+             "1 when the last run did nothing because another run held its lock.");
+    w.sample("vitrana_last_run_skipped", m.run.skipped() ? 1 : 0);
     return w.text();
 }
 

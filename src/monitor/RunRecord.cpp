@@ -3,6 +3,7 @@
 #include "monitor/RunRecord.h"
 
 #include "sync/run/RowKinds.h"
+#include "sync/run/RunLocks.h"
 #include "sync/run/RunSummary.h"
 
 #include <QJsonObject>
@@ -49,6 +50,8 @@ QString RunRecord::outcomeText() const
         return stoppedAt.isEmpty() ? QStringLiteral("com erros") : QStringLiteral("interrompida em ") + stoppedAt;
     case Outcome::Stopped:
         return QStringLiteral("interrompida a pedido");
+    case Outcome::Skipped:
+        return QStringLiteral("não iniciada (%1)").arg(RunLocks::busyMessage());
     }
     return {};
 }
@@ -62,6 +65,8 @@ QString RunRecord::outcomeName(Outcome outcome)
         return QStringLiteral("failed");
     case Outcome::Stopped:
         return QStringLiteral("stopped");
+    case Outcome::Skipped:
+        return QStringLiteral("skipped");
     }
     return {};
 }
@@ -72,6 +77,8 @@ RunRecord::Outcome RunRecord::outcomeFromName(const QString &name)
         return Outcome::Failed;
     if (name == u"stopped")
         return Outcome::Stopped;
+    if (name == u"skipped")
+        return Outcome::Skipped;
     return Outcome::Ok;
 }
 
@@ -82,6 +89,15 @@ RunRecord RunRecord::fromSummary(const RunSummary &summary, const QList<FailedRo
     r.started = end.addMSecs(-summary.milliseconds).toUTC();
     r.lastStarted = r.started;
     r.milliseconds = summary.milliseconds;
+    if (summary.skipped) {
+        r.outcome = Outcome::Skipped;
+        // Who kept the run waiting: the operator (or the alert) can look that session up.
+        r.message = summary.heldBy.isEmpty() ? RunLocks::busyMessage()
+                                             : QStringLiteral("%1: trava com a %2").arg(RunLocks::busyMessage(), summary.heldBy);
+        for (const RowKindEntry &kind : rowKinds())
+            r.phases << PhaseRows{kind.key, kind.direction(), 0};
+        return r;
+    }
     // A failed run ended early or had a phase fail; a stop asked for is neither a failure nor a success.
     if (!summary.failedSteps.isEmpty() || summary.stoppedAt)
         r.outcome = Outcome::Failed;

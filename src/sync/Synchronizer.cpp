@@ -166,15 +166,15 @@ bool Synchronizer::guarded(const QString &prefix, const std::function<void()> &s
     }
 }
 
-void Synchronizer::reconnect(Connection &connection, const ServerSettings &server)
+void Synchronizer::reconnect(Connection &connection, const ServerSettings &server, const Settings &settings)
 {
-    openLink(connection, server, m_settings);
+    openLink(connection, server, settings);
     m_securityWarnings.noteLink(connection, &connection == &m_cad.con_externo);
 }
 
-bool Synchronizer::lockRun(const std::function<void(Connection &)> &prepare)
+bool Synchronizer::lockRun(const Settings &settings, const std::function<void(Connection &)> &prepare)
 {
-    const bool taken = m_locks.acquireAll(m_settings, prepare);
+    const bool taken = m_locks.acquireAll(settings, prepare);
     for (const QString &warning : m_locks.takeWarnings())
         logLine(m_log, warning);
     if (taken) {
@@ -190,11 +190,11 @@ bool Synchronizer::lockRun(const std::function<void(Connection &)> &prepare)
     return false;
 }
 
-void Synchronizer::openParameters()
+void Synchronizer::openParameters(const Settings &settings)
 {
     Query &q = m_cad.qparametros;
     q.close();
-    q.setParamInt(u"empresa"_s, m_settings.empresa);
+    q.setParamInt(u"empresa"_s, settings.empresa);
     q.open();
 }
 
@@ -218,11 +218,13 @@ void Synchronizer::run(const ModeFrame &frame)
         m_log.view().setRunActive(false);
     });
 
-    if (!frame.ready(m_settings))
-        return;
-    m_log.view().setLabel(frame.label(m_settings));
-
+    // The run works on the settings as they are now; what is typed during its yields waits for the
+    // next one.
     RunContext run{m_cad, m_settings, m_log, m_clock, frame.mode};
+    if (!frame.ready(run.settings))
+        return;
+    m_log.view().setLabel(frame.label(run.settings));
+
     run.lock = &m_locks;
     run.failedRowLog = &m_failedRows;
     run.memory = m_memory;
@@ -249,9 +251,19 @@ void Synchronizer::run(const ModeFrame &frame)
         finish(run.counts.summary, elapsed.elapsed());
         throw;
     }
-    // A skipped run touched nothing, and says so once (lockRun), not with a summary each time.
-    if (m_skipped)
+    // A skipped run touched nothing, and says so once (lockRun), not with a summary each time;
+    // the history still hears of it, so that a lock held for long raises the alert.
+    if (m_skipped) {
+        RunSummary &skip = run.counts.summary;
+        skip.skipped = true;
+        if (const std::optional<LockHolder> holder = m_locks.busyHolder())
+            skip.heldBy = holder->text();
+        skip.milliseconds = elapsed.elapsed();
+        skip.finished = m_clock.utcNow();
+        if (m_runEnded)
+            m_runEnded(skip);
         return;
+    }
     if (!run.counts.summary.failures.isEmpty())
         m_failed = true;
     finish(run.counts.summary, elapsed.elapsed());
@@ -271,15 +283,16 @@ void Synchronizer::runSteps(const ModeFrame &frame, RunContext &run)
     };
     const auto stop = [&summary](RunStep at) { summary.stoppedAt = at; };
 
-    if (!step(RunStep::Connection, connectionErrorPrefix(), [this, &frame] {
-            reconnect(m_cad.con, m_settings.erp);
+    const Settings &settings = run.settings;
+    if (!step(RunStep::Connection, connectionErrorPrefix(), [this, &frame, &settings] {
+            reconnect(m_cad.con, settings.erp, settings);
             // The shop link is reached only once the ERP lock is held; in WordPress mode it keeps
             // its settings and opens for its lock (one lost in an earlier run is tried afresh).
-            lockRun([this, &frame](Connection &link) {
+            lockRun(settings, [this, &frame, &settings](Connection &link) {
                 if (&link != &m_cad.con_externo)
                     return;
                 if (frame.reconnectsShop)
-                    reconnect(m_cad.con_externo, m_settings.shop);
+                    reconnect(m_cad.con_externo, settings.shop, settings);
                 else
                     m_cad.con_externo.forgetLoss();
             });
@@ -287,8 +300,10 @@ void Synchronizer::runSteps(const ModeFrame &frame, RunContext &run)
         return stop(RunStep::Connection);
     if (m_skipped)
         return;
-    m_securityWarnings.noteRestAddress(m_settings);
-    if (!step(RunStep::Parameters, QString::fromUtf8(parametersError), [this] { openParameters(); }))
+    // Connecting and locking may take a while on a slow link; that is no pause.
+    run.startTurns();
+    m_securityWarnings.noteRestAddress(settings);
+    if (!step(RunStep::Parameters, QString::fromUtf8(parametersError), [this, &settings] { openParameters(settings); }))
         return stop(RunStep::Parameters);
 
     const auto show = [this](const Message &m) {

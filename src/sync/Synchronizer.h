@@ -61,7 +61,8 @@ public:
     /// What the last run did (shown and logged at its end), with its failed rows.
     const RunSummary &lastSummary() const { return m_lastSummary; }
     /// Called at the end of every run that got past its settings check, however it ended, with
-    /// its summary (after it was shown and logged). Errors it throws are not caught.
+    /// its summary (after it was shown and logged); a run skipped for a lock held elsewhere comes
+    /// with a summary marked skipped, neither shown nor logged. Errors it throws are not caught.
     void setRunEnded(std::function<void(const RunSummary &)> hook) { m_runEnded = std::move(hook); }
     /// Where runs remember what they warned of once (the local store); nullptr for nowhere.
     void setMemory(RunMemory *memory) { m_memory = memory; }
@@ -78,11 +79,11 @@ private:
     /// returns false (the phase error pattern).
     bool guarded(const QString &prefix, const std::function<void()> &step);
     /// Closes the link, gives it the settings and opens it; notes a link in clear (SecurityWarnings).
-    void reconnect(Connection &connection, const ServerSettings &server);
+    void reconnect(Connection &connection, const ServerSettings &server, const Settings &settings);
     /// Takes the run's locks, @p prepare connecting each link first (RunLocks::acquireAll); false,
     /// having said so once per stretch of skips, when another run holds one.
-    bool lockRun(const std::function<void(Connection &)> &prepare);
-    void openParameters();
+    bool lockRun(const Settings &settings, const std::function<void(Connection &)> &prepare);
+    void openParameters(const Settings &settings);
 
     Cad &m_cad;
     Settings &m_settings;

@@ -2,7 +2,10 @@
 #include "SyncFixture.h"
 
 #include "config/ConfigFile.h"
+#include "data/Connection.h"
+#include "data/Query.h"
 #include "sync/run/ConnectionSetup.h"
+#include "sync/run/RunLock.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -429,6 +432,45 @@ TEST_F(HeadlessTest, HistoryListsTheRunsAndStatusTellsWhatTheHistoryKnows)
     EXPECT_TRUE(lastSuccess.isValid()) << status[u"last_success"_s].toString().toStdString();
     EXPECT_LT(std::abs(lastSuccess.secsTo(QDateTime::currentDateTimeUtc())), 300);
     EXPECT_FALSE(status[u"last_run"_s].toObject()[u"ok"_s].toBool(true));
+}
+
+// Starts skipped because another session holds the run lock exit with 3 and leave one record for
+// the stretch, across processes, naming the session that held the lock.
+TEST_F(HeadlessTest, SkippedStartsAreOneRecordOfTheHistoryNamingTheHolder)
+{
+    ConfigFile::write(configPath(), settings);
+    erp.exec(u"insert into parametros (empresa) values (1)"_s);
+    ASSERT_EQ(run({u"--sync"_s, u"--config"_s, configPath()}).exitCode, 0);
+    Connection other{u"outra"_s, {}};
+    other.setServer(erp.values());
+    Query take{other, u"q"_s, u"select get_lock(:nome, 0) as r, connection_id() as id"_s};
+    take.setParamText(u"nome"_s, RunLock::name(settings.erp.database, settings.empresa));
+    take.open();
+    ASSERT_EQ(take.asInteger(u"r"_s), 1);
+    const QString holder = u"conexão %1 em "_s.arg(take.asInteger(u"id"_s));
+
+    for (int i = 0; i < 2; ++i) {
+        const Outcome skipped = run({u"--sync"_s, u"--config"_s, configPath()});
+        EXPECT_EQ(skipped.exitCode, 3) << skipped.out.toStdString() << skipped.err.toStdString();
+    }
+    const QJsonArray runs =
+        QJsonDocument::fromJson(run({u"--history"_s, u"--json"_s, u"--config"_s, configPath()}).out.toUtf8()).array();
+    ASSERT_EQ(runs.size(), 2);
+    EXPECT_EQ(runs[0][u"outcome"_s].toString(), u"skipped"_s);
+    EXPECT_EQ(runs[0][u"runs"_s].toInt(), 2);
+    EXPECT_TRUE(runs[0][u"message"_s].toString().startsWith(u"sincronização já em andamento: trava com a "_s + holder))
+        << runs[0][u"message"_s].toString().toStdString();
+    EXPECT_EQ(runs[1][u"outcome"_s].toString(), u"ok"_s);
+    const Outcome text = run({u"--history"_s, u"--config"_s, configPath()});
+    EXPECT_TRUE(text.out.contains(u"(2 não iniciadas)  não iniciada (sincronização já em andamento)"_s)) << text.out.toStdString();
+    EXPECT_TRUE(text.out.contains(holder)) << text.out.toStdString();
+
+    const QJsonObject status =
+        QJsonDocument::fromJson(run({u"--status"_s, u"--json"_s, u"--config"_s, configPath()}).out.toUtf8()).object();
+    const QJsonObject lastRun = status[u"last_run"_s].toObject();
+    EXPECT_EQ(lastRun[u"outcome"_s].toString(), u"skipped"_s);
+    EXPECT_FALSE(lastRun[u"ok"_s].toBool(true));
+    EXPECT_EQ(status[u"failures_in_a_row"_s].toInt(-1), 0) << "a skip is no failure";
 }
 
 namespace {

@@ -191,3 +191,29 @@ TEST(HistoryTab, ShowsTheRecordedInstantsInLocalTime)
         EXPECT_EQ(tab->table()->model()->index(0, 0).data().toString(), c.shown);
     }
 }
+
+// A stretch of starts skipped for a lock held elsewhere is one row that says how many, and its
+// details name the session that held the lock.
+TEST(HistoryTab, AStretchOfSkippedRunsIsOneRowNamingTheHolder)
+{
+    QTemporaryDir dir;
+    Clock clock;
+    SilentDialogs dialogs;
+    MainWindow window{clock, dialogs, dir.filePath(u"MONITOR.INI"_s)};
+    window.core().monitor.open(dir.filePath(u"historico.sqlite"_s));
+    HistoryStore *store = window.core().monitor.store();
+    ASSERT_NE(store, nullptr);
+    store->record(record(40, RunRecord::Outcome::Ok, 1000, 1, 0));
+    for (int minutesAgo : {30, 20, 10}) {
+        RunRecord skipped = record(minutesAgo, RunRecord::Outcome::Skipped, 2000, 0, 0);
+        skipped.message = u"sincronização já em andamento: trava com a conexão 12 em 10.0.0.5:51234"_s;
+        store->record(skipped);
+    }
+    HistoryTab *tab = window.historyTab();
+    tab->setNow(now);
+    window.findChild<QTabWidget *>(u"PageControl1"_s)->setCurrentWidget(tab);
+    ASSERT_EQ(tab->table()->model()->rowCount(), 2);
+    EXPECT_EQ(tab->table()->model()->index(0, 1).data().toString(), u"não iniciadas (3)"_s);
+    tab->table()->selectRow(0);
+    EXPECT_EQ(tab->details()->toPlainText(), u"sincronização já em andamento: trava com a conexão 12 em 10.0.0.5:51234"_s);
+}

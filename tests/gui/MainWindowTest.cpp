@@ -3,6 +3,8 @@
 
 #include "config/ConfigFile.h"
 #include "config/Settings.h"
+#include "data/Connection.h"
+#include "data/Query.h"
 #include "gui/Desktop.h"
 #include "gui/Dialogs.h"
 #include "gui/LogPanel.h"
@@ -10,6 +12,7 @@
 #include "gui/TrayIcon.h"
 #include "rest/CadE.h"
 #include "sync/run/Clock.h"
+#include "sync/run/RunLock.h"
 #include "sync/Synchronizer.h"
 #include "text/Error.h"
 
@@ -37,24 +40,57 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-/// Answers the boxes instead of the operator and remembers what they said.
+/// Answers the boxes instead of the operator and remembers what they said. A box that waits for
+/// the operator, opened while a run is on the stack, fails the test: the run would stand still
+/// under it, holding its locks, for as long as the box stayed open.
 class ScriptedDialogs : public Dialogs
 {
 public:
-    void information(QWidget *, const QString &text) override { informations << text; }
-    void error(QWidget *, const QString &text) override { errors << text; }
+    void information(QWidget *, const QString &text) override
+    {
+        failDuringRun(text);
+        informations << text;
+    }
+    void error(QWidget *, const QString &text) override
+    {
+        failDuringRun(text);
+        errors << text;
+    }
     bool question(QWidget *, const QString &caption, const QString &text) override
     {
+        failDuringRun(text);
         questions << caption + u'|' + text;
         return answer;
     }
-    QStringList informations, errors, questions;
+    void notice(QWidget *, const QString &text) override { notices << text; }
+
+    QStringList informations, errors, questions, notices;
     bool answer{true};
+    /// The runs whose stack no waiting box may open on.
+    const Synchronizer *runs{nullptr};
+
+private:
+    void failDuringRun(const QString &text) const
+    {
+        if (runs && runs->isRunning())
+            ADD_FAILURE() << "a box that waits opened during a run: " << text.toStdString();
+    }
+};
+
+/// The real clock, but for a pause that the test says the machine stood still for (a suspend, a
+/// box held open), without sleeping.
+class PausingClock : public Clock
+{
+public:
+    qint64 sinceBoot() const override { return Clock::sinceBoot() + paused; }
+    qint64 paused{0};
 };
 
 class MainWindowTest : public ::testing::Test
 {
 protected:
+    MainWindowTest() { dialogs.runs = &window.core().synchronizer; }
+
     QString configPath() const { return dir.filePath(u"MONITOR.INI"_s); }
 
     template<typename T>
@@ -66,7 +102,7 @@ protected:
     }
 
     QTemporaryDir dir;
-    Clock clock;
+    PausingClock clock;
     ScriptedDialogs dialogs;
     MainWindow window{clock, dialogs, configPath()};
     Settings &settings{window.core().settings};
@@ -327,6 +363,31 @@ protected:
         window.show();
     }
 
+    /// What the ERP needs to take shop orders in: its parameters row, a payment condition and the
+    /// customer linked to the shop's customer 5.
+    void prepareOrders()
+    {
+        erp.exec(u"insert into parametros (empresa, boleto, cartao_avista, deposito, condicao, historico_venda) "
+                 "values (1, 11, 12, 13, 20, 7);"
+                 "insert into condicao (codigo, empresa, ativo) values (20, 1, 'S');"
+                 "insert into items_condicao (condicao, ordem, periodo) values (20, 1, 10);"
+                 "insert into cliente (empresa, opcao, razao, id_internet) values (1, 'CLIENTE', 'CLIENTE 5', 5)"_s);
+    }
+
+    /// Shop order @p id of customer 5: products 301 to 303 at 30 each, a freight of 10, paid by boleto.
+    void addShopOrder(int id)
+    {
+        shop.exec(u"set session sql_mode = 'NO_ENGINE_SUBSTITUTION';"
+                  "insert into oc_order (order_id, customer_id, shipping_method, order_status_id, language_id, "
+                  "date_added) values (%1, 5, 'Entrega', 1, 1, '2026-11-20 14:05:09');"
+                  "insert into oc_order_total (order_id, code, title, value) values (%1, 'sub_total', 's', 90), "
+                  "(%1, 'shipping', 'f', 10), (%1, 'total', 't', 100);"
+                  "insert into oc_order_product (order_id, product_id, name, quantity, price, total) values "
+                  "(%1, 301, 'a', 1, 30, 30), (%1, 302, 'b', 1, 30, 30), (%1, 303, 'c', 1, 30, 30);"
+                  "insert into oc_order_history (order_id, order_status_id, comment, date_added) "
+                  "values (%1, 1, 'Forma de pagamento: Boleto Bancário', '2026-11-20 14:05:09')"_s.arg(id));
+    }
+
     QString erpPassword;
 
     test::TestDatabase erp{{u"erp.sql"_s}};
@@ -497,20 +558,8 @@ const QString runInProgress = u"Há uma sincronização em andamento. Aguarde o 
 // committed on the new link and the shop order flagged, so the order was lost.
 TEST_F(MainWindowRunTest, TheLinkButtonsWaitForTheEndOfARunAndTheOrderArrivesWhole)
 {
-    erp.exec(u"insert into parametros (empresa, boleto, cartao_avista, deposito, condicao, historico_venda) "
-             "values (1, 11, 12, 13, 20, 7);"
-             "insert into condicao (codigo, empresa, ativo) values (20, 1, 'S');"
-             "insert into items_condicao (condicao, ordem, periodo) values (20, 1, 10);"
-             "insert into cliente (empresa, opcao, razao, id_internet) values (1, 'CLIENTE', 'CLIENTE 5', 5)"_s);
-    shop.exec(u"set session sql_mode = 'NO_ENGINE_SUBSTITUTION';"
-              "insert into oc_order (order_id, customer_id, shipping_method, order_status_id, language_id, "
-              "date_added) values (100, 5, 'Entrega', 1, 1, '2026-11-20 14:05:09');"
-              "insert into oc_order_total (order_id, code, title, value) values (100, 'sub_total', 's', 90), "
-              "(100, 'shipping', 'f', 10), (100, 'total', 't', 100);"
-              "insert into oc_order_product (order_id, product_id, name, quantity, price, total) values "
-              "(100, 301, 'a', 1, 30, 30), (100, 302, 'b', 1, 30, 30), (100, 303, 'c', 1, 30, 30);"
-              "insert into oc_order_history (order_id, order_status_id, comment, date_added) "
-              "values (100, 1, 'Forma de pagamento: Boleto Bancário', '2026-11-20 14:05:09')"_s);
+    prepareOrders();
+    addShopOrder(100);
 
     const QStringList linkButtons{u"Button3"_s, u"Button6"_s, u"Button7"_s, u"Button11"_s};
     int turns = 0;
@@ -539,7 +588,8 @@ TEST_F(MainWindowRunTest, TheLinkButtonsWaitForTheEndOfARunAndTheOrderArrivesWho
 
     EXPECT_GT(turns, 0);
     EXPECT_EQ(enabledDuringRun, QStringList{});
-    EXPECT_EQ(dialogs.informations, QStringList(4 * turns, runInProgress));
+    EXPECT_EQ(dialogs.notices, QStringList(4 * turns, runInProgress)) << "said in boxes that do not wait";
+    EXPECT_EQ(dialogs.informations, QStringList{});
     EXPECT_EQ(dialogs.errors, QStringList{});
     EXPECT_EQ(dialogs.questions, QStringList{}) << "no question about deleting the log during a run";
     EXPECT_EQ(window.balloonText(), u"Sincronização de dados concluida!"_s);
@@ -647,4 +697,161 @@ TEST_F(MainWindowRunTest, AtTheEndOfARunTheProgressBarIsDoneAndTheStatusBarAgree
     auto *progress = child<QProgressBar>(u"ProgressBar1"_s);
     EXPECT_GT(progress->maximum(), progress->minimum()) << "a range of 0 to 0 shows as busy";
     EXPECT_EQ(progress->value(), progress->maximum());
+}
+
+namespace {
+
+/// Calls @p act at every turn a run gives the window (a zero timer fires once per pass of the
+/// event loop), until the returned timer goes.
+std::unique_ptr<QTimer> duringRun(MainWindow &window, std::function<void()> act)
+{
+    auto timer = std::make_unique<QTimer>();
+    timer->setInterval(0);
+    QObject::connect(timer.get(), &QTimer::timeout, &window, [&window, act = std::move(act)] {
+        if (window.core().synchronizer.isRunning())
+            act();
+    });
+    timer->start();
+    return timer;
+}
+
+} // namespace
+
+// "Salvar configurações" during a run writes the file at once and says so in a box that does not
+// wait; "disparar" waits for the end of the run like the other buttons that reach a database. A
+// box that waited would hold the run still, with its locks, for as long as it stayed open.
+TEST_F(MainWindowRunTest, NoBoxThatWaitsOpensDuringARun)
+{
+    CadE cad_e{settings};
+    addRestGrids(window, cad_e); // "disparar" without WC_URL ends in an error box
+    erp.exec(u"insert into marca (codigo, descricao, sincronizado) values (1, 'A', 'N')"_s);
+    auto *disparar = child<QPushButton>(u"Button8"_s);
+    auto *save = child<QPushButton>(u"Button2"_s);
+    int turns = 0;
+    bool dispararEnabled = false;
+    bool saveEnabled = true;
+    QString savedDuringRun;
+    const auto hands = duringRun(window, [&] {
+        if (turns++ > 0)
+            return;
+        dispararEnabled = disparar->isEnabled();
+        saveEnabled = save->isEnabled();
+        QTest::mouseClick(disparar, Qt::LeftButton);
+        window.disparar(); // should a request get past the disabled button
+        child<QSpinBox>(u"tabela_custo"_s)->setValue(42);
+        QTest::mouseClick(save, Qt::LeftButton);
+        savedDuringRun = QSettings{configPath(), QSettings::IniFormat}.value(u"VITRANA/TABELACUSTO"_s).toString();
+    });
+    QTest::mouseClick(child<QPushButton>(u"Button4"_s), Qt::LeftButton);
+
+    ASSERT_GT(turns, 0);
+    EXPECT_FALSE(dispararEnabled);
+    EXPECT_TRUE(saveEnabled);
+    EXPECT_EQ(savedDuringRun, u"42"_s) << "written at once";
+    EXPECT_EQ(dialogs.notices, (QStringList{runInProgress, u"Configurações salvas com sucesso!"_s}));
+    EXPECT_EQ(dialogs.informations, QStringList{});
+    EXPECT_EQ(dialogs.errors, QStringList{});
+    EXPECT_EQ(erp.scalar(u"select sincronizado from marca"_s), u"S"_s) << "the run went to its end";
+
+    // Between runs both work as before, with the boxes that wait.
+    EXPECT_TRUE(disparar->isEnabled());
+    QTest::mouseClick(save, Qt::LeftButton);
+    EXPECT_EQ(dialogs.informations, QStringList{u"Configurações salvas com sucesso!"_s});
+    QTest::mouseClick(disparar, Qt::LeftButton);
+    ASSERT_EQ(dialogs.errors.size(), 1);
+    EXPECT_TRUE(dialogs.errors[0].contains(u"WC_URL"_s)) << dialogs.errors[0].toStdString();
+}
+
+// The import takes company, movement type and sector per order: what the operator types while a
+// run yields must not reach the orders of that run, only those of the next.
+TEST_F(MainWindowRunTest, ASettingTypedDuringARunReachesOnlyTheNextRun)
+{
+    prepareOrders();
+    addShopOrder(100);
+    child<QTabWidget>(u"PageControl1"_s)->setCurrentIndex(SettingsPages::connectionsPage);
+    const auto type = [this](const QString &field, const QString &text) {
+        auto *spin = child<QSpinBox>(field);
+        spin->selectAll();
+        QTest::keyClicks(spin, text);
+    };
+    bool typed = false;
+    const auto hands = duringRun(window, [&] {
+        if (std::exchange(typed, true))
+            return;
+        type(u"tipomovimento"_s, u"7"_s);
+        type(u"setor"_s, u"8"_s);
+    });
+    QTest::mouseClick(child<QPushButton>(u"Button4"_s), Qt::LeftButton);
+    ASSERT_TRUE(typed);
+    ASSERT_EQ(settings.tipomovimento, 7) << "the field is the live setting";
+    ASSERT_EQ(settings.setor, 8);
+    const QString order = u"select concat(tipomovimento, '|', setor) from pedido where id_integracao = %1"_s;
+    EXPECT_EQ(erp.scalar(order.arg(100)), u"1|1"_s) << "the run kept the settings it started with";
+
+    addShopOrder(101);
+    QTest::mouseClick(child<QPushButton>(u"Button4"_s), Qt::LeftButton);
+    EXPECT_EQ(erp.scalar(order.arg(101)), u"7|8"_s);
+}
+
+// A run held still for long (a box left open, a suspend) may have lost its ERP session to the
+// server meanwhile, and another run may have taken its lock and sent newer rows. Before writing
+// what it read before the pause, the run asks whether the lock is still its own; when it is not,
+// it ends like a run that lost its link, and the brands it had read never reach the shop.
+TEST_F(MainWindowRunTest, ARunResumedWithoutItsLockWritesNothing)
+{
+    const QString lockName = RunLock::name(settings.erp.database, settings.empresa);
+    const QString holder = u"select is_used_lock('%1')"_s.arg(lockName);
+    const struct
+    {
+        const char *name;
+        QString expected; ///< what the balloon names after the prefix
+        std::function<void()> loseLock;
+    } cases[] = {
+        {"the server ended the session", u"Conexão INTERNA (ERP) perdida: "_s,
+         [&] { erp.exec(u"kill %1"_s.arg(erp.scalar(holder))); }},
+        // A session that outlived the pause but no longer holds the lock (a client that logged in
+        // again by itself would look so).
+        {"the lock went from a live session", u"Conexão INTERNA (ERP) interrompida: a trava da sincronização se perdeu"_s,
+         [&] {
+             Query give{window.core().cad.con, u"q"_s, u"select release_lock(:nome) as r"_s};
+             give.setParamText(u"nome"_s, lockName);
+             give.open();
+         }},
+    };
+    auto *progress = child<QProgressBar>(u"ProgressBar1"_s);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        erp.exec(u"delete from marca; insert into marca (codigo, descricao, sincronizado) "
+                 "values (1, 'A', 'N'), (2, 'B', 'N'), (3, 'C', 'N')"_s);
+        Connection other{u"outra"_s, {}};
+        other.setServer(erp.values());
+        bool paused = false;
+        const auto hands = duringRun(window, [&] {
+            // The brands are read and about to be written to the shop.
+            if (paused || child<QLabel>(u"lbtabela"_s)->text() != u"MARCA"_s || progress->maximum() != 3)
+                return;
+            paused = true;
+            clock.paused += 6000;
+            c.loseLock();
+            Query take{other, u"q"_s, u"select get_lock(:nome, 5) as r"_s};
+            take.setParamText(u"nome"_s, lockName);
+            take.open();
+            ASSERT_EQ(take.asInteger(u"r"_s), 1) << "another run takes the lock";
+        });
+        QTest::mouseClick(child<QPushButton>(u"Button4"_s), Qt::LeftButton);
+        ASSERT_TRUE(paused);
+        EXPECT_EQ(shop.scalar(u"select count(*) from oc_manufacturer"_s), u"0"_s) << "nothing written after the pause";
+        EXPECT_EQ(erp.scalar(u"select group_concat(distinct sincronizado) from marca"_s), u"N"_s);
+        EXPECT_TRUE(window.balloonText().startsWith(u"Erro ao enviar marcas. Erro: "_s + c.expected))
+            << window.balloonText().toStdString();
+        EXPECT_TRUE(child<QLabel>(u"lbresumo"_s)->text().startsWith(u"Resumo da sincronização: interrompida em marcas"_s))
+            << child<QLabel>(u"lbresumo"_s)->text().toStdString();
+        other.close(); // the other run ends
+    }
+
+    // A pause of a few seconds costs nothing: the run goes on without asking.
+    const auto shortPause = duringRun(window, [&] { clock.paused += 1000; });
+    QTest::mouseClick(child<QPushButton>(u"Button4"_s), Qt::LeftButton);
+    EXPECT_EQ(erp.scalar(u"select group_concat(distinct sincronizado) from marca"_s), u"S"_s);
+    EXPECT_EQ(shop.scalar(u"select count(*) from oc_manufacturer"_s), u"3"_s);
 }

@@ -25,6 +25,8 @@ protected:
         r.started = r.lastStarted = t0.addSecs(minute * 60);
         r.outcome = outcome;
         r.lastError = outcome == RunRecord::Outcome::Failed ? u"Conexão INTERNA: recusada"_s : QString{};
+        if (outcome == RunRecord::Outcome::Skipped)
+            r.message = u"sincronização já em andamento: trava com a conexão 42"_s;
         r.failedRows = failed;
         r.failedRowCount = static_cast<int>(failed.size());
         store.record(r);
@@ -77,6 +79,37 @@ TEST_F(AlertPolicyTest, NoRunThatWentThroughForTheSetMinutesAlertsOnce)
     EXPECT_EQ(runAt(31, O::Failed), u"no_success"_s);
     EXPECT_EQ(runAt(45, O::Failed), u""_s);
     EXPECT_EQ(runAt(50, O::Ok), u"recovered"_s);
+}
+
+// Another run holding the lock is no failure of ours, but nothing goes through either: the skips
+// raise the alert of minutes without a success, naming the holder, and leave the count of
+// failures in a row as it was.
+TEST_F(AlertPolicyTest, ASkippedRunCountsTowardTheMinutesWithoutSuccessOnly)
+{
+    using O = RunRecord::Outcome;
+    settings.failuresInARow = 2;
+    settings.minutesWithoutSuccess = 30;
+    const struct
+    {
+        int minute;
+        O outcome;
+        const char *events;
+    } cases[] = {
+        {0, O::Ok, ""},       {5, O::Skipped, ""},  {10, O::Skipped, ""}, {20, O::Skipped, ""},
+        {31, O::Skipped, "no_success"}, {40, O::Skipped, ""}, {45, O::Ok, "recovered"},
+        // Skips between two failures neither count nor break the streak.
+        {50, O::Failed, ""},  {51, O::Skipped, ""}, {52, O::Skipped, ""}, {53, O::Failed, "failing"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(runAt(c.minute, c.outcome), QString::fromLatin1(c.events)) << "minute " << c.minute;
+        if (c.minute == 31) {
+            const AlertState state = AlertState::load(store);
+            EXPECT_EQ(state.failuresInARow, 0);
+            EXPECT_EQ(state.lastError, u"sincronização já em andamento: trava com a conexão 42"_s);
+            EXPECT_EQ(state.firingSince, t0.addSecs(5)) << "since the last success";
+        }
+    }
+    EXPECT_EQ(AlertState::load(store).failuresInARow, 2);
 }
 
 TEST_F(AlertPolicyTest, ARowFailingLongerThanTheMinutesAlertsOnceAsStuck)

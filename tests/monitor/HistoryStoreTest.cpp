@@ -71,6 +71,47 @@ TEST_F(HistoryStoreTest, ConsecutiveIdleRunsShareOneRecordAndAnyOtherRunEndsTheS
     EXPECT_EQ(totals.value(u"rows_products_sent"_s), 4);
 }
 
+// Runs skipped because another run held the lock come every few seconds for as long as it holds
+// it: one record per stretch, which names the holder of its last run.
+TEST_F(HistoryStoreTest, ConsecutiveSkippedRunsShareOneRecordNamingTheLastHolder)
+{
+    using O = RunRecord::Outcome;
+    const struct
+    {
+        int minute;
+        O outcome;
+        int sent;
+        const char *holder;
+    } runs[] = {{0, O::Ok, 4, ""},           {1, O::Skipped, 0, "conexão 7"}, {2, O::Skipped, 0, "conexão 7"},
+                {3, O::Skipped, 0, "conexão 9"}, {4, O::Ok, 0, ""},           {5, O::Skipped, 0, "conexão 9"},
+                {6, O::Ok, 0, ""},           {7, O::Ok, 0, ""}};
+    for (const auto &r : runs) {
+        RunRecord record = run(t0.addSecs(r.minute * 60), r.outcome, r.sent);
+        if (r.outcome == O::Skipped) {
+            record.message = QString::fromUtf8(r.holder);
+            record.phases = {{u"products"_s, u"sent"_s, 0}, {u"orders"_s, u"received"_s, 0}};
+        }
+        store.record(record);
+    }
+
+    const QList<RunRecord> records = store.runs();
+    ASSERT_EQ(records.size(), 5);
+    // Newest first: idle 6-7, skipped 5, idle 4, skipped 1-3, the run that sent rows.
+    EXPECT_TRUE(records[0].idle());
+    EXPECT_EQ(records[0].runs, 2);
+    EXPECT_TRUE(records[1].skipped());
+    EXPECT_EQ(records[1].runs, 1);
+    EXPECT_FALSE(records[1].idle()) << "a skipped run is no idle run";
+    EXPECT_EQ(records[2].runs, 1);
+    EXPECT_TRUE(records[3].skipped());
+    EXPECT_EQ(records[3].runs, 3);
+    EXPECT_EQ(records[3].started, t0.addSecs(60));
+    EXPECT_EQ(records[3].lastStarted, t0.addSecs(3 * 60));
+    EXPECT_EQ(records[3].message, u"conexão 9"_s);
+    EXPECT_EQ(store.totals().value(u"runs_skipped"_s), 4);
+    EXPECT_EQ(store.totals().value(u"runs_ok"_s), 4);
+}
+
 TEST_F(HistoryStoreTest, FailedRowsAndPhasesComeBackAsStored)
 {
     RunRecord r = run(t0, RunRecord::Outcome::Ok, 2, 1);
@@ -144,6 +185,7 @@ TEST(RunRecordTest, OutcomeTextsAndFailedRowsAreWrittenOnceForTheReportsAndTheWi
         {O::Failed, QString{}, u"com erros"_s},
         {O::Failed, u"grupos"_s, u"interrompida em grupos"_s},
         {O::Stopped, QString{}, u"interrompida a pedido"_s},
+        {O::Skipped, QString{}, u"não iniciada (sincronização já em andamento)"_s},
     };
     for (const Case &c : cases) {
         RunRecord r;

@@ -1,9 +1,12 @@
 #include "SyncFixture.h"
 #include "WebhookReceiver.h"
 
+#include "data/Connection.h"
+#include "data/Query.h"
 #include "monitor/AlertSender.h"
 #include "monitor/HistoryStore.h"
 #include "monitor/RunMonitor.h"
+#include "sync/run/RunLock.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -199,4 +202,71 @@ TEST_F(MonitorRunTest, RetentionRemovesOldRecordsAndOnlyOurOldSummaryLines)
     clock.current = clock.current.addSecs(31 * 60);
     runOnce();
     EXPECT_EQ(erp.scalar(u"select count(*) from log_monitor where descricao like '%tarde'"_s), u"0"_s);
+}
+
+// Another run (another process, or another machine) holding the ERP lock for long: every start
+// is skipped, touching nothing. The history keeps one record for the stretch, naming the holder's
+// session; the skips are no failures (ALERTA_FALHAS 1 never fires), but once ALERTA_MINUTOS pass
+// without a run that went through, the alert goes out, and the metrics count the skips.
+TEST_F(MonitorRunTest, ALockHeldElsewhereIsRecordedOncePerStretchAndAlertsPastTheMinutes)
+{
+    WebhookReceiver receiver;
+    settings.alertaUrl = receiver.url();
+    settings.alertaFalhas = u"1"_s;
+    settings.alertaMinutos = u"30"_s;
+    settings.metricasArquivo = dir.filePath(u"vitrana.prom"_s);
+    erp.exec(u"insert into parametros (empresa) values (1)"_s);
+    runOnce();
+    ASSERT_FALSE(sync.lastRunFailed()) << view.balloons().join(u'\n').toStdString();
+
+    Connection other{u"outra"_s, {}};
+    other.setServer(erp.values());
+    Query take{other, u"q"_s, u"select get_lock(:nome, 0) as r, connection_id() as id"_s};
+    take.setParamText(u"nome"_s, RunLock::name(settings.erp.database, settings.empresa));
+    take.open();
+    ASSERT_EQ(take.asInteger(u"r"_s), 1);
+    const qint64 holderId = take.asInteger(u"id"_s);
+    // The test login may read the process list, so the holder's host is named.
+    const QString host = erp.scalar(u"select host from information_schema.processlist where id = %1"_s.arg(holderId));
+    ASSERT_FALSE(host.isEmpty());
+    const QString holder = u"sincronização já em andamento: trava com a conexão %1 em %2"_s.arg(holderId).arg(host);
+
+    for (int minutes : {10, 10, 11}) {
+        clock.current = clock.current.addSecs(minutes * 60);
+        runOnce();
+        EXPECT_TRUE(sync.lastRunSkipped());
+        EXPECT_FALSE(sync.lastRunFailed());
+    }
+    ASSERT_EQ(receiver.bodies.size(), 1) << "no alert of failures; one of minutes without a success";
+    EXPECT_EQ(receiver.bodies[0][u"event"_s].toString(), u"no_success"_s);
+    EXPECT_EQ(receiver.bodies[0][u"last_error"_s].toString(), holder);
+    EXPECT_EQ(erp.scalar(u"select count(*) from log_monitor where descricao = 'sincronização já em andamento'"_s), u"1"_s)
+        << "the activity log still says it once per stretch";
+    {
+        HistoryStore store{storePath(), HistoryStore::Access::ReadOnly};
+        const QList<RunRecord> records = store.runs();
+        ASSERT_EQ(records.size(), 2);
+        EXPECT_TRUE(records[0].skipped());
+        EXPECT_EQ(records[0].runs, 3);
+        EXPECT_EQ(records[0].message, holder);
+        EXPECT_EQ(records[0].lastStarted.secsTo(records[0].started), -21 * 60);
+    }
+    QFile metrics{settings.metricasArquivo};
+    ASSERT_TRUE(metrics.open(QIODevice::ReadOnly));
+    const QByteArray text = metrics.readAll();
+    EXPECT_TRUE(text.contains("vitrana_runs_total{outcome=\"skipped\"} 3\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("vitrana_runs_total{outcome=\"ok\"} 1\n"));
+    EXPECT_TRUE(text.contains("vitrana_last_run_skipped 1\n"));
+    EXPECT_TRUE(text.contains("vitrana_last_run_success 0\n"));
+    metrics.close();
+
+    // The holder is done: the next start runs, and the episode ends.
+    other.close();
+    clock.current = clock.current.addSecs(60);
+    runOnce();
+    EXPECT_FALSE(sync.lastRunSkipped());
+    ASSERT_EQ(receiver.bodies.size(), 2);
+    EXPECT_EQ(receiver.bodies[1][u"event"_s].toString(), u"recovered"_s);
+    ASSERT_TRUE(metrics.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(metrics.readAll().contains("vitrana_last_run_skipped 0\n"));
 }

@@ -4,6 +4,10 @@
 
 #include "data/Value.h"
 
+#include <QElapsedTimer>
+
+#include <ctime>
+
 namespace vitrana {
 
 QDateTime Clock::now() const
@@ -15,6 +19,18 @@ QDateTime Clock::now() const
 QDateTime Clock::utcNow() const
 {
     return QDateTime::currentDateTimeUtc();
+}
+
+qint64 Clock::sinceBoot() const
+{
+#ifdef CLOCK_BOOTTIME
+    timespec t{};
+    if (clock_gettime(CLOCK_BOOTTIME, &t) == 0)
+        return qint64{t.tv_sec} * 1000 + t.tv_nsec / 1000000;
+#endif
+    QElapsedTimer timer;
+    timer.start();
+    return timer.msecsSinceReference();
 }
 
 } // namespace vitrana

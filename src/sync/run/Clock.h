@@ -15,6 +15,9 @@ public:
     /// The true instant, in UTC: what the program's own records take (run history, metrics,
     /// alerts), so that they mean the same under any time zone.
     virtual QDateTime utcNow() const;
+    /// Milliseconds since the machine started, counting the time it was suspended (Linux's
+    /// CLOCK_BOOTTIME; a monotonic clock elsewhere): how long a run really stood still.
+    virtual qint64 sinceBoot() const;
 };
 
 } // namespace vitrana

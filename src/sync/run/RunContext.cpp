@@ -8,6 +8,7 @@
 #include "data/Query.h"
 #include "sync/run/ActivityLog.h"
 #include "sync/run/Assignments.h"
+#include "sync/run/Clock.h"
 #include "sync/run/FailedRowLog.h"
 #include "sync/run/RowKinds.h"
 #include "sync/run/RunLocks.h"
@@ -18,14 +19,20 @@ using namespace Qt::StringLiterals;
 
 namespace vitrana {
 
-RunContext::RunContext(Cad &cad, Settings &settings, ActivityLog &log, Clock &clock, ShopMode mode)
+RunContext::RunContext(Cad &cad, const Settings &settings, ActivityLog &log, Clock &clock, ShopMode mode)
     : cad{cad}
     , settings{settings}
     , log{log}
     , clock{clock}
     , mode{mode}
     , counts{cad.con_externo}
+    , m_lastTurnMs{clock.sinceBoot()}
 {
+}
+
+void RunContext::startTurns()
+{
+    m_lastTurnMs = clock.sinceBoot();
 }
 
 bool RunContext::mayHoldRows(const Query &list)
@@ -72,6 +79,12 @@ void RunContext::yield()
                             .arg(link->name())};
     }
     log.view().processPendingEvents();
+    // A session left idle that long may have been ended by its server, and its lock taken by
+    // another run since: the rows read before the pause would then overwrite newer ones.
+    const qint64 turnMs = clock.sinceBoot();
+    if (lock && turnMs - m_lastTurnMs > pauseLimitMs)
+        lock->confirmAll();
+    m_lastTurnMs = turnMs;
     // Whatever the events did to the links, the run goes on only under its locks.
     if (lockLost())
         throw Error{u"Conexão %1 interrompida: a trava da sincronização se perdeu com a sessão"_s

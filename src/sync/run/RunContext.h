@@ -19,16 +19,19 @@ class Query;
 class RunLocks;
 class RunMemory;
 
-/// What every phase of one run shares: the data module, the live settings, status and log, the
-/// clock, the shop mode (never None during a run) and the run's counts; and the common frame of a
-/// list phase.
+/// What every phase of one run shares: the data module, the run's own copy of the settings, status
+/// and log, the clock, the shop mode (never None during a run) and the run's counts; and the common
+/// frame of a list phase.
 class RunContext
 {
 public:
-    RunContext(Cad &cad, Settings &settings, ActivityLog &log, Clock &clock, ShopMode mode);
+    /// Takes a copy of @p settings: a change typed in the window while the run yields reaches the
+    /// next run, never this one.
+    RunContext(Cad &cad, const Settings &settings, ActivityLog &log, Clock &clock, ShopMode mode);
 
     Cad &cad;
-    Settings &settings;
+    /// The settings as they were when the run started.
+    const Settings settings;
     ActivityLog &log;
     Clock &clock;
     const ShopMode mode;
@@ -62,15 +65,22 @@ public:
 
     /// Whole runs set these: the locks the run holds, and where failing rows are logged (each one
     /// every run when not set).
-    const RunLocks *lock{nullptr};
+    RunLocks *lock{nullptr};
     FailedRowLog *failedRowLog{nullptr};
     /// What runs of this settings file remember across processes (warnings given once); nullptr
     /// when nothing is kept.
     RunMemory *memory{nullptr};
 
     /// Lets pending window events run once (may throw StopRequested). Throws Error, letting nothing
-    /// run, while a transaction is open on either link, and once the run's lock is lost.
+    /// run, while a transaction is open on either link, and once the run's lock is lost. After a
+    /// pause of more than pauseLimitMs since the previous turn (a box held open, a suspend), asks
+    /// each link that holds a lock whether it still does before the run writes again: a lock gone
+    /// ends the run like a lost link (DbError when the link itself is gone).
     void yield();
+    /// Starts the pause measure afresh: the run's locks were just taken.
+    void startTurns();
+    /// Longer than this between two turns (milliseconds, on a clock that counts suspend) is a pause.
+    static constexpr qint64 pauseLimitMs{5000};
     /// Shows a status message with its label, balloon not shown.
     void show(const QString &message, const QString &label);
 
@@ -115,6 +125,8 @@ public:
 
 private:
     std::optional<QSet<const Query *>> m_emptyLists;
+    /// Clock::sinceBoot() at the end of the previous turn.
+    qint64 m_lastTurnMs{0};
 
     int m_position{0};
     int m_maximum{0};

@@ -17,6 +17,11 @@ namespace {
 // server ends that session (and frees the lock) a moment after the client has gone.
 const QString takeLock = u"select get_lock(:nome, 2) as obtido"_s;
 const QString giveLock = u"select release_lock(:nome) as liberado"_s;
+// After a pause: the session may have been ended by its server, and the lock taken by another.
+const QString confirmLock = u"select is_used_lock(:nome) = connection_id() as nossa"_s;
+const QString lockHolder = u"select is_used_lock(:nome) as dono"_s;
+// Without the PROCESS privilege a login sees only its own sessions: no row, and no host.
+const QString holderHost = u"select host from information_schema.processlist where id = :id"_s;
 // The server refuses longer lock names.
 constexpr qsizetype maxNameLength = 64;
 
@@ -47,6 +52,12 @@ QString RunLock::shopName(const QString &database)
     return fitted(u"vitrana-loja:"_s, u"vitrana-loja:"_s + database);
 }
 
+QString LockHolder::text() const
+{
+    const QString id = u"conexão %1"_s.arg(connectionId);
+    return host.isEmpty() ? id : u"%1 em %2"_s.arg(id, host);
+}
+
 bool RunLock::held() const
 {
     return m_heldOnConnect && !lost();
@@ -55,6 +66,7 @@ bool RunLock::held() const
 bool RunLock::acquire(const QString &name)
 {
     m_heldOnConnect.reset();
+    m_takenAway = false;
     Query q{m_link, u"qtrava"_s, takeLock};
     q.setParamText(u"nome"_s, name);
     q.open();
@@ -86,7 +98,43 @@ void RunLock::release()
 bool RunLock::lost() const
 {
     // A closed link ended its session, and the lock with it.
-    return m_heldOnConnect && (!m_link.isOpen() || m_link.isLost() || m_link.connectCount() != *m_heldOnConnect);
+    return m_heldOnConnect
+           && (m_takenAway || !m_link.isOpen() || m_link.isLost() || m_link.connectCount() != *m_heldOnConnect);
+}
+
+void RunLock::confirm()
+{
+    if (!held())
+        return;
+    Query q{m_link, u"qtrava"_s, confirmLock};
+    q.setParamText(u"nome"_s, m_name);
+    q.open();
+    m_takenAway = q.asInteger(u"nossa"_s) != 1;
+}
+
+std::optional<LockHolder> RunLock::holder(const QString &name) const
+{
+    LockHolder holder;
+    try {
+        Query q{m_link, u"qtrava"_s, lockHolder};
+        q.setParamText(u"nome"_s, name);
+        q.open();
+        holder.connectionId = q.asInteger(u"dono"_s);
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+    if (holder.connectionId == 0)
+        return std::nullopt;
+    try {
+        Query q{m_link, u"qtrava"_s, holderHost};
+        q.setParamInt(u"id"_s, holder.connectionId);
+        q.open();
+        if (!q.isEmpty())
+            holder.host = q.asString(u"host"_s);
+    } catch (const std::exception &) {
+        // The process list may not be read: the holder goes without its host.
+    }
+    return holder;
 }
 
 } // namespace vitrana

@@ -8,6 +8,16 @@ namespace vitrana {
 
 class Connection;
 
+/// The session that holds a lock we could not take.
+struct LockHolder
+{
+    qint64 connectionId{0}; ///< its connection id on the lock's server
+    QString host;           ///< its client host and port; empty where the login may not read the process list
+
+    /// "conexão 1234 em 10.0.0.5:51234", or "conexão 1234" without a host.
+    QString text() const;
+};
+
 /// A named server lock that lets one run at a time work on what it names, whether the other run is
 /// in this process, another one or on another machine. Held on one link for the whole run: the
 /// ERP link, which stays open between runs, so the run releases it explicitly; or the shop link,
@@ -35,14 +45,22 @@ public:
     /// Gives the lock back when it is still held on the link that took it. Never throws.
     void release();
     /// The lock was taken and the link that held it is gone since: closed, lost, or opened again,
-    /// which a new session does without the lock.
+    /// which a new session does without the lock; or confirm() found it with another session.
     bool lost() const;
+    /// Asks the server whether the lock, while held(), is still this session's. Throws DbError
+    /// (the link lost, when it broke).
+    void confirm();
+    /// Who holds the lock @p name now: nothing when no one does or the server cannot say. Throws
+    /// nothing.
+    std::optional<LockHolder> holder(const QString &name) const;
 
 private:
     Connection &m_link;
     QString m_name;
     /// The link's connection count when the lock was taken; empty while none is held.
     std::optional<quint64> m_heldOnConnect;
+    /// confirm() found the lock with another session.
+    bool m_takenAway{false};
 };
 
 } // namespace vitrana

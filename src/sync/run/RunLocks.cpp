@@ -34,12 +34,16 @@ bool RunLocks::acquireAll(const Settings &settings, const std::function<void(Con
 {
     // A lock refused or a link failing gives back the ones already taken.
     auto giveBack = qScopeGuard([this] { releaseAll(); });
+    m_busyHolder.reset();
     for (Held &held : m_locks) {
         if (prepare)
             prepare(held.lock.link());
         try {
-            if (!held.lock.acquire(held.name(settings)))
+            if (!held.lock.acquire(held.name(settings))) {
+                // Only a run that is skipped asks: the history names who kept it waiting.
+                m_busyHolder = held.lock.holder(held.name(settings));
                 return false;
+            }
         } catch (const DbError &e) {
             if (!held.mayBeRefused || e.errorNumber() != lockRefusedByServer)
                 throw;
@@ -58,6 +62,12 @@ void RunLocks::releaseAll()
 {
     for (Held &held : m_locks)
         held.lock.release();
+}
+
+void RunLocks::confirmAll()
+{
+    for (Held &held : m_locks)
+        held.lock.confirm();
 }
 
 bool RunLocks::lost() const

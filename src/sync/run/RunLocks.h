@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace vitrana {
@@ -31,6 +32,12 @@ public:
     bool acquireAll(const Settings &settings, const std::function<void(Connection &)> &prepare = {});
     /// Gives back every lock still held on the link that took it. Never throws.
     void releaseAll();
+    /// Asks each link that holds a lock whether it still does (RunLock::confirm); a lock found with
+    /// another session counts as lost. Throws DbError, the link lost when it broke.
+    void confirmAll();
+    /// Who held the lock that the last acquireAll() could not take; nothing when it took them all
+    /// or the server could not say.
+    std::optional<LockHolder> busyHolder() const { return m_busyHolder; }
     /// A lock was taken and the link that held it is gone since (RunLock::lost()).
     bool lost() const;
     /// The link whose lock is lost; nullptr while none is.
@@ -54,6 +61,7 @@ private:
     std::vector<Held> m_locks;
     QStringList m_warnings;
     bool m_refusalWarned{false};
+    std::optional<LockHolder> m_busyHolder;
 };
 
 } // namespace vitrana

@@ -58,12 +58,15 @@ struct RunSummary
     QList<RunStep> failedSteps;     ///< steps that reported an error, in run order
     std::optional<RunStep> stoppedAt; ///< the step whose error ended the run early
     bool stopRequested{false};      ///< the program was asked to stop during the run
+    /// Another run held a lock: this one did nothing (RunLocks::busyMessage).
+    bool skipped{false};
+    QString heldBy;                 ///< who held it ("conexão 1234 em host:porta"); empty when unknown
     QString lastError;              ///< the own message of the last error a step reported
     qint64 milliseconds{0};
     QDateTime finished;             ///< UTC; when the run ended (shown in local time)
 
     /// No step reported an error, no row failed and the run went to its end.
-    bool ok() const { return failedSteps.isEmpty() && !stoppedAt && !stopRequested && failures.isEmpty(); }
+    bool ok() const { return failedSteps.isEmpty() && !stoppedAt && !stopRequested && !skipped && failures.isEmpty(); }
     /// An ok run that found nothing to do: no row sent, received, pushed or failed.
     bool idle() const;
     /// Catalogue rows sent to the shop (new, changed, unchanged and hidden ones switched off).
