@@ -5,7 +5,9 @@
 // and 50, reading each one's rows by itself against reading them ahead.
 //
 //   SYNC_BENCH_ROWS=5000 build/bench/sync_bench      (run it through scripts/bench)
+//   SYNC_BENCH_IDLE=100000 build/bench/sync_bench    the idle case alone (IdleBench.cpp)
 #include "FaultProxy.h"
+#include "IdleBench.h"
 #include "SyncSetup.h"
 
 #include "data/Cad.h"
@@ -149,6 +151,8 @@ void importEach(int n, bool rowByRow, test::FaultProxy *proxy)
 int main(int argc, char **argv)
 {
     QCoreApplication app{argc, argv};
+    if (const int idle = qEnvironmentVariableIntValue("SYNC_BENCH_IDLE"); idle > 0)
+        return bench::runIdleBench(idle);
     const int n = qEnvironmentVariableIntValue("SYNC_BENCH_ROWS") > 0 ? qEnvironmentVariableIntValue("SYNC_BENCH_ROWS")
                                                                        : 5000;
     test::SyncSetup setup;

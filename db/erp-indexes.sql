@@ -79,7 +79,7 @@ SET @add = (SELECT IF(COUNT(*) = 0, 'CREATE INDEX items_condicao_condicao ON ite
   WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = 'items_condicao' AND COLUMN_NAME = 'condicao' AND SEQ_IN_INDEX = 1);
 PREPARE add_index FROM @add; EXECUTE add_index; DEALLOCATE PREPARE add_index;
 
--- est_items.produto: looked up for each imported row.
+-- est_items.produto: looked up for each product sent (its stock).
 SET @add = (SELECT IF(COUNT(*) = 0, 'CREATE INDEX est_items_produto ON est_items (produto)', 'DO 0') FROM information_schema.STATISTICS
   WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = 'est_items' AND COLUMN_NAME = 'produto' AND SEQ_IN_INDEX = 1);
 PREPARE add_index FROM @add; EXECUTE add_index; DEALLOCATE PREPARE add_index;

@@ -31,9 +31,10 @@ QString selectWithVersion(const SentFlag &flag, const QStringList &columns)
 }
 
 /// The products to send: flagged on their own row or on their price in the configured table. The
-/// list has always read
+/// list used to read (the version columns aside)
 ///
-///     select produto.*, <price, model, stock and versions>
+///     select produto.*, i.valor as preco, modelo.descricao as descmodelo ,
+///     (select sum(quantidade) from est_items where est_items.produto = produto.codigo) as estoque
 ///     from produto
 ///     left outer join items_tabela i on i.produto = produto.codigo and i.tabela = :tabela
 ///     left outer join modelo on modelo.codigo = produto.modelo

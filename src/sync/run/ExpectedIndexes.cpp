@@ -123,7 +123,7 @@ QList<ExpectedIndex> missingIndexes(Connection &connection, IndexSide side)
 QString missingIndexWarning(const ExpectedIndex &index)
 {
     const QString why = index.flag ? u"cada sincronização lê a tabela inteira para achar o que mudou"_s
-                                   : u"cada linha importada lê a tabela inteira para achar a sua"_s;
+                                   : u"cada linha sincronizada lê a tabela inteira para achar a sua"_s;
     return u"Coluna sem índice no banco %1: %2.%3; %4. Para criar o índice: %5;"_s.arg(
         index.side == IndexSide::Erp ? u"do ERP"_s : u"da loja"_s, index.table, index.column, why, index.statement());
 }

@@ -11,9 +11,9 @@ class Connection;
 enum class IndexSide { Erp, Shop };
 
 /// A column that runs find rows by and that wants an index beginning with it: a sync flag, which
-/// every run reads to find what changed, or a column an import looks a row up by. Neither schema
-/// is ours, so the program only names what is missing; db/erp-indexes.sql and db/shop-indexes.sql
-/// hold the same statements.
+/// every run reads to find what changed, or a column a row imported or sent is looked up by.
+/// Neither schema is ours, so the program only names what is missing; db/erp-indexes.sql and
+/// db/shop-indexes.sql hold the same statements.
 struct ExpectedIndex
 {
     IndexSide side;
@@ -22,7 +22,7 @@ struct ExpectedIndex
     /// The index's own name and column list, which may hold more than the column.
     QString name;
     QString columns;
-    /// A flag read by every run (true), or a lookup of each imported row.
+    /// A flag read by every run (true), or a lookup made for each row imported or sent.
     bool flag;
 
     /// "CREATE INDEX <name> ON <table> (<columns>)".

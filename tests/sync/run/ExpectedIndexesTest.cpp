@@ -61,7 +61,7 @@ TEST_F(ExpectedIndexesTest, AColumnThatBeginsNoIndexIsNamedWithTheStatementThatA
     EXPECT_EQ(erpMissing[0].statement(), u"CREATE INDEX marca_sincronizado ON marca (sincronizado)"_s);
     EXPECT_EQ(erpMissing[1].statement(), u"CREATE INDEX pedido_sincronizado ON pedido (sincronizado, id_integracao)"_s);
     EXPECT_EQ(missingIndexWarning(erpMissing[2]),
-              u"Coluna sem índice no banco do ERP: cliente.cpf; cada linha importada lê a tabela inteira para achar "
+              u"Coluna sem índice no banco do ERP: cliente.cpf; cada linha sincronizada lê a tabela inteira para achar "
               "a sua. Para criar o índice: CREATE INDEX cliente_cpf ON cliente (cpf);"_s);
     EXPECT_EQ(missingIndexWarning(shopMissing[0]),
               u"Coluna sem índice no banco da loja: oc_order.sincronizado; cada sincronização lê a tabela inteira "
