@@ -5,8 +5,10 @@
 // and 50, reading each one's rows by itself against reading them ahead.
 //
 //   SYNC_BENCH_ROWS=5000 build/bench/sync_bench      (run it through scripts/bench)
+//   SYNC_BENCH_IDLE=100000 build/bench/sync_bench    the idle case alone (IdleBench.cpp)
 //   SYNC_BENCH_IMPORT=1000 build/bench/sync_bench    only the import over a remote shop link
 #include "FaultProxy.h"
+#include "IdleBench.h"
 #include "ImportBench.h"
 #include "SyncSetup.h"
 
@@ -154,6 +156,8 @@ int main(int argc, char **argv)
     // SYNC_BENCH_IMPORT=<orders>: only the import over a remote shop link (ImportBench.cpp).
     if (const int orders = qEnvironmentVariableIntValue("SYNC_BENCH_IMPORT"); orders > 0)
         return bench::importBench(orders);
+    if (const int idle = qEnvironmentVariableIntValue("SYNC_BENCH_IDLE"); idle > 0)
+        return bench::runIdleBench(idle);
     const int n = qEnvironmentVariableIntValue("SYNC_BENCH_ROWS") > 0 ? qEnvironmentVariableIntValue("SYNC_BENCH_ROWS")
                                                                        : 5000;
     test::SyncSetup setup;

@@ -1,7 +1,8 @@
 # shellcheck shell=bash
 # Demo databases on the throw-away server (scripts/lib/testserver.sh must be started first).
 #
-#   vitrana_demo_load                 creates vitrana_erp and vitrana_shop from db/ and db/demo/
+#   vitrana_demo_load                 creates vitrana_erp and vitrana_shop from db/ (with the
+#                                     recommended indexes) and db/demo/
 #   vitrana_demo_config FILE [K=V..]  writes a settings file for them (mode 600); extra KEY=VALUE
 #                                     pairs replace or add keys
 
@@ -17,8 +18,11 @@ vitrana_demo_load() {
     root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
     vitrana_demo_sql -e "CREATE DATABASE $vitrana_demo_erp CHARACTER SET latin1; CREATE DATABASE $vitrana_demo_shop CHARACTER SET utf8;"
     vitrana_demo_sql "$vitrana_demo_erp" <"$root/db/erp.sql"
+    # The indexes the README asks an operator to add, as a new set-up has them.
+    vitrana_demo_sql "$vitrana_demo_erp" <"$root/db/erp-indexes.sql"
     vitrana_demo_sql "$vitrana_demo_erp" <"$root/db/demo/erp-demo.sql"
     vitrana_demo_sql "$vitrana_demo_shop" <"$root/db/shop.sql"
+    vitrana_demo_sql "$vitrana_demo_shop" <"$root/db/shop-indexes.sql"
     vitrana_demo_sql "$vitrana_demo_shop" <"$root/db/demo/shop-demo.sql"
 }
 

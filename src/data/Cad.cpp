@@ -30,6 +30,35 @@ QString selectWithVersion(const SentFlag &flag, const QStringList &columns)
            + flag.versionColumn(QStringLiteral("versao"), flag.table()) + QStringLiteral(" from ") + flag.table();
 }
 
+/// The products to send: flagged on their own row or on their price in the configured table. The
+/// list used to read (the version columns aside)
+///
+///     select produto.*, i.valor as preco, modelo.descricao as descmodelo ,
+///     (select sum(quantidade) from est_items where est_items.produto = produto.codigo) as estoque
+///     from produto
+///     left outer join items_tabela i on i.produto = produto.codigo and i.tabela = :tabela
+///     left outer join modelo on modelo.codigo = produto.modelo
+///     where  ((produto.sincronizado = 'N') or (i.sincronizado = 'N'))
+///
+/// but an `or` across two tables is served by no index: each run read the whole catalogue, price
+/// by price, to find nothing. Here each flag has its own select, which an index on that
+/// `sincronizado` serves, and the union drops the second copy of a product that both flag: the
+/// same rows, in the order of their code.
+QString productList()
+{
+    const QString select =
+        lines({"select produto.*, i.valor as preco, modelo.descricao as descmodelo ,",
+               "(select sum(quantidade) from est_items where est_items.produto = produto.codigo) as estoque,"})
+        + u'\n' + produtoSent().versionColumn(QStringLiteral("versao"), QStringLiteral("produto"))
+        + QStringLiteral(",\n") + precoSent().versionColumn(QStringLiteral("versao_preco"), QStringLiteral("i"))
+        + u'\n'
+        + lines({"from produto",
+                 "left outer join items_tabela i on i.produto = produto.codigo and i.tabela = :tabela",
+                 "left outer join modelo on modelo.codigo = produto.modelo"});
+    return select + QStringLiteral("\nwhere produto.sincronizado = 'N'\nunion\n") + select
+           + QStringLiteral("\nwhere i.sincronizado = 'N'\norder by codigo");
+}
+
 QStringList columns(std::initializer_list<const char *> names)
 {
     QStringList out;
@@ -178,18 +207,7 @@ Cad::Cad()
              selectWithVersion(grupoSent()) + QStringLiteral("\nwhere sincronizado = 'N'"), grupoColumns}
     , qsubgrupo{con, QStringLiteral("qsubgrupo"),
                 selectWithVersion(subgrupoSent()) + QStringLiteral("\nwhere sincronizado = 'N'"), subgrupoColumns}
-    , qproduto{con, QStringLiteral("qproduto"),
-               lines({"select produto.*, i.valor as preco, modelo.descricao as descmodelo ,",
-                      "(select sum(quantidade) from est_items where est_items.produto = produto.codigo) as estoque,"})
-                   + u'\n' + produtoSent().versionColumn(QStringLiteral("versao"), QStringLiteral("produto"))
-                   + QStringLiteral(",\n")
-                   + precoSent().versionColumn(QStringLiteral("versao_preco"), QStringLiteral("i")) + u'\n'
-                   + lines({
-                      "from produto",
-                      "left outer join items_tabela i on i.produto = produto.codigo and i.tabela = :tabela",
-                      "left outer join modelo on modelo.codigo = produto.modelo",
-                      "where  ((produto.sincronizado = 'N') or (i.sincronizado = 'N'))"}),
-               produtoColumns}
+    , qproduto{con, QStringLiteral("qproduto"), productList(), produtoColumns}
     , qsituacaopedidos{con, QStringLiteral("qsituacaopedidos"),
                        lines({"select pedido.codigo, pedido.id_integracao,", "pedido.status, pedido.situacao_pedido,",
                               "pedido.data, pedido.hora",

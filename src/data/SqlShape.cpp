@@ -384,6 +384,44 @@ QString writtenTable(const QByteArray &sql)
     return {};
 }
 
+QStringList unionSelects(const QString &select)
+{
+    const QByteArray sql = select.toUtf8();
+    Reader r{sql};
+    // Where each select of the union starts and ends, in bytes of the text.
+    QList<std::pair<qsizetype, qsizetype>> spans;
+    qsizetype start = 0;
+    for (size_t i = 0; i < r.size(); ++i) {
+        const Token &t = r.token(i);
+        if (t.depth != 0 || t.kind != Token::Word || r.text(t).compare("union", Qt::CaseInsensitive) != 0)
+            continue;
+        spans.append({start, t.begin});
+        start = t.end;
+        if (i + 1 < r.size()) {
+            const QByteArray next = r.text(r.token(i + 1));
+            if (next.compare("all", Qt::CaseInsensitive) == 0 || next.compare("distinct", Qt::CaseInsensitive) == 0)
+                start = r.token(++i).end;
+        }
+    }
+    if (spans.isEmpty())
+        return {select};
+    qsizetype end = sql.size();
+    for (size_t i = 0; i < r.size(); ++i) {
+        const Token &t = r.token(i);
+        if (t.begin < start || t.depth != 0 || t.kind != Token::Word)
+            continue;
+        if (r.text(t).compare("order", Qt::CaseInsensitive) == 0 || r.text(t).compare("limit", Qt::CaseInsensitive) == 0) {
+            end = t.begin;
+            break;
+        }
+    }
+    spans.append({start, end});
+    QStringList selects;
+    for (const auto &[from, to] : std::as_const(spans))
+        selects << QString::fromUtf8(sql.mid(from, to - from)).trimmed();
+    return selects;
+}
+
 QString countingSelect(const QString &select)
 {
     const QByteArray sql = select.toUtf8();

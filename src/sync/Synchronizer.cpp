@@ -6,11 +6,13 @@
 #include "data/Cad.h"
 #include "sync/run/ActivityLog.h"
 #include "sync/run/Clock.h"
+#include "sync/run/ExpectedIndexes.h"
 #include "sync/run/ConnectionSetup.h"
 #include "sync/catalogue/CataloguePhases.h"
 #include "sync/imports/ImportPhases.h"
 #include "sync/run/RowKinds.h"
 #include "sync/run/RunContext.h"
+#include "sync/run/RunMemory.h"
 #include "sync/run/RunView.h"
 #include "text/Error.h"
 
@@ -327,6 +329,28 @@ void Synchronizer::runSteps(const ModeFrame &frame, RunContext &run)
     show(frame.done);
 }
 
+void Synchronizer::warnMissingIndexes()
+{
+    const std::pair<Connection *, IndexSide> links[]{{&m_cad.con, IndexSide::Erp},
+                                                     {&m_cad.con_externo, IndexSide::Shop}};
+    for (const auto &[link, side] : links) {
+        // A link the run did not open (WordPress mode may leave the shop's closed) is not opened
+        // for advice.
+        if (!link->isOpen() || link->isLost())
+            continue;
+        try {
+            const QList<ExpectedIndex> missing = missingIndexes(*link, side);
+            // An index added since is remembered as such, so that its loss is told again.
+            for (const ExpectedIndex &index : expectedIndexes(side))
+                warnOnce(m_log, m_memory, index.memoryName(),
+                         missing.contains(index) ? missingIndexWarning(index) : QString{});
+        } catch (const std::exception &) {
+            // The run's own statements went through; a login that cannot read information_schema
+            // changes nothing of what it did.
+        }
+    }
+}
+
 void Synchronizer::finish(RunSummary &summary, qint64 milliseconds)
 {
     summary.milliseconds = milliseconds;
@@ -340,6 +364,7 @@ void Synchronizer::finish(RunSummary &summary, qint64 milliseconds)
         m_securityWarnings.discard();
     } else {
         m_securityWarnings.write(m_log, m_memory);
+        warnMissingIndexes();
         logLine(m_log, summary.text());
     }
     if (m_runEnded)

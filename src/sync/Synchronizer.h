@@ -84,6 +84,9 @@ private:
     /// having said so once per stretch of skips, when another run holds one.
     bool lockRun(const Settings &settings, const std::function<void(Connection &)> &prepare);
     void openParameters(const Settings &settings);
+    /// Logs each expected index the open links' databases lack, once per settings file and index
+    /// (RunMemory); a check that fails is let go, as it is advice.
+    void warnMissingIndexes();
 
     Cad &m_cad;
     Settings &m_settings;

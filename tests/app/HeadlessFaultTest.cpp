@@ -91,7 +91,7 @@ TEST_F(HeadlessFaultTest, AStalledOrRefusingShopExitsWithOneNamingTheLinkAndTheN
 // lands in one ERP only, and the run that found the shop taken exits with 3.
 TEST_F(HeadlessFaultTest, TwoErpsOnOneShopRunAtOnceImportEachOrderIntoOneOfThem)
 {
-    TestDatabase otherErp{{u"erp.sql"_s}};
+    TestDatabase otherErp{{u"erp.sql"_s, u"erp-indexes.sql"_s}};
     for (const TestDatabase *db : {&erp, &otherErp})
         db->exec(u"insert into parametros (empresa, boleto, cartao_avista, condicao, historico_venda) "
                  "values (1, 11, 12, 20, 7);"

@@ -222,10 +222,21 @@ TEST_F(HeadlessTest, StatusTellsWhatWaitsAndHowTheLastRunWentWithoutWriting)
               "(3, 2, 'N'), (4, 1, 'S');"
               "insert into oc_order (order_id, language_id, order_status_id, sincronizado) values (900, 1, 1, 'N'), "
               "(901, 1, 0, 'N')"_s); // 901: a checkout not yet placed
+    // One flag of each side without its index: named with the statement that adds it.
+    erp.exec(u"drop index marca_sincronizado on marca"_s);
+    shop.exec(u"drop index oc_order_sincronizado on oc_order"_s);
+    const QStringList missingIndexes{
+        u"Coluna sem índice no banco do ERP: marca.sincronizado; cada sincronização lê a tabela inteira para achar "
+        "o que mudou. Para criar o índice: CREATE INDEX marca_sincronizado ON marca (sincronizado);"_s,
+        u"Coluna sem índice no banco da loja: oc_order.sincronizado; cada sincronização lê a tabela inteira para "
+        "achar o que mudou. Para criar o índice: CREATE INDEX oc_order_sincronizado ON oc_order (sincronizado);"_s};
     const QString erpBefore = erp.dump();
     const QString shopBefore = shop.dump();
 
     const Outcome text = run({u"--status"_s, u"--config"_s, configPath()});
+    for (const QString &warning : missingIndexes)
+        EXPECT_TRUE(text.out.split(u'\n').contains(warning)) << warning.toStdString() << "\n" << text.out.toStdString();
+    EXPECT_FALSE(text.out.contains(u"cliente.cpf"_s)) << "an index that is there is not named";
     EXPECT_EQ(text.exitCode, 0) << text.out.toStdString() << text.err.toStdString();
     for (const QString &line :
          {u"Conexões: ERP: conectado, sem criptografia; loja: conectado, sem criptografia"_s,
@@ -246,6 +257,10 @@ TEST_F(HeadlessTest, StatusTellsWhatWaitsAndHowTheLastRunWentWithoutWriting)
     for (const auto &[key, count] : expected)
         EXPECT_EQ(pending[QString::fromLatin1(key)].toInt(-1), count) << key;
     EXPECT_TRUE(status[u"last_run"_s].isNull());
+    QStringList warnings;
+    for (const QJsonValue &warning : status[u"warnings"_s].toArray())
+        warnings << warning.toString();
+    EXPECT_EQ(warnings, missingIndexes);
     EXPECT_EQ(erp.dump(), erpBefore);
     EXPECT_EQ(shop.dump(), shopBefore);
 

@@ -113,3 +113,23 @@ TEST(SqlShape, CountingSelectKeepsTheListsFilters)
     EXPECT_EQ(countingSelect(u"select distinct grupo from subgrupo"_s),
               u"select count(*) as total from (select distinct grupo from subgrupo) as lista"_s);
 }
+
+TEST(SqlShape, UnionSelectsSplitsAtTheTopLevelOnly)
+{
+    const std::pair<QString, QStringList> cases[] = {
+        {u"select a from t where f = 'N'"_s, {u"select a from t where f = 'N'"_s}},
+        // A plain select keeps its own order and limit.
+        {u"select a from t where f = 'N' order by a limit 3"_s, {u"select a from t where f = 'N' order by a limit 3"_s}},
+        {u"select a from t where f = 'N'\nunion\nselect a from u where g = 'N'\norder by a"_s,
+         {u"select a from t where f = 'N'"_s, u"select a from u where g = 'N'"_s}},
+        {u"select 1 UNION ALL select 2 union distinct select 3 limit 5"_s,
+         {u"select 1"_s, u"select 2"_s, u"select 3"_s}},
+        // A union inside a subselect, a quoted text or a comment is no union of the statement.
+        {u"select a from t where a in (select b from u union select c from v) and x = 'union' -- union\n"_s,
+         {u"select a from t where a in (select b from u union select c from v) and x = 'union' -- union\n"_s}},
+        {u"select (select 1 order by 1) as n, a from t where b = 'ó' union select 2, a from u where b = :b"_s,
+         {u"select (select 1 order by 1) as n, a from t where b = 'ó'"_s, u"select 2, a from u where b = :b"_s}},
+    };
+    for (const auto &[select, selects] : cases)
+        EXPECT_EQ(unionSelects(select), selects) << select.toStdString();
+}

@@ -390,8 +390,8 @@ protected:
 
     QString erpPassword;
 
-    test::TestDatabase erp{{u"erp.sql"_s}};
-    test::TestDatabase shop{{u"shop.sql"_s}};
+    test::TestDatabase erp{{u"erp.sql"_s, u"erp-indexes.sql"_s}};
+    test::TestDatabase shop{{u"shop.sql"_s, u"shop-indexes.sql"_s}};
 };
 
 } // namespace

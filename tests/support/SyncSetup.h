@@ -35,8 +35,8 @@ public:
     /// open, as the run hands them to its phases.
     RunContext &context(ShopMode mode = ShopMode::OpenCart);
 
-    TestDatabase erp{{QStringLiteral("erp.sql")}};
-    TestDatabase shop{{QStringLiteral("shop.sql")}};
+    TestDatabase erp{{QStringLiteral("erp.sql"), QStringLiteral("erp-indexes.sql")}};
+    TestDatabase shop{{QStringLiteral("shop.sql"), QStringLiteral("shop-indexes.sql")}};
     RecordingView view;
     FixedClock clock;
     Core core{view, clock};

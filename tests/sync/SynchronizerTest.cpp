@@ -4,6 +4,9 @@
 #include "sync/run/ConnectionSetup.h"
 #include "sync/LogBook.h"
 #include "sync/run/RunLock.h"
+#include "sync/run/RunMemory.h"
+
+#include <QHash>
 
 #include <QTimer>
 
@@ -284,6 +287,67 @@ TEST_F(RunFrameTest, AnIdleRunSendsSixStatementsToTheErpAndThreeToTheShop)
         syncTimer.stop();
     }
     EXPECT_EQ(erp.scalar(u"select count(*) from pedido where sincronizado = 0"_s), u"1"_s);
+}
+
+// A database without the indexes the runs expect is told in the activity log: once per settings
+// file and index, shared across processes through the local store, and only by a run that had
+// something to do, so that an idle run stays at its statements and leaves the log alone.
+TEST_F(RunFrameTest, AMissingIndexIsLoggedOncePerSettingsFileAndNeverByAnIdleRun)
+{
+    class SharedMemory : public RunMemory
+    {
+    public:
+        QString recall(const QString &name) override { return texts.value(name); }
+        void remember(const QString &name, const QString &text) override { texts[name] = text; }
+        QHash<QString, QString> texts;
+    } memory;
+    sync.setMemory(&memory);
+    erp.exec(u"drop index marca_sincronizado on marca; drop index cliente_cpf on cliente"_s);
+    shop.exec(u"drop index oc_order_sincronizado on oc_order"_s);
+    const auto warnings = [this] {
+        return erp.scalar(u"select count(*) from log_monitor where descricao like 'Coluna sem índice%'"_s).toInt();
+    };
+    const auto warned = [this](const QString &column) {
+        return erp.scalar(u"select count(*) from log_monitor where descricao like 'Coluna sem índice no banco %%: %1;%%'"_s
+                              .arg(column))
+            .toInt();
+    };
+
+    const quint64 erp0 = cad.con.statementCount();
+    const quint64 shop0 = cad.con_externo.statementCount();
+    sync.requestRun();
+    ASSERT_FALSE(sync.lastRunFailed()) << view.balloons().join(u'\n').toStdString();
+    EXPECT_TRUE(sync.lastSummary().idle());
+    EXPECT_LE(cad.con.statementCount() - erp0, 6u);
+    EXPECT_LE(cad.con_externo.statementCount() - shop0, 3u);
+    EXPECT_EQ(logRows(erp), 0) << "an idle run neither checks nor warns";
+
+    for (int brand = 1; brand <= 2; ++brand) {
+        SCOPED_TRACE(brand);
+        erp.exec(u"insert into marca (codigo, descricao, sincronizado) values (%1, 'M', 'N')"_s.arg(brand));
+        syncTimer.stop();
+        sync.requestRun();
+        ASSERT_FALSE(sync.lastRunFailed()) << view.balloons().join(u'\n').toStdString();
+        EXPECT_EQ(warned(u"marca.sincronizado"_s), 1);
+        EXPECT_EQ(warned(u"cliente.cpf"_s), 1);
+        EXPECT_EQ(warned(u"oc_order.sincronizado"_s), 1);
+        EXPECT_EQ(warnings(), 3) << "the second run, as another process would, finds them remembered";
+    }
+    EXPECT_EQ(erp.scalar(u"select descricao from log_monitor where descricao like '%%marca.sincronizado%%'"_s),
+              u"Coluna sem índice no banco do ERP: marca.sincronizado; cada sincronização lê a tabela inteira para "
+              "achar o que mudou. Para criar o índice: CREATE INDEX marca_sincronizado ON marca (sincronizado);"_s);
+
+    // An index added and lost again is told again.
+    erp.exec(u"create index marca_sincronizado on marca (sincronizado)"_s);
+    erp.exec(u"insert into marca (codigo, descricao, sincronizado) values (3, 'M', 'N')"_s);
+    syncTimer.stop();
+    sync.requestRun();
+    erp.exec(u"drop index marca_sincronizado on marca; insert into marca (codigo, descricao, sincronizado) "
+             "values (4, 'M', 'N')"_s);
+    syncTimer.stop();
+    sync.requestRun();
+    EXPECT_EQ(warned(u"marca.sincronizado"_s), 2);
+    EXPECT_EQ(warnings(), 4);
 }
 
 // Over a remote shop link each new link costs several round trips and prepares its statements

@@ -21,7 +21,15 @@ class Query;
 ///     limit 250
 ///
 /// with `:apos` below every key on the first page and the last key of the page before on the
-/// next. A page is read only after a full one. The whole list is counted (count()) by the server
+/// next. A list that is a union (each select ending in its where clause, the whole perhaps in
+/// the key's order) is paged select by select and the union's first rows kept:
+///
+///     (<first select> and produto.codigo > :apos order by produto.codigo limit 250)
+///     union
+///     (<second select> and produto.codigo > :apos order by produto.codigo limit 250)
+///     order by codigo
+///     limit 250
+/// A page is read only after a full one. The whole list is counted (count()) by the server
 /// only when the first page is full, through countRows (ListCount) over the list's own text:
 ///
 ///     select count(*) as total from ... where ...    (see countingSelect)

@@ -6,6 +6,7 @@
 #include "data/Cad.h"
 #include "data/Connection.h"
 #include "data/Query.h"
+#include "data/SqlShape.h"
 #include "sync/run/ActivityLog.h"
 #include "sync/catalogue/CatalogueChunk.h"
 #include "sync/verify/CatalogueCompare.h"
@@ -254,7 +255,8 @@ void ShopVerifier::compareCatalogue(RunContext &run, VerifyReport &report)
             continue;
         VerifyReport::Kind result{.name = kind.key, .inStep = 0, .differ = 0, .rows = {}};
         const Query &list = m_cad.*kind.list;
-        const QString select = list.sql();
+        // A list that is a union selects the same columns in each select; the first serves.
+        const QString select = unionSelects(list.sql()).constFirst();
         const qsizetype where = select.lastIndexOf(u"\nwhere"_s);
         if (where < 0)
             throw Error{u"%1: a lista não tem filtro"_s.arg(list.name())};

@@ -5,6 +5,7 @@
 #include "config/Settings.h"
 #include "data/Cad.h"
 #include "sync/run/ErpEngines.h"
+#include "sync/run/ExpectedIndexes.h"
 #include "sync/run/ActivityLog.h"
 #include "sync/run/ConnectionSetup.h"
 #include "sync/imports/ImportPhases.h"
@@ -128,6 +129,17 @@ SyncStatus readSyncStatus(Cad &cad, const Settings &settings)
         if (!warning.isEmpty())
             status.warnings << warning;
     countPending(cad, settings, status);
+    const std::pair<Connection *, IndexSide> sides[]{{&cad.con, IndexSide::Erp}, {&cad.con_externo, IndexSide::Shop}};
+    for (const auto &[link, side] : sides) {
+        if (!(side == IndexSide::Erp ? status.erp : status.shop).reachable)
+            continue;
+        try {
+            for (const ExpectedIndex &index : missingIndexes(*link, side))
+                status.warnings << missingIndexWarning(index);
+        } catch (const std::exception &e) {
+            status.errors << u"índices: "_s + errorText(e);
+        }
+    }
     if (status.erp.reachable) {
         try {
             if (const QString loose = nonTransactionalWarning(nonTransactionalOrderTables(cad.con)); !loose.isEmpty())

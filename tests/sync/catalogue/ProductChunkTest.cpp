@@ -9,6 +9,7 @@
 
 #include "data/Cad.h"
 #include "data/Connection.h"
+#include "data/SqlShape.h"
 #include "sync/catalogue/CataloguePhases.h"
 #include "sync/run/RunContext.h"
 
@@ -39,6 +40,7 @@ protected:
 
     void sendBoth(int chunk = 37)
     {
+        expectListAsSingleSelect();
         reference.send(GetParam().mode, chunk, sendProducts);
         chunked.send(GetParam().mode, chunk, sendProducts);
     }
@@ -51,6 +53,24 @@ protected:
         EXPECT_EQ(firstDifference(shopReference, dumpDatabase(chunked.setup.shop)), QString{}) << "shop";
         EXPECT_EQ(firstDifference(dumpDatabase(reference.setup.erp), dumpDatabase(chunked.setup.erp)), QString{})
             << "ERP";
+    }
+
+    /// The product list holds the codes the single select with an `or` across both flags holds.
+    void expectListAsSingleSelect()
+    {
+        const QString list = reference.setup.cad.qproduto.sql();
+        const QString first = unionSelects(list).constFirst();
+        const QString single = first.left(first.lastIndexOf(u"\nwhere"_s))
+                               + u"\nwhere  ((produto.sincronizado = 'N') or (i.sincronizado = 'N'))"_s;
+        const QString codes = u"set statement group_concat_max_len = 1073741824 for "
+                               "select ifnull(group_concat(codigo order by codigo), '') from (%1) as lista"_s;
+        const QString tabela = QString::number(reference.setup.settings.tabela);
+        TestDatabase &db = reference.setup.erp;
+        const QString expected = db.scalar(codes.arg(single).replace(u":tabela"_s, tabela));
+        EXPECT_EQ(db.scalar(codes.arg(list).replace(u":tabela"_s, tabela)), expected);
+        EXPECT_EQ(db.scalar(u"select count(*) from (%1) as lista"_s.arg(list).replace(u":tabela"_s, tabela)),
+                  QString::number(expected.isEmpty() ? 0 : expected.count(u',') + 1))
+            << "each product once";
     }
 
     QString literal(const QString &text) { return u'\'' + text + u'\''; }

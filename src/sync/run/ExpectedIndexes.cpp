@@ -1,0 +1,131 @@
+// The expected indexes: the columns runs find rows by, and which of them a database leaves
+// without an index. Reads the information_schema of the ERP server (con) or the shop server
+// (con_externo); changes nothing.
+#include "sync/run/ExpectedIndexes.h"
+
+#include "data/Connection.h"
+#include "data/Query.h"
+
+#include <QSet>
+
+using namespace Qt::StringLiterals;
+
+namespace vitrana {
+
+namespace {
+
+/// Each expected column that exists (indexada 0), and the first column of every index (1), of
+/// the tables named in %1 (SQL literals of ours).
+const QString indexedColumns =
+    u"select TABLE_NAME as tabela, COLUMN_NAME as coluna, 0 as indexada from information_schema.COLUMNS "
+    "where TABLE_SCHEMA = database() and TABLE_NAME in (%1) "
+    "union all "
+    "select TABLE_NAME, COLUMN_NAME, 1 from information_schema.STATISTICS "
+    "where TABLE_SCHEMA = database() and TABLE_NAME in (%1) and SEQ_IN_INDEX = 1"_s;
+
+ExpectedIndex erpFlag(const char *table, const char *columns = "sincronizado")
+{
+    const QString t = QString::fromLatin1(table);
+    return {IndexSide::Erp, t, u"sincronizado"_s, t + u"_sincronizado"_s, QString::fromLatin1(columns), true};
+}
+
+ExpectedIndex erpLookup(const char *table, const char *column)
+{
+    const QString t = QString::fromLatin1(table);
+    const QString c = QString::fromLatin1(column);
+    return {IndexSide::Erp, t, c, (t + u'_' + c).toLower(), c, false};
+}
+
+ExpectedIndex shopIndex(const char *table, const char *column, bool flag)
+{
+    const QString t = QString::fromLatin1(table);
+    const QString c = QString::fromLatin1(column);
+    return {IndexSide::Shop, t, c, t + u'_' + c, c, flag};
+}
+
+/// A table or column name as the server may spell it back (a server that folds table names to
+/// lower case, columns compared as the server compares them).
+QString folded(const QString &table, const QString &column)
+{
+    return table.toLower() + u'.' + column.toLower();
+}
+
+} // namespace
+
+QString ExpectedIndex::statement() const
+{
+    return u"CREATE INDEX %1 ON %2 (%3)"_s.arg(name, table, columns);
+}
+
+QString ExpectedIndex::memoryName() const
+{
+    return u"indice_ausente_%1.%2"_s.arg(table, column).toLower();
+}
+
+QList<ExpectedIndex> expectedIndexes(IndexSide side)
+{
+    if (side == IndexSide::Erp)
+        return {
+            erpFlag("marca"),
+            erpFlag("unidade"),
+            erpFlag("grupo"),
+            erpFlag("subgrupo"),
+            erpFlag("produto"),
+            erpFlag("items_tabela"),
+            // The status push reads the shop's orders not yet pushed; the ERP's own orders keep a
+            // 0 there for ever, and the second column passes them by.
+            erpFlag("pedido", "sincronizado, id_integracao"),
+            erpLookup("pedido", "id_integracao"),
+            erpLookup("cliente", "id_internet"),
+            erpLookup("cliente", "cpf"),
+            erpLookup("cliente", "email"),
+            erpLookup("items_pedido", "pedido"),
+            erpLookup("parcelas_pedido", "pedido"),
+            erpLookup("items_condicao", "condicao"),
+            erpLookup("est_items", "produto"),
+            erpLookup("BAIRRO", "NOME"),
+            erpLookup("CIDADE", "NOME"),
+            erpLookup("PAIS", "NOME"),
+        };
+    return {
+        shopIndex("oc_customer", "sincronizado", true),
+        shopIndex("oc_order", "sincronizado", true),
+        shopIndex("oc_address", "customer_id", false),
+        shopIndex("oc_order_product", "order_id", false),
+        shopIndex("oc_order_total", "order_id", false),
+        shopIndex("oc_order_history", "order_id", false),
+    };
+}
+
+QList<ExpectedIndex> missingIndexes(Connection &connection, IndexSide side)
+{
+    const QList<ExpectedIndex> expected = expectedIndexes(side);
+    QStringList tables;
+    for (const ExpectedIndex &index : expected)
+        if (!tables.contains(u'\'' + index.table + u'\''))
+            tables << u'\'' + index.table + u'\'';
+    Query q{connection, u"qindices"_s, indexedColumns.arg(tables.join(u", "_s))};
+    q.open();
+    QSet<QString> present;
+    QSet<QString> indexed;
+    for (q.first(); !q.eof(); q.next())
+        (q.asInteger(u"indexada"_s) ? indexed : present).insert(folded(q.asString(u"tabela"_s), q.asString(u"coluna"_s)));
+    q.close();
+    QList<ExpectedIndex> missing;
+    for (const ExpectedIndex &index : expected) {
+        const QString column = folded(index.table, index.column);
+        if (present.contains(column) && !indexed.contains(column))
+            missing << index;
+    }
+    return missing;
+}
+
+QString missingIndexWarning(const ExpectedIndex &index)
+{
+    const QString why = index.flag ? u"cada sincronização lê a tabela inteira para achar o que mudou"_s
+                                   : u"cada linha sincronizada lê a tabela inteira para achar a sua"_s;
+    return u"Coluna sem índice no banco %1: %2.%3; %4. Para criar o índice: %5;"_s.arg(
+        index.side == IndexSide::Erp ? u"do ERP"_s : u"da loja"_s, index.table, index.column, why, index.statement());
+}
+
+} // namespace vitrana
