@@ -1,9 +1,8 @@
 #include "FaultProxy.h"
+#include "OtherSession.h"
 #include "SyncFixture.h"
 
 #include "config/ConfigFile.h"
-#include "data/Connection.h"
-#include "data/Query.h"
 #include "sync/run/ConnectionSetup.h"
 #include "sync/run/RunLock.h"
 
@@ -456,13 +455,9 @@ TEST_F(HeadlessTest, SkippedStartsAreOneRecordOfTheHistoryNamingTheHolder)
     ConfigFile::write(configPath(), settings);
     erp.exec(u"insert into parametros (empresa) values (1)"_s);
     ASSERT_EQ(run({u"--sync"_s, u"--config"_s, configPath()}).exitCode, 0);
-    Connection other{u"outra"_s, {}};
-    other.setServer(erp.values());
-    Query take{other, u"q"_s, u"select get_lock(:nome, 0) as r, connection_id() as id"_s};
-    take.setParamText(u"nome"_s, RunLock::name(settings.erp.database, settings.empresa));
-    take.open();
-    ASSERT_EQ(take.asInteger(u"r"_s), 1);
-    const QString holder = u"conexão %1 em "_s.arg(take.asInteger(u"id"_s));
+    OtherSession other{erp};
+    ASSERT_TRUE(other.take(RunLock::name(settings.erp.database, settings.empresa)));
+    const QString holder = u"conexão %1 em "_s.arg(other.id());
 
     for (int i = 0; i < 2; ++i) {
         const Outcome skipped = run({u"--sync"_s, u"--config"_s, configPath()});

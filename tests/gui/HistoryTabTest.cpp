@@ -47,6 +47,18 @@ public:
     bool question(QWidget *, const QString &, const QString &) override { return false; }
 };
 
+/// The window over a run history of its own, in a folder of its own.
+struct HistoryWindow
+{
+    HistoryWindow() { window.core().monitor.open(dir.filePath(u"historico.sqlite"_s)); }
+    HistoryStore *store() { return window.core().monitor.store(); }
+
+    QTemporaryDir dir;
+    Clock clock;
+    SilentDialogs dialogs;
+    MainWindow window{clock, dialogs, dir.filePath(u"MONITOR.INI"_s)};
+};
+
 QXYSeries *series(QChart *chart, const QString &name)
 {
     for (QAbstractSeries *s : chart->series())
@@ -79,12 +91,9 @@ TEST(HistoryGrouping, RunsOfOneIntervalShareAPointWithTheLongestDurationAndTheRo
 
 TEST(HistoryTab, ComesAfterTheOtherTabsAndChartsSeededRunsWithTheFailedOnesMarked)
 {
-    QTemporaryDir dir;
-    Clock clock;
-    SilentDialogs dialogs;
-    MainWindow window{clock, dialogs, dir.filePath(u"MONITOR.INI"_s)};
-    window.core().monitor.open(dir.filePath(u"historico.sqlite"_s));
-    HistoryStore *store = window.core().monitor.store();
+    HistoryWindow history;
+    MainWindow &window = history.window;
+    HistoryStore *store = history.store();
     ASSERT_NE(store, nullptr);
 
     using O = RunRecord::Outcome;
@@ -137,12 +146,9 @@ TEST(HistoryTab, ComesAfterTheOtherTabsAndChartsSeededRunsWithTheFailedOnesMarke
 // A line through a single point paints nothing: the only run of the day must still show.
 TEST(HistoryTab, APeriodWithOneRunDrawsItsPoint)
 {
-    QTemporaryDir dir;
-    Clock clock;
-    SilentDialogs dialogs;
-    MainWindow window{clock, dialogs, dir.filePath(u"MONITOR.INI"_s)};
-    window.core().monitor.open(dir.filePath(u"historico.sqlite"_s));
-    HistoryStore *store = window.core().monitor.store();
+    HistoryWindow history;
+    MainWindow &window = history.window;
+    HistoryStore *store = history.store();
     ASSERT_NE(store, nullptr);
     HistoryTab *tab = window.historyTab();
     window.findChild<QTabWidget *>(u"PageControl1"_s)->setCurrentWidget(tab);
@@ -176,12 +182,9 @@ TEST(HistoryTab, ShowsTheRecordedInstantsInLocalTime)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.zone);
         const test::ZoneGuard zone{c.zone};
-        QTemporaryDir dir;
-        Clock clock;
-        SilentDialogs dialogs;
-        MainWindow window{clock, dialogs, dir.filePath(u"MONITOR.INI"_s)};
-        window.core().monitor.open(dir.filePath(u"historico.sqlite"_s));
-        HistoryStore *store = window.core().monitor.store();
+        HistoryWindow history;
+        MainWindow &window = history.window;
+        HistoryStore *store = history.store();
         ASSERT_NE(store, nullptr);
         store->record(record(30, RunRecord::Outcome::Ok, 1000, 1, 0)); // 11:30Z
         HistoryTab *tab = window.historyTab();
@@ -196,12 +199,9 @@ TEST(HistoryTab, ShowsTheRecordedInstantsInLocalTime)
 // details name the session that held the lock.
 TEST(HistoryTab, AStretchOfSkippedRunsIsOneRowNamingTheHolder)
 {
-    QTemporaryDir dir;
-    Clock clock;
-    SilentDialogs dialogs;
-    MainWindow window{clock, dialogs, dir.filePath(u"MONITOR.INI"_s)};
-    window.core().monitor.open(dir.filePath(u"historico.sqlite"_s));
-    HistoryStore *store = window.core().monitor.store();
+    HistoryWindow history;
+    MainWindow &window = history.window;
+    HistoryStore *store = history.store();
     ASSERT_NE(store, nullptr);
     store->record(record(40, RunRecord::Outcome::Ok, 1000, 1, 0));
     for (int minutesAgo : {30, 20, 10}) {

@@ -1,9 +1,9 @@
+#include "OtherSession.h"
 #include "QtPrinters.h"
 #include "TestDatabase.h"
 
 #include "config/ConfigFile.h"
 #include "config/Settings.h"
-#include "data/Connection.h"
 #include "data/Query.h"
 #include "gui/Desktop.h"
 #include "gui/Dialogs.h"
@@ -823,8 +823,7 @@ TEST_F(MainWindowRunTest, ARunResumedWithoutItsLockWritesNothing)
         SCOPED_TRACE(c.name);
         erp.exec(u"delete from marca; insert into marca (codigo, descricao, sincronizado) "
                  "values (1, 'A', 'N'), (2, 'B', 'N'), (3, 'C', 'N')"_s);
-        Connection other{u"outra"_s, {}};
-        other.setServer(erp.values());
+        test::OtherSession other{erp};
         bool paused = false;
         const auto hands = duringRun(window, [&] {
             // The brands are read and about to be written to the shop.
@@ -833,10 +832,7 @@ TEST_F(MainWindowRunTest, ARunResumedWithoutItsLockWritesNothing)
             paused = true;
             clock.paused += 6000;
             c.loseLock();
-            Query take{other, u"q"_s, u"select get_lock(:nome, 5) as r"_s};
-            take.setParamText(u"nome"_s, lockName);
-            take.open();
-            ASSERT_EQ(take.asInteger(u"r"_s), 1) << "another run takes the lock";
+            ASSERT_TRUE(other.take(lockName, 5)) << "another run takes the lock";
         });
         QTest::mouseClick(child<QPushButton>(u"Button4"_s), Qt::LeftButton);
         ASSERT_TRUE(paused);

@@ -1,8 +1,7 @@
+#include "OtherSession.h"
 #include "SyncFixture.h"
 #include "WebhookReceiver.h"
 
-#include "data/Connection.h"
-#include "data/Query.h"
 #include "monitor/AlertSender.h"
 #include "monitor/HistoryStore.h"
 #include "monitor/RunMonitor.h"
@@ -219,13 +218,9 @@ TEST_F(MonitorRunTest, ALockHeldElsewhereIsRecordedOncePerStretchAndAlertsPastTh
     runOnce();
     ASSERT_FALSE(sync.lastRunFailed()) << view.balloons().join(u'\n').toStdString();
 
-    Connection other{u"outra"_s, {}};
-    other.setServer(erp.values());
-    Query take{other, u"q"_s, u"select get_lock(:nome, 0) as r, connection_id() as id"_s};
-    take.setParamText(u"nome"_s, RunLock::name(settings.erp.database, settings.empresa));
-    take.open();
-    ASSERT_EQ(take.asInteger(u"r"_s), 1);
-    const qint64 holderId = take.asInteger(u"id"_s);
+    OtherSession other{erp};
+    ASSERT_TRUE(other.take(RunLock::name(settings.erp.database, settings.empresa)));
+    const qint64 holderId = other.id();
     // The test login may read the process list, so the holder's host is named.
     const QString host = erp.scalar(u"select host from information_schema.processlist where id = %1"_s.arg(holderId));
     ASSERT_FALSE(host.isEmpty());

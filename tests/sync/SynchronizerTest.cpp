@@ -1,3 +1,4 @@
+#include "OtherSession.h"
 #include "SyncFixture.h"
 
 #include "data/ChangePlan.h"
@@ -429,33 +430,6 @@ TEST_F(RunFrameTest, AnUnreadableCatalogueListFailsInItsOwnPhase)
     EXPECT_EQ(shop.scalar(u"select count(*) from oc_manufacturer where manufacturer_id = 4"_s), u"1"_s);
     EXPECT_EQ(erp.scalar(u"select sincronizado from marca where codigo = 4"_s), u"S"_s);
 }
-
-namespace {
-
-/// Another session on the ERP database, as a run of another process or machine has it.
-class OtherSession
-{
-public:
-    explicit OtherSession(const TestDatabase &erp)
-        : m_link{u"outra"_s, {}}
-    {
-        m_link.setServer(erp.values());
-    }
-    bool take(const QString &name) { return ask(u"select get_lock(:nome, 0) as r"_s, name); }
-    void give(const QString &name) { ask(u"select release_lock(:nome) as r"_s, name); }
-
-private:
-    bool ask(const QString &sql, const QString &name)
-    {
-        Query q{m_link, u"q"_s, sql};
-        q.setParamText(u"nome"_s, name);
-        q.open();
-        return q.asInteger(u"r"_s) == 1;
-    }
-    Connection m_link;
-};
-
-} // namespace
 
 // Two runs at once would double customers and orders: a run starts only with the lock of its ERP
 // database and company and the lock of its shop database (settings files that share a shop but

@@ -1,8 +1,7 @@
 #include "DatabaseDump.h"
 #include "ImportFixture.h"
+#include "OtherSession.h"
 
-#include "data/Connection.h"
-#include "data/Query.h"
 #include "sync/verify/DailyVerification.h"
 #include "sync/run/RunLock.h"
 #include "sync/verify/ShopVerifier.h"
@@ -400,22 +399,15 @@ TEST_P(ShopVerifierTest, RepairWaitsForNoOtherRun)
     ASSERT_FALSE(report.inStep());
     const QStringList erpDrifted = dumpDatabase(erp);
 
-    Connection other{u"outra"_s, {}};
-    other.setServer(erp.values());
-    Query take{other, u"q"_s, u"select get_lock(:nome, 0) as r"_s};
-    take.setParamText(u"nome"_s, RunLock::name(settings.erp.database, settings.empresa));
-    take.open();
-    ASSERT_EQ(take.asInteger(u"r"_s), 1);
+    OtherSession other{erp};
+    ASSERT_TRUE(other.take(RunLock::name(settings.erp.database, settings.empresa)));
 
     ShopVerifier verifier{cad, settings, log, clock};
     EXPECT_EQ(verifier.repair(report), std::nullopt);
     EXPECT_EQ(dumpDatabase(erp), erpDrifted);
 
     // Given back explicitly: a closed session's locks go only once the server has seen it leave.
-    Query give{other, u"r"_s, u"select release_lock(:nome) as r"_s};
-    give.setParamText(u"nome"_s, RunLock::name(settings.erp.database, settings.empresa));
-    give.open();
-    ASSERT_EQ(give.asInteger(u"r"_s), 1);
+    other.give(RunLock::name(settings.erp.database, settings.empresa));
     other.close();
     const std::optional<RepairOutcome> marked = verifier.repair(report);
     ASSERT_TRUE(marked.has_value());
