@@ -216,6 +216,12 @@ st_mysql *Connection::connectLink(const TlsSettings *tls)
                                              : loginMethodRefusedText;
             throw DbError{u"Conexão %1: %2"_s.arg(m_caption, refusal), error.errorNumber(), error.sqlState()};
         }
+        if (error.errorNumber() == CR_AUTH_PLUGIN_ERR) {
+            // The client's own login method failed (no RSA key from the server, say): its English
+            // text follows ours, as the server's refusals stay as sent.
+            throw DbError{u"Conexão %1: falha no método de login: %2"_s.arg(m_caption, error.message()),
+                          error.errorNumber(), error.sqlState()};
+        }
         if (breaksLink(error.errorNumber()))
             throw lose(error, waited.elapsed(), true);
         throw error;

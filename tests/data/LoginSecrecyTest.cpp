@@ -23,6 +23,7 @@ const QByteArray publicKeyRequest{"\x01\x00\x00\x05\x02", 5};
 
 const QString noTls{u"Conexão EXTERNA: o servidor não oferece TLS"_s};
 const QString passwordItself{u"Conexão EXTERNA: o servidor pediu a senha em si"_s};
+const QString loginFailed{u"Conexão EXTERNA: falha no método de login: "_s};
 
 struct Mode
 {
@@ -60,9 +61,9 @@ TEST(LoginSecrecy, NoModeHandsThePasswordToAServerWithoutTls)
                            .user = u"vitrana"_s,
                            .password = QString::fromLatin1(password)});
             con.setTls({.mode = m.mode});
-            // What the operator reads: no TLS where the mode demands it, else the refused method
-            // (the library's own words where the server merely failed to send its key).
-            const QString refusal = m.logins == 0 ? noTls : ask == Ask::CachingSha2Full ? QString{} : passwordItself;
+            // What the operator reads: no TLS where the mode demands it, else the refused method,
+            // or, where the server merely failed to send its key, the library's words behind ours.
+            const QString refusal = m.logins == 0 ? noTls : ask == Ask::CachingSha2Full ? loginFailed : passwordItself;
             try {
                 con.open();
                 ADD_FAILURE() << "logged in";
