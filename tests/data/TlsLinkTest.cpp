@@ -1,7 +1,7 @@
 // TLS on a link, mode by mode: against the test server, which speaks TLS with a certificate of the
 // test authority for 127.0.0.1; through the fault proxy greeting as a server without TLS, answering
 // TLS with a "protocol version" alert (a server with none of our versions), or resetting the
-// handshake; with the certificate of another authority, an authority file or a client key that
+// handshake, or ending it with nothing said; with the certificate of another authority, an authority file or a client key that
 // cannot be read; and at a loopback address the certificate does not name.
 #include "data/Connection.h"
 #include "data/DbError.h"
@@ -22,7 +22,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-enum class Server { Tls, WithoutTls, OldTls, ResetInHandshake, OtherHost };
+enum class Server { Tls, WithoutTls, OldTls, ResetInHandshake, EndInHandshake, OtherHost };
 enum class Login { Plain, TlsOnly };
 enum class Authority { None, Ours, Other, Unreadable };
 enum class ClientKey { None, Unreadable };
@@ -92,6 +92,12 @@ TEST(TlsLink, EachModeOpensOrRefusesAsItDemands)
          false, {}, ClientKey::None, true},
         {"verified, handshake reset", Verified, Server::ResetInHandshake, Login::Plain, Authority::Ours, interrupted,
          false, {}, ClientKey::None, true},
+        {"preferred, handshake ended", Preferred, Server::EndInHandshake, Login::Plain, Authority::None,
+         interrupted, false, {}, ClientKey::None, true},
+        {"required, handshake ended", Required, Server::EndInHandshake, Login::Plain, Authority::None, interrupted,
+         false, {}, ClientKey::None, true},
+        {"verified, handshake ended", Verified, Server::EndInHandshake, Login::Plain, Authority::Ours, interrupted,
+         false, {}, ClientKey::None, true},
         {"preferred, client key unreadable", Preferred, Server::Tls, Login::Plain, Authority::None, unreadableKey,
          false, {}, ClientKey::Unreadable},
     };
@@ -102,10 +108,12 @@ TEST(TlsLink, EachModeOpensOrRefusesAsItDemands)
         SCOPED_TRACE(c.what);
         std::unique_ptr<test::FaultProxy> proxy;
         ServerValues server = db.values();
-        if (c.server == Server::WithoutTls || c.server == Server::OldTls || c.server == Server::ResetInHandshake) {
+        const bool broken = c.server == Server::ResetInHandshake || c.server == Server::EndInHandshake;
+        if (c.server == Server::WithoutTls || c.server == Server::OldTls || broken) {
             proxy = std::make_unique<test::FaultProxy>();
             proxy->hideTls(c.server == Server::WithoutTls);
             proxy->alertTls(c.server == Server::OldTls);
+            proxy->endTls(c.server == Server::EndInHandshake);
             // The request for TLS (36 bytes) and a part of the client's first TLS record.
             if (c.server == Server::ResetInHandshake)
                 proxy->resetAfter(50, test::FaultProxy::Direction::Up);
@@ -145,7 +153,7 @@ TEST(TlsLink, EachModeOpensOrRefusesAsItDemands)
             EXPECT_FALSE(con.isOpen());
             EXPECT_EQ(con.isLost(), c.lost);
         }
-        if (proxy && c.server == Server::ResetInHandshake) {
+        if (proxy && broken) {
             EXPECT_EQ(proxy->counters().connections, 1) << "a broken handshake is tried again in clear";
         }
     }

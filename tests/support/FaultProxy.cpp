@@ -129,6 +129,11 @@ void FaultProxy::alertTls(bool on)
     command(on ? "tlsalert on" : "tlsalert off");
 }
 
+void FaultProxy::endTls(bool on)
+{
+    command(on ? "tlseof on" : "tlseof off");
+}
+
 void FaultProxy::stallFor(std::chrono::milliseconds duration)
 {
     command("stall on " + milliseconds(duration));

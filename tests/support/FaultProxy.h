@@ -70,7 +70,10 @@ public:
     /// version" alert and ends the link, as a server that speaks none of the client's TLS versions
     /// does; connections that do not ask for TLS are forwarded as usual. Or stops doing so.
     void alertTls(bool on);
-    /// No delay, resets, refusal, stall, hidden TLS or TLS alert.
+    /// Ends new connections that ask for TLS at their first TLS record, with nothing sent before
+    /// the end, as a path that drops the handshake does. Or stops doing so.
+    void endTls(bool on);
+    /// No delay, resets, refusal, stall, hidden TLS, TLS alert or TLS end.
     void clear();
 
     Counters counters();

@@ -31,6 +31,8 @@ from standard input (replies on standard output) or from any client of the contr
                               alert in answer to its first TLS record, then the end of the link
                               (as a server that speaks none of the client's TLS versions does);
                               a connection that does not ask for TLS is forwarded as usual
+    tlseof on|off             the same, but the answer is the end of the link with nothing before
+                              it (as a path that drops the handshake in the middle does)
     clear                     all of the above off
     stats                     ok connections=N open=N refused=N resets=N up=BYTES down=BYTES
                                  delayed=CHUNKS  (up/down: bytes forwarded; resets: the ones
@@ -68,6 +70,7 @@ class Faults:
         self.timers = {}
         self.hide_tls = False
         self.tls_alert = False
+        self.tls_eof = False
 
     def stalled(self):
         return not self.flowing.is_set()
@@ -141,7 +144,7 @@ class Link:
         self.closed = False
         self.greeted = False
         # The client's first bytes, while a TLS alert may still be due.
-        self.up_seen = b"" if proxy.faults.tls_alert else None
+        self.up_seen = b"" if proxy.faults.tls_alert or proxy.faults.tls_eof else None
 
     def counts(self, direction):
         faults = self.proxy.faults
@@ -214,8 +217,9 @@ class Link:
                         self.closed = True
                         self.proxy.links.discard(self)
                         client = self.writers["down"]
-                        client.write(PROTOCOL_VERSION_ALERT)
-                        await client.drain()
+                        if faults.tls_alert:
+                            client.write(PROTOCOL_VERSION_ALERT)
+                            await client.drain()
                         client.close()
                         abort(self.writers["up"])
                         return
@@ -389,9 +393,12 @@ class Proxy:
                 self.faults.hide_tls = args[0] == "on"
             elif name == "tlsalert" and args in (["on"], ["off"]):
                 self.faults.tls_alert = args[0] == "on"
+            elif name == "tlseof" and args in (["on"], ["off"]):
+                self.faults.tls_eof = args[0] == "on"
             elif name == "clear" and not args:
                 self.faults.hide_tls = False
                 self.faults.tls_alert = False
+                self.faults.tls_eof = False
                 self.faults.delay = 0.0
                 self.set_reset(None)
                 self.set_refuse("off")
