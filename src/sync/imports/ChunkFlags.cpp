@@ -88,13 +88,21 @@ QList<qint64> ChunkFlags::flushOneByOne(const QList<QList<Value>> &rows, const Q
     return left;
 }
 
-void ChunkFlags::flushQuietly()
+QList<qint64> ChunkFlags::flushAfter(const std::function<void()> &page)
 {
     try {
-        flush();
-    } catch (const std::exception &) {
-        // The rows stay "N" and the next run recognises them.
+        page();
+    } catch (...) {
+        if (!m_run.linkBroken()) {
+            try {
+                flush();
+            } catch (const std::exception &) {
+                // The rows stay "N" and the next run recognises them.
+            }
+        }
+        throw;
     }
+    return flush();
 }
 
 } // namespace vitrana

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 namespace vitrana {
 
 class Query;
@@ -39,16 +41,21 @@ public:
     /// Returns false only row by row, when the row changed since the list was read. Throws what
     /// the database throws.
     bool add(const Query &list, bool watched);
-    /// Sets the flags of the rows added since the last flush, in one statement, and returns the
-    /// keys of the watched rows it left "N" (changed in the shop meanwhile), read with a second
-    /// statement only when some row was left. Nothing row by row. The rows are dropped even when
-    /// it throws. Throws what the database throws when the link or the server fails.
-    QList<qint64> flush();
-    /// flush() for a phase that ends with an error: the rows whose ERP rows are in are flagged
-    /// when the shop link still answers, and nothing is thrown, so the phase's own error goes on.
-    void flushQuietly();
+    /// Runs @p page (the reads and ERP writes of one page of the list, which add() its rows), then
+    /// sets the flags of the rows added, in one statement, and returns the keys of the watched rows
+    /// it left "N" (changed in the shop meanwhile), read with a second statement only when some row
+    /// was left. Nothing row by row. Throws what the database throws when the link or the server
+    /// fails.
+    ///
+    /// When @p page throws, the rows added before are flagged still where the shop link answers
+    /// (their ERP rows are in), as they were one by one; a failure of that is let go (the rows stay
+    /// "N" and the next run recognises them), and @p page's error goes on.
+    QList<qint64> flushAfter(const std::function<void()> &page);
 
 private:
+    /// Sets the flags of the rows added since the last flush; see flushAfter(). The rows are
+    /// dropped even when it throws.
+    QList<qint64> flush();
     /// Flags each row by itself, each failure its own; returns the watched rows left "N".
     QList<qint64> flushOneByOne(const QList<QList<Value>> &rows, const QList<qint64> &watched);
 

@@ -161,7 +161,7 @@ void receiveCustomers(RunContext &run)
     };
     do {
         known.clear();
-        try {
+        flags.flushAfter([&] {
             addresses.fetch(pages.keys());
             for (list.first(); !list.eof(); list.next()) {
                 run.yield();
@@ -169,12 +169,7 @@ void receiveCustomers(RunContext &run)
                     run.stepProgress();
                 run.countRow(perRow);
             }
-        } catch (...) {
-            if (!run.linkBroken())
-                flags.flushQuietly();
-            throw;
-        }
-        flags.flush();
+        });
         crashPoint("customer.flagged");
     } while (pages.openNext());
     list.close();

@@ -518,14 +518,6 @@ void receiveOrder(RunContext &run, OrderReadAhead &ahead, ChunkFlags &flags)
         logLine(run.log, editedOrderLine(orderId));
 }
 
-/// Flags the orders of the chunk whose ERP rows are in; names those the shop changed meanwhile.
-void flagChunk(RunContext &run, ChunkFlags &flags)
-{
-    for (const qint64 orderId : flags.flush())
-        logLine(run.log, editedOrderLine(orderId));
-    crashPoint("order.flagged");
-}
-
 void OrderReadAhead::fetch(int from, int count)
 {
     m_conditions.reset();
@@ -613,7 +605,7 @@ void receiveOrders(RunContext &run)
     }
     ChunkFlags flags{run, orderSent(), u"pedido"_s, run.importRowByRow};
     do {
-        try {
+        const QList<qint64> edited = flags.flushAfter([&] {
             // What is read for many orders at once is no one order's failure: it ends the phase.
             ahead.fetch(0, list.rowCount());
             for (list.first(); !list.eof(); list.next()) {
@@ -623,13 +615,11 @@ void receiveOrders(RunContext &run)
                 run.isolateRow(u"pedido"_s, QString::number(list.asInteger(u"order_id"_s)),
                                [&] { receiveOrder(run, ahead, flags); });
             }
-        } catch (...) {
-            // The orders committed before the error are flagged still, as they were one by one.
-            if (!run.linkBroken())
-                flags.flushQuietly();
-            throw;
-        }
-        flagChunk(run, flags);
+        });
+        // The orders the shop changed while they were imported.
+        for (const qint64 orderId : edited)
+            logLine(run.log, editedOrderLine(orderId));
+        crashPoint("order.flagged");
     } while (pages.openNext());
     list.close();
     run.show(u"Sincronização concluida!"_s,

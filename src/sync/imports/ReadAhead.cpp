@@ -11,6 +11,25 @@ using namespace Qt::StringLiterals;
 
 namespace vitrana {
 
+namespace {
+
+/// Where @p name is among @p fields (as the server spells it, in any case); -1 when absent.
+qsizetype fieldIndex(const QList<Field> &fields, const QString &name)
+{
+    for (qsizetype i = 0; i < fields.size(); ++i)
+        if (fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+/// An integer column's value; 0 for NULL.
+qint64 integerOf(const Value &value)
+{
+    return std::holds_alternative<qint64>(value) ? std::get<qint64>(value) : 0;
+}
+
+} // namespace
+
 ReadAhead::ReadAhead(Query &query, QString sql, QString key, QString param, bool rowByRow)
     : m_query{query}
     , m_sql{std::move(sql)}
@@ -27,15 +46,11 @@ void ReadAhead::fetch(const QList<qint64> &ids)
     if (m_rowByRow || ids.isEmpty())
         return;
     ResultSet result = selectForIds(m_query.connection(), m_sql, ids);
-    qsizetype keyColumn = -1;
-    for (qsizetype i = 0; i < result.fields.size() && keyColumn < 0; ++i)
-        if (result.fields[i].name.compare(m_key, Qt::CaseInsensitive) == 0)
-            keyColumn = i;
+    const qsizetype keyColumn = fieldIndex(result.fields, m_key);
     if (keyColumn < 0)
         throw DbError{u"Field '%1' not found"_s.arg(m_key)};
     for (QList<Value> &row : result.rows) {
-        const Value &key = row[keyColumn];
-        const qint64 id = std::holds_alternative<qint64>(key) ? std::get<qint64>(key) : 0;
+        const qint64 id = integerOf(row[keyColumn]);
         m_rows[id] << std::move(row);
     }
     m_fields = std::move(result.fields);
@@ -54,16 +69,13 @@ void ReadAhead::open(qint64 id)
 
 QList<qint64> ReadAhead::integers(const QString &column) const
 {
-    qsizetype index = -1;
-    for (qsizetype i = 0; i < m_fields.size() && index < 0; ++i)
-        if (m_fields[i].name.compare(column, Qt::CaseInsensitive) == 0)
-            index = i;
+    const qsizetype index = fieldIndex(m_fields, column);
     QList<qint64> out;
     if (index < 0)
         return out;
     for (const QList<QList<Value>> &rows : m_rows)
         for (const QList<Value> &row : rows)
-            out << (std::holds_alternative<qint64>(row[index]) ? std::get<qint64>(row[index]) : 0);
+            out << integerOf(row[index]);
     return out;
 }
 
