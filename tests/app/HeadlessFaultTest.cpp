@@ -2,6 +2,7 @@
 // message an operator's script sees, and the next --sync that completes.
 #include "FaultProxy.h"
 #include "SyncFixture.h"
+#include "SyncsAtOnce.h"
 
 #include "config/ConfigFile.h"
 
@@ -113,19 +114,7 @@ TEST_F(HeadlessFaultTest, TwoErpsOnOneShopRunAtOnceImportEachOrderIntoOneOfThem)
     // Each order's round trips take long enough for the two runs to overlap.
     shopLink.setDelay(15ms);
 
-    QProcess first;
-    QProcess second;
-    first.start(QStringLiteral(VITRANA_EXECUTABLE), {u"--sync"_s, u"--config"_s, configPath()});
-    second.start(QStringLiteral(VITRANA_EXECUTABLE), {u"--sync"_s, u"--config"_s, otherConfig});
-    ASSERT_TRUE(first.waitForFinished(60000));
-    ASSERT_TRUE(second.waitForFinished(60000));
-    for (QProcess *process : {&first, &second}) {
-        const QString out = QString::fromUtf8(process->readAllStandardOutput());
-        EXPECT_TRUE(process->exitCode() == 0 || process->exitCode() == 3) << process->exitCode() << out.toStdString();
-        if (process->exitCode() == 3) {
-            EXPECT_TRUE(out.contains(u"sincronização já em andamento"_s)) << out.toStdString();
-        }
-    }
+    expectSyncsAtOnce(QStringLiteral(VITRANA_EXECUTABLE), {configPath(), otherConfig});
 
     const QString inFirst = erp.scalar(u"select count(*) from pedido"_s);
     const QString inSecond = otherErp.scalar(u"select count(*) from pedido"_s);

@@ -1,6 +1,7 @@
 #include "FaultProxy.h"
 #include "OtherSession.h"
 #include "SyncFixture.h"
+#include "SyncsAtOnce.h"
 
 #include "config/ConfigFile.h"
 #include "sync/run/ConnectionSetup.h"
@@ -749,20 +750,7 @@ TEST_F(HeadlessTest, TwoSyncsStartedTogetherImportEachCustomerAndOrderOnce)
               "insert into oc_order_history (order_id, order_status_id, comment, date_added) "
               "select 100 + seq, 1, 'Forma de pagamento: Boleto', '2026-11-20 14:05:09' from seq_1_to_40"_s);
 
-    QProcess first;
-    QProcess second;
-    const QStringList args{u"--sync"_s, u"--config"_s, configPath()};
-    first.start(QStringLiteral(VITRANA_EXECUTABLE), args);
-    second.start(QStringLiteral(VITRANA_EXECUTABLE), args);
-    ASSERT_TRUE(first.waitForFinished(60000));
-    ASSERT_TRUE(second.waitForFinished(60000));
-    for (QProcess *process : {&first, &second}) {
-        const QString out = QString::fromUtf8(process->readAllStandardOutput());
-        EXPECT_TRUE(process->exitCode() == 0 || process->exitCode() == 3) << process->exitCode() << out.toStdString();
-        if (process->exitCode() == 3) {
-            EXPECT_TRUE(out.contains(u"sincronização já em andamento"_s)) << out.toStdString();
-        }
-    }
+    expectSyncsAtOnce(QStringLiteral(VITRANA_EXECUTABLE), {configPath(), configPath()});
 
     EXPECT_EQ(erp.scalar(u"select concat(count(*), '/', count(distinct id_internet)) from cliente"_s), u"40/40"_s);
     EXPECT_EQ(erp.scalar(u"select concat(count(*), '/', count(distinct id_integracao)) from pedido"_s), u"40/40"_s);

@@ -97,6 +97,16 @@ int ImportFixture::addErpCustomer(int idInternet, const QString &cpf)
     return erp.scalar(u"select max(codigo) from cliente"_s).toInt();
 }
 
+void ImportFixture::addMariasOrder()
+{
+    addCustomer(41, u"Maria"_s, u"Souza"_s, uR"({"3":"41041041041"})"_s);
+    addAddress(41, u"Rua Um"_s, u"Centro"_s, u"Franca"_s, u"14400000"_s, uR"({"1":"10"})"_s);
+    addOrder(900, 41);
+    addTotal(900, u"total"_s, 75);
+    addItem(900, 100, 3, 25, 75);
+    addHistory(900, u"Forma de pagamento: Boleto"_s);
+}
+
 void ImportFixture::addPendingWork()
 {
     settings.situacaofinalizado = 5;
@@ -117,12 +127,7 @@ void ImportFixture::addPendingWork()
              "insert into oc_product (product_id, status, viewed) values (101, 1, 1);"
              "insert into oc_order (order_id, customer_id, order_status_id, language_id, sincronizado, date_added) "
              "values (800, 0, 1, 1, 'S', '2026-11-02 09:30:00')"_s);
-    addCustomer(41, u"Maria"_s, u"Souza"_s, uR"({"3":"41041041041"})"_s);
-    addAddress(41, u"Rua Um"_s, u"Centro"_s, u"Franca"_s, u"14400000"_s, uR"({"1":"10"})"_s);
-    addOrder(900, 41);
-    addTotal(900, u"total"_s, 75);
-    addItem(900, 100, 3, 25, 75);
-    addHistory(900, u"Forma de pagamento: Boleto"_s);
+    addMariasOrder();
     addCustomer(42, u"Jose"_s, u"Lima"_s, uR"({"3":"42042042042"})"_s);
     addAddress(42, u"Rua Dois"_s, u"Vila Nova"_s, u"Batatais"_s, u"14400000"_s, uR"({"1":"20"})"_s);
     addErpCustomer(0, u"420.420.420-42"_s);

@@ -36,6 +36,10 @@ protected:
     /// An ERP customer linked to a shop customer; returns its codigo.
     int addErpCustomer(int idInternet, const QString &cpf = {});
 
+    /// Shop customer 41 (Maria Souza, one address) and her order 900: three of product 100 at 25,
+    /// paid by boleto.
+    void addMariasOrder();
+
     /// Work waiting in every phase of an OpenCart run: brands 1 (new in the shop), 5 (already
     /// there, the same) and 6 (there under another name); unit 2, group 3 and its subgroup 7, shown
     /// product 100 with its price (all new); hidden product 101, which the shop shows; shop

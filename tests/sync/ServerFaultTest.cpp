@@ -102,12 +102,7 @@ TEST_P(ServerFaultTest, IsAFailedRunNotABadRow)
     const auto [mode, index] = GetParam();
     const ServerFault &fault = faults()[index];
     settings.shopMode = mode;
-    addCustomer(41, u"Maria"_s, u"Souza"_s, uR"({"3":"41041041041"})"_s);
-    addAddress(41, u"Rua Um"_s, u"Centro"_s, u"Franca"_s, u"14400000"_s, uR"({"1":"10"})"_s);
-    addOrder(900, 41);
-    addTotal(900, u"total"_s, 75);
-    addItem(900, 100, 3, 25, 75);
-    addHistory(900, u"Forma de pagamento: Boleto"_s);
+    addMariasOrder();
     const auto undo = qScopeGuard(fault.apply(*this));
 
     syncTimer.stop();
