@@ -23,24 +23,29 @@ const QString indexedColumns =
     "select TABLE_NAME, COLUMN_NAME, 1 from information_schema.STATISTICS "
     "where TABLE_SCHEMA = database() and TABLE_NAME in (%1) and SEQ_IN_INDEX = 1"_s;
 
-ExpectedIndex erpFlag(const char *table, const char *columns = "sincronizado")
+/// The index on @p column of @p table, named after both; @p columns, when given, are the index's
+/// own (@p column first).
+ExpectedIndex expected(IndexSide side, const char *table, const char *column, bool flag,
+                       const char *columns = nullptr)
 {
     const QString t = QString::fromLatin1(table);
-    return {IndexSide::Erp, t, u"sincronizado"_s, t + u"_sincronizado"_s, QString::fromLatin1(columns), true};
+    const QString c = QString::fromLatin1(column);
+    return {side, t, c, (t + u'_' + c).toLower(), columns ? QString::fromLatin1(columns) : c, flag};
+}
+
+ExpectedIndex erpFlag(const char *table, const char *columns = nullptr)
+{
+    return expected(IndexSide::Erp, table, "sincronizado", true, columns);
 }
 
 ExpectedIndex erpLookup(const char *table, const char *column)
 {
-    const QString t = QString::fromLatin1(table);
-    const QString c = QString::fromLatin1(column);
-    return {IndexSide::Erp, t, c, (t + u'_' + c).toLower(), c, false};
+    return expected(IndexSide::Erp, table, column, false);
 }
 
 ExpectedIndex shopIndex(const char *table, const char *column, bool flag)
 {
-    const QString t = QString::fromLatin1(table);
-    const QString c = QString::fromLatin1(column);
-    return {IndexSide::Shop, t, c, t + u'_' + c, c, flag};
+    return expected(IndexSide::Shop, table, column, flag);
 }
 
 /// A table or column name as the server may spell it back (a server that folds table names to
