@@ -3,7 +3,9 @@
 // the delaying proxy (10 ms each way unless SYNC_BENCH_IMPORT_DELAY_MS says otherwise) and the
 // ERP on loopback. Prints each phase's time, its statements and round trips per row, and the peak
 // resident memory of the process, so that a run at 1,000 and one at 20,000 orders show whether
-// memory stays flat (one process per size: the peak only grows).
+// memory stays flat (one process per size: the peak only grows). Then every imported order is
+// finished in the ERP and the status push measured the same way. Each phase also prints the
+// longest stretch without a sign of life for the service's watchdog (an answer on either link).
 //
 //   SYNC_BENCH_IMPORT=1000 build/bench/sync_bench      (run it through scripts/bench sync_bench)
 #include "ImportBench.h"
@@ -20,6 +22,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -78,6 +81,7 @@ struct Phase
     quint64 erpStatements{0};
     quint64 shopStatements{0};
     qint64 shopRoundTrips{0};
+    double longestSilenceMs{0};
 };
 
 Phase measure(Cad &cad, test::FaultProxy &proxy, const std::function<void()> &work)
@@ -88,20 +92,34 @@ Phase measure(Cad &cad, test::FaultProxy &proxy, const std::function<void()> &wo
     const qint64 delayed0 = proxy.counters().delayed;
     QElapsedTimer clock;
     clock.start();
+    // What the --watch service feeds its watchdog from: every answer a link gets.
+    qint64 lastSign = 0;
+    qint64 longestSilence = 0;
+    const auto sign = [&] {
+        const qint64 now = clock.nsecsElapsed();
+        longestSilence = std::max(longestSilence, now - lastSign);
+        lastSign = now;
+    };
+    cad.con.setProgressHook(sign);
+    cad.con_externo.setProgressHook(sign);
     work();
+    sign();
+    cad.con.setProgressHook({});
+    cad.con_externo.setProgressHook({});
     const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
     return {seconds, cad.con.statementCount() - erp0, cad.con_externo.statementCount() - shop0,
-            (proxy.counters().delayed - delayed0) / 2};
+            (proxy.counters().delayed - delayed0) / 2, static_cast<double>(longestSilence) / 1e6};
 }
 
 void report(const char *what, const Phase &p, int rows)
 {
     const auto per = [rows](double count) { return count / rows; };
     std::printf("%-10s %6d rows %8.3f s %7.2f ms/row   erp %6.2f stmts/row   shop %5.3f stmts/row %5.3f round "
-                "trips/row (%llu stmts, %lld round trips)\n",
+                "trips/row (%llu stmts, %lld round trips)   longest silence %.0f ms\n",
                 what, rows, p.seconds, p.seconds * 1000 / rows, per(static_cast<double>(p.erpStatements)),
                 per(static_cast<double>(p.shopStatements)), per(static_cast<double>(p.shopRoundTrips)),
-                static_cast<unsigned long long>(p.shopStatements), static_cast<long long>(p.shopRoundTrips));
+                static_cast<unsigned long long>(p.shopStatements), static_cast<long long>(p.shopRoundTrips),
+                p.longestSilenceMs);
     std::fflush(stdout);
 }
 
@@ -138,6 +156,12 @@ int importBench(int orders)
     const Phase o = measure(setup.cad, proxy, [&] { receiveOrders(run); });
     report("orders", o, orders);
     std::printf("both       %8.3f s\n", c.seconds + o.seconds);
+    // The ERP finishes every order: the push of a backlog of statuses.
+    setup.erp.exec(u"update pedido set status = 'F'"_s);
+    setup.settings.situacaofinalizado = 5;
+    RunContext &pushRun = setup.context();
+    const Phase p = measure(setup.cad, proxy, [&] { atualizasituacaopedidos(pushRun); });
+    report("push", p, orders);
     std::printf("peak RSS   %.1f MB (%.1f MB before the imports)\n", peakRssMb(), rssBefore);
 
     const QString erpOrders = setup.erp.scalar(u"select count(*) from pedido"_s);
@@ -149,8 +173,13 @@ int importBench(int orders)
     std::printf("written: %s orders, %s items, %s customers; still \"N\" in the shop: %s\n", qUtf8Printable(erpOrders),
                 qUtf8Printable(erpItems), qUtf8Printable(erpCustomers), qUtf8Printable(waiting));
     std::fflush(stdout);
+    const QString pushed = setup.shop.scalar(u"select count(*) from oc_order where order_status_id = 5"_s);
+    std::printf("pushed: %s shop orders finished, %d counted\n", qUtf8Printable(pushed),
+                pushRun.counts.summary.statusesPushed);
+    std::fflush(stdout);
     const bool whole = erpOrders.toInt() == orders && erpItems.toInt() == 2 * orders
-                       && erpCustomers.toInt() == customers && waiting == u"0 customers, 0 orders"_s;
+                       && erpCustomers.toInt() == customers && waiting == u"0 customers, 0 orders"_s
+                       && pushed.toInt() == orders && pushRun.counts.summary.statusesPushed == orders;
     return whole ? 0 : 1;
 }
 

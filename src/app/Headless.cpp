@@ -276,10 +276,13 @@ int runWatch(Core &core, Clock &clock, TerminalView &view, int interval)
 {
     Synchronizer &sync = core.synchronizer;
     QTimer &syncTimer = core.syncTimer;
-    // The watchdog is fed between runs by the event loop and during a run by its yields: a run
-    // blocked on a link longer than its own timeouts allow stops feeding it.
+    // The watchdog is fed between runs by the event loop, and during a run and the daily
+    // verification by their yields and by every answer a link gets: work that goes on, however
+    // long, feeds it; a link blocked longer than its own timeouts allow stops feeding it.
     ServiceNotifier notifier;
     view.setYieldHook([&notifier] { notifier.pingIfDue(); });
+    for (Connection *link : {&core.cad.con, &core.cad.con_externo})
+        link->setProgressHook([&notifier] { notifier.pingIfDue(); });
     // Between runs only, on the same thread: the verification never meets a run on the links.
     DailyVerification daily{core.cad, core.settings, core.log, clock};
     const auto runOnce = [&] {
@@ -294,10 +297,7 @@ int runWatch(Core &core, Clock &clock, TerminalView &view, int interval)
             return;
         }
         notifier.status(serviceStatus(core, syncTimer, interval));
-        if (core.settings.conferenciaDiaria)
-            notifier.suspendWatchdog();
         const bool verified = daily.runIfDue();
-        notifier.resumeWatchdog();
         if (verified)
             view.printLine(QStringLiteral("Conferência diária gravada no log de atividades."));
         if (interval > 0)
@@ -328,6 +328,8 @@ int runWatch(Core &core, Clock &clock, TerminalView &view, int interval)
     QCoreApplication::exec();
     notifier.stopping();
     view.setYieldHook({});
+    for (Connection *link : {&core.cad.con, &core.cad.con_externo})
+        link->setProgressHook({});
     view.printLine(QStringLiteral("Interrompido."));
     return exitOk;
 }

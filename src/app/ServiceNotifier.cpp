@@ -64,27 +64,9 @@ void ServiceNotifier::stopping()
     send("STOPPING=1");
 }
 
-void ServiceNotifier::suspendWatchdog()
-{
-    if (m_halfMs <= 0 || m_suspended)
-        return;
-    send("WATCHDOG_USEC=0");
-    m_pingTimer.stop();
-    m_suspended = true;
-}
-
-void ServiceNotifier::resumeWatchdog()
-{
-    if (!m_suspended)
-        return;
-    m_suspended = false;
-    send("WATCHDOG_USEC=" + QByteArray::number(m_halfMs * 2 * 1000));
-    ping();
-}
-
 void ServiceNotifier::pingIfDue()
 {
-    if (m_halfMs > 0 && !m_suspended && m_sinceLastPing.isValid() && m_sinceLastPing.elapsed() >= m_halfMs)
+    if (m_halfMs > 0 && m_sinceLastPing.isValid() && m_sinceLastPing.elapsed() >= m_halfMs)
         ping();
 }
 

@@ -34,14 +34,8 @@ public:
     void status(const QString &line);
     /// STOPPING=1.
     void stopping();
-    /// Watchdog off (WATCHDOG_USEC=0) while work runs that has no yield to ping from (the daily
-    /// verification, whose every statement the link timeouts bound): a long one must not get the
-    /// service killed, and restarted into the same work again.
-    void suspendWatchdog();
-    /// The watchdog as it was before suspendWatchdog(), with a ping; nothing when not suspended.
-    void resumeWatchdog();
-    /// WATCHDOG=1 when half the watchdog has passed since the last ping. The run calls it at
-    /// each yield; between runs the event loop's timer pings.
+    /// WATCHDOG=1 when half the watchdog has passed since the last ping. A run calls it at each
+    /// yield and each answer of a link; between runs the event loop's timer pings.
     void pingIfDue();
 
 private:
@@ -51,7 +45,6 @@ private:
     QTimer m_pingTimer;
     QElapsedTimer m_sinceLastPing;
     qint64 m_halfMs{0};
-    bool m_suspended{false};
 };
 
 } // namespace vitrana

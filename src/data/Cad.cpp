@@ -210,12 +210,13 @@ Cad::Cad()
     , qproduto{con, QStringLiteral("qproduto"), productList(), produtoColumns}
     , qsituacaopedidos{con, QStringLiteral("qsituacaopedidos"),
                        lines({"select pedido.codigo, pedido.id_integracao,", "pedido.status, pedido.situacao_pedido,",
-                              "pedido.data, pedido.hora",
+                              "pedido.data, pedido.hora, pedido.empresa, pedido.cliente, pedido.soma",
                               "from pedido", "where pedido.tipomovimento = :tipomovimento",
                               "and pedido.id_integracao > 0", "and pedido.orcamento > 0",
                               "and pedido.usuario = :usuario", "and pedido.empresa = :empresa",
                               "and pedido.sincronizado = 0"}),
-                       columns({"codigo", "id_integracao", "status", "situacao_pedido", "data", "hora"})}
+                       columns({"codigo", "id_integracao", "status", "situacao_pedido", "data", "hora", "empresa", "cliente",
+                                "soma"})}
     , qcondicoes{con, QStringLiteral("qcondicoes"),
                  lines({"select condicao.codigo, count(i.ordem) as qtde", "from condicao",
                         "left outer join items_condicao i on i.condicao = condicao.codigo",

@@ -138,6 +138,8 @@ ExecResult Connection::runStatement(const QByteArray &key, Work &&work)
         fail(error, waited.elapsed());
     }
     cacheStatement(key, statement.release());
+    if (m_progressHook)
+        m_progressHook();
     return result;
 }
 

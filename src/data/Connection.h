@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -161,6 +162,9 @@ public:
     ChangePlan *dryRunPlan() const { return m_dryRunPlan; }
     /// Told of every row a query of this connection posts; nullptr for none.
     void setObserver(WriteObserver *observer) { m_observer = observer; }
+    /// Called each time the server has answered a statement of this link: progress, which a
+    /// watchdog may take as a sign of life however long the work runs. Empty for none.
+    void setProgressHook(std::function<void()> hook) { m_progressHook = std::move(hook); }
 
     /// Explicit transactions (auto-commit is on otherwise). Throw DbError.
     void begin();
@@ -244,6 +248,7 @@ private:
     quint64 m_connectCount{0};
     ChangePlan *m_dryRunPlan{nullptr};
     WriteObserver *m_observer{nullptr};
+    std::function<void()> m_progressHook;
     bool m_inTransaction{false};
     bool m_portable{false};
 };

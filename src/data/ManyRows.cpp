@@ -41,8 +41,10 @@ QList<int> batchPieces(int count, int largest)
     return pieces;
 }
 
-ResultSet selectForIds(Connection &connection, const QString &sql, const QList<qint64> &ids,
-                       const QList<Value> &before, const QList<Value> &after)
+namespace {
+
+/// @p before, the ids padded to paddedCount() with repeats of the last one, @p after.
+QList<Value> idParams(const QList<qint64> &ids, const QList<Value> &before, const QList<Value> &after)
 {
     const qsizetype size = paddedCount(ids.size());
     QList<Value> params{before};
@@ -50,9 +52,35 @@ ResultSet selectForIds(Connection &connection, const QString &sql, const QList<q
     for (qsizetype i = 0; i < size; ++i)
         params.emplaceBack(std::in_place_type<qint64>, ids.isEmpty() ? 0 : ids[std::min(i, ids.size() - 1)]);
     params.append(after);
+    return params;
+}
+
+} // namespace
+
+ResultSet selectForIds(Connection &connection, const QString &sql, const QList<qint64> &ids,
+                       const QList<Value> &before, const QList<Value> &after)
+{
+    ResultSet result;
+    connection.run(sql.arg(placeholders(paddedCount(ids.size()))).toUtf8(), idParams(ids, before, after), &result);
+    return result;
+}
+
+ResultSet selectForValues(Connection &connection, const QString &sql, const QList<Value> &values)
+{
+    const qsizetype size = paddedCount(values.size());
+    QList<Value> params{values};
+    params.reserve(size);
+    while (params.size() < size)
+        params.append(values.isEmpty() ? Value{} : values.last());
     ResultSet result;
     connection.run(sql.arg(placeholders(size)).toUtf8(), params, &result);
     return result;
+}
+
+ExecResult writeForIds(Connection &connection, const QString &sql, const QList<qint64> &ids,
+                       const QList<Value> &before)
+{
+    return connection.run(sql.arg(placeholders(paddedCount(ids.size()))).toUtf8(), idParams(ids, before, {}));
 }
 
 qsizetype wireBytes(const QList<Value> &row)

@@ -32,6 +32,15 @@ QList<int> batchPieces(int count, int largest = 256);
 ResultSet selectForIds(Connection &connection, const QString &sql, const QList<qint64> &ids,
                        const QList<Value> &before = {}, const QList<Value> &after = {});
 
+/// selectForIds() for a list of values of any kind (texts): %1 takes one placeholder per value,
+/// padded the same way. Throws what the database throws.
+ResultSet selectForValues(Connection &connection, const QString &sql, const QList<Value> &values);
+
+/// selectForIds() for a statement that writes: returns what the server reports (in a dry run, what
+/// the plan does). Throws what the database throws.
+ExecResult writeForIds(Connection &connection, const QString &sql, const QList<qint64> &ids,
+                       const QList<Value> &before = {});
+
 /// The most a multi-row request carries: MySQL servers before 5.6 take no request over a mebibyte
 /// unless their limit was raised (later ones take four or more), and larger requests save no round
 /// trip worth having.

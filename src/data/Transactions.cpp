@@ -27,6 +27,8 @@ void Connection::runText(const char *sql)
     waited.start();
     if (mysql_real_query(m_mysql, sql, static_cast<unsigned long>(std::strlen(sql))))
         fail(linkError(m_mysql), waited.elapsed());
+    if (m_progressHook)
+        m_progressHook();
 }
 
 void Connection::begin()

@@ -4,8 +4,8 @@
 
 #include "data/Cad.h"
 #include "data/ManyRows.h"
+#include "sync/imports/CustomerIdentity.h"
 #include "sync/imports/CustomerRow.h"
-#include "sync/run/ErpTextWidths.h"
 #include "sync/run/RunContext.h"
 #include "text/Conversions.h"
 
@@ -35,22 +35,6 @@ QString zoneCode(Cad &cad, qint64 zoneId)
     const QString code = q.isEmpty() ? QString{} : q.asString(u"code"_s);
     q.close();
     return code;
-}
-
-/// The first ERP customer whose @p column (a name from this file, never from outside) holds
-/// @p value; 0 when none does.
-int customerWith(Cad &cad, const QString &column, const Value &value)
-{
-    Query &q = cad.Qaux;
-    q.close();
-    q.setSql(u"select codigo from cliente where %1 = :valor and opcao = \"CLIENTE\" "
-                            "order by codigo limit 1"_s
-                 .arg(column));
-    q.setParam(u"valor"_s, value);
-    q.open();
-    const int codigo = q.isEmpty() ? 0 : static_cast<int>(q.asInteger(u"codigo"_s));
-    q.close();
-    return codigo;
 }
 
 } // namespace
@@ -88,32 +72,12 @@ int orderCustomer(RunContext &run, ZoneCodes &zones)
 {
     Cad &cad = run.cad;
     const Query &order = cad.qpedidos;
-    const qint64 customerId = order.asInteger(u"customer_id"_s);
-    if (customerId > 0) {
-        // The first the database returns, as for every linked customer.
-        Query &q = cad.Qaux;
-        q.close();
-        q.setSql(u"select codigo from cliente where opcao = \"CLIENTE\" and id_internet = :id_internet"_s);
-        q.setParamInt(u"id_internet"_s, customerId);
-        q.open();
-        const int linked = q.isEmpty() ? 0 : static_cast<int>(q.asInteger(u"codigo"_s));
-        q.close();
-        if (linked > 0)
-            return linked;
-    }
-
-    const QString cpfMember = columnJsonMember(u"custom_field"_s, u"3"_s, order.asString(u"custom_field"_s));
-    const QString cpf = formatacpf(cpfMember);
-    // Stored e-mails and CPFs are folded and cut to their columns, so the ones looked up are too.
-    const auto stored = [&cad](const char *column, const QString &text) {
-        return Value{ErpTextWidths::fit(cad.con, customerTable, QLatin1String(column), text)};
-    };
-    const QString email = order.asString(u"email"_s);
-    const int known = !somentenumeros(cpfMember).isEmpty() ? customerWith(cad, u"cpf"_s, stored("cpf", cpf))
-                      : !erpText(email).isEmpty() ? customerWith(cad, u"email"_s, stored("email", email))
-                                                  : 0;
-    if (known > 0)
-        return known;
+    const QString cpf = formatacpf(columnJsonMember(u"custom_field"_s, u"3"_s, order.asString(u"custom_field"_s)));
+    const ShopPerson person = shopPerson(cad.con, order.asInteger(u"customer_id"_s), order.asString(u"custom_field"_s),
+                                         order.asString(u"email"_s));
+    const QList<qint64> known = erpCustomersOf(cad.con, {person}).constFirst();
+    if (!known.isEmpty())
+        return static_cast<int>(known.constFirst());
 
     // The order has the customer columns the insert reads (names, e-mail, phones, date_added,
     // customer_id), and one address that serves as both, as a single shop address does.

@@ -36,7 +36,7 @@ private:
 };
 
 /// The ERP customer of the current shop order (the current row of `qpedidos`), with `opcao`
-/// "CLIENTE" in every case:
+/// "CLIENTE" in every case, by the rule of erpCustomersOf (the lowest code where several qualify):
 /// 1. an order of a shop customer (`customer_id` above 0) goes to the ERP customer linked to it
 ///    through `id_internet`, when there is one;
 /// 2. otherwise (a guest, or a shop customer the customer import has not linked) to the person

@@ -101,6 +101,7 @@ public:
         , zones{run.cad, rowByRow}
         , m_run{run}
         , m_rowByRow{rowByRow}
+        , m_identities{run.cad.con, run.cad.con_externo, run.settings.empresa}
     {
     }
 
@@ -108,8 +109,10 @@ public:
     /// Throws what the databases throw.
     void fetch(int from, int count);
 
-    /// What the ERP holds for shop order @p orderId placed at @p dateAdded (recogniseOrder).
-    Recognition recognise(qint64 orderId, const QDateTime &dateAdded);
+    /// What the ERP holds for the current shop order (OrderIdentities).
+    Recognition recognise();
+    /// What the recognition read of shop order @p orderId.
+    ShopOrderSide side(qint64 orderId) const { return m_identities.side(orderId); }
     /// The company's active conditions with their number of lines, in the order of `qcondicoes`.
     const QList<std::pair<int, qint64>> &conditions();
     /// The periods of the lines of condition @p condicao, in their order.
@@ -128,7 +131,7 @@ public:
 private:
     RunContext &m_run;
     bool m_rowByRow;
-    QHash<qint64, QList<HeldOrder>> m_held;
+    OrderIdentities m_identities;
     /// The ERP products among those the items read ahead name.
     QSet<qint64> m_products;
     std::optional<QList<std::pair<int, qint64>>> m_conditions;
@@ -148,20 +151,6 @@ QSet<qint64> productsIn(Cad &cad, QList<qint64> products)
             if (const auto *codigo = std::get_if<qint64>(&row[0]))
                 known.insert(*codigo);
     return known;
-}
-
-/// Logs @p line unless the log holds it already: a shop order that stays "N" (its flag answer lost
-/// again, a shop edit) meets the same line on every run. Costs a read only when there is a line.
-void logOnce(RunContext &run, const QString &line)
-{
-    Query q{run.cad.con, u"qlinharegistrada"_s, ActivityLog::lastOwnRowLike};
-    // The line is our words and digits, never a wildcard.
-    q.setParamText(u"inicio"_s, line);
-    q.open();
-    const bool logged = !q.isEmpty();
-    q.close();
-    if (!logged)
-        logLine(run.log, line);
 }
 
 /// The company's active conditions and their number of lines, in the order `qcondicoes` gives.
@@ -478,12 +467,16 @@ void receiveOrder(RunContext &run, OrderReadAhead &ahead, ChunkFlags &flags)
 
     // A commit that went through although its answer was lost leaves the order listed: it is
     // only flagged, and so is one the operator has cancelled in the ERP since.
-    const Recognition known = ahead.recognise(orderId, order.asDateTime(u"date_added"_s));
+    const Recognition known = ahead.recognise();
+    // Perhaps the order, edited by the ERP's staff: neither flagged nor written twice until the
+    // operator has looked.
+    if (known.outcome == Recognition::Outcome::Held)
+        throw Error{heldOrderLine(orderId, *known.order, ahead.side(orderId))};
     if (known.outcome == Recognition::Outcome::Imported) {
         if (ahead.loose)
             requireWholeOrder(run, orderId, known.order->codigo, ahead);
         if (known.order->status == u"C")
-            logOnce(run, cancelledOrderLine(orderId, *known.order));
+            run.log.logOnce({cancelledOrderLine(orderId, *known.order)});
         flags.add(order, false);
         return;
     }
@@ -527,22 +520,28 @@ void OrderReadAhead::fetch(int from, int count)
     if (m_rowByRow)
         return;
     const QList<qint64> ids = idsFrom(run.cad.qpedidos, u"order_id"_s, from, count);
-    m_held.clear();
+    QList<ShopOrderFacts> facts;
+    Query &list = run.cad.qpedidos;
+    int row = 0;
+    for (list.first(); !list.eof(); list.next(), ++row)
+        if (row >= from && row < from + count)
+            facts << shopOrderFacts(list);
+    m_identities.fetch(facts);
     if (ids.isEmpty())
         return;
     if (run.isOpenCart())
         history.fetch(ids);
     totals.fetch(ids);
     items.fetch(ids);
-    m_held = heldOrders(run.cad.con, run.settings, ids);
     m_products = productsIn(run.cad, items.integers(u"product_id"_s));
 }
 
-Recognition OrderReadAhead::recognise(qint64 orderId, const QDateTime &dateAdded)
+Recognition OrderReadAhead::recognise()
 {
-    const QList<HeldOrder> held =
-        m_rowByRow ? heldOrdersOf(m_run.cad.qauxbusca, m_run.settings, orderId) : m_held.value(orderId);
-    return recogniseOrder(held, dateAdded);
+    const Query &order = m_run.cad.qpedidos;
+    if (m_rowByRow)
+        m_identities.fetch({shopOrderFacts(order)});
+    return m_identities.recognise(order.asInteger(u"order_id"_s));
 }
 
 QSet<qint64> OrderReadAhead::knownProducts(const QList<qint64> &products)

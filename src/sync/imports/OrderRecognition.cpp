@@ -1,10 +1,14 @@
+// The identity of an imported order: whether an ERP order is a given shop order, for every phase that
+// asks. Reads orders on the ERP server (con), customers there, and totals on the shop server (con_externo).
 #include "sync/imports/OrderRecognition.h"
 
-#include "config/Settings.h"
 #include "data/ManyRows.h"
 #include "data/Query.h"
+#include "sync/imports/CustomerIdentity.h"
+#include "text/Error.h"
 
 #include <algorithm>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -12,21 +16,11 @@ namespace vitrana {
 
 namespace {
 
-/// The ERP orders of some shop orders in the configured company and movement type, any status.
-const QString heldInScope = u"select id_integracao, codigo, data, hora, status from pedido where id_integracao in (%1) "
-    "and empresa = ? and tipomovimento = ?"_s;
-/// The same for one shop order, row by row.
-const QString heldOfOne = u"select codigo, data, hora, status from pedido where id_integracao = :id_integracao "
-    "and empresa = :empresa and tipomovimento = :tipomovimento"_s;
 /// The ERP orders of some shop orders wherever they are.
-const QString heldAnywhere = u"select id_integracao, codigo, data, hora, status from pedido where id_integracao in (%1)"_s;
-
-qint64 integerOf(const Value &value)
-{
-    if (const auto *i = std::get_if<qint64>(&value))
-        return *i;
-    return 0;
-}
+const QString heldAnywhere = u"select id_integracao, codigo, data, hora, status, empresa, cliente, soma from pedido "
+                             "where id_integracao in (%1)"_s;
+/// The totals the rule compares.
+const QString totalsOfOrders = u"select order_id, value from oc_order_total where code = 'total' and order_id in (%1)"_s;
 
 QDate dateOf(const Value &value)
 {
@@ -48,29 +42,39 @@ QTime timeOf(const Value &value)
     return time.isValid() ? QTime{time.hour(), time.minute(), time.second()} : QTime{};
 }
 
-HeldOrder heldOrder(const Value &codigo, const Value &data, const Value &hora, const Value &status)
+bool placedTogether(const HeldOrder &held, const QDateTime &dateAdded)
 {
-    const auto *text = std::get_if<QString>(&status);
-    return {integerOf(codigo), dateOf(data), timeOf(hora), text ? *text : QString{}};
+    if (!dateAdded.isValid() || !held.data.isValid() || !held.hora.isValid())
+        return false;
+    const QTime added = dateAdded.time();
+    return held.data == dateAdded.date() && held.hora == QTime{added.hour(), added.minute(), added.second()};
 }
 
-QHash<qint64, QList<HeldOrder>> byShopOrder(const ResultSet &result)
+QString moneyText(const std::optional<qint64> &amount)
 {
-    QHash<qint64, QList<HeldOrder>> held;
-    for (const QList<Value> &row : result.rows)
-        held[integerOf(row.value(0))] << heldOrder(row.value(1), row.value(2), row.value(3), row.value(4));
-    return held;
-}
-
-QString momentText(const HeldOrder &held)
-{
-    QString text = held.data.toString(u"dd/MM/yyyy"_s);
-    if (held.hora.isValid())
-        text += held.hora.toString(u" hh:mm"_s);
-    return text;
+    if (!amount)
+        return u"sem total"_s;
+    const qint64 magnitude = *amount < 0 ? -*amount : *amount;
+    return u"total %1%2,%3"_s.arg(*amount < 0 ? u"-"_s : QString{})
+        .arg(magnitude / 100)
+        .arg(magnitude % 100, 2, 10, QLatin1Char('0'));
 }
 
 } // namespace
+
+QString orderMomentText(const QDate &day, const QTime &time)
+{
+    if (!day.isValid())
+        return u"sem data"_s;
+    QString text = day.toString(u"dd/MM/yyyy"_s);
+    text += time.isValid() ? time.toString(u" hh:mm:ss"_s) : u" sem hora"_s;
+    return text;
+}
+
+qint64 cents(double amount)
+{
+    return std::llround(amount * 100);
+}
 
 QDateTime erpOrderMoment(const Value &data, const Value &hora)
 {
@@ -81,61 +85,148 @@ QDateTime erpOrderMoment(const Value &data, const Value &hora)
     return naiveDateTime(day, time);
 }
 
-bool placedTogether(const HeldOrder &held, const QDateTime &dateAdded)
+bool settledByDate(const HeldOrder &held, const QDateTime &dateAdded, qint64 empresa)
 {
-    if (!dateAdded.isValid() || !held.data.isValid() || !held.hora.isValid())
-        return false;
-    const QTime added = dateAdded.time();
-    return held.data == dateAdded.date() && held.hora == QTime{added.hour(), added.minute(), added.second()};
+    return placedTogether(held, dateAdded) || held.empresa != empresa || held.cliente <= 0;
 }
 
-Recognition recogniseOrder(const QList<HeldOrder> &held, const QDateTime &dateAdded)
+Sameness sameOrder(const HeldOrder &held, const ShopOrderSide &shop, qint64 empresa)
 {
-    if (held.isEmpty())
-        return {};
-    std::optional<HeldOrder> found;
+    if (placedTogether(held, shop.dateAdded))
+        return Sameness::Same;
+    if (held.empresa != empresa)
+        return Sameness::Other;
+    if (held.cliente <= 0)
+        return Sameness::Held;
+    if (shop.customers.contains(held.cliente))
+        return held.somaCents == shop.totalCents ? Sameness::Same : Sameness::Held;
+    const bool undated = !held.data.isValid() || !held.hora.isValid();
+    return undated ? Sameness::Held : Sameness::Other;
+}
+
+Recognition recogniseOrder(const QList<HeldOrder> &held, const ShopOrderSide &shop, qint64 empresa)
+{
+    std::optional<HeldOrder> same;
+    std::optional<HeldOrder> maybe;
+    std::optional<HeldOrder> reused;
     for (const HeldOrder &order : held) {
-        if (!placedTogether(order, dateAdded))
-            continue;
-        // An open order of the shop order outweighs a cancelled one.
-        if (!found || (found->status == u"C" && order.status != u"C"))
-            found = order;
+        switch (sameOrder(order, shop, empresa)) {
+        case Sameness::Same:
+            // An open order of the shop order outweighs a cancelled one.
+            if (!same || (same->status == u"C" && order.status != u"C"))
+                same = order;
+            break;
+        case Sameness::Held:
+            if (!maybe)
+                maybe = order;
+            break;
+        case Sameness::Other:
+            if (order.empresa == empresa && (!reused || order.codigo > reused->codigo))
+                reused = order;
+            break;
+        }
     }
-    if (found)
-        return {Recognition::Outcome::Imported, found};
-    const auto latest = std::max_element(held.cbegin(), held.cend(),
-                                         [](const HeldOrder &a, const HeldOrder &b) { return a.codigo < b.codigo; });
-    return {Recognition::Outcome::Reused, *latest};
+    if (same)
+        return {Recognition::Outcome::Imported, same};
+    if (maybe)
+        return {Recognition::Outcome::Held, maybe};
+    if (reused)
+        return {Recognition::Outcome::Reused, reused};
+    return {};
 }
 
-QHash<qint64, QList<HeldOrder>> heldOrders(Connection &erp, const Settings &s, const QList<qint64> &ids)
+ShopOrderFacts shopOrderFacts(const Query &orders)
 {
-    if (ids.isEmpty())
-        return {};
-    return byShopOrder(
-        selectForIds(erp, heldInScope, ids, {}, {Value{qint64{s.empresa}}, Value{qint64{s.tipomovimento}}}));
+    return {.orderId = orders.asInteger(u"order_id"_s),
+            .dateAdded = orders.asDateTime(u"date_added"_s),
+            .customerId = orders.asInteger(u"customer_id"_s),
+            .customField = orders.asString(u"custom_field"_s),
+            .email = orders.asString(u"email"_s)};
 }
 
-QList<HeldOrder> heldOrdersOf(Query &q, const Settings &s, qint64 orderId)
+HeldOrder heldOrderOf(const Query &list)
 {
-    q.close();
-    q.setSql(heldOfOne);
-    q.setParamInt(u"id_integracao"_s, orderId);
-    q.setParamInt(u"empresa"_s, s.empresa);
-    q.setParamInt(u"tipomovimento"_s, s.tipomovimento);
-    q.open();
-    QList<HeldOrder> held;
-    for (q.first(); !q.eof(); q.next())
-        held << heldOrder(q.value(u"codigo"_s), q.value(u"data"_s), q.value(u"hora"_s), q.value(u"status"_s));
-    q.close();
-    return held;
+    return {.codigo = list.asInteger(u"codigo"_s),
+            .data = dateOf(list.value(u"data"_s)),
+            .hora = timeOf(list.value(u"hora"_s)),
+            .status = list.asString(u"status"_s),
+            .empresa = list.asInteger(u"empresa"_s),
+            .cliente = list.asInteger(u"cliente"_s),
+            .somaCents = list.isNull(u"soma"_s) ? std::nullopt : std::optional{cents(list.asFloat(u"soma"_s))}};
 }
 
 QHash<qint64, QList<HeldOrder>> heldOrdersAnywhere(Connection &erp, const QList<qint64> &ids)
 {
+    QHash<qint64, QList<HeldOrder>> held;
     if (ids.isEmpty())
-        return {};
-    return byShopOrder(selectForIds(erp, heldAnywhere, ids));
+        return held;
+    Query rows{erp, u"qpedidosdaloja"_s};
+    rows.load(selectForIds(erp, heldAnywhere, ids));
+    for (rows.first(); !rows.eof(); rows.next())
+        held[rows.asInteger(u"id_integracao"_s)] << heldOrderOf(rows);
+    return held;
+}
+
+OrderIdentities::OrderIdentities(Connection &erp, Connection &shop, qint64 empresa)
+    : m_erp{erp}
+    , m_shop{shop}
+    , m_empresa{empresa}
+{
+}
+
+void OrderIdentities::fetch(const QList<ShopOrderFacts> &orders)
+{
+    QList<qint64> ids;
+    for (const ShopOrderFacts &order : orders)
+        ids << order.orderId;
+    fetch(orders, heldOrdersAnywhere(m_erp, ids));
+}
+
+void OrderIdentities::fetch(const QList<ShopOrderFacts> &orders, QHash<qint64, QList<HeldOrder>> held)
+{
+    m_held = std::move(held);
+    m_sides.clear();
+    QList<qint64> unsettled;
+    QList<ShopPerson> persons;
+    for (const ShopOrderFacts &order : orders) {
+        m_sides[order.orderId].dateAdded = order.dateAdded;
+        const QList<HeldOrder> &ofOrder = m_held[order.orderId];
+        const bool settled = std::all_of(ofOrder.cbegin(), ofOrder.cend(), [&](const HeldOrder &h) {
+            return settledByDate(h, order.dateAdded, m_empresa);
+        });
+        if (settled || unsettled.contains(order.orderId))
+            continue;
+        unsettled << order.orderId;
+        try {
+            persons << shopPerson(m_erp, order.customerId, order.customField, order.email);
+        } catch (const ConversionError &) {
+            // A custom field the shop wrote badly: the person is still its customer and e-mail.
+            persons << shopPerson(m_erp, order.customerId, QString{}, order.email);
+        }
+    }
+    if (unsettled.isEmpty())
+        return;
+    const QList<QList<qint64>> customers = erpCustomersOf(m_erp, persons);
+    for (qsizetype i = 0; i < unsettled.size(); ++i)
+        m_sides[unsettled[i]].customers = customers[i];
+    Query totals{m_shop, u"qtotaldospedidos"_s};
+    totals.load(selectForIds(m_shop, totalsOfOrders, unsettled));
+    for (totals.first(); !totals.eof(); totals.next()) {
+        ShopOrderSide &side = m_sides[totals.asInteger(u"order_id"_s)];
+        // The first, as the import reads the total it writes.
+        if (!side.totalCents)
+            side.totalCents = cents(totals.asFloat(u"value"_s));
+    }
+}
+
+Recognition OrderIdentities::recognise(qint64 orderId) const
+{
+    return recogniseOrder(m_held.value(orderId), m_sides.value(orderId), m_empresa);
+}
+
+Sameness OrderIdentities::match(const HeldOrder &held, qint64 orderId) const
+{
+    return sameOrder(held, m_sides.value(orderId), m_empresa);
 }
 
 QString cancelledOrderLine(qint64 orderId, const HeldOrder &held)
@@ -147,7 +238,21 @@ QString cancelledOrderLine(qint64 orderId, const HeldOrder &held)
 QString reusedOrderLine(qint64 orderId, const HeldOrder &held)
 {
     return u"pedido %1 da loja: número reutilizado; o ERP já tem o pedido %1 de %2 (código %3); importado como novo"_s
-        .arg(QString::number(orderId), momentText(held), QString::number(held.codigo));
+        .arg(QString::number(orderId),
+             held.data.toString(u"dd/MM/yyyy"_s) + (held.hora.isValid() ? held.hora.toString(u" hh:mm"_s) : QString{}),
+             QString::number(held.codigo));
+}
+
+QString heldOrderLine(qint64 orderId, const HeldOrder &held, const ShopOrderSide &shop)
+{
+    const QString customer = held.cliente <= 0                     ? u"sem cliente"_s
+                             : shop.customers.contains(held.cliente) ? u"o mesmo cliente (%1)"_s.arg(held.cliente)
+                                                                     : u"cliente %1"_s.arg(held.cliente);
+    return u"pedido %1 da loja retido: o ERP tem o pedido %1 no código %2, de %3, com %4 e %5; a loja, de %6 e %7. "
+             "Não se sabe se é o mesmo pedido: confira e corrija no ERP a data e a hora, o cliente ou o total"_s
+        .arg(QString::number(orderId), QString::number(held.codigo), orderMomentText(held.data, held.hora), customer,
+             moneyText(held.somaCents), orderMomentText(shop.dateAdded.date(), shop.dateAdded.time()),
+             moneyText(shop.totalCents));
 }
 
 } // namespace vitrana

@@ -1,14 +1,18 @@
 // The order status push: finished or sent ERP orders set their shop order's status, once.
-// Reads and flags orders on the ERP server (con); writes the status on the shop server (con_externo).
+// Reads and flags orders on the ERP server (con); reads and writes the status on the shop server (con_externo).
 #include "sync/imports/StatusPush.h"
 
 #include "sync/imports/ImportPhases.h"
-#include "sync/imports/OrderRecognition.h"
 
 #include "config/Settings.h"
 #include "data/Cad.h"
+#include "data/ManyRows.h"
+#include "sync/run/ActivityLog.h"
 #include "sync/run/CrashPoint.h"
+#include "sync/run/KeysetPager.h"
 #include "sync/run/RunContext.h"
+
+#include <QMap>
 
 namespace vitrana {
 
@@ -28,26 +32,133 @@ std::optional<int> statusToPush(const Settings &s, qint64 situacao, const QStrin
 
 namespace {
 
-void walkStatusPushes(Query &list, const Settings &s, const std::function<void(const StatusPushRow &)> &handle)
+/// What the identity rule reads of the shop orders of a page.
+const QString shopOrdersOfPage = u"select order_id, date_added, customer_id, email, custom_field from oc_order "
+                                 "where order_id in (%1)"_s;
+/// The statuses the shop orders hold once written.
+const QString statusesOfOrders = u"select order_id, order_status_id from oc_order where order_id in (%1)"_s;
+/// Every shop order of the list given one status: one statement a status.
+const QString setStatus = u"update oc_order set order_status_id = ? where order_id in (%1)"_s;
+/// The ERP orders pushed, each only while it holds the status and situation read (no other run
+/// flags them: the run lock).
+const QString flagPushed = u"update pedido set sincronizado = 1 where sincronizado = 0 and status <=> ? "
+                           "and situacao_pedido <=> ? and codigo in (%1)"_s;
+
+/// How many ids go into one statement.
+constexpr qsizetype piece = 1024;
+
+void openList(Query &list, const Settings &s)
 {
     list.close();
     list.setParamInt(u"usuario"_s, s.usuario);
     list.setParamInt(u"empresa"_s, s.empresa);
     list.setParamInt(u"tipomovimento"_s, s.tipomovimento);
-    list.open();
-    for (list.first(); !list.eof(); list.next())
-        handle({.erpOrder = list.asInteger(u"codigo"_s),
-                .shopOrder = list.asInteger(u"id_integracao"_s),
-                .due = statusToPush(s, list.asInteger(u"situacao_pedido"_s), list.asString(u"status"_s)),
-                .placed = erpOrderMoment(list.value(u"data"_s), list.value(u"hora"_s))});
-    list.close();
+}
+
+/// Runs @p sql (a write whose %1 takes the ids) for @p ids in pieces, @p before bound ahead of them.
+void writeInPieces(Connection &link, const QString &sql, const QList<qint64> &ids, const QList<Value> &before)
+{
+    for (qsizetype at = 0; at < ids.size(); at += piece)
+        writeForIds(link, sql, ids.mid(at, piece), before);
+}
+
+/// The status each of the shop orders @p ids holds now.
+QHash<qint64, qint64> statusesNow(Connection &shop, const QList<qint64> &ids)
+{
+    QHash<qint64, qint64> now;
+    for (qsizetype at = 0; at < ids.size(); at += piece) {
+        Query rows{shop, u"qsituacoesdaloja"_s};
+        rows.load(selectForIds(shop, statusesOfOrders, ids.mid(at, piece)));
+        for (rows.first(); !rows.eof(); rows.next())
+            now.insert(rows.asInteger(u"order_id"_s), rows.asInteger(u"order_status_id"_s));
+    }
+    return now;
+}
+
+QString heldPushLine(const StatusPushRow &row, const ShopOrderSide &shop)
+{
+    return heldOrderLine(row.shopOrder, row.order, shop) + u"; situação não enviada"_s;
+}
+
+QString refusedPushLine(const StatusPushRow &row, int status)
+{
+    return u"pedido %1 da loja não ficou com a situação %2 (código %3 no ERP); situação não enviada, vai de novo na "
+           "próxima sincronização"_s.arg(row.shopOrder)
+        .arg(status)
+        .arg(row.erpOrder);
+}
+
+/// Pushes the statuses of one page of the list. The shop is written before the ERP flags: should
+/// a flag fail, the next run pushes the same status again.
+void pushPage(RunContext &run, OrderIdentities &identities, const QList<StatusPushRow> &rows)
+{
+    Cad &cad = run.cad;
+    const QList<PushFate> fates = pushFates(cad, identities, rows);
+    QStringList lines;
+    // The status each shop order is given: of the last of its ERP orders in the list's order, as
+    // if each were written in turn.
+    QHash<qint64, int> written;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (fates[i] == PushFate::Due)
+            written.insert(rows[i].shopOrder, *rows[i].due);
+        else if (fates[i] == PushFate::Held)
+            lines << heldPushLine(rows[i], identities.side(rows[i].shopOrder));
+        else
+            lines << goneOrderLine(rows[i]);
+    }
+    QMap<int, QList<qint64>> byStatus;
+    for (auto it = written.cbegin(); it != written.cend(); ++it)
+        byStatus[it.value()] << it.key();
+    for (auto it = byStatus.cbegin(); it != byStatus.cend(); ++it)
+        writeInPieces(cad.con_externo, setStatus, it.value(), {Value{qint64{it.key()}}});
+    crashPoint("status.pushed");
+    run.yield();
+
+    // The changed-row count cannot tell a row that held the status already from one that is not
+    // there: the rows are read back. A dry run wrote nothing to read.
+    const bool dryRun = cad.con_externo.dryRunPlan() != nullptr;
+    const QHash<qint64, qint64> now = dryRun ? QHash<qint64, qint64>{} : statusesNow(cad.con_externo, written.keys());
+    const auto holds = [&](qint64 shopOrder) {
+        return dryRun || (now.contains(shopOrder) && now.value(shopOrder) == written.value(shopOrder));
+    };
+    // The ERP orders to flag, by the state they were read in.
+    QList<std::pair<std::pair<Value, Value>, QList<qint64>>> toFlag;
+    int pushed = 0;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const StatusPushRow &row = rows[i];
+        if (fates[i] == PushFate::Held)
+            continue;
+        if (fates[i] == PushFate::Due) {
+            if (!holds(row.shopOrder)) {
+                lines << refusedPushLine(row, written.value(row.shopOrder));
+                continue;
+            }
+            ++pushed;
+        }
+        const std::pair<Value, Value> state{row.statusRead, row.situacaoRead};
+        const auto group = std::find_if(toFlag.begin(), toFlag.end(), [&](const auto &g) { return g.first == state; });
+        if (group == toFlag.end())
+            toFlag.append({state, {row.erpOrder}});
+        else
+            group->second << row.erpOrder;
+    }
+    for (const auto &[state, codes] : std::as_const(toFlag))
+        writeInPieces(cad.con, flagPushed, codes, {state.first, state.second});
+    for (int i = 0; i < pushed; ++i)
+        run.counts.statusPushed();
+    run.log.logOnce(lines);
 }
 
 } // namespace
 
-void forEachStatusPush(Cad &cad, const Settings &s, const std::function<void(const StatusPushRow &)> &handle)
+StatusPushRow statusPushRow(const Settings &s, const Query &list)
 {
-    walkStatusPushes(cad.qsituacaopedidos, s, handle);
+    return {.erpOrder = list.asInteger(u"codigo"_s),
+            .shopOrder = list.asInteger(u"id_integracao"_s),
+            .due = statusToPush(s, list.asInteger(u"situacao_pedido"_s), list.asString(u"status"_s)),
+            .order = heldOrderOf(list),
+            .statusRead = list.value(u"status"_s),
+            .situacaoRead = list.value(u"situacao_pedido"_s)};
 }
 
 void forEachStatusPushAside(const Cad &cad, const Settings &s,
@@ -55,39 +166,82 @@ void forEachStatusPushAside(const Cad &cad, const Settings &s,
 {
     const Query &source = cad.qsituacaopedidos;
     Query list{source.connection(), source.name(), source.sql()};
-    walkStatusPushes(list, s, handle);
+    openList(list, s);
+    list.open();
+    for (list.first(); !list.eof(); list.next())
+        handle(statusPushRow(s, list));
+    list.close();
+}
+
+QList<PushFate> pushFates(Cad &cad, OrderIdentities &identities, const QList<StatusPushRow> &rows)
+{
+    QList<qint64> ids;
+    QHash<qint64, QList<HeldOrder>> held;
+    for (const StatusPushRow &row : rows) {
+        if (!held.contains(row.shopOrder))
+            ids << row.shopOrder;
+        held[row.shopOrder] << row.order;
+    }
+    QList<ShopOrderFacts> facts;
+    for (qsizetype at = 0; at < ids.size(); at += piece) {
+        Query shopRows{cad.con_externo, u"qpedidosdaloja"_s};
+        shopRows.load(selectForIds(cad.con_externo, shopOrdersOfPage, ids.mid(at, piece)));
+        for (shopRows.first(); !shopRows.eof(); shopRows.next())
+            facts << shopOrderFacts(shopRows);
+    }
+    QSet<qint64> present;
+    for (const ShopOrderFacts &order : std::as_const(facts))
+        present.insert(order.orderId);
+    identities.fetch(facts, std::move(held));
+    QList<PushFate> fates;
+    for (const StatusPushRow &row : rows) {
+        if (!present.contains(row.shopOrder)) {
+            fates << PushFate::Gone;
+            continue;
+        }
+        switch (identities.match(row.order, row.shopOrder)) {
+        case Sameness::Same:
+            fates << PushFate::Due;
+            break;
+        case Sameness::Held:
+            fates << PushFate::Held;
+            break;
+        case Sameness::Other:
+            // The shop gave the id to another order: the ERP's one is no longer there.
+            fates << PushFate::Gone;
+            break;
+        }
+    }
+    return fates;
+}
+
+QString goneOrderLine(const StatusPushRow &row)
+{
+    return u"pedido %1 não existe mais na loja; situação não enviada (código %2 no ERP)"_s.arg(row.shopOrder)
+        .arg(row.erpOrder);
 }
 
 void atualizasituacaopedidos(RunContext &run)
 {
     Cad &cad = run.cad;
-    Query &shop = cad.qauxext;
-    Query &erp = cad.Qaux;
-    shop.close();
-    // Only the shop order placed when the ERP order says: a shop that hands out an imported id
-    // again keeps the new order's status. Both sides naive local times, compared as stored.
-    shop.setSql(u"update oc_order set order_status_id = :situacao  where order_id = :id and date_added = :date_added"_s);
-    erp.close();
-    erp.setSql(u"update pedido set sincronizado = 1 where codigo = :codigo"_s);
-
-    forEachStatusPush(cad, run.settings, [&](const StatusPushRow &row) {
-        run.countRow([&] {
-            if (!row.due)
-                return;
-            // The shop first: should the ERP flag fail, the next run pushes the same status again.
-            shop.close();
-            shop.setParamInt(u"situacao"_s, *row.due);
-            shop.setParamInt(u"id"_s, row.shopOrder);
-            // An ERP order without a date matches no shop order: it is only flagged.
-            shop.setParam(u"date_added"_s, row.placed.isValid() ? Value{row.placed} : Value{});
-            shop.execute();
-            crashPoint("status.pushed");
-            erp.close();
-            erp.setParamInt(u"codigo"_s, row.erpOrder);
-            erp.execute();
-            run.counts.statusPushed();
-        });
-    });
+    Query &list = cad.qsituacaopedidos;
+    openList(list, run.settings);
+    // A page of ERP orders at a time, as the imports read the shop's: a backlog of thousands costs
+    // a few statements a page on each side.
+    KeysetPager pages{list, u"pedido.codigo"_s, run.importChunk};
+    OrderIdentities identities{cad.con, cad.con_externo, run.settings.empresa};
+    for (bool more = pages.openFirst(); more; more = pages.openNext()) {
+        QList<StatusPushRow> due;
+        for (list.first(); !list.eof(); list.next()) {
+            StatusPushRow row = statusPushRow(run.settings, list);
+            if (row.due)
+                due << std::move(row);
+        }
+        run.yield();
+        if (!due.isEmpty())
+            run.countRow([&] { pushPage(run, identities, due); });
+    }
+    list.close();
 }
 
 } // namespace vitrana

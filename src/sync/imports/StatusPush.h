@@ -1,5 +1,8 @@
 #pragma once
 
+#include "data/Value.h"
+#include "sync/imports/OrderRecognition.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -9,6 +12,7 @@
 namespace vitrana {
 
 class Cad;
+class Query;
 struct Settings;
 
 /// The shop status an ERP order is to be pushed with, or nothing while it is neither finished nor
@@ -21,19 +25,38 @@ struct StatusPushRow
     qint64 erpOrder{0};     ///< pedido.codigo
     qint64 shopOrder{0};    ///< pedido.id_integracao, the shop's order_id
     std::optional<int> due; ///< the shop status to push (statusToPush), nothing when none is due
-    /// pedido.data and hora (erpOrderMoment): only the shop order placed then is this one; invalid
-    /// when either is empty
-    QDateTime placed;
+    /// The ERP order as the identity rule reads it: only the shop order it is gets its status.
+    HeldOrder order;
+    /// pedido.status and situacao_pedido as read: the order is flagged only while it still holds
+    /// them, so that a change made during the push goes with the next run.
+    Value statusRead;
+    Value situacaoRead;
 };
 
-/// Opens the status-push list (Cad::qsituacaopedidos) with the settings' user, company and
-/// movement type, hands each of its ERP orders to @p handle in the list's order and closes the
-/// list. Throws DbError; what @p handle throws ends the walk there, the list left open.
-void forEachStatusPush(Cad &cad, const Settings &s, const std::function<void(const StatusPushRow &)> &handle);
+/// The ERP order of the current row of the status-push list @p list.
+StatusPushRow statusPushRow(const Settings &s, const Query &list);
 
-/// The same over a query of its own with the list's text, for a look from outside the push (a
-/// count, a verification) that leaves Cad::qsituacaopedidos where it is.
+/// Opens the status-push list with the settings' user, company and movement type over a query of
+/// its own with the text of Cad::qsituacaopedidos, hands each of its ERP orders to @p handle in the
+/// list's order and closes it: a look from outside the push (a count, a verification) that leaves
+/// Cad::qsituacaopedidos where it is. Throws DbError; what @p handle throws ends the walk there.
 void forEachStatusPushAside(const Cad &cad, const Settings &s,
                             const std::function<void(const StatusPushRow &)> &handle);
+
+/// What became of the pushes of one page whose shop orders were read (readShopOrders).
+enum class PushFate
+{
+    Due,     ///< the shop order is the ERP order's: its status is to go
+    Held,    ///< the shop order may be another one: nothing goes, the flag stays 0
+    Gone,    ///< the shop order no longer exists (or its id is another order's): only flagged
+};
+
+/// The fate of each of @p rows (ERP orders with a status due), by the identity rule against its
+/// shop order: the shop orders read in one statement, their customers and totals only where the
+/// dates do not settle it (@p identities, which keeps what it read for the lines).
+QList<PushFate> pushFates(Cad &cad, OrderIdentities &identities, const QList<StatusPushRow> &rows);
+
+/// The line that names an ERP order whose shop order no longer exists.
+QString goneOrderLine(const StatusPushRow &row);
 
 } // namespace vitrana

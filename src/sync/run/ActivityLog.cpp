@@ -3,6 +3,7 @@
 #include "sync/run/ActivityLog.h"
 
 #include "data/Cad.h"
+#include "data/ManyRows.h"
 #include "sync/run/RunView.h"
 #include "text/Error.h"
 
@@ -58,6 +59,29 @@ void ActivityLog::gravalog(const QString &text)
     q.setSql(insertRow);
     q.setParamText(u"descricao"_s, text);
     q.execute();
+}
+
+void ActivityLog::logOnce(const QStringList &lines)
+{
+    QStringList fresh = lines;
+    fresh.removeDuplicates();
+    if (fresh.isEmpty())
+        return;
+    try {
+        QList<Value> params;
+        for (const QString &line : std::as_const(fresh))
+            params << Value{line};
+        const ResultSet held = selectForValues(
+            m_cad.con, u"select distinct descricao from log_monitor where monitor = 'VITRANA' and descricao in (%1)"_s,
+            params);
+        for (const QList<Value> &row : std::as_const(held.rows))
+            if (const auto *text = row.isEmpty() ? nullptr : std::get_if<QString>(&row.at(0)))
+                fresh.removeAll(*text);
+    } catch (const std::exception &) {
+        // Said again rather than lost.
+    }
+    for (const QString &line : std::as_const(fresh))
+        writeRowOrWarn(line, {});
 }
 
 void logLine(ActivityLog &log, const QString &text)

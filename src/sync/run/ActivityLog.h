@@ -27,6 +27,11 @@ public:
     /// already. Never throws.
     void writeRowOrWarn(const QString &text, const QString &shown);
 
+    /// Writes a row of each of @p lines that no row of ours holds already, asking the log once for
+    /// them all: a row left for the next run meets the same line on every run. Never throws; when
+    /// the log cannot be asked, every line is written.
+    void logOnce(const QStringList &lines);
+
     /// A dry run writes no log rows.
     void setDryRun(bool on) { m_dryRun = on; }
 

@@ -21,7 +21,8 @@ namespace vitrana {
 /// - "catalogue.chunk.sent": a catalogue chunk's shop writes are sent, its ERP flags not yet;
 /// - "catalogue.chunk.flagged": a chunk's rows are flagged, the flags of a second table (a
 ///   product's price) not yet;
-/// - "status.pushed": an order's status is in the shop, its ERP order not yet flagged.
+/// - "status.pushed": the statuses of a page of pushes are in the shop, their ERP orders not yet
+///   flagged.
 void crashPoint(const char *name);
 
 } // namespace vitrana

@@ -75,10 +75,11 @@ bool isStamp(const QString &table, const QString &column)
 }
 
 /// The shop orders flagged as imported since a date, read a page at a time.
-const QString importedOrders =
-    u"select order_id, date_added from oc_order where sincronizado = 'S' and date_added >= :desde"_s;
-/// When some shop orders were placed, for the repair.
-const QString orderDates = u"select order_id, date_added from oc_order where order_id in (%1)"_s;
+const QString importedOrders = u"select order_id, date_added, customer_id, email, custom_field from oc_order "
+                               "where sincronizado = 'S' and date_added >= :desde"_s;
+/// What the identity rule reads of some shop orders, for the repair.
+const QString ordersToRepair =
+    u"select order_id, date_added, customer_id, email, custom_field from oc_order where order_id in (%1)"_s;
 /// The shop customers flagged as imported, read a page at a time.
 const QString importedCustomers = u"select customer_id, custom_field from oc_customer where sincronizado = 'S'"_s;
 /// Which of some shop customers an ERP customer is linked to.
@@ -195,6 +196,32 @@ void markForNextRun(Connection &connection, const QString &table, const QString 
     }
 }
 
+/// What differs for a shop order flagged as imported, by what the ERP holds for it.
+QString orderProblem(qint64 orderId, const Recognition &known, const ShopOrderSide &shop)
+{
+    switch (known.outcome) {
+    case Recognition::Outcome::Imported:
+        return {};
+    case Recognition::Outcome::Held:
+        return heldOrderLine(orderId, *known.order, shop);
+    case Recognition::Outcome::Reused:
+        return u"pedido ausente no ERP; o ERP tem o número %1 em outro pedido (código %2)"_s.arg(orderId)
+            .arg(known.order->codigo);
+    case Recognition::Outcome::New:
+        break;
+    }
+    return u"pedido ausente no ERP"_s;
+}
+
+/// The repair's line for a shop order whose id the ERP holds only for another order.
+QString reusedIdLine(qint64 orderId, const HeldOrder &held, const ShopOrderSide &shop)
+{
+    return u"pedido %1 da loja, de %2: o ERP tem o número em outro pedido (código %3, de %4, cliente %5); não "
+           "marcado: confira qual dos dois é o da loja"_s
+        .arg(QString::number(orderId), orderMomentText(shop.dateAdded.date(), shop.dateAdded.time()),
+             QString::number(held.codigo), orderMomentText(held.data, held.hora), QString::number(held.cliente));
+}
+
 QString idList(const QList<qint64> &ids)
 {
     QStringList texts;
@@ -287,15 +314,18 @@ void ShopVerifier::compareOrders(VerifyReport &report)
     // them look missing.
     page.setParam(u"desde"_s, Value{m_clock.now().addDays(-std::max(0, m_settings.conferenciaDias))});
     KeysetPager pages{page, u"order_id"_s, rows};
+    // The import's own rule.
+    OrderIdentities identities{m_cad.con, m_cad.con_externo, m_settings.empresa};
     for (bool more = pages.openFirst(); more; more = pages.openNext()) {
-        // The import's own rule: an ERP order of the id placed at another time is another order.
-        const QHash<qint64, QList<HeldOrder>> held = heldOrders(m_cad.con, m_settings, pages.keys());
-        for (page.first(); !page.eof(); page.next()) {
-            const qint64 id = page.asInteger(u"order_id"_s);
-            const bool present = recogniseOrder(held.value(id), page.asDateTime(u"date_added"_s)).outcome
-                                 == Recognition::Outcome::Imported;
-            addChecked(result, {.erp = std::nullopt, .shop = id,
-                                .problem = present ? QString{} : u"pedido ausente no ERP"_s,
+        QList<ShopOrderFacts> facts;
+        for (page.first(); !page.eof(); page.next())
+            facts << shopOrderFacts(page);
+        identities.fetch(facts);
+        for (const ShopOrderFacts &order : std::as_const(facts)) {
+            const Recognition known = identities.recognise(order.orderId);
+            addChecked(result, {.erp = known.order ? std::optional{known.order->codigo} : std::nullopt,
+                                .shop = order.orderId,
+                                .problem = orderProblem(order.orderId, known, identities.side(order.orderId)),
                                 .missingTables = {}, .columns = {}});
         }
     }
@@ -345,11 +375,35 @@ void ShopVerifier::compareCustomers(VerifyReport &report)
 void ShopVerifier::compareStatusPushes(VerifyReport &report)
 {
     VerifyReport::Kind result{.name = rowKind(RowKind::StatusPushes).key, .inStep = 0, .differ = 0, .rows = {}};
-    forEachStatusPushAside(m_cad, m_settings, [&result](const StatusPushRow &row) {
-        addChecked(result, {.erp = row.erpOrder, .shop = row.shopOrder,
-                            .problem = row.due ? u"situação não enviada à loja"_s : QString{},
-                            .missingTables = {}, .columns = {}});
+    const qsizetype rows = std::max(1, chunk);
+    OrderIdentities identities{m_cad.con, m_cad.con_externo, m_settings.empresa};
+    QList<StatusPushRow> due;
+    // Each due push as the push would find its shop order: one that cannot go says why.
+    const auto checkDue = [&] {
+        const QList<PushFate> fates = pushFates(m_cad, identities, due);
+        for (qsizetype i = 0; i < due.size(); ++i) {
+            const StatusPushRow &row = due[i];
+            const QString problem = fates[i] == PushFate::Due    ? u"situação não enviada à loja"_s
+                                    : fates[i] == PushFate::Held ? heldOrderLine(row.shopOrder, row.order,
+                                                                                 identities.side(row.shopOrder))
+                                                                 : goneOrderLine(row);
+            addChecked(result, {.erp = row.erpOrder, .shop = row.shopOrder, .problem = problem,
+                                .missingTables = {}, .columns = {}});
+        }
+        due.clear();
+    };
+    forEachStatusPushAside(m_cad, m_settings, [&](const StatusPushRow &row) {
+        if (!row.due) {
+            addChecked(result, {.erp = row.erpOrder, .shop = row.shopOrder, .problem = {}, .missingTables = {},
+                                .columns = {}});
+            return;
+        }
+        due << row;
+        if (due.size() >= rows)
+            checkDue();
     });
+    if (!due.isEmpty())
+        checkDue();
     report.kinds << std::move(result);
 }
 
@@ -382,26 +436,20 @@ void ShopVerifier::findOrphans(VerifyReport &report)
     }
 }
 
-/// The ERP order (its codigo) of each of the shop orders @p ids that the ERP holds with their
-/// date and time under any company, movement type and status: an order moved there by the ERP's
-/// own work, or kept since the settings changed.
-QHash<qint64, qint64> ShopVerifier::ordersElsewhere(const QList<qint64> &ids)
+/// What the ERP holds for each of the shop orders @p ids still in the shop, by the import's rule.
+QHash<qint64, Recognition> ShopVerifier::recogniseOrders(const QList<qint64> &ids, OrderIdentities &identities)
 {
     constexpr qsizetype piece = 500;
-    QHash<qint64, qint64> found;
+    QHash<qint64, Recognition> found;
     for (qsizetype at = 0; at < ids.size(); at += piece) {
-        const QList<qint64> part = ids.mid(at, piece);
-        QHash<qint64, QDateTime> placed;
-        for (const QList<Value> &row : selectForIds(m_cad.con_externo, orderDates, part).rows) {
-            const Value added = row.value(1);
-            if (const auto *moment = std::get_if<QDateTime>(&added))
-                placed.insert(integerOf(row.value(0)), *moment);
-        }
-        const QHash<qint64, QList<HeldOrder>> held = heldOrdersAnywhere(m_cad.con, part);
-        for (const qint64 id : part)
-            for (const HeldOrder &order : held.value(id))
-                if (placedTogether(order, placed.value(id)))
-                    found.insert(id, order.codigo);
+        Query rows{m_cad.con_externo, u"pedidosareparar"_s};
+        rows.load(selectForIds(m_cad.con_externo, ordersToRepair, ids.mid(at, piece)));
+        QList<ShopOrderFacts> facts;
+        for (rows.first(); !rows.eof(); rows.next())
+            facts << shopOrderFacts(rows);
+        identities.fetch(facts);
+        for (const ShopOrderFacts &order : std::as_const(facts))
+            found.insert(order.orderId, identities.recognise(order.orderId));
     }
     return found;
 }
@@ -432,13 +480,19 @@ std::optional<RepairOutcome> ShopVerifier::repair(const VerifyReport &report)
         const bool erp = entry->source == RowSource::Erp;
         QList<qint64> ids = idsOf(kind, erp);
         if (entry->kind == RowKind::Orders) {
-            const QHash<qint64, qint64> elsewhere = ordersElsewhere(ids);
-            for (const qint64 id : std::as_const(ids))
-                if (elsewhere.contains(id))
-                    outcome.apart << u"pedido %1 da loja está no ERP em outra empresa ou tipo de movimento (código %2)"_s
-                                         .arg(id)
-                                         .arg(elsewhere.value(id));
-            ids.removeIf([&elsewhere](qint64 id) { return elsewhere.contains(id); });
+            // Asked again, as the next run will: only an order the ERP holds in no form goes back.
+            OrderIdentities identities{m_cad.con, m_cad.con_externo, m_settings.empresa};
+            const QHash<qint64, Recognition> known = recogniseOrders(ids, identities);
+            for (const qint64 id : std::as_const(ids)) {
+                const Recognition recognition = known.value(id);
+                if (recognition.outcome == Recognition::Outcome::Held)
+                    outcome.apart << heldOrderLine(id, *recognition.order, identities.side(id));
+                else if (recognition.outcome == Recognition::Outcome::Reused)
+                    outcome.apart << reusedIdLine(id, *recognition.order, identities.side(id));
+            }
+            ids.removeIf([&known](qint64 id) {
+                return !known.contains(id) || known.value(id).outcome != Recognition::Outcome::New;
+            });
             if (ids.isEmpty())
                 continue;
         }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sync/imports/OrderRecognition.h"
+
 #include "config/Settings.h"
 #include "sync/verify/VerifyReport.h"
 
@@ -71,7 +73,7 @@ private:
     void compareCustomers(VerifyReport &report);
     void compareStatusPushes(VerifyReport &report);
     void findOrphans(VerifyReport &report);
-    QHash<qint64, qint64> ordersElsewhere(const QList<qint64> &ids);
+    QHash<qint64, Recognition> recogniseOrders(const QList<qint64> &ids, OrderIdentities &identities);
 
     Cad &m_cad;
     Settings &m_settings;

@@ -344,8 +344,8 @@ TEST_F(ImportOrderTest, ShopFlagFailureKeepsTheCommittedOrderAndTheNextRunOnlyFl
 
 namespace {
 
-/// What the ERP holds for a shop order placed 2026-11-20 14:05:09 before a run, and what the run
-/// makes of it.
+/// What the ERP holds for a shop order placed 2026-11-20 14:05:09 before a run (an ERP order of
+/// another customer), and what the run makes of it.
 struct HeldCase
 {
     const char *name;
@@ -385,8 +385,9 @@ TEST_P(ImportOrderHeldTest, SameIdDateAndTimeIsImportedAnythingElseIsNew)
     QStringList expectedLog;
     for (int i = 0; i < static_cast<int>(std::size(heldCases)); ++i) {
         const int orderId = 500 + i;
+        // Customer 999 is not the shop customer's: the dates alone decide.
         erp.exec(u"insert into pedido (codigo, id_integracao, orcamento, usuario, empresa, tipomovimento, "
-                 "sincronizado, status, data, hora) values (%1, %2, %2, 1, 1, 1, 0, %3)"_s.arg(40 + i)
+                 "sincronizado, cliente, status, data, hora) values (%1, %2, %2, 1, 1, 1, 0, 999, %3)"_s.arg(40 + i)
                      .arg(orderId)
                      .arg(QLatin1String(heldCases[i].held)));
         addPaidOrder(orderId, boleto);
@@ -431,15 +432,16 @@ INSTANTIATE_TEST_SUITE_P(Modes, ImportOrderHeldTest,
                                  + (std::get<1>(info.param) ? "RowByRow" : "ReadAhead");
                          });
 
-// Another company's or movement type's order of the same shop id is no import of this one. The
-// instalments and items go to the order just written, found by the insert's own id, even where
-// another company's order of the same shop id holds a higher code (here an ERP that hands out
-// codes itself, through a trigger, gives the new order a lower one).
+// Another installation's order of the same shop id (another company, placed at another time) and
+// the company's older orders of the id (another customer and date, under other movement types) are
+// no import of this one. The instalments and items go to the order just written, found by the
+// insert's own id, even where another company's order of the same shop id holds a higher code
+// (here an ERP that hands out codes itself, through a trigger, gives the new order a lower one).
 TEST_F(ImportOrderTest, OtherCompanysOrMovementTypesErpOrderDoesNotBlockTheImport)
 {
-    erp.exec(u"insert into pedido (codigo, id_integracao, empresa, tipomovimento, status, data, hora) values "
-             "(1, 600, 1, 3, 'C', '2026-11-20', '14:05:09'), (90, 600, 2, 1, 'A', '2026-11-20', '14:05:09'), "
-             "(3, 600, 1, 2, 'A', '2026-11-20', '14:05:09');"
+    erp.exec(u"insert into pedido (codigo, id_integracao, empresa, tipomovimento, status, data, hora, cliente) values "
+             "(1, 600, 1, 3, 'C', '2025-01-05', '10:00:00', 999), (90, 600, 2, 1, 'A', '2026-10-01', '09:00:00', 999), "
+             "(3, 600, 1, 2, 'A', '2025-01-05', '10:00:00', 999);"
              "create trigger codigo before insert on pedido for each row "
              "if new.empresa = 1 and new.tipomovimento = 1 then set new.codigo = 50; end if"_s);
     addPaidOrder(600, boleto);

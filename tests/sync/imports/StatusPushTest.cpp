@@ -46,11 +46,18 @@ const PushCase pushCases[] = {
      "usuario = 1, empresa = 1, tipomovimento = 1, orcamento = 0, sincronizado = 0"},
     {"already pushed", "3", "F", 1, 1, 2,
      "usuario = 1, empresa = 1, tipomovimento = 1, orcamento = id_integracao, sincronizado = 1"},
-    // The shop handed the id out again: the ERP order is of another one, whose status stays.
+    // The shop handed the id out again: the ERP order, of another customer, is of another order,
+    // whose status stays; the ERP's own is gone from the shop and only flagged.
     {"another shop order of the id, finished", "NULL", "F", 1, 1, 2,
+     "usuario = 1, empresa = 1, tipomovimento = 1, orcamento = id_integracao, sincronizado = 0, cliente = 999",
+     "14:05:08"},
+    // An ERP order that names no customer, or no time, may still be the shop's: nothing is sent
+    // and its flag waits for the operator.
+    {"placed a second apart, no customer", "NULL", "F", 1, 0, 2,
      "usuario = 1, empresa = 1, tipomovimento = 1, orcamento = id_integracao, sincronizado = 0", "14:05:08"},
-    {"another shop order of the id, sent", "3", "A", 1, 1, 2,
-     "usuario = 1, empresa = 1, tipomovimento = 1, orcamento = id_integracao, sincronizado = 0", "NULL"},
+    {"no time, another customer", "3", "A", 1, 0, 2,
+     "usuario = 1, empresa = 1, tipomovimento = 1, orcamento = id_integracao, sincronizado = 0, cliente = 999",
+     "NULL"},
 };
 
 class ImportStatusPushTest : public ImportFixture
@@ -117,4 +124,114 @@ TEST_F(ImportStatusPushTest, AnOrderIsPushedOnce)
     for (std::size_t i = 0; i < std::size(pushCases); ++i) {
         EXPECT_EQ(shopStatus(orderOf(i)), QString::number(pushCases[i].later)) << pushCases[i].name;
     }
+}
+
+namespace {
+
+/// What the shop does with one order before or during the push of its "finished" status (5).
+struct ShopSideCase
+{
+    const char *name;
+    const char *shopSql; ///< run on the shop before the push; %1 the order
+    int shopStatus;      ///< after the push
+    int flag;            ///< the ERP order's, after the push
+    bool counted;        ///< in "Situações enviadas"
+    const char *line;    ///< logged once over two runs; %1 the order, %2 the ERP order
+};
+
+const ShopSideCase shopSideCases[] = {
+    {"matched", "", 5, 1, true, ""},
+    {"already holding the status", "update oc_order set order_status_id = 5 where order_id = %1", 5, 1, true, ""},
+    {"deleted from the shop", "delete from oc_order where order_id = %1", -1, 1, false,
+     "pedido %1 não existe mais na loja; situação não enviada (código %2 no ERP)"},
+    // A shop module that keeps its own statuses: the write changes nothing.
+    {"write undone by the shop", "insert into recusa values (%1)", 1, 0, false,
+     "pedido %1 da loja não ficou com a situação 5 (código %2 no ERP); situação não enviada, vai de novo na "
+     "próxima sincronização"},
+};
+
+} // namespace
+
+// The ERP order is flagged only once its shop order holds the status, and counted as sent only
+// then; a shop order that is gone is flagged and named, never counted.
+TEST_F(ImportStatusPushTest, FlagsOnlyWhatTheShopNowHolds)
+{
+    shopExec(u"create table recusa (order_id int);"
+             "create trigger mantem before update on oc_order for each row "
+             "if exists (select 1 from recusa where order_id = old.order_id) then "
+             "set new.order_status_id = old.order_status_id; end if"_s);
+    QList<int> erpOrders;
+    for (std::size_t i = 0; i < std::size(shopSideCases); ++i) {
+        addOrder(orderOf(i), 5);
+        erp.exec(u"insert into pedido set id_integracao = %1, orcamento = %1, usuario = 1, empresa = 1, "
+                 "tipomovimento = 1, sincronizado = 0, status = 'F', data = '2026-11-20', hora = '14:05:09'"_s
+                     .arg(orderOf(i)));
+        erpOrders << erp.scalar(u"select max(codigo) from pedido"_s).toInt();
+        if (*shopSideCases[i].shopSql)
+            shopExec(QString::fromUtf8(shopSideCases[i].shopSql).arg(orderOf(i)));
+    }
+
+    RunContext &first = context();
+    atualizasituacaopedidos(first);
+    atualizasituacaopedidos(context());
+
+    int counted = 0;
+    QStringList lines;
+    for (std::size_t i = 0; i < std::size(shopSideCases); ++i) {
+        const ShopSideCase &c = shopSideCases[i];
+        if (c.shopStatus >= 0)
+            EXPECT_EQ(shopStatus(orderOf(i)), QString::number(c.shopStatus)) << c.name;
+        EXPECT_EQ(erpFlag(orderOf(i)), QString::number(c.flag)) << c.name;
+        counted += c.counted ? 1 : 0;
+        if (*c.line)
+            lines << QString::fromUtf8(c.line).arg(orderOf(i)).arg(erpOrders[static_cast<qsizetype>(i)]);
+    }
+    EXPECT_EQ(first.counts.summary.statusesPushed, counted);
+    EXPECT_EQ(erp.rows(u"select descricao from log_monitor order by codigo"_s), lines);
+}
+
+// A status the ERP changes while the push runs is not flagged with the one read before: the next
+// run pushes it.
+TEST_F(ImportStatusPushTest, AChangeDuringThePushGoesWithTheNextRun)
+{
+    addOrder(700, 5);
+    erp.exec(u"insert into pedido set id_integracao = 700, orcamento = 700, usuario = 1, empresa = 1, "
+             "tipomovimento = 1, sincronizado = 0, status = 'F', data = '2026-11-20', hora = '14:05:09'"_s);
+    view.onYield = [this] { erp.exec(u"update pedido set situacao_pedido = 3 where id_integracao = 700"_s); };
+    atualizasituacaopedidos(context());
+    view.onYield = {};
+    EXPECT_EQ(shopStatus(700), u"5"_s);
+    EXPECT_EQ(erpFlag(700), u"0"_s);
+
+    atualizasituacaopedidos(context());
+    EXPECT_EQ(shopStatus(700), u"7"_s);
+    EXPECT_EQ(erpFlag(700), u"1"_s);
+}
+
+// A backlog costs a few statements a page on each side, not some per order.
+TEST_F(ImportStatusPushTest, ABacklogCostsAFewStatementsAPage)
+{
+    constexpr int orders = 600;
+    QStringList shopRows;
+    QStringList erpRows;
+    for (int i = 0; i < orders; ++i) {
+        shopRows << u"(%1, 5, 1, 1, '2026-11-20 14:05:09')"_s.arg(1000 + i);
+        erpRows << u"(%1, %1, 1, 1, 1, 0, '%2', '2026-11-20', '14:05:09')"_s.arg(1000 + i).arg(i % 2 ? u"F"_s : u"A"_s);
+    }
+    shopExec(u"insert into oc_order (order_id, customer_id, order_status_id, language_id, date_added) values "_s
+             + shopRows.join(u','));
+    erp.exec(u"insert into pedido (id_integracao, orcamento, usuario, empresa, tipomovimento, sincronizado, status, "
+             "data, hora) values "_s
+             + erpRows.join(u','));
+    RunContext &ctx = context();
+    const quint64 erpBefore = cad.con.statementCount();
+    const quint64 shopBefore = cad.con_externo.statementCount();
+    atualizasituacaopedidos(ctx);
+    // Two pages of 500: the list (and its count) on the ERP and the flags; on the shop the
+    // orders, their new status and the read-back.
+    EXPECT_LE(cad.con.statementCount() - erpBefore, 6u);
+    EXPECT_LE(cad.con_externo.statementCount() - shopBefore, 6u);
+    EXPECT_EQ(ctx.counts.summary.statusesPushed, orders / 2);
+    EXPECT_EQ(shop.scalar(u"select count(*) from oc_order where order_status_id = 5"_s), QString::number(orders / 2));
+    EXPECT_EQ(erp.scalar(u"select count(*) from pedido where sincronizado = 1"_s), QString::number(orders / 2));
 }

@@ -222,39 +222,43 @@ TEST_P(ShopVerifierTest, OrphanIsListedAndNeverCountsAsDrift)
     EXPECT_EQ(shop.scalar(u"select count(*) from oc_product where product_id = 999"_s), u"1"_s);
 }
 
-// An imported order the ERP moved to another movement type is looked for everywhere before the
-// repair marks it: it is listed apart and left "S", so the next run does not import it twice. A
-// shop order whose id the ERP holds only for an order of another date is marked and imported as
-// new.
-TEST_P(ShopVerifierTest, RepairLeavesAnOrderTheErpMovedAndMarksAReusedId)
+// The import's own rule of order identity: an imported order the ERP moved to another movement
+// type and dated otherwise is still in step; a shop order whose id the ERP holds only for another
+// customer's order of another date is listed apart with both sides, not marked, so that no run
+// imports it behind the operator's back; only an order the ERP holds in no form is marked.
+TEST_P(ShopVerifierTest, RepairMarksOnlyWhatTheErpHoldsInNoForm)
 {
     seedSynced();
-    const QString moved = erp.scalar(u"select codigo from pedido where id_integracao = 900"_s);
-    erp.exec(u"update pedido set tipomovimento = 9 where id_integracao = 900;"
+    erp.exec(u"update pedido set tipomovimento = 9, data = '2026-11-21', hora = '08:00:00' where id_integracao = 900;"
              "insert into pedido (codigo, id_integracao, orcamento, usuario, empresa, tipomovimento, status, data, "
-             "hora) values (60, 902, 902, 1, 1, 1, 'A', '2025-01-05', '10:00:00')"_s);
-    addOrder(902, 41);
-    addHistory(902, u"Forma de pagamento: Boleto Bancário"_s);
-    shopExec(u"update oc_order set sincronizado = 'S' where order_id = 902"_s);
+             "hora, cliente) values (60, 902, 902, 1, 1, 1, 'A', '2025-01-05', '10:00:00', 999)"_s);
+    for (const int orderId : {902, 903}) {
+        addOrder(orderId, 41);
+        addHistory(orderId, u"Forma de pagamento: Boleto Bancário"_s);
+    }
+    shopExec(u"update oc_order set sincronizado = 'S' where order_id in (902, 903)"_s);
 
     const VerifyReport report = verify();
     ASSERT_FALSE(report.error) << report.error->toStdString();
     const std::string all = described(report).toStdString();
-    EXPECT_NE(rowWith(report, u"orders"_s, std::nullopt, 900), nullptr) << all;
-    EXPECT_NE(rowWith(report, u"orders"_s, std::nullopt, 902), nullptr) << all;
+    EXPECT_EQ(rowWith(report, u"orders"_s, std::nullopt, 900), nullptr) << all;
+    EXPECT_NE(rowWith(report, u"orders"_s, 60, 902), nullptr) << all;
+    EXPECT_NE(rowWith(report, u"orders"_s, std::nullopt, 903), nullptr) << all;
 
     const std::optional<RepairOutcome> repaired = ShopVerifier{cad, settings, log, clock}.repair(report);
     ASSERT_TRUE(repaired.has_value());
     EXPECT_EQ(repaired->apart,
-              QStringList{u"pedido 900 da loja está no ERP em outra empresa ou tipo de movimento (código %1)"_s.arg(moved)});
-    EXPECT_EQ(repaired->marked, QStringList{u"loja oc_order: 1 marcado(s) \"N\" (902)"_s});
+              QStringList{u"pedido 902 da loja, de 20/11/2026 14:05:09: o ERP tem o número em outro pedido (código 60, "
+                          "de 05/01/2025 10:00:00, cliente 999); não marcado: confira qual dos dois é o da loja"_s});
+    EXPECT_EQ(repaired->marked, QStringList{u"loja oc_order: 1 marcado(s) \"N\" (903)"_s});
     EXPECT_EQ(shop.scalar(u"select group_concat(sincronizado order by order_id) from oc_order where order_id in "
-                          "(900, 902)"_s),
-              u"S,N"_s);
+                          "(900, 902, 903)"_s),
+              u"S,S,N"_s);
 
     run();
-    EXPECT_EQ(erp.scalar(u"select count(*) from pedido where id_integracao = 900"_s), u"1"_s);
-    EXPECT_EQ(erp.scalar(u"select count(*) from pedido where id_integracao = 902"_s), u"2"_s);
+    EXPECT_EQ(erp.scalar(u"select group_concat(concat(id_integracao, ':', n) order by id_integracao) from "
+                         "(select id_integracao, count(*) as n from pedido group by id_integracao) c"_s),
+              u"800:1,900:1,902:1,903:1"_s);
 }
 
 // Rows the upload deliberately leaves as they are settle after one run: verifying right after
