@@ -175,6 +175,9 @@ QWidget *SettingsPages::serverGroup(const QString &title, ServerSettings &server
     form->addRow(QStringLiteral("Usuario:"), userEdit);
     QLineEdit *passwordEdit{textField(names[4], server.password)};
     passwordEdit->setEchoMode(QLineEdit::Password);
+    // A password typed here is the window's and a save writes it; one that came from a credential
+    // stays the credential's, never written, however the credential changes meanwhile.
+    connect(passwordEdit, &QLineEdit::textChanged, this, [&server] { server.passwordCredential.clear(); });
     form->addRow(QStringLiteral("Senha:"), passwordEdit);
     // TLS: the mode and the files (SSL, SSL_CA, SSL_CERT, SSL_CHAVE, or the _I keys).
     form->addRow(QStringLiteral("TLS:"), tlsModeField(names[5], server.tls));

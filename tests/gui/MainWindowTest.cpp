@@ -19,10 +19,12 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -263,6 +265,47 @@ TEST_F(MainWindowTest, SavingKeepsWhatTheWindowDidNotTakeIn)
     QTest::mouseClick(child<QPushButton>(u"Button2"_s), Qt::LeftButton);
     EXPECT_EQ(saved().mid(1, 3), (QStringList{u"TABELA=2"_s, u"LINGUAGEM=3"_s, u"SETOR=1"_s}));
     EXPECT_EQ(child<QLabel>(u"lbmensagem"_s)->text(), QString{}) << "nothing unusable is left";
+}
+
+// Started with credentials, which are then rotated: a save writes neither the old password nor
+// the new one. A password typed in the window is written, even the credential's own text.
+TEST_F(MainWindowTest, SavingNeverWritesAPasswordThatCameFromACredential)
+{
+    QTemporaryDir credentials;
+    const auto put = [&credentials](const QString &name, const QByteArray &bytes) {
+        QFile file{credentials.filePath(name)};
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    };
+    put(u"vitrana.senha"_s, "antiga da loja\n");
+    put(u"vitrana.senha_i"_s, "antiga do erp\n");
+    qputenv("CREDENTIALS_DIRECTORY", credentials.path().toUtf8());
+    const auto unset = qScopeGuard([] { qunsetenv("CREDENTIALS_DIRECTORY"); });
+    QFile file{configPath()};
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[VITRANA]\nHOST=loja\nSENHA=\nSENHA_I=\n");
+    file.close();
+    window.start();
+    ASSERT_EQ(settings.shop.password, u"antiga da loja"_s);
+
+    const auto saved = [this] {
+        QMap<QString, QString> passwords;
+        const QSettings ini{configPath(), QSettings::IniFormat};
+        for (const QString &key : {u"SENHA"_s, u"SENHA_I"_s})
+            passwords[key] = ini.value(u"VITRANA/"_s + key).toString();
+        return passwords;
+    };
+    put(u"vitrana.senha"_s, "nova da loja\n");
+    put(u"vitrana.senha_i"_s, "nova do erp\n");
+    child<QLineEdit>(u"host"_s)->setText(u"loja2"_s);
+    QTest::mouseClick(child<QPushButton>(u"Button2"_s), Qt::LeftButton);
+    ASSERT_EQ(dialogs.informations, QStringList{u"Configurações salvas com sucesso!"_s});
+    EXPECT_EQ(saved(), (QMap<QString, QString>{{u"SENHA"_s, QString{}}, {u"SENHA_I"_s, QString{}}}));
+
+    // Typed over the shop's: that one is the window's now, even with the credential's own text.
+    child<QLineEdit>(u"Edit2"_s)->setText(u"nova da loja"_s);
+    QTest::mouseClick(child<QPushButton>(u"Button2"_s), Qt::LeftButton);
+    EXPECT_EQ(saved(), (QMap<QString, QString>{{u"SENHA"_s, u"nova da loja"_s}, {u"SENHA_I"_s, QString{}}}));
 }
 
 TEST_F(MainWindowTest, WithoutASettingsFileTheWindowSaysWhereItGoesAndWhatToFill)
