@@ -1,3 +1,4 @@
+#include "FakeMySqlServer.h"
 #include "OtherSession.h"
 #include "QtPrinters.h"
 #include "TestDatabase.h"
@@ -306,6 +307,42 @@ TEST_F(MainWindowTest, SavingNeverWritesAPasswordThatCameFromACredential)
     child<QLineEdit>(u"Edit2"_s)->setText(u"nova da loja"_s);
     QTest::mouseClick(child<QPushButton>(u"Button2"_s), Qt::LeftButton);
     EXPECT_EQ(saved(), (QMap<QString, QString>{{u"SENHA"_s, u"nova da loja"_s}, {u"SENHA_I"_s, QString{}}}));
+}
+
+// An ERP server without TLS under EXIGIDO refuses every run before the login, and each refusal
+// counts toward its max_connect_errors: from the second one the timer waits twice as long each
+// time, which the status line says once, until the operator edits the settings.
+TEST_F(MainWindowTest, RefusedLinksSlowTheTimerDownUntilTheSettingsChange)
+{
+    test::FakeMySqlServer erp{test::FakeMySqlServer::Ask::ClearPassword};
+    QFile file{configPath()};
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[VITRANA]\nMONITORAECOMERCE=1\nOPENCART=1\nTEMPOECOMERCE=10000\nHOST=127.0.0.1\nBANCO=loja\n"
+               "HOST_I=127.0.0.1\nBANCO_I=erp\nUSUARIO_I=vitrana\nSENHA_I=segredo\nSSL_I=EXIGIDO\nPORTA_I="
+               + QByteArray::number(erp.port()) + "\n");
+    file.close();
+    window.start();
+    ASSERT_EQ(window.core().syncTimer.interval(), 10000);
+
+    auto *sincronizar = child<QPushButton>(u"Button4"_s);
+    const qint64 waits[] = {10000, 20000, 40000, 80000};
+    QStringList notices;
+    for (const qint64 wait : waits) {
+        QTest::mouseClick(sincronizar, Qt::LeftButton);
+        EXPECT_TRUE(window.core().synchronizer.lastRunFailed());
+        EXPECT_EQ(window.core().syncTimer.interval(), wait);
+        EXPECT_TRUE(window.core().syncTimer.isActive());
+        const QString message = window.statusBar()->currentMessage();
+        if (message.contains(u"max_connect_errors"_s))
+            notices << message;
+    }
+    ASSERT_EQ(notices.size(), 1) << notices.join(u'\n').toStdString();
+    EXPECT_TRUE(notices[0].startsWith(u"Conexão INTERNA (ERP) recusada de novo (TLS recusado)"_s)) << notices[0].toStdString();
+    EXPECT_EQ(erp.seen().logins, 0) << "the login never left";
+
+    child<QLineEdit>(u"hostint"_s)->setText(u"localhost"_s);
+    EXPECT_EQ(window.core().syncTimer.interval(), 10000);
+    EXPECT_TRUE(window.core().syncTimer.isActive());
 }
 
 TEST_F(MainWindowTest, WithoutASettingsFileTheWindowSaysWhereItGoesAndWhatToFill)
