@@ -4,6 +4,7 @@
 
 #include "config/ConfigFile.h"
 #include "sync/run/ConnectionSetup.h"
+#include "sync/run/RunView.h"
 #include "text/Error.h"
 
 #include <QFileInfo>
@@ -18,7 +19,10 @@ Core::Core(RunView &view, Clock &clock)
     , monitor{cad, settings, view, clock}
 {
     syncTimer.setInterval(ConfigFile::initialTimerInterval);
-    synchronizer.setRunEnded([this](const RunSummary &summary) { monitor.runEnded(summary); });
+    synchronizer.setRunEnded([this](const RunSummary &summary) {
+        paceTimedRuns(summary);
+        monitor.runEnded(summary);
+    });
     synchronizer.setMemory(&monitor);
 }
 
@@ -43,7 +47,8 @@ StartupOutcome Core::start(const QString &configPath)
         return {false, e.message(), 0};
     }
     // A zero interval stands for a timer that never ticks (a zero-interval QTimer would spin).
-    syncTimer.setInterval(std::max(interval, 0));
+    m_interval = std::max(interval, 0);
+    syncTimer.setInterval(m_interval);
     return {true, {}, interval};
 }
 
@@ -64,6 +69,26 @@ std::optional<NothingToRun> Core::nothingToRun() const
     if (settings.shopMode == ShopMode::None)
         return NothingToRun::NoMode;
     return std::nullopt;
+}
+
+void Core::paceTimedRuns(const RunSummary &summary)
+{
+    if (m_interval <= 0)
+        return;
+    const bool linked{!summary.failedSteps.contains(RunStep::Connection)};
+    // A held timer starts again with this interval at the run's end; a ticking one restarts now.
+    syncTimer.setInterval(
+        static_cast<int>(m_linkBackoff.runEnded(synchronizer.lastRefusal(), linked, settings, m_interval)));
+    if (const QString notice{m_linkBackoff.takeNotice()}; !notice.isEmpty()) {
+        log.view().showAlert(notice);
+        logLine(log, notice);
+    }
+}
+
+void Core::settingsEdited()
+{
+    if (m_linkBackoff.settingsChanged(settings) && m_interval > 0)
+        syncTimer.setInterval(m_interval);
 }
 
 ConnectionTestResult Core::testShopConnection()

@@ -6,6 +6,7 @@
 #include "monitor/RunMonitor.h"
 #include "sync/run/ActivityLog.h"
 #include "sync/run/ConnectionSetup.h"
+#include "sync/run/LinkBackoff.h"
 #include "sync/Synchronizer.h"
 
 #include <QString>
@@ -68,6 +69,12 @@ public:
     ConnectionTestResult testShopConnection();
     ConnectionTestResult testErpConnection();
 
+    /// The settings were edited (the window's fields): a wait lengthened by refusals under other
+    /// settings ends, and the timer goes back to its interval.
+    void settingsEdited();
+    /// Whether the timed runs wait longer than their interval, as a server keeps refusing a link.
+    bool slowingDown() const { return m_linkBackoff.slowingDown(); }
+
     Settings settings;
     /// What the start-up reading left out, so that saving keeps it (ConfigFile::write).
     UnreadKeys unreadKeys;
@@ -81,7 +88,12 @@ public:
     RunMonitor monitor;
 
 private:
+    /// The wait before the next timed run after a run's end (LinkBackoff), said once when it grows.
+    void paceTimedRuns(const RunSummary &summary);
+
     bool m_dryRun{false};
+    int m_interval{0}; ///< the timer's interval from the settings; 0 for a timer that never ticks
+    LinkBackoff m_linkBackoff;
 };
 
 } // namespace vitrana

@@ -269,6 +269,8 @@ QString serviceStatus(const Core &core, const QTimer &syncTimer, int interval)
     }
     if (interval > 0)
         line += QStringLiteral("; próxima às %1").arg(nextRunAt(syncTimer, QStringLiteral("HH:mm")));
+    if (interval > 0 && core.slowingDown())
+        line += QStringLiteral(" (tentativas espaçadas: conexão recusada)");
     return line;
 }
 

@@ -115,30 +115,54 @@ ServerSettings Settings::*passwordOf(const SettingKey &key)
 }
 
 // systemd gives a service its credentials as files in $CREDENTIALS_DIRECTORY, each holding the
-// secret alone, often with the newline of an echo or a heredoc after it.
-std::optional<QString> credential(const QString &name)
+// secret alone, often with the line end of an echo, a heredoc or a Windows editor after it.
+struct Credential
+{
+    std::optional<QString> secret; ///< nothing when there is no such credential
+    QString problem;               ///< why a credential that is there cannot be read; empty when it can
+};
+
+// A credential that is there and cannot be read (its rights, a link to nowhere) is a fault to mend:
+// taken for no credential, it would be a login without a password.
+Credential credential(const QString &name)
 {
     const QString folder{qEnvironmentVariable("CREDENTIALS_DIRECTORY")};
     if (folder.isEmpty())
-        return std::nullopt;
-    QFile file{QDir{folder}.filePath(name)};
+        return {};
+    const QString path{QDir{folder}.filePath(name)};
+    const QFileInfo info{path};
+    const QString named{u"a credencial %1 (%2)"_s.arg(name, describedPath(path))};
+    if (!info.exists() && !info.isSymLink())
+        return {};
+    // A link to a link (or to itself) is left to the opening, which names the fault.
+    if (!info.exists() && !QFileInfo{info.symLinkTarget()}.isSymLink())
+        return {std::nullopt, u"%1 é um link simbólico para %2, que não existe"_s.arg(
+                                  named, describedPath(info.symLinkTarget()))};
+    QFile file{path};
     if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
+        return {std::nullopt, u"%1 não pode ser lida: %2"_s.arg(named, file.errorString())};
     QByteArray bytes{file.readAll()};
-    if (bytes.endsWith('\n'))
+    if (bytes.endsWith("\r\n"))
+        bytes.chop(2);
+    else if (bytes.endsWith('\n'))
         bytes.chop(1);
-    return QString::fromUtf8(bytes);
+    return {QString::fromUtf8(bytes), {}};
 }
 
-void takeCredential(ServerSettings &server, const QString &name)
+// An empty password takes its credential. One that cannot be read leaves the password empty and
+// still names the credential as its source, so that a save never puts a password in its place;
+// its problem is returned.
+QString takeCredential(ServerSettings &server, const QString &name)
 {
     server.passwordCredential.clear();
     if (!server.password.isEmpty())
-        return;
-    if (const std::optional<QString> secret{credential(name)}) {
-        server.password = *secret;
+        return {};
+    const Credential found{credential(name)};
+    if (found.secret)
+        server.password = *found.secret;
+    if (found.secret || !found.problem.isEmpty())
         server.passwordCredential = name;
-    }
+    return found.problem;
 }
 
 void configure(CSimpleIniW &ini)
@@ -246,13 +270,19 @@ void ConfigFile::read(const QString &path, Settings &settings, UnreadKeys *unrea
     load(ini, path);
     const SectionReader reader{ini};
     // One key at a time, straight into settings: a conversion error stops the reading with the
-    // keys before it already set. The passwords have no built-in default.
+    // keys before it already set. The passwords have no built-in default. A credential that cannot
+    // be read is told once every key is in.
+    QStringList credentialProblems;
     for (const SettingKey *key : settingKeysInReadOrder()) {
         reader.takeIn(*key, settings);
-        if (ServerSettings Settings::*server{passwordOf(*key)})
-            takeCredential(settings.*server, credentialName(server));
+        if (ServerSettings Settings::*server{passwordOf(*key)}) {
+            if (const QString problem{takeCredential(settings.*server, credentialName(server))}; !problem.isEmpty())
+                credentialProblems << u"%1: %2"_s.arg(key->name, problem);
+        }
         notYet.removeFirst();
     }
+    if (!credentialProblems.isEmpty())
+        throw Error{credentialProblems.join(u'\n')};
 }
 
 void ConfigFile::write(const QString &path, const Settings &settings, UnreadKeys *unread)
@@ -266,12 +296,12 @@ void ConfigFile::write(const QString &path, const Settings &settings, UnreadKeys
     configure(ini);
     load(ini, path);
 
-    // A password read from a credential and not changed since: the file keeps its own (empty) text.
+    // A password that came from a credential, whatever the credential holds now: the file keeps
+    // its own (empty) text. Typing a password over it makes it the window's (passwordCredential
+    // cleared); the texts are never compared, as a rotated credential no longer matches.
     const auto isCredential = [&](const SettingKey &key) {
         ServerSettings Settings::*server{passwordOf(key)};
-        if (!server || (settings.*server).passwordCredential.isEmpty())
-            return false;
-        return credential((settings.*server).passwordCredential) == (settings.*server).password;
+        return server && !(settings.*server).passwordCredential.isEmpty();
     };
 
     QStringList written;
@@ -432,6 +462,15 @@ SettingsCheck ConfigFile::check(const QString &path)
             ++modesOn;
     }
     result.problems << tlsProblems(ini, file, u""_s) << tlsProblems(ini, file, u"_I"_s);
+    // An empty password stands for its credential, which must then be readable where there is one.
+    for (const SettingKey *key : settingKeysInReadOrder()) {
+        ServerSettings Settings::*server{passwordOf(*key)};
+        const UChar *value{server ? ini.GetValue(kSection, ucs(key->name), nullptr) : nullptr};
+        if (!server || (value && *value))
+            continue;
+        if (const QString problem{credential(credentialName(server)).problem}; !problem.isEmpty())
+            result.problems << u"%1: %2=: %3"_s.arg(file, key->name, problem);
+    }
     if (modesOn > 1)
         result.warnings << QStringLiteral("%1: OPENCART=1 e WORDPRESS=1: os dois modos estão ligados; vale WORDPRESS")
                                .arg(file);

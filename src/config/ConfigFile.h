@@ -41,9 +41,12 @@ public:
     /// Reads the keys in their fixed order straight into settings, applying each missing key's
     /// default. A missing file reads as a file without keys. A password that is empty or missing
     /// is taken from the credential credentialName() in $CREDENTIALS_DIRECTORY when there is one
-    /// (one trailing newline stripped), and passwordCredential names it. Throws ConversionError at the first
+    /// (one trailing "\n" or "\r\n" stripped), and passwordCredential names it. Throws ConversionError at the first
     /// integer key whose text is not an integer: the fields read before it keep their new values,
-    /// the later ones their old ones. Throws Error when an existing file cannot be read.
+    /// the later ones their old ones. Throws Error when an existing file cannot be read, and, once
+    /// every key is read, for a credential that is there but cannot be read (a dangling symbolic
+    /// link, no right to read it), naming it and the cause: its password stays empty and
+    /// passwordCredential still names it.
     /// With @p unread, also records which keys were not taken in.
     static void read(const QString &path, Settings &settings, UnreadKeys *unread = nullptr);
 
@@ -51,7 +54,8 @@ public:
     /// section, a value that is not a number where a number goes, a port outside 0 to 65535, a
     /// TEMPO_* timeout outside 1 to 3600 s, an on/off key that is neither, a TLS mode (SSL, SSL_I)
     /// the links do not know, a client certificate or key (or VERIFICAR's authority) of a link
-    /// that uses TLS and cannot be read; and, as a warning, both
+    /// that uses TLS and cannot be read, the credential of an empty password that is there but
+    /// cannot be read; and, as a warning, both
     /// shop modes on. Missing keys are no problem: they take their defaults.
     static SettingsCheck check(const QString &path);
 
@@ -60,8 +64,9 @@ public:
     /// a failure leaves the old file as it was. Throws Error on failure, and for a value holding
     /// a line break, which the file cannot store.
     /// With @p unread, keys not taken in keep their text in the file while their settings are
-    /// unchanged; those written are taken off the list. A password that is still its credential's
-    /// keeps the file's text: a credential never goes into the file.
+    /// unchanged; those written are taken off the list. A password that came from a credential
+    /// (passwordCredential set) keeps the file's text, whatever either holds now: a credential
+    /// never goes into the file.
     static void write(const QString &path, const Settings &settings, UnreadKeys *unread = nullptr);
 
     /// The interval the synchronisation timer takes from tempoecomerce: nothing when the field

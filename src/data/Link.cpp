@@ -5,6 +5,7 @@
 
 #include "data/ClientLibrary.h"
 #include "data/DbError.h"
+#include "data/LinkRefusal.h"
 #include "data/Query.h"
 
 #include <QElapsedTimer>
@@ -68,6 +69,23 @@ bool readable(const QString &file)
 }
 
 } // namespace
+
+std::optional<LinkRefusal> linkRefusal(const DbError &error)
+{
+    switch (error.errorNumber()) {
+    // connectLink() words every TLS failure but a broken handshake (a lost link) under this number.
+    case CR_SSL_CONNECTION_ERROR:
+        return LinkRefusal::Tls;
+    case CR_PLUGIN_NOT_ALLOWED:
+    case CR_AUTH_PLUGIN_ERR:
+        return LinkRefusal::LoginMethod;
+    case ER_ACCESS_DENIED_ERROR:
+    case ER_ACCESS_DENIED_NO_PASSWORD_ERROR:
+        return LinkRefusal::AccessDenied;
+    default:
+        return std::nullopt;
+    }
+}
 
 QStringList loginMethods(TlsMode mode)
 {

@@ -53,6 +53,11 @@ MainWindow::MainWindow(Clock &clock, Dialogs &dialogs, QString configPath, QWidg
     m_pages = new SettingsPages{m_settings, buildOverview(), central};
     m_linkButtons << m_pages->linkButtons();
     connect(m_pages, &SettingsPages::testLinkRequested, this, &MainWindow::testLink);
+    // Runs slowed down by a refused link take up their interval again under the new settings.
+    connect(m_pages, &SettingsPages::settingsEdited, this, [this] {
+        m_core.settingsEdited();
+        m_runStatus->showTimer();
+    });
     auto *verifyPanel = new VerifyPanel{m_core, clock, m_pages};
     verifyPanel->setObjectName(QStringLiteral("TabConferencia"));
     m_pages->addTab(verifyPanel, QStringLiteral("Conferência"));

@@ -81,7 +81,10 @@ QLineEdit *SettingsPages::textField(const QString &name, QString &setting)
 {
     auto *edit = new QLineEdit;
     edit->setObjectName(name);
-    connect(edit, &QLineEdit::textChanged, this, [&setting](const QString &text) { setting = text; });
+    connect(edit, &QLineEdit::textChanged, this, [this, &setting](const QString &text) {
+        setting = text;
+        Q_EMIT settingsEdited();
+    });
     m_showers.push_back([edit, &setting] {
         const QSignalBlocker block{edit};
         edit->setText(setting);
@@ -95,7 +98,10 @@ QComboBox *SettingsPages::tlsModeField(const QString &name, QString &setting)
     auto *box = new QComboBox;
     box->setObjectName(name);
     box->addItems({preferred, QStringLiteral("DESATIVADO"), QStringLiteral("EXIGIDO"), QStringLiteral("VERIFICAR")});
-    connect(box, &QComboBox::currentTextChanged, this, [&setting](const QString &text) { setting = text; });
+    connect(box, &QComboBox::currentTextChanged, this, [this, &setting](const QString &text) {
+        setting = text;
+        Q_EMIT settingsEdited();
+    });
     m_showers.push_back([box, &setting] {
         const QSignalBlocker block{box};
         const QString mode = setting.trimmed().isEmpty() ? preferred : setting.trimmed().toUpper();
@@ -115,7 +121,10 @@ QSpinBox *SettingsPages::integerField(const QString &name, int &setting)
     spin->setObjectName(name);
     spin->setRange(INT_MIN, INT_MAX);
     spin->setButtonSymbols(QAbstractSpinBox::NoButtons);
-    connect(spin, &QSpinBox::valueChanged, this, [&setting](int value) { setting = value; });
+    connect(spin, &QSpinBox::valueChanged, this, [this, &setting](int value) {
+        setting = value;
+        Q_EMIT settingsEdited();
+    });
     m_showers.push_back([spin, &setting] {
         const QSignalBlocker block{spin};
         spin->setValue(setting);
@@ -175,6 +184,9 @@ QWidget *SettingsPages::serverGroup(const QString &title, ServerSettings &server
     form->addRow(QStringLiteral("Usuario:"), userEdit);
     QLineEdit *passwordEdit{textField(names[4], server.password)};
     passwordEdit->setEchoMode(QLineEdit::Password);
+    // A password typed here is the window's and a save writes it; one that came from a credential
+    // stays the credential's, never written, however the credential changes meanwhile.
+    connect(passwordEdit, &QLineEdit::textChanged, this, [&server] { server.passwordCredential.clear(); });
     form->addRow(QStringLiteral("Senha:"), passwordEdit);
     // TLS: the mode and the files (SSL, SSL_CA, SSL_CERT, SSL_CHAVE, or the _I keys).
     form->addRow(QStringLiteral("TLS:"), tlsModeField(names[5], server.tls));

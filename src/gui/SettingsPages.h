@@ -47,6 +47,8 @@ public:
 Q_SIGNALS:
     /// A "Teste" button was clicked: the shop's (`Button3`) or the ERP's (`Button6`).
     void testLinkRequested(vitrana::LinkSide side);
+    /// The operator changed a setting in a field (not showSettings()).
+    void settingsEdited();
 
 private:
     void buildPrincipal(QWidget *overview);

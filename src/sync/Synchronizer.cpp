@@ -4,6 +4,8 @@
 
 #include "config/Settings.h"
 #include "data/Cad.h"
+#include "data/DbError.h"
+#include "data/LinkRefusal.h"
 #include "sync/run/ActivityLog.h"
 #include "sync/run/Clock.h"
 #include "sync/run/ExpectedIndexes.h"
@@ -207,6 +209,7 @@ void Synchronizer::run(const ModeFrame &frame)
     m_running = true;
     m_failed = false;
     m_skipped = false;
+    m_refusal.reset();
     m_securityWarnings.discard();
     if (frame.holdsTimer)
         m_syncTimer.stop();
@@ -286,19 +289,8 @@ void Synchronizer::runSteps(const ModeFrame &frame, RunContext &run)
     const auto stop = [&summary](RunStep at) { summary.stoppedAt = at; };
 
     const Settings &settings = run.settings;
-    if (!step(RunStep::Connection, connectionErrorPrefix(), [this, &frame, &settings] {
-            reconnect(m_cad.con, settings.erp, settings);
-            // The shop link is reached only once the ERP lock is held; in WordPress mode it keeps
-            // its settings and opens for its lock (one lost in an earlier run is tried afresh).
-            lockRun(settings, [this, &frame, &settings](Connection &link) {
-                if (&link != &m_cad.con_externo)
-                    return;
-                if (frame.reconnectsShop)
-                    reconnect(m_cad.con_externo, settings.shop, settings);
-                else
-                    m_cad.con_externo.forgetLoss();
-            });
-        }))
+    if (!step(RunStep::Connection, connectionErrorPrefix(),
+              [this, &frame, &settings] { connectAndLock(frame, settings); }))
         return stop(RunStep::Connection);
     if (m_skipped)
         return;
@@ -327,6 +319,28 @@ void Synchronizer::runSteps(const ModeFrame &frame, RunContext &run)
             return stop(kind.step);
     }
     show(frame.done);
+}
+
+void Synchronizer::connectAndLock(const ModeFrame &frame, const Settings &settings)
+{
+    try {
+        reconnect(m_cad.con, settings.erp, settings);
+        // The shop link is reached only once the ERP lock is held; in WordPress mode it keeps
+        // its settings and opens for its lock (one lost in an earlier run is tried afresh).
+        lockRun(settings, [this, &frame, &settings](Connection &link) {
+            if (&link != &m_cad.con_externo)
+                return;
+            if (frame.reconnectsShop)
+                reconnect(m_cad.con_externo, settings.shop, settings);
+            else
+                m_cad.con_externo.forgetLoss();
+        });
+    } catch (const DbError &e) {
+        // The ERP link opens first: while it is closed, the refusal is its own.
+        if (const std::optional<LinkRefusal> cause = linkRefusal(e))
+            m_refusal = RefusedLink{*cause, (m_cad.con.isOpen() ? m_cad.con_externo : m_cad.con).caption()};
+        throw;
+    }
 }
 
 void Synchronizer::warnMissingIndexes()

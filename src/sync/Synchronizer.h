@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sync/run/FailedRowLog.h"
+#include "sync/run/LinkBackoff.h"
 #include "sync/run/RunLocks.h"
 #include "sync/run/RunSummary.h"
 #include "sync/run/SecurityWarnings.h"
@@ -68,6 +69,8 @@ public:
     void setMemory(RunMemory *memory) { m_memory = memory; }
     /// The rows the last run could not take over, each as kind, key and message.
     const QList<FailedRow> &lastFailedRows() const { return m_lastSummary.failures; }
+    /// The link a server turned away as the last run connected, and why; nothing when none was.
+    const std::optional<RefusedLink> &lastRefusal() const { return m_refusal; }
 
 private:
     void run(const ModeFrame &frame);
@@ -78,6 +81,8 @@ private:
     /// Runs one step; on error shows the prefixed message, logs the error's own message and
     /// returns false (the phase error pattern).
     bool guarded(const QString &prefix, const std::function<void()> &step);
+    /// Connects both links and takes the run's locks (the connection step); notes a refused link.
+    void connectAndLock(const ModeFrame &frame, const Settings &settings);
     /// Closes the link, gives it the settings and opens it; notes a link in clear (SecurityWarnings).
     void reconnect(Connection &connection, const ServerSettings &server, const Settings &settings);
     /// Takes the run's locks, @p prepare connecting each link first (RunLocks::acquireAll); false,
@@ -100,6 +105,7 @@ private:
     /// The skip was logged: further skips in a row are not.
     bool m_skipLogged{false};
     RunSummary m_lastSummary;
+    std::optional<RefusedLink> m_refusal;
     std::function<void(const RunSummary &)> m_runEnded;
     SecurityWarnings m_securityWarnings;
     RunLocks m_locks;

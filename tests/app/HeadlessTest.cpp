@@ -789,6 +789,15 @@ TEST_F(HeadlessTest, AnEmptyErpPasswordTakesTheCredentialAndStatusNamesItsSource
     const Outcome without = runWith({u"--sync"_s, u"--config"_s, configPath()}, dir.filePath(u"nenhuma"_s));
     EXPECT_EQ(without.exitCode, 1) << "the empty password itself is refused";
 
+    // A credential that is there but cannot be read is a settings error, not a login without one.
+    QTemporaryDir broken;
+    ASSERT_TRUE(QFile::link(broken.filePath(u"apagada"_s), broken.filePath(u"vitrana.senha_i"_s)));
+    const Outcome dangling = runWith({u"--sync"_s, u"--config"_s, configPath()}, broken.path());
+    EXPECT_EQ(dangling.exitCode, 2);
+    EXPECT_TRUE(dangling.err.startsWith(u"vitrana: "_s + configPath() + u": SENHA_I=: a credencial vitrana.senha_i ("_s)
+                && dangling.err.contains(u", que não existe"_s))
+        << dangling.err.toStdString();
+
     const Outcome sync = runWith({u"--sync"_s, u"--config"_s, configPath()}, credentials.path());
     EXPECT_EQ(sync.exitCode, 0) << sync.out.toStdString() << sync.err.toStdString();
     EXPECT_EQ(erp.scalar(u"select sincronizado from marca"_s), u"S"_s);

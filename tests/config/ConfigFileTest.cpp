@@ -14,6 +14,9 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <functional>
+#include <iostream>
+
 #include <sys/stat.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -465,8 +468,6 @@ TEST_F(ConfigFileTest, CheckRefusesTlsModesAndFilesALinkCannotUse)
 namespace vitrana {
 namespace {
 
-// systemd's credentials: an empty or missing password takes its credential, a password in the
-// file wins, and saving never puts a credential into the file.
 // The file holds the passwords: readable by others it draws a warning with the command that
 // mends it; by the owner and the group (a service's) it does not.
 TEST_F(ConfigFileTest, CheckWarnsOfAFileOthersMayReadWithItsChmod)
@@ -488,6 +489,8 @@ TEST_F(ConfigFileTest, CheckWarnsOfAFileOthersMayReadWithItsChmod)
     }
 }
 
+// systemd's credentials: an empty or missing password takes its credential, a password in the
+// file wins, and saving never puts a credential into the file.
 TEST_F(ConfigFileTest, AnEmptyPasswordTakesItsCredentialWhichSavingLeavesOutOfTheFile)
 {
     QTemporaryDir credentials;
@@ -522,9 +525,11 @@ TEST_F(ConfigFileTest, AnEmptyPasswordTakesItsCredentialWhichSavingLeavesOutOfTh
         EXPECT_EQ(s.erp.passwordCredential, c.erpCredential) << c.file.constData();
     }
 
-    // Saved from the window: the ERP password typed there goes in, the shop's credential does not.
+    // Saved from the window: the ERP password typed there goes in (typing makes it the window's),
+    // the shop's credential does not.
     Settings s{readFile("[VITRANA]\nHOST=loja\n")};
     s.erp.password = u"digitada"_s;
+    s.erp.passwordCredential.clear();
     ConfigFile::write(path(), s);
     EXPECT_TRUE(lines().contains(u"SENHA="_s)) << lines().join(u'\n').toStdString();
     EXPECT_TRUE(lines().contains(u"SENHA_I=digitada"_s)) << lines().join(u'\n').toStdString();
@@ -535,6 +540,156 @@ TEST_F(ConfigFileTest, AnEmptyPasswordTakesItsCredentialWhichSavingLeavesOutOfTh
     const Settings plain{readFile("[VITRANA]\nSENHA=\n")};
     EXPECT_EQ(plain.shop.password, QString{});
     EXPECT_EQ(plain.shop.passwordCredential, QString{});
+}
+
+class CredentialTest : public ConfigFileTest
+{
+protected:
+    void SetUp() override
+    {
+        ConfigFileTest::SetUp();
+        ASSERT_TRUE(m_credentials.isValid());
+        qputenv("CREDENTIALS_DIRECTORY", m_credentials.path().toUtf8());
+    }
+    void TearDown() override { qunsetenv("CREDENTIALS_DIRECTORY"); }
+
+    QString credentialPath(const QString &name) const { return m_credentials.filePath(name); }
+
+    void put(const QString &name, const QByteArray &bytes) const
+    {
+        QFile::remove(credentialPath(name));
+        QFile file{credentialPath(name)};
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+    QTemporaryDir m_credentials;
+};
+
+// One line end goes, as an echo, a heredoc or a Windows editor leave it; anything more is the
+// secret's own.
+TEST_F(CredentialTest, ExactlyOneTrailingLineEndIsStripped)
+{
+    const QList<std::pair<QByteArray, QString>> cases{
+        {"segredo", u"segredo"_s},           {"segredo\n", u"segredo"_s},
+        {"segredo\r\n", u"segredo"_s},       {"segredo\r\n\r\n", u"segredo\r\n"_s},
+        {"segredo\n\n", u"segredo\n"_s},     {"segredo\r", u"segredo\r"_s},
+        {"\r\n", QString{}},                 {"seg\r\nredo", u"seg\r\nredo"_s},
+    };
+    for (const auto &[bytes, expected] : cases) {
+        put(u"vitrana.senha_i"_s, bytes);
+        const Settings s{readFile("[VITRANA]\nSENHA=do arquivo\nSENHA_I=\n")};
+        EXPECT_EQ(s.erp.password, expected) << bytes.toHex().constData();
+        EXPECT_EQ(s.erp.passwordCredential, u"vitrana.senha_i"_s);
+    }
+}
+
+// A credential that is there but cannot be read is a settings error naming it and the cause,
+// never a login without a password; one that is not there, or stands behind a password the file
+// holds, is no problem.
+TEST_F(CredentialTest, AnUnreadableCredentialIsASettingsErrorNamingItAndTheCause)
+{
+    const QString shop{credentialPath(u"vitrana.senha"_s)};
+    const QString erp{credentialPath(u"vitrana.senha_i"_s)};
+    ASSERT_TRUE(QFile::link(m_credentials.filePath(u"apagada"_s), shop));
+    const QString dangling{u"a credencial vitrana.senha ("_s + shop + u") é um link simbólico para "_s
+                           + m_credentials.filePath(u"apagada"_s) + u", que não existe"_s};
+    const QString unreadable{u"a credencial vitrana.senha_i ("_s + erp + u") não pode ser lida: "_s};
+    struct Case
+    {
+        const char *name;
+        std::function<void()> make;
+        QString cause; ///< the end of the ERP credential's problem
+    };
+    const QList<Case> cases{
+        {"a folder", [&] { ASSERT_TRUE(QDir{}.mkdir(erp)); }, {}},
+        {"a link to itself", [&] { ASSERT_TRUE(QFile::link(erp, erp)); }, {}},
+        {"no right to read", [&] {
+             put(u"vitrana.senha_i"_s, "segredo\n");
+             ASSERT_EQ(::chmod(QFile::encodeName(erp).constData(), 0), 0);
+         }, u"Permission denied"_s},
+    };
+    for (const Case &c : cases) {
+        QDir{erp}.removeRecursively();
+        QFile::remove(erp);
+        c.make();
+        if (QFile file{erp}; file.open(QIODevice::ReadOnly)) {
+            std::cout << "  (" << c.name << ": readable by this user, skipped)\n";
+            continue;
+        }
+
+        writeFile("[VITRANA]\nHOST=loja\nSENHA=\nEMPRESA=3\n");
+        Settings s;
+        try {
+            ConfigFile::read(path(), s);
+            ADD_FAILURE() << c.name << ": read without an error";
+        } catch (const Error &e) {
+            const QStringList lines{e.message().split(u'\n')};
+            ASSERT_EQ(lines.size(), 2) << e.message().toStdString();
+            EXPECT_EQ(lines[0], u"SENHA: "_s + dangling);
+            EXPECT_TRUE(lines[1].startsWith(u"SENHA_I: "_s + unreadable) && lines[1].endsWith(c.cause))
+                << c.name << ": " << lines[1].toStdString();
+        }
+        EXPECT_EQ(s.empresa, 3) << c.name << ": every key is read before the error";
+        EXPECT_EQ(s.shop.password, QString{});
+        EXPECT_EQ(s.shop.passwordCredential, u"vitrana.senha"_s) << "still the credential's: a save leaves it out";
+        EXPECT_EQ(s.erp.passwordCredential, u"vitrana.senha_i"_s);
+
+        const SettingsCheck check{ConfigFile::check(path())};
+        ASSERT_EQ(check.problems.size(), 2) << check.problems.join(u'\n').toStdString();
+        EXPECT_EQ(check.problems[0], path() + u": SENHA=: "_s + dangling);
+        EXPECT_TRUE(check.problems[1].startsWith(path() + u": SENHA_I=: "_s + unreadable) && check.problems[1].endsWith(c.cause))
+            << c.name << ": " << check.problems[1].toStdString();
+
+        // A password in the file needs no credential.
+        writeFile("[VITRANA]\nSENHA=um\nSENHA_I=dois\n");
+        EXPECT_TRUE(ConfigFile::check(path()).problems.isEmpty()) << c.name;
+        EXPECT_NO_THROW(ConfigFile::read(path(), s)) << c.name;
+        EXPECT_EQ(s.erp.password, u"dois"_s);
+    }
+
+    // No credential at all: no password, as before.
+    QFile::remove(shop);
+    QDir{erp}.removeRecursively();
+    QFile::remove(erp);
+    writeFile("[VITRANA]\nSENHA=\n");
+    EXPECT_TRUE(ConfigFile::check(path()).problems.isEmpty());
+    Settings none;
+    EXPECT_NO_THROW(ConfigFile::read(path(), none));
+    EXPECT_EQ(none.shop.passwordCredential, QString{});
+}
+
+// A password that came from a credential stays out of the file whatever the credential holds by
+// the time of the save (rotated, emptied, gone); what is typed over it goes in, even the
+// credential's own text.
+TEST_F(CredentialTest, SavingNeverWritesAPasswordThatCameFromACredential)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void()> rotate;
+    } rotations[] = {
+        {"rotated", [this] { put(u"vitrana.senha"_s, "nova\n"); }},
+        {"emptied", [this] { put(u"vitrana.senha"_s, ""); }},
+        {"removed", [this] { QFile::remove(credentialPath(u"vitrana.senha"_s)); }},
+    };
+    for (const auto &r : rotations) {
+        put(u"vitrana.senha"_s, "antiga\n");
+        Settings s{readFile("[VITRANA]\nHOST=loja\nSENHA=\nSENHA_I=do arquivo\n")};
+        ASSERT_EQ(s.shop.password, u"antiga"_s);
+        r.rotate();
+        ConfigFile::write(path(), s);
+        EXPECT_TRUE(lines().contains(u"SENHA="_s)) << r.name << "\n" << lines().join(u'\n').toStdString();
+        EXPECT_TRUE(lines().contains(u"SENHA_I=do arquivo"_s)) << r.name;
+        EXPECT_FALSE(fileContent().contains("antiga")) << r.name;
+        EXPECT_FALSE(fileContent().contains("nova")) << r.name;
+    }
+
+    put(u"vitrana.senha"_s, "antiga\n");
+    Settings typed{readFile("[VITRANA]\nSENHA=\n")};
+    typed.shop.passwordCredential.clear();
+    ConfigFile::write(path(), typed);
+    EXPECT_TRUE(lines().contains(u"SENHA=antiga"_s)) << lines().join(u'\n').toStdString();
 }
 
 } // namespace

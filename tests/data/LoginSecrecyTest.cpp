@@ -4,6 +4,7 @@
 // password must never arrive; a mode that demands TLS must not even send the login.
 #include "data/Connection.h"
 #include "data/DbError.h"
+#include "data/LinkRefusal.h"
 
 #include "FakeMySqlServer.h"
 
@@ -69,6 +70,8 @@ TEST(LoginSecrecy, NoModeHandsThePasswordToAServerWithoutTls)
                 ADD_FAILURE() << "logged in";
             } catch (const DbError &error) {
                 EXPECT_TRUE(error.message().startsWith(refusal)) << error.message().toStdString();
+                // Each try is refused the same way: the timed runs slow down (LinkBackoff).
+                EXPECT_EQ(linkRefusal(error), m.logins == 0 ? LinkRefusal::Tls : LinkRefusal::LoginMethod);
             }
             EXPECT_FALSE(con.isOpen());
 

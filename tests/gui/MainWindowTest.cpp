@@ -1,3 +1,4 @@
+#include "FakeMySqlServer.h"
 #include "OtherSession.h"
 #include "QtPrinters.h"
 #include "TestDatabase.h"
@@ -19,10 +20,12 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -263,6 +266,83 @@ TEST_F(MainWindowTest, SavingKeepsWhatTheWindowDidNotTakeIn)
     QTest::mouseClick(child<QPushButton>(u"Button2"_s), Qt::LeftButton);
     EXPECT_EQ(saved().mid(1, 3), (QStringList{u"TABELA=2"_s, u"LINGUAGEM=3"_s, u"SETOR=1"_s}));
     EXPECT_EQ(child<QLabel>(u"lbmensagem"_s)->text(), QString{}) << "nothing unusable is left";
+}
+
+// Started with credentials, which are then rotated: a save writes neither the old password nor
+// the new one. A password typed in the window is written, even the credential's own text.
+TEST_F(MainWindowTest, SavingNeverWritesAPasswordThatCameFromACredential)
+{
+    QTemporaryDir credentials;
+    const auto put = [&credentials](const QString &name, const QByteArray &bytes) {
+        QFile file{credentials.filePath(name)};
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    };
+    put(u"vitrana.senha"_s, "antiga da loja\n");
+    put(u"vitrana.senha_i"_s, "antiga do erp\n");
+    qputenv("CREDENTIALS_DIRECTORY", credentials.path().toUtf8());
+    const auto unset = qScopeGuard([] { qunsetenv("CREDENTIALS_DIRECTORY"); });
+    QFile file{configPath()};
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[VITRANA]\nHOST=loja\nSENHA=\nSENHA_I=\n");
+    file.close();
+    window.start();
+    ASSERT_EQ(settings.shop.password, u"antiga da loja"_s);
+
+    const auto saved = [this] {
+        QMap<QString, QString> passwords;
+        const QSettings ini{configPath(), QSettings::IniFormat};
+        for (const QString &key : {u"SENHA"_s, u"SENHA_I"_s})
+            passwords[key] = ini.value(u"VITRANA/"_s + key).toString();
+        return passwords;
+    };
+    put(u"vitrana.senha"_s, "nova da loja\n");
+    put(u"vitrana.senha_i"_s, "nova do erp\n");
+    child<QLineEdit>(u"host"_s)->setText(u"loja2"_s);
+    QTest::mouseClick(child<QPushButton>(u"Button2"_s), Qt::LeftButton);
+    ASSERT_EQ(dialogs.informations, QStringList{u"Configurações salvas com sucesso!"_s});
+    EXPECT_EQ(saved(), (QMap<QString, QString>{{u"SENHA"_s, QString{}}, {u"SENHA_I"_s, QString{}}}));
+
+    // Typed over the shop's: that one is the window's now, even with the credential's own text.
+    child<QLineEdit>(u"Edit2"_s)->setText(u"nova da loja"_s);
+    QTest::mouseClick(child<QPushButton>(u"Button2"_s), Qt::LeftButton);
+    EXPECT_EQ(saved(), (QMap<QString, QString>{{u"SENHA"_s, u"nova da loja"_s}, {u"SENHA_I"_s, QString{}}}));
+}
+
+// An ERP server without TLS under EXIGIDO refuses every run before the login, and each refusal
+// counts toward its max_connect_errors: from the second one the timer waits twice as long each
+// time, which the status line says once, until the operator edits the settings.
+TEST_F(MainWindowTest, RefusedLinksSlowTheTimerDownUntilTheSettingsChange)
+{
+    test::FakeMySqlServer erp{test::FakeMySqlServer::Ask::ClearPassword};
+    QFile file{configPath()};
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[VITRANA]\nMONITORAECOMERCE=1\nOPENCART=1\nTEMPOECOMERCE=10000\nHOST=127.0.0.1\nBANCO=loja\n"
+               "HOST_I=127.0.0.1\nBANCO_I=erp\nUSUARIO_I=vitrana\nSENHA_I=segredo\nSSL_I=EXIGIDO\nPORTA_I="
+               + QByteArray::number(erp.port()) + "\n");
+    file.close();
+    window.start();
+    ASSERT_EQ(window.core().syncTimer.interval(), 10000);
+
+    auto *sincronizar = child<QPushButton>(u"Button4"_s);
+    const qint64 waits[] = {10000, 20000, 40000, 80000};
+    QStringList notices;
+    for (const qint64 wait : waits) {
+        QTest::mouseClick(sincronizar, Qt::LeftButton);
+        EXPECT_TRUE(window.core().synchronizer.lastRunFailed());
+        EXPECT_EQ(window.core().syncTimer.interval(), wait);
+        EXPECT_TRUE(window.core().syncTimer.isActive());
+        const QString message = window.statusBar()->currentMessage();
+        if (message.contains(u"max_connect_errors"_s))
+            notices << message;
+    }
+    ASSERT_EQ(notices.size(), 1) << notices.join(u'\n').toStdString();
+    EXPECT_TRUE(notices[0].startsWith(u"Conexão INTERNA (ERP) recusada de novo (TLS recusado)"_s)) << notices[0].toStdString();
+    EXPECT_EQ(erp.seen().logins, 0) << "the login never left";
+
+    child<QLineEdit>(u"hostint"_s)->setText(u"localhost"_s);
+    EXPECT_EQ(window.core().syncTimer.interval(), 10000);
+    EXPECT_TRUE(window.core().syncTimer.isActive());
 }
 
 TEST_F(MainWindowTest, WithoutASettingsFileTheWindowSaysWhereItGoesAndWhatToFill)
