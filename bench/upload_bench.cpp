@@ -9,6 +9,9 @@
 //   build/bench/upload_bench                    (run it through scripts/bench upload_bench)
 //   UPLOAD_BENCH_LOOPBACK=20000 UPLOAD_BENCH_REMOTE=5000 UPLOAD_BENCH_ROW_BY_ROW=100
 //   UPLOAD_BENCH_MEMORY="10000 25000 50000 100000"
+//   UPLOAD_BENCH_RETRY=41 build/bench/upload_bench   only a chunk of 41 retried row by row (one
+//   product without a group) with the shop 60 ms away: its time and the longest stretch without a
+//   sign of life for the service's watchdog (UPLOAD_BENCH_RETRY_DELAY_MS each way, default 30)
 #include "FaultProxy.h"
 #include "SyncSetup.h"
 
@@ -24,6 +27,7 @@
 #include <QFile>
 #include <QProcess>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -170,6 +174,37 @@ int memoryRun(int n)
     return 0;
 }
 
+/// A chunk of @p n products, one without a group, so that the chunk fails and is retried row by
+/// row, over a shop link @p delayMs away each way: the time and the longest stretch without an
+/// answer on either link, which is what feeds the --watch service's watchdog.
+int retryRun(int n, int delayMs)
+{
+    test::FaultProxy proxy;
+    proxy.setDelay(std::chrono::milliseconds{delayMs});
+    auto setup = prepare(n, &proxy);
+    setup->erp.exec(u"update produto set grupo = null, subgrupo = null where codigo = %1"_s.arg(n / 2 + 1));
+    RunContext &run = setup->context();
+    run.catalogueChunk = n;
+    QElapsedTimer clock;
+    clock.start();
+    qint64 lastSign = 0;
+    qint64 longest = 0;
+    const auto sign = [&] {
+        const qint64 now = clock.nsecsElapsed();
+        longest = std::max(longest, now - lastSign);
+        lastSign = now;
+    };
+    setup->cad.con.setProgressHook(sign);
+    setup->cad.con_externo.setProgressHook(sign);
+    sendProducts(run);
+    sign();
+    std::printf("retry     %d products, one without a group, shop %d ms each way: %.2f s, %d failed, longest "
+                "silence %.0f ms\n",
+                n, delayMs, static_cast<double>(clock.nsecsElapsed()) / 1e9, run.counts.summary.failedRows,
+                static_cast<double>(longest) / 1e6);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -178,6 +213,8 @@ int main(int argc, char **argv)
     const QStringList args = app.arguments();
     if (args.size() == 3 && args[1] == u"--memory"_s)
         return memoryRun(args[2].toInt());
+    if (const int retry = qEnvironmentVariableIntValue("UPLOAD_BENCH_RETRY"); retry > 0)
+        return retryRun(retry, envInt("UPLOAD_BENCH_RETRY_DELAY_MS", 30));
 
     const int loopbackRowByRow = envInt("UPLOAD_BENCH_LOOPBACK_ROW_BY_ROW", 2000);
     const int loopback = envInt("UPLOAD_BENCH_LOOPBACK", 20000);
