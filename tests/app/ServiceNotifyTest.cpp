@@ -151,7 +151,7 @@ QList<qint64> pingGaps(const QList<Notice> &notices)
 // Without WatchdogSec= in the unit, the service sets its own watchdog from its settings: one
 // connect, one reply and one send at their TEMPO_* bounds, the run history's 5 s busy timeout and
 // 10 s of margin. TEMPO_*=1 keeps it at 18 s, so that the pings come within seconds. The daily
-// verification after the run has no yield to ping from: the watchdog is off while it runs.
+// verification after the run keeps the watchdog on: it feeds it from every answer its links get.
 TEST_F(ServiceNotifyTest, ReadyBeforeTheFirstRunThenItsStatusAndPingsAtHalfItsOwnWatchdog)
 {
     erp.exec(u"insert into marca (codigo, descricao, sincronizado) values (1, 'Marca', 'N')"_s);
@@ -169,18 +169,14 @@ TEST_F(ServiceNotifyTest, ReadyBeforeTheFirstRunThenItsStatusAndPingsAtHalfItsOw
     EXPECT_TRUE(line.contains(u": ok, 0 pedidos; próxima às "_s)) << line.toStdString();
     EXPECT_EQ(erp.scalar(u"select sincronizado from marca"_s), u"S"_s) << "the status follows the run";
 
-    ASSERT_TRUE(notify.waitFor("WATCHDOG_USEC=", 10s)) << "off for the verification";
-    EXPECT_EQ(notify.received.last().text, "WATCHDOG_USEC=0");
-    const std::optional<Notice> back = notify.waitFor("WATCHDOG_USEC=", 20s);
-    ASSERT_TRUE(back);
-    EXPECT_EQ(back->text, "WATCHDOG_USEC=18000000");
-    const std::optional<Notice> resumed = notify.waitFor("WATCHDOG=1", 1s);
-    ASSERT_TRUE(resumed) << "a ping with it";
-
     const std::optional<Notice> ping = notify.waitFor("WATCHDOG=1", 15s);
     ASSERT_TRUE(ping);
-    EXPECT_GE(ping->at - resumed->at, 8500) << "half of 18 s, not much sooner";
-    EXPECT_LT(ping->at - resumed->at, 13000) << "half of 18 s, not much later";
+    EXPECT_GE(ping->at - ready->at, 8500) << "half of 18 s, not much sooner";
+    EXPECT_LT(ping->at - ready->at, 13000) << "half of 18 s, not much later";
+    EXPECT_EQ(erp.scalar(u"select count(*) from log_monitor where descricao like 'Conferência:%'"_s), u"1"_s)
+        << "the verification ran";
+    for (const Notice &notice : std::as_const(notify.received))
+        EXPECT_NE(notice.text, "WATCHDOG_USEC=0") << "never off";
     stopWatch();
 }
 

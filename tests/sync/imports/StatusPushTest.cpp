@@ -173,20 +173,22 @@ TEST_F(ImportStatusPushTest, FlagsOnlyWhatTheShopNowHolds)
 
     RunContext &first = context();
     atualizasituacaopedidos(first);
+    const int pushedFirst = first.counts.summary.statusesPushed;
     atualizasituacaopedidos(context());
 
     int counted = 0;
     QStringList lines;
     for (std::size_t i = 0; i < std::size(shopSideCases); ++i) {
         const ShopSideCase &c = shopSideCases[i];
-        if (c.shopStatus >= 0)
+        if (c.shopStatus >= 0) {
             EXPECT_EQ(shopStatus(orderOf(i)), QString::number(c.shopStatus)) << c.name;
+        }
         EXPECT_EQ(erpFlag(orderOf(i)), QString::number(c.flag)) << c.name;
         counted += c.counted ? 1 : 0;
         if (*c.line)
             lines << QString::fromUtf8(c.line).arg(orderOf(i)).arg(erpOrders[static_cast<qsizetype>(i)]);
     }
-    EXPECT_EQ(first.counts.summary.statusesPushed, counted);
+    EXPECT_EQ(pushedFirst, counted);
     EXPECT_EQ(erp.rows(u"select descricao from log_monitor order by codigo"_s), lines);
 }
 
