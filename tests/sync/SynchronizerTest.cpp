@@ -489,6 +489,32 @@ TEST_F(RunFrameTest, ARunFindingTheLockTakenSkipsAndSaysSoOnce)
     }
 }
 
+// The shortest read timeout the settings take (TEMPO_LEITURA=1) still makes a lock held elsewhere a
+// skip: the wait for it stays below the read timeout, which would otherwise end the run as a lost
+// link and count it as a failure.
+TEST_F(RunFrameTest, ALockHeldElsewhereIsASkipUnderTheShortestReadTimeout)
+{
+    erp.exec(u"insert into parametros (empresa) values (1)"_s);
+    settings.tempoleitura = u"1"_s;
+    for (const QString &name : {RunLock::name(settings.erp.database, settings.empresa),
+                                RunLock::shopName(settings.shop.database)}) {
+        SCOPED_TRACE(name.toStdString());
+        OtherSession other{erp};
+        ASSERT_TRUE(other.take(name));
+        sync.requestRun();
+        syncTimer.stop();
+        EXPECT_TRUE(sync.lastRunSkipped());
+        EXPECT_FALSE(sync.lastRunFailed()) << view.balloons().join(u'\n').toStdString();
+        EXPECT_FALSE(cad.con.isLost());
+
+        other.give(name);
+        sync.requestRun();
+        syncTimer.stop();
+        EXPECT_FALSE(sync.lastRunSkipped());
+        EXPECT_FALSE(sync.lastRunFailed()) << view.balloons().join(u'\n').toStdString();
+    }
+}
+
 TEST(RunLockName, HoldsDatabaseAndCompanyWithinSixtyFourCharacters)
 {
     const QString longName(64, u'b');

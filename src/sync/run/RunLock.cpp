@@ -15,7 +15,7 @@ namespace {
 
 // Waits a little: a run that ended a moment ago gave its shop lock back by closing its link, and the
 // server ends that session (and frees the lock) a moment after the client has gone.
-const QString takeLock = u"select get_lock(:nome, 2) as obtido"_s;
+const QString takeLock = u"select get_lock(:nome, :espera) as obtido"_s;
 const QString giveLock = u"select release_lock(:nome) as liberado"_s;
 // After a pause: the session may have been ended by its server, and the lock taken by another.
 const QString confirmLock = u"select is_used_lock(:nome) = connection_id() as nossa"_s;
@@ -24,6 +24,8 @@ const QString lockHolder = u"select is_used_lock(:nome) as dono"_s;
 const QString holderHost = u"select host from information_schema.processlist where id = :id"_s;
 // The server refuses longer lock names.
 constexpr qsizetype maxNameLength = 64;
+// How long acquire() waits for a session that is ending, at most.
+constexpr unsigned lockWait = 2;
 
 /// @p plain itself while the server takes it, otherwise @p prefix and a digest of it.
 QString fitted(const QString &prefix, const QString &plain)
@@ -69,6 +71,10 @@ bool RunLock::acquire(const QString &name)
     m_takenAway = false;
     Query q{m_link, u"qtrava"_s, takeLock};
     q.setParamText(u"nome"_s, name);
+    // A wait as long as the read timeout would end as a lost link rather than a busy lock. Whole
+    // seconds: some servers round a fraction. A read timeout of 0 is none.
+    const unsigned read = m_link.timeouts().read;
+    q.setParamInt(u"espera"_s, read == 0 || read > lockWait ? lockWait : read - 1);
     q.open();
     if (q.asInteger(u"obtido"_s) != 1)
         return false;

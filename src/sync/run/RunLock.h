@@ -39,8 +39,8 @@ public:
     /// Taken, and its link not lost since.
     bool held() const;
 
-    /// Takes the lock @p name on its link, waiting at most 2 s (opening the link when closed). False
-    /// when another session holds it. Throws DbError.
+    /// Takes the lock @p name on its link, waiting at most 2 s and always less than the link's read
+    /// timeout (opening the link when closed). False when another session holds it. Throws DbError.
     bool acquire(const QString &name);
     /// Gives the lock back when it is still held on the link that took it. Never throws.
     void release();
