@@ -27,12 +27,21 @@ constexpr qsizetype maxNameLength = 64;
 // How long acquire() waits for a session that is ending, at most.
 constexpr unsigned lockWait = 2;
 
-/// @p plain itself while the server takes it, otherwise @p prefix and a digest of it.
-QString fitted(const QString &prefix, const QString &plain)
+// Whether the server tells database names apart by case; it compares lock names without case either way.
+const QString namesCase = u"select @@lower_case_table_names = 0 as distintos"_s;
+
+/// @p plain itself while the server takes it, otherwise @p prefix and a digest of it. With
+/// @p distinctCase a name with an upper-case letter is digested too: the server would fold it onto
+/// the name of another database.
+QString fitted(const QString &prefix, const QString &plain, bool distinctCase)
 {
-    if (plain.toUtf8().size() <= maxNameLength)
+    const bool cased = plain != plain.toLower();
+    if (plain.toUtf8().size() <= maxNameLength && !(distinctCase && cased))
         return plain;
-    const QByteArray digest = QCryptographicHash::hash(plain.toUtf8(), QCryptographicHash::Sha1).toHex();
+    // Hex digits, which no folding changes. Where the server folds database names the digest is
+    // of the folded name, so that "Loja" and "loja", one database there, still meet.
+    const QString digested = distinctCase ? plain : plain.toLower();
+    const QByteArray digest = QCryptographicHash::hash(digested.toUtf8(), QCryptographicHash::Sha1).toHex();
     return prefix + QString::fromLatin1(digest);
 }
 
@@ -43,15 +52,22 @@ RunLock::RunLock(Connection &link)
 {
 }
 
-QString RunLock::name(const QString &database, int empresa)
+QString RunLock::name(const QString &database, int empresa, bool distinctCase)
 {
-    return fitted(u"vitrana:"_s, u"vitrana:%1:%2"_s.arg(database).arg(empresa));
+    return fitted(u"vitrana:"_s, u"vitrana:%1:%2"_s.arg(database).arg(empresa), distinctCase);
 }
 
-QString RunLock::shopName(const QString &database)
+QString RunLock::shopName(const QString &database, bool distinctCase)
 {
     // Its own prefix, so that it never meets an ERP lock on a server that holds both databases.
-    return fitted(u"vitrana-loja:"_s, u"vitrana-loja:"_s + database);
+    return fitted(u"vitrana-loja:"_s, u"vitrana-loja:"_s + database, distinctCase);
+}
+
+bool RunLock::distinguishesCase() const
+{
+    Query q{m_link, u"qtrava"_s, namesCase};
+    q.open();
+    return q.asInteger(u"distintos"_s) == 1;
 }
 
 QString LockHolder::text() const

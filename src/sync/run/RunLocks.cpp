@@ -24,9 +24,15 @@ constexpr unsigned lockRefusedByServer = 1235;
 RunLocks::RunLocks(Cad &cad)
 {
     // One line a lock, in the order they are taken.
-    m_locks.push_back({RunLock{cad.con}, [](const Settings &s) { return RunLock::name(s.erp.database, s.empresa); },
+    m_locks.push_back({RunLock{cad.con},
+                       [](const Settings &s, bool distinctCase) {
+                           return RunLock::name(s.erp.database, s.empresa, distinctCase);
+                       },
                        false});
-    m_locks.push_back({RunLock{cad.con_externo}, [](const Settings &s) { return RunLock::shopName(s.shop.database); },
+    m_locks.push_back({RunLock{cad.con_externo},
+                       [](const Settings &s, bool distinctCase) {
+                           return RunLock::shopName(s.shop.database, distinctCase);
+                       },
                        true});
 }
 
@@ -39,9 +45,10 @@ bool RunLocks::acquireAll(const Settings &settings, const std::function<void(Con
         if (prepare)
             prepare(held.lock.link());
         try {
-            if (!held.lock.acquire(held.name(settings))) {
+            const QString name = nameOn(held, settings);
+            if (!held.lock.acquire(name)) {
                 // Only a run that is skipped asks: the history names who kept it waiting.
-                m_busyHolder = held.lock.holder(held.name(settings));
+                m_busyHolder = held.lock.holder(name);
                 return false;
             }
         } catch (const DbError &e) {
@@ -56,6 +63,14 @@ bool RunLocks::acquireAll(const Settings &settings, const std::function<void(Con
     }
     giveBack.dismiss();
     return true;
+}
+
+QString RunLocks::nameOn(const Held &held, const Settings &settings)
+{
+    const QString folded = held.name(settings, false);
+    const QString distinct = held.name(settings, true);
+    // Most database names are lower case: their lock costs no question.
+    return folded == distinct || !held.lock.distinguishesCase() ? folded : distinct;
 }
 
 void RunLocks::releaseAll()

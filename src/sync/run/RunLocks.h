@@ -54,10 +54,14 @@ private:
     struct Held
     {
         RunLock lock;
-        QString (*name)(const Settings &);
+        /// The lock's name, for a server that tells database names apart by case or not.
+        QString (*name)(const Settings &, bool distinctCase);
         /// A server that refuses named locks altogether is run without this one.
         bool mayBeRefused;
     };
+    /// The name of @p held's lock on its server; asks the server only for a name that depends on it.
+    static QString nameOn(const Held &held, const Settings &settings);
+
     std::vector<Held> m_locks;
     QStringList m_warnings;
     bool m_refusalWarned{false};
