@@ -483,6 +483,41 @@ TEST_F(HeadlessTest, SkippedStartsAreOneRecordOfTheHistoryNamingTheHolder)
     EXPECT_EQ(status[u"failures_in_a_row"_s].toInt(-1), 0) << "a skip is no failure";
 }
 
+// A shop server that refuses named locks (a Galera node) is warned of once per settings file, not by
+// every --sync that cron starts; once it takes them again, a refusal that comes back is told again.
+TEST_F(HeadlessTest, AShopRefusingNamedLocksIsWarnedOfOncePerSettingsFile)
+{
+    FaultProxy galera;
+    galera.refuseStatements("get_lock", 1235);
+    settings.shop.host = u"127.0.0.1"_s;
+    settings.shop.port = QString::number(galera.port());
+    // The proxy reads the statements of a link in clear.
+    settings.shop.tls = u"DESATIVADO"_s;
+    ConfigFile::write(configPath(), settings);
+    erp.exec(u"insert into parametros (empresa) values (1)"_s);
+    const auto warnings = [this] {
+        return erp.scalar(u"select count(*) from log_monitor where descricao like "
+                          "'O servidor da loja não aceita travas nomeadas (%): a sincronização segue sem a trava "
+                          "da loja'"_s)
+            .toInt();
+    };
+    const auto sync = [this] {
+        const Outcome outcome = run({u"--sync"_s, u"--config"_s, configPath()});
+        EXPECT_EQ(outcome.exitCode, 0) << outcome.out.toStdString() << outcome.err.toStdString();
+    };
+
+    for (int i = 0; i < 3; ++i) {
+        sync();
+        EXPECT_EQ(warnings(), 1) << "run " << i;
+    }
+    galera.stopRefusingStatements();
+    sync();
+    EXPECT_EQ(warnings(), 1);
+    galera.refuseStatements("get_lock", 1235);
+    sync();
+    EXPECT_EQ(warnings(), 2);
+}
+
 namespace {
 
 /// How far @p t is from now, in seconds.

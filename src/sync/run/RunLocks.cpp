@@ -41,12 +41,16 @@ bool RunLocks::acquireAll(const Settings &settings, const std::function<void(Con
     // A lock refused or a link failing gives back the ones already taken.
     auto giveBack = qScopeGuard([this] { releaseAll(); });
     m_busyHolder.reset();
+    m_refusal.reset();
     for (Held &held : m_locks) {
         if (prepare)
             prepare(held.lock.link());
         try {
             const QString name = nameOn(held, settings);
-            if (!held.lock.acquire(name)) {
+            const bool taken = held.lock.acquire(name);
+            if (held.mayBeRefused)
+                m_refusal = QString{};
+            if (!taken) {
                 // Only a run that is skipped asks: the history names who kept it waiting.
                 m_busyHolder = held.lock.holder(name);
                 return false;
@@ -55,10 +59,8 @@ bool RunLocks::acquireAll(const Settings &settings, const std::function<void(Con
             if (!held.mayBeRefused || e.errorNumber() != lockRefusedByServer)
                 throw;
             // Failing every run would stop the shop for good; two runs at once is the lesser harm.
-            if (!m_refusalWarned)
-                m_warnings << u"O servidor da loja não aceita travas nomeadas (%1): a sincronização segue sem a trava da loja"_s
-                                  .arg(e.message());
-            m_refusalWarned = true;
+            m_refusal = u"O servidor da loja não aceita travas nomeadas (%1): a sincronização segue sem a trava da loja"_s
+                            .arg(e.message());
         }
     }
     giveBack.dismiss();
@@ -103,7 +105,10 @@ bool RunLocks::heldOn(const Connection &link) const
 
 QStringList RunLocks::takeWarnings()
 {
-    return std::exchange(m_warnings, {});
+    if (!m_refusal || m_refusal->isEmpty() || m_refusalWarned)
+        return {};
+    m_refusalWarned = true;
+    return {*m_refusal};
 }
 
 QString RunLocks::busyMessage()
