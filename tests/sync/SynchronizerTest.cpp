@@ -532,10 +532,10 @@ TEST(RunLockName, HoldsDatabaseAndCompanyWithinSixtyFourCharacters)
     EXPECT_NE(RunLock::shopName(longName), RunLock::shopName(longName + u'x'));
 }
 
-// The server compares lock names without case. Where it folds database names too
-// (lower_case_table_names 1 or 2) `Loja` and `loja` are one database and share the lock as the
-// server folds its name; where it tells them apart (0) their names differ in more than case. A
-// name without an upper-case letter is the one earlier versions use, on either server.
+// Some servers compare lock names without case, others as they are. Where the server folds
+// database names (lower_case_table_names 1 or 2) `Loja` and `loja` are one database and share one
+// lock name; where it tells them apart (0) their names differ in more than case. A name without an
+// upper-case letter is the one earlier versions use, on either server.
 TEST(RunLockName, DatabasesThatDifferOnlyInCaseShareALockOnlyWhereTheServerFoldsTheirNames)
 {
     const auto folded = [](const QString &name) { return name.toLower(); };
@@ -553,7 +553,7 @@ TEST(RunLockName, DatabasesThatDifferOnlyInCaseShareALockOnlyWhereTheServerFolds
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(folded(c.lock(c.upper, false)), folded(c.lock(c.lower, false)));
+        EXPECT_EQ(c.lock(c.upper, false), c.lock(c.lower, false));
         EXPECT_NE(folded(c.lock(c.upper, true)), folded(c.lock(c.lower, true)));
         EXPECT_EQ(c.lock(c.lower, true), c.lock(c.lower, false));
         for (const bool distinctCase : {false, true})
@@ -588,11 +588,6 @@ TEST_F(RunFrameTest, DatabasesTheServerTellsApartByCaseNeverShareALock)
         first.releaseAll();
         second.releaseAll();
     }
-    // The server folds lock names itself: the names a folding server gets meet there.
-    OtherSession holder{erp};
-    ASSERT_TRUE(holder.take(RunLock::shopName(u"Loja"_s)));
-    OtherSession asker{erp};
-    EXPECT_FALSE(asker.take(RunLock::shopName(u"loja"_s)));
 }
 
 // A run whose ERP or shop link is closed or opened again mid-run has lost its lock with the old

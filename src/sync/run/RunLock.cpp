@@ -30,18 +30,18 @@ constexpr unsigned lockWait = 2;
 // Whether the server tells database names apart by case; it compares lock names without case either way.
 const QString namesCase = u"select @@lower_case_table_names = 0 as distintos"_s;
 
-/// @p plain itself while the server takes it, otherwise @p prefix and a digest of it. With
-/// @p distinctCase a name with an upper-case letter is digested too: the server would fold it onto
-/// the name of another database.
+/// @p plain while the server takes it, otherwise @p prefix and a digest of it. Some servers compare
+/// lock names without case, others as they are: where the server folds database names
+/// (@p distinctCase false) the name is folded too, so that `Loja` and `loja`, one database there,
+/// meet on either; where it does not, a name with an upper-case letter is digested, as hex digits
+/// no folding changes, so that the two never meet. A name without one is kept either way.
 QString fitted(const QString &prefix, const QString &plain, bool distinctCase)
 {
     const bool cased = plain != plain.toLower();
-    if (plain.toUtf8().size() <= maxNameLength && !(distinctCase && cased))
-        return plain;
-    // Hex digits, which no folding changes. Where the server folds database names the digest is
-    // of the folded name, so that "Loja" and "loja", one database there, still meet.
-    const QString digested = distinctCase ? plain : plain.toLower();
-    const QByteArray digest = QCryptographicHash::hash(digested.toUtf8(), QCryptographicHash::Sha1).toHex();
+    const QString name = distinctCase ? plain : plain.toLower();
+    if (name.toUtf8().size() <= maxNameLength && !(distinctCase && cased))
+        return name;
+    const QByteArray digest = QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha1).toHex();
     return prefix + QString::fromLatin1(digest);
 }
 

@@ -28,10 +28,11 @@ public:
     explicit RunLock(Connection &link);
 
     /// The ERP lock's name for the ERP database @p database and company @p empresa: both in clear
-    /// while they fit the server's 64 characters, a digest of them otherwise. The server compares
-    /// lock names without case: @p distinctCase, for a server that tells `Loja` from `loja` as two
-    /// databases, digests a name with an upper-case letter too, so that the two never share a lock.
-    /// A name without one is the same either way.
+    /// while they fit the server's 64 characters, a digest of them otherwise. For a server that
+    /// folds database names the name is folded too; with @p distinctCase, for a server that tells
+    /// `Loja` from `loja` as two databases, a name with an upper-case letter is digested (some
+    /// servers compare lock names without case), so that the two never share a lock. A name
+    /// without one is the same either way.
     static QString name(const QString &database, int empresa, bool distinctCase = false);
     /// The shop lock's name for the shop database @p database, in clear or digested as name().
     /// Settings files that share a shop but not an ERP meet on it.
