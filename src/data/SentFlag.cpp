@@ -35,13 +35,18 @@ QString SentFlag::versionColumn(const QString &name, const QString &qualifier) c
     return version(qualifier) + QStringLiteral(" as ") + name;
 }
 
-QString SentFlag::updateSql() const
+QString SentFlag::rowWhere() const
 {
     QStringList where;
     for (const QString &key : m_keys)
         where << QStringLiteral("%1 = :%1").arg(key);
     where << version(m_table) + QStringLiteral(" = :versao");
-    return QStringLiteral("update %1 set sincronizado = 'S' where %2").arg(m_table, where.join(QLatin1String(" and ")));
+    return where.join(QLatin1String(" and "));
+}
+
+QString SentFlag::updateSql() const
+{
+    return QStringLiteral("update %1 set sincronizado = 'S' where %2").arg(m_table, rowWhere());
 }
 
 bool SentFlag::mark(Query &statement, const QList<Assignment> &keys, const Value &version) const
@@ -52,6 +57,20 @@ bool SentFlag::mark(Query &statement, const QList<Assignment> &keys, const Value
         statement.setParam(key.name, key.value);
     statement.setParam(QStringLiteral("versao"), version);
     return statement.execute() > 0;
+}
+
+bool SentFlag::isMarked(Query &statement, const QList<Assignment> &keys, const Value &version) const
+{
+    statement.close();
+    statement.setSql(QStringLiteral("select count(*) as marcado from %1 where %2 and sincronizado = 'S'")
+                         .arg(m_table, rowWhere()));
+    for (const Assignment &key : keys)
+        statement.setParam(key.name, key.value);
+    statement.setParam(QStringLiteral("versao"), version);
+    statement.open();
+    const bool marked = statement.asInteger(QStringLiteral("marcado")) > 0;
+    statement.close();
+    return marked;
 }
 
 bool SentFlag::markRow(Query &statement, const Query &list, const QString &name) const

@@ -46,12 +46,19 @@ public:
     bool mark(Query &statement, const QList<Assignment> &keys, const Value &version) const;
     /// The same for the current row of @p list: its key columns and its version column @p name.
     bool markRow(Query &statement, const Query &list, const QString &name = QStringLiteral("versao")) const;
+    /// Whether the row with these keys is flagged already and still has @p version: a statement
+    /// that flagged it and then failed may have kept its change (a table without transactions).
+    /// Runs through @p statement, whose text it replaces. Throws what the database throws.
+    bool isMarked(Query &statement, const QList<Assignment> &keys, const Value &version) const;
     /// The same for many rows in one statement: each entry holds a row's key values, in the order
     /// of the keys, followed by its version. Entries whose version is NULL (no row was read) are
     /// left out. Returns the number of rows flagged. Throws what the database throws.
     qint64 markMany(Connection &connection, const QList<QList<Value>> &rows) const;
 
 private:
+    /// The row with the keys' parameters that still has the version `:versao`.
+    QString rowWhere() const;
+
     QString m_table;
     QStringList m_keys;
     QStringList m_columns;

@@ -179,8 +179,10 @@ void Synchronizer::reconnect(Connection &connection, const ServerSettings &serve
 bool Synchronizer::lockRun(const Settings &settings, const std::function<void(Connection &)> &prepare)
 {
     const bool taken = m_locks.acquireAll(settings, prepare);
-    for (const QString &warning : m_locks.takeWarnings())
-        logLine(m_log, warning);
+    // Once per settings file, not once per process: cron starts one for every run. A lock taken
+    // again is remembered as well, so that a refusal that comes back is told again.
+    if (const std::optional<QString> refusal = m_locks.refusal())
+        warnOnce(m_log, m_memory, u"travas_nomeadas_recusadas"_s, *refusal);
     if (taken) {
         m_skipLogged = false;
         return true;

@@ -70,7 +70,9 @@ TEST_F(HeadlessFaultTest, AStalledOrRefusingShopExitsWithOneNamingTheLinkAndTheN
     EXPECT_TRUE(stalled.out.contains(u"Erro ao conectar com a base. Erro: Loja (HOST, PORTA, USUARIO, SENHA): Conexão EXTERNA (loja): tempo de conexão "
                                      "esgotado (2 s)"_s))
         << stalled.out.toStdString();
-    EXPECT_LT(stalled.ms, 6000) << "TEMPO_CONEXAO bounds the wait";
+    // The process's own start and its ERP link count too: the bound is the stall's 30 s, which the
+    // 2 s of TEMPO_CONEXAO cut short.
+    EXPECT_LT(stalled.ms, 15000) << "TEMPO_CONEXAO bounds the wait";
     shopLink.clear();
 
     shopLink.refuse(true);

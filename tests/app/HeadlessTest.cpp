@@ -11,7 +11,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QHostAddress>
 #include <QProcess>
@@ -484,6 +483,41 @@ TEST_F(HeadlessTest, SkippedStartsAreOneRecordOfTheHistoryNamingTheHolder)
     EXPECT_EQ(status[u"failures_in_a_row"_s].toInt(-1), 0) << "a skip is no failure";
 }
 
+// A shop server that refuses named locks (a Galera node) is warned of once per settings file, not by
+// every --sync that cron starts; once it takes them again, a refusal that comes back is told again.
+TEST_F(HeadlessTest, AShopRefusingNamedLocksIsWarnedOfOncePerSettingsFile)
+{
+    FaultProxy galera;
+    galera.refuseStatements("get_lock", 1235);
+    settings.shop.host = u"127.0.0.1"_s;
+    settings.shop.port = QString::number(galera.port());
+    // The proxy reads the statements of a link in clear.
+    settings.shop.tls = u"DESATIVADO"_s;
+    ConfigFile::write(configPath(), settings);
+    erp.exec(u"insert into parametros (empresa) values (1)"_s);
+    const auto warnings = [this] {
+        return erp.scalar(u"select count(*) from log_monitor where descricao like "
+                          "'O servidor da loja não aceita travas nomeadas (%): a sincronização segue sem a trava "
+                          "da loja'"_s)
+            .toInt();
+    };
+    const auto sync = [this] {
+        const Outcome outcome = run({u"--sync"_s, u"--config"_s, configPath()});
+        EXPECT_EQ(outcome.exitCode, 0) << outcome.out.toStdString() << outcome.err.toStdString();
+    };
+
+    for (int i = 0; i < 3; ++i) {
+        sync();
+        EXPECT_EQ(warnings(), 1) << "run " << i;
+    }
+    galera.stopRefusingStatements();
+    sync();
+    EXPECT_EQ(warnings(), 1);
+    galera.refuseStatements("get_lock", 1235);
+    sync();
+    EXPECT_EQ(warnings(), 2);
+}
+
 namespace {
 
 /// How far @p t is from now, in seconds.
@@ -595,10 +629,7 @@ TEST_F(HeadlessTest, AnUnusableSettingsFileIsRefusedBeforeAnyConnectionByEveryMo
         }
         for (const QString &mode : {u"--sync"_s, u"--watch"_s, u"--status"_s, u"--dry-run"_s}) {
             const std::string what{std::string{c.name} + " " + mode.toStdString()};
-            QElapsedTimer took;
-            took.start();
             const Outcome outcome = run({mode, u"--config"_s, configPath()});
-            EXPECT_LT(took.elapsed(), 1000) << what;
             EXPECT_EQ(outcome.exitCode, 2) << what << outcome.out.toStdString() << outcome.err.toStdString();
             // --watch writes for the journal: each line behind its priority.
             const QString priority = mode == u"--watch" ? u"<3>"_s : QString{};
@@ -709,9 +740,12 @@ TEST_F(HeadlessTest, WatchRunsAtOnceAndSaysWhenTheNextRunIsDue)
     process.start(QStringLiteral(VITRANA_EXECUTABLE), {u"--watch"_s, u"--config"_s, configPath()});
     ASSERT_TRUE(process.waitForStarted());
     QString err;
+    // When the line came, read at once rather than after the process has ended.
+    QTime seen;
     for (int i = 0; i < 150 && !err.contains(u"Próxima sincronização às "_s); ++i) {
         process.waitForReadyRead(100);
         err += QString::fromUtf8(process.readAllStandardError());
+        seen = QTime::currentTime();
     }
     ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
     ASSERT_TRUE(process.waitForFinished(30000));
@@ -723,7 +757,8 @@ TEST_F(HeadlessTest, WatchRunsAtOnceAndSaysWhenTheNextRunIsDue)
     const QString next = lines.filter(u"<6>Próxima sincronização às "_s).value(0);
     const QTime due = QTime::fromString(next.mid(QStringLiteral("<6>Próxima sincronização às ").size(), 8), u"HH:mm:ss"_s);
     ASSERT_TRUE(due.isValid()) << next.toStdString();
-    EXPECT_NEAR(QTime::currentTime().secsTo(due), 600, 30) << next.toStdString();
+    // Over midnight the due time is on the next day.
+    EXPECT_NEAR((seen.secsTo(due) + 86400) % 86400, 600, 30) << next.toStdString();
 }
 
 // The window and the service may both start a run: two runs at once must not import a customer

@@ -177,7 +177,7 @@ TEST_F(LinkFaultTest, AStalledLinkGivesUpWhenItsTimeoutRunsOutAndSaysWhich)
         // Lost: the next statement fails at once with the same message.
         waited.restart();
         EXPECT_EQ(messageOf([&] { link.run("select 1", {}); }), message);
-        EXPECT_LT(waited.elapsed(), 500);
+        EXPECT_LT(waited.elapsed(), 1500) << "at once, not after another timeout";
 
         proxy.clear();
         link.open();

@@ -226,11 +226,20 @@ TEST_F(MonitorRunTest, ALockHeldElsewhereIsRecordedOncePerStretchAndAlertsPastTh
     ASSERT_FALSE(host.isEmpty());
     const QString holder = u"sincronização já em andamento: trava com a conexão %1 em %2"_s.arg(holderId).arg(host);
 
+    // The record spans the stretch on the test's clock: each start is that run's end, which the
+    // clock gives, less the run's own duration, which the record keeps.
+    QDateTime firstStarted;
     for (int minutes : {10, 10, 11}) {
         clock.current = clock.current.addSecs(minutes * 60);
         runOnce();
         EXPECT_TRUE(sync.lastRunSkipped());
         EXPECT_FALSE(sync.lastRunFailed());
+        HistoryStore store{storePath(), HistoryStore::Access::ReadOnly};
+        const RunRecord stretch = store.runs().value(0);
+        EXPECT_EQ(stretch.lastStarted.addMSecs(stretch.milliseconds), clock.utcNow());
+        if (!firstStarted.isValid())
+            firstStarted = stretch.started;
+        EXPECT_EQ(stretch.started, firstStarted);
     }
     ASSERT_EQ(receiver.bodies.size(), 1) << "no alert of failures; one of minutes without a success";
     EXPECT_EQ(receiver.bodies[0][u"event"_s].toString(), u"no_success"_s);
@@ -244,7 +253,6 @@ TEST_F(MonitorRunTest, ALockHeldElsewhereIsRecordedOncePerStretchAndAlertsPastTh
         EXPECT_TRUE(records[0].skipped());
         EXPECT_EQ(records[0].runs, 3);
         EXPECT_EQ(records[0].message, holder);
-        EXPECT_EQ(records[0].lastStarted.secsTo(records[0].started), -21 * 60);
     }
     QFile metrics{settings.metricasArquivo};
     ASSERT_TRUE(metrics.open(QIODevice::ReadOnly));

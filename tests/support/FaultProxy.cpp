@@ -139,6 +139,16 @@ void FaultProxy::stallFor(std::chrono::milliseconds duration)
     command("stall on " + milliseconds(duration));
 }
 
+void FaultProxy::refuseStatements(const QByteArray &text, int errorNumber)
+{
+    command("sqlerror " + QByteArray::number(errorNumber) + ' ' + text);
+}
+
+void FaultProxy::stopRefusingStatements()
+{
+    command("sqlerror off");
+}
+
 void FaultProxy::clear()
 {
     command("clear");

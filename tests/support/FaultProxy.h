@@ -73,7 +73,12 @@ public:
     /// Ends new connections that ask for TLS at their first TLS record, with nothing sent before
     /// the end, as a path that drops the handshake does. Or stops doing so.
     void endTls(bool on);
-    /// No delay, resets, refusal, stall, hidden TLS, TLS alert or TLS end.
+    /// On new connections that stay in clear, answers every statement whose text holds @p text
+    /// (in any case) with server error @p errorNumber instead of forwarding it.
+    void refuseStatements(const QByteArray &text, int errorNumber);
+    /// Forwards every statement of new connections again.
+    void stopRefusingStatements();
+    /// No delay, resets, refusal, stall, hidden TLS, TLS alert, TLS end or refused statements.
     void clear();
 
     Counters counters();

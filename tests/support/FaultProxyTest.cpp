@@ -216,3 +216,23 @@ TEST_F(FaultProxyTest, StallTimesOutAReadAndForwardingResumes)
     EXPECT_EQ(fresh.scalar("SELECT 3"), "3") << fresh.message();
     EXPECT_GE(timer.elapsed(), 300);
 }
+
+// A statement refused as a Galera node refuses get_lock: the client gets the error and the link
+// goes on; connections opened before, or after it stops, are not touched.
+TEST_F(FaultProxyTest, RefusedStatementsGetTheServersErrorAndTheLinkGoesOn)
+{
+    Client before{proxy.port()};
+    ASSERT_TRUE(before.connect()) << before.message();
+    proxy.refuseStatements("GET_LOCK", 1235);
+    Client refused{proxy.port()};
+    ASSERT_TRUE(refused.connect()) << refused.message();
+    EXPECT_EQ(refused.scalar("SELECT get_lock('vitrana-teste', 0)"), std::nullopt);
+    EXPECT_EQ(refused.error(), 1235u) << refused.message();
+    EXPECT_EQ(refused.scalar("SELECT 4"), "4") << refused.message();
+    EXPECT_EQ(before.scalar("SELECT get_lock('vitrana-teste', 0)"), "1") << before.message();
+
+    proxy.stopRefusingStatements();
+    Client after{proxy.port()};
+    ASSERT_TRUE(after.connect()) << after.message();
+    EXPECT_EQ(after.scalar("SELECT release_lock('vitrana-teste')"), "0") << "held by the first link";
+}

@@ -33,6 +33,11 @@ from standard input (replies on standard output) or from any client of the contr
                               a connection that does not ask for TLS is forwarded as usual
     tlseof on|off             the same, but the answer is the end of the link with nothing before
                               it (as a path that drops the handshake in the middle does)
+    sqlerror ERRNO TEXT       on new connections that stay in clear, a statement (a query or a
+                              prepare) whose text holds TEXT (compared in lower case) is not
+                              forwarded: the client gets server error ERRNO for it (as a Galera
+                              node refuses get_lock)
+    sqlerror off              statements go through again (on connections opened since)
     clear                     all of the above off
     stats                     ok connections=N open=N refused=N resets=N up=BYTES down=BYTES
                                  delayed=CHUNKS  (up/down: bytes forwarded; resets: the ones
@@ -71,6 +76,7 @@ class Faults:
         self.hide_tls = False
         self.tls_alert = False
         self.tls_eof = False
+        self.sql_error = None  # (errno, text in lower case), or None
 
     def stalled(self):
         return not self.flowing.is_set()
@@ -81,12 +87,20 @@ CLIENT_SSL = 0x0800
 SSL_REQUEST_SIZE = 4 + 32
 # TLS record: alert (21), version 3.1, 2 bytes long, fatal (2), protocol_version (70).
 PROTOCOL_VERSION_ALERT = bytes([21, 3, 1, 0, 2, 2, 70])
+# The client commands that carry a statement's text: COM_QUERY and COM_STMT_PREPARE.
+STATEMENT_COMMANDS = (3, 22)
 
 
 def asks_for_tls(first):
     """Whether the client's first packet is the request to switch to TLS."""
     return (len(first) >= SSL_REQUEST_SIZE and first[:4] == bytes([32, 0, 0, 1])
             and int.from_bytes(first[4:6], "little") & CLIENT_SSL != 0)
+
+
+def error_packet(errno, sequence):
+    """A server's error packet, SQLSTATE HY000, whose message names the statement as refused."""
+    payload = b"\xff" + errno.to_bytes(2, "little") + b"#HY000" + b"refused by fault_proxy"
+    return len(payload).to_bytes(3, "little") + bytes([sequence]) + payload
 
 
 def without_tls(greeting):
@@ -145,6 +159,32 @@ class Link:
         self.greeted = False
         # The client's first bytes, while a TLS alert may still be due.
         self.up_seen = b"" if proxy.faults.tls_alert or proxy.faults.tls_eof else None
+        # The statements refused on this link, and what came up of a packet not yet whole.
+        self.sql_error = proxy.faults.sql_error
+        self.up_packets = b""
+
+    async def refuse_statements(self, data):
+        """What of @data goes on to the server: whole packets, less the refused statements, each
+        answered with the error. A client that switches to TLS is left alone from then on."""
+        self.up_packets += data
+        errno, text = self.sql_error
+        forwarded = b""
+        while len(self.up_packets) >= 4:
+            size = int.from_bytes(self.up_packets[:3], "little")
+            if len(self.up_packets) < 4 + size:
+                break
+            packet, self.up_packets = self.up_packets[:4 + size], self.up_packets[4 + size:]
+            if asks_for_tls(packet):
+                self.sql_error = None
+                return forwarded + packet + self.up_packets
+            payload = packet[4:]
+            if payload and payload[0] in STATEMENT_COMMANDS and text in payload.lower():
+                client = self.writers["down"]
+                client.write(error_packet(errno, (packet[3] + 1) % 256))
+                await client.drain()
+                continue
+            forwarded += packet
+        return forwarded
 
     def counts(self, direction):
         faults = self.proxy.faults
@@ -223,6 +263,10 @@ class Link:
                         client.close()
                         abort(self.writers["up"])
                         return
+                if direction == "up" and self.sql_error is not None and data:
+                    data = await self.refuse_statements(data)
+                    if not data:
+                        continue
                 cut = False
                 if self.counts(direction):
                     left = max(faults.reset_budget - self.counted, 0)
@@ -395,7 +439,15 @@ class Proxy:
                 self.faults.tls_alert = args[0] == "on"
             elif name == "tlseof" and args in (["on"], ["off"]):
                 self.faults.tls_eof = args[0] == "on"
+            elif name == "sqlerror" and args == ["off"]:
+                self.faults.sql_error = None
+            elif name == "sqlerror" and len(args) >= 2:
+                errno = int(args[0])
+                if not 0 < errno < 65536:
+                    raise ValueError
+                self.faults.sql_error = (errno, " ".join(args[1:]).encode())
             elif name == "clear" and not args:
+                self.faults.sql_error = None
                 self.faults.hide_tls = False
                 self.faults.tls_alert = False
                 self.faults.tls_eof = False

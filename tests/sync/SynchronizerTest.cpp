@@ -5,6 +5,7 @@
 #include "sync/run/ConnectionSetup.h"
 #include "sync/LogBook.h"
 #include "sync/run/RunLock.h"
+#include "sync/run/RunLocks.h"
 #include "sync/run/RunMemory.h"
 
 #include <QHash>
@@ -489,6 +490,32 @@ TEST_F(RunFrameTest, ARunFindingTheLockTakenSkipsAndSaysSoOnce)
     }
 }
 
+// The shortest read timeout the settings take (TEMPO_LEITURA=1) still makes a lock held elsewhere a
+// skip: the wait for it stays below the read timeout, which would otherwise end the run as a lost
+// link and count it as a failure.
+TEST_F(RunFrameTest, ALockHeldElsewhereIsASkipUnderTheShortestReadTimeout)
+{
+    erp.exec(u"insert into parametros (empresa) values (1)"_s);
+    settings.tempoleitura = u"1"_s;
+    for (const QString &name : {RunLock::name(settings.erp.database, settings.empresa),
+                                RunLock::shopName(settings.shop.database)}) {
+        SCOPED_TRACE(name.toStdString());
+        OtherSession other{erp};
+        ASSERT_TRUE(other.take(name));
+        sync.requestRun();
+        syncTimer.stop();
+        EXPECT_TRUE(sync.lastRunSkipped());
+        EXPECT_FALSE(sync.lastRunFailed()) << view.balloons().join(u'\n').toStdString();
+        EXPECT_FALSE(cad.con.isLost());
+
+        other.give(name);
+        sync.requestRun();
+        syncTimer.stop();
+        EXPECT_FALSE(sync.lastRunSkipped());
+        EXPECT_FALSE(sync.lastRunFailed()) << view.balloons().join(u'\n').toStdString();
+    }
+}
+
 TEST(RunLockName, HoldsDatabaseAndCompanyWithinSixtyFourCharacters)
 {
     const QString longName(64, u'b');
@@ -503,6 +530,64 @@ TEST(RunLockName, HoldsDatabaseAndCompanyWithinSixtyFourCharacters)
     EXPECT_NE(RunLock::shopName(u"erp"_s), RunLock::name(u"erp"_s, 1)) << "an ERP and a shop on one server";
     EXPECT_LE(RunLock::shopName(longName).toUtf8().size(), 64);
     EXPECT_NE(RunLock::shopName(longName), RunLock::shopName(longName + u'x'));
+}
+
+// Some servers compare lock names without case, others as they are. Where the server folds
+// database names (lower_case_table_names 1 or 2) `Loja` and `loja` are one database and share one
+// lock name; where it tells them apart (0) their names differ in more than case. A name without an
+// upper-case letter is the one earlier versions use, on either server.
+TEST(RunLockName, DatabasesThatDifferOnlyInCaseShareALockOnlyWhereTheServerFoldsTheirNames)
+{
+    const auto folded = [](const QString &name) { return name.toLower(); };
+    const QString longName = u"Loja"_s + QString(70, u'x');
+    const struct
+    {
+        const char *name;
+        QString (*lock)(const QString &database, bool distinctCase);
+        QString upper, lower;
+    } cases[] = {
+        {"shop", [](const QString &d, bool c) { return RunLock::shopName(d, c); }, u"Loja"_s, u"loja"_s},
+        {"ERP", [](const QString &d, bool c) { return RunLock::name(d, 1, c); }, u"ERP"_s, u"erp"_s},
+        {"long shop", [](const QString &d, bool c) { return RunLock::shopName(d, c); }, longName, longName.toLower()},
+        {"long ERP", [](const QString &d, bool c) { return RunLock::name(d, 1, c); }, longName, longName.toLower()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.lock(c.upper, false), c.lock(c.lower, false));
+        EXPECT_NE(folded(c.lock(c.upper, true)), folded(c.lock(c.lower, true)));
+        EXPECT_EQ(c.lock(c.lower, true), c.lock(c.lower, false));
+        for (const bool distinctCase : {false, true})
+            EXPECT_LE(c.lock(c.upper, distinctCase).toUtf8().size(), 64);
+    }
+    EXPECT_EQ(RunLock::shopName(u"loja"_s, true), u"vitrana-loja:loja"_s);
+    EXPECT_EQ(RunLock::name(u"erp"_s, 1, true), u"vitrana:erp:1"_s);
+}
+
+// Two settings files on one server whose ERP or shop databases differ only in case: on a server
+// that tells the two apart each run takes its own locks at once; on one that folds them they are
+// one database and the second run finds it busy.
+TEST_F(RunFrameTest, DatabasesTheServerTellsApartByCaseNeverShareALock)
+{
+    const bool serverFolds = erp.scalar(u"select @@lower_case_table_names"_s) != u"0"_s;
+    RecordingView otherView;
+    FixedClock otherClock;
+    Core other{otherView, otherClock};
+    other.settings = settings;
+    configureConnections(other.cad, other.settings);
+    for (const bool erpSide : {true, false}) {
+        SCOPED_TRACE(erpSide ? "ERP" : "shop");
+        // The other side's databases differ in more than case, so that only this side can meet.
+        Settings upper = settings, lower = settings;
+        (erpSide ? upper.erp : upper.shop).database = u"Vitrana_Caixa"_s;
+        (erpSide ? lower.erp : lower.shop).database = u"vitrana_caixa"_s;
+        (erpSide ? upper.shop : upper.erp).database = u"vitrana_um"_s;
+        (erpSide ? lower.shop : lower.erp).database = u"vitrana_dois"_s;
+        RunLocks first{cad}, second{other.cad};
+        ASSERT_TRUE(first.acquireAll(upper));
+        EXPECT_EQ(second.acquireAll(lower), !serverFolds);
+        first.releaseAll();
+        second.releaseAll();
+    }
 }
 
 // A run whose ERP or shop link is closed or opened again mid-run has lost its lock with the old

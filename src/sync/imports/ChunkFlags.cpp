@@ -81,7 +81,12 @@ QList<qint64> ChunkFlags::flushOneByOne(const QList<QList<Value>> &rows, const Q
         const auto *id = std::get_if<qint64>(&row[0]);
         const qint64 rowKey = id ? *id : 0;
         m_run.isolateRow(m_kind, QString::number(rowKey), [&] {
-            if (!m_flag.mark(m_run.cad.qauxext, {Assignment{key, row[0]}}, row[1]) && watched.contains(rowKey))
+            const QList<Assignment> keys{Assignment{key, row[0]}};
+            if (m_flag.mark(m_run.cad.qauxext, keys, row[1]) || !watched.contains(rowKey))
+                return;
+            // A table without transactions keeps what the refused chunk statement flagged before
+            // the row that refused it: such a row changes nothing now, and was not edited.
+            if (!m_flag.isMarked(m_run.cad.qauxext, keys, row[1]))
                 left << rowKey;
         });
     }

@@ -24,7 +24,9 @@ class SentFlag;
 ///
 /// When the shop refuses the chunk's statement (a trigger of its own refusing one row), each row
 /// is flagged by itself, and a row refused again fails alone (RunContext::isolateRow, named by
-/// @p kind and its key), as it did when every row was flagged by itself.
+/// @p kind and its key), as it did when every row was flagged by itself. On a table without
+/// transactions (stock OpenCart's MyISAM) the rows before the refusing one keep their "S": they
+/// count as flagged, not as changed in the shop.
 ///
 /// Row by row, the reference the chunked import is compared with, each row is flagged at once
 /// with a statement of its own, as before.

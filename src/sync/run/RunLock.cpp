@@ -15,7 +15,7 @@ namespace {
 
 // Waits a little: a run that ended a moment ago gave its shop lock back by closing its link, and the
 // server ends that session (and frees the lock) a moment after the client has gone.
-const QString takeLock = u"select get_lock(:nome, 2) as obtido"_s;
+const QString takeLock = u"select get_lock(:nome, :espera) as obtido"_s;
 const QString giveLock = u"select release_lock(:nome) as liberado"_s;
 // After a pause: the session may have been ended by its server, and the lock taken by another.
 const QString confirmLock = u"select is_used_lock(:nome) = connection_id() as nossa"_s;
@@ -24,13 +24,24 @@ const QString lockHolder = u"select is_used_lock(:nome) as dono"_s;
 const QString holderHost = u"select host from information_schema.processlist where id = :id"_s;
 // The server refuses longer lock names.
 constexpr qsizetype maxNameLength = 64;
+// How long acquire() waits for a session that is ending, at most.
+constexpr unsigned lockWait = 2;
 
-/// @p plain itself while the server takes it, otherwise @p prefix and a digest of it.
-QString fitted(const QString &prefix, const QString &plain)
+// Whether the server tells database names apart by case; it compares lock names without case either way.
+const QString namesCase = u"select @@lower_case_table_names = 0 as distintos"_s;
+
+/// @p plain while the server takes it, otherwise @p prefix and a digest of it. Some servers compare
+/// lock names without case, others as they are: where the server folds database names
+/// (@p distinctCase false) the name is folded too, so that `Loja` and `loja`, one database there,
+/// meet on either; where it does not, a name with an upper-case letter is digested, as hex digits
+/// no folding changes, so that the two never meet. A name without one is kept either way.
+QString fitted(const QString &prefix, const QString &plain, bool distinctCase)
 {
-    if (plain.toUtf8().size() <= maxNameLength)
-        return plain;
-    const QByteArray digest = QCryptographicHash::hash(plain.toUtf8(), QCryptographicHash::Sha1).toHex();
+    const bool cased = plain != plain.toLower();
+    const QString name = distinctCase ? plain : plain.toLower();
+    if (name.toUtf8().size() <= maxNameLength && !(distinctCase && cased))
+        return name;
+    const QByteArray digest = QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha1).toHex();
     return prefix + QString::fromLatin1(digest);
 }
 
@@ -41,15 +52,22 @@ RunLock::RunLock(Connection &link)
 {
 }
 
-QString RunLock::name(const QString &database, int empresa)
+QString RunLock::name(const QString &database, int empresa, bool distinctCase)
 {
-    return fitted(u"vitrana:"_s, u"vitrana:%1:%2"_s.arg(database).arg(empresa));
+    return fitted(u"vitrana:"_s, u"vitrana:%1:%2"_s.arg(database).arg(empresa), distinctCase);
 }
 
-QString RunLock::shopName(const QString &database)
+QString RunLock::shopName(const QString &database, bool distinctCase)
 {
     // Its own prefix, so that it never meets an ERP lock on a server that holds both databases.
-    return fitted(u"vitrana-loja:"_s, u"vitrana-loja:"_s + database);
+    return fitted(u"vitrana-loja:"_s, u"vitrana-loja:"_s + database, distinctCase);
+}
+
+bool RunLock::distinguishesCase() const
+{
+    Query q{m_link, u"qtrava"_s, namesCase};
+    q.open();
+    return q.asInteger(u"distintos"_s) == 1;
 }
 
 QString LockHolder::text() const
@@ -69,6 +87,10 @@ bool RunLock::acquire(const QString &name)
     m_takenAway = false;
     Query q{m_link, u"qtrava"_s, takeLock};
     q.setParamText(u"nome"_s, name);
+    // A wait as long as the read timeout would end as a lost link rather than a busy lock. Whole
+    // seconds: some servers round a fraction. A read timeout of 0 is none.
+    const unsigned read = m_link.timeouts().read;
+    q.setParamInt(u"espera"_s, read == 0 || read > lockWait ? lockWait : read - 1);
     q.open();
     if (q.asInteger(u"obtido"_s) != 1)
         return false;

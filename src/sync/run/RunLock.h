@@ -28,19 +28,26 @@ public:
     explicit RunLock(Connection &link);
 
     /// The ERP lock's name for the ERP database @p database and company @p empresa: both in clear
-    /// while they fit the server's 64 characters, a digest of them otherwise.
-    static QString name(const QString &database, int empresa);
+    /// while they fit the server's 64 characters, a digest of them otherwise. For a server that
+    /// folds database names the name is folded too; with @p distinctCase, for a server that tells
+    /// `Loja` from `loja` as two databases, a name with an upper-case letter is digested (some
+    /// servers compare lock names without case), so that the two never share a lock. A name
+    /// without one is the same either way.
+    static QString name(const QString &database, int empresa, bool distinctCase = false);
     /// The shop lock's name for the shop database @p database, in clear or digested as name().
     /// Settings files that share a shop but not an ERP meet on it.
-    static QString shopName(const QString &database);
+    static QString shopName(const QString &database, bool distinctCase = false);
+    /// Whether the link's server tells database names apart by case (`lower_case_table_names` 0),
+    /// opening the link when closed. Throws DbError.
+    bool distinguishesCase() const;
 
     /// The link the lock is taken on.
     Connection &link() const { return m_link; }
     /// Taken, and its link not lost since.
     bool held() const;
 
-    /// Takes the lock @p name on its link, waiting at most 2 s (opening the link when closed). False
-    /// when another session holds it. Throws DbError.
+    /// Takes the lock @p name on its link, waiting at most 2 s and always less than the link's read
+    /// timeout (opening the link when closed). False when another session holds it. Throws DbError.
     bool acquire(const QString &name);
     /// Gives the lock back when it is still held on the link that took it. Never throws.
     void release();

@@ -24,9 +24,15 @@ constexpr unsigned lockRefusedByServer = 1235;
 RunLocks::RunLocks(Cad &cad)
 {
     // One line a lock, in the order they are taken.
-    m_locks.push_back({RunLock{cad.con}, [](const Settings &s) { return RunLock::name(s.erp.database, s.empresa); },
+    m_locks.push_back({RunLock{cad.con},
+                       [](const Settings &s, bool distinctCase) {
+                           return RunLock::name(s.erp.database, s.empresa, distinctCase);
+                       },
                        false});
-    m_locks.push_back({RunLock{cad.con_externo}, [](const Settings &s) { return RunLock::shopName(s.shop.database); },
+    m_locks.push_back({RunLock{cad.con_externo},
+                       [](const Settings &s, bool distinctCase) {
+                           return RunLock::shopName(s.shop.database, distinctCase);
+                       },
                        true});
 }
 
@@ -35,27 +41,38 @@ bool RunLocks::acquireAll(const Settings &settings, const std::function<void(Con
     // A lock refused or a link failing gives back the ones already taken.
     auto giveBack = qScopeGuard([this] { releaseAll(); });
     m_busyHolder.reset();
+    m_refusal.reset();
     for (Held &held : m_locks) {
         if (prepare)
             prepare(held.lock.link());
         try {
-            if (!held.lock.acquire(held.name(settings))) {
+            const QString name = nameOn(held, settings);
+            const bool taken = held.lock.acquire(name);
+            if (held.mayBeRefused)
+                m_refusal = QString{};
+            if (!taken) {
                 // Only a run that is skipped asks: the history names who kept it waiting.
-                m_busyHolder = held.lock.holder(held.name(settings));
+                m_busyHolder = held.lock.holder(name);
                 return false;
             }
         } catch (const DbError &e) {
             if (!held.mayBeRefused || e.errorNumber() != lockRefusedByServer)
                 throw;
             // Failing every run would stop the shop for good; two runs at once is the lesser harm.
-            if (!m_refusalWarned)
-                m_warnings << u"O servidor da loja não aceita travas nomeadas (%1): a sincronização segue sem a trava da loja"_s
-                                  .arg(e.message());
-            m_refusalWarned = true;
+            m_refusal = u"O servidor da loja não aceita travas nomeadas (%1): a sincronização segue sem a trava da loja"_s
+                            .arg(e.message());
         }
     }
     giveBack.dismiss();
     return true;
+}
+
+QString RunLocks::nameOn(const Held &held, const Settings &settings)
+{
+    const QString folded = held.name(settings, false);
+    const QString distinct = held.name(settings, true);
+    // Most database names are lower case: their lock costs no question.
+    return folded == distinct || !held.lock.distinguishesCase() ? folded : distinct;
 }
 
 void RunLocks::releaseAll()
@@ -88,7 +105,10 @@ bool RunLocks::heldOn(const Connection &link) const
 
 QStringList RunLocks::takeWarnings()
 {
-    return std::exchange(m_warnings, {});
+    if (!m_refusal || m_refusal->isEmpty() || m_refusalWarned)
+        return {};
+    m_refusalWarned = true;
+    return {*m_refusal};
 }
 
 QString RunLocks::busyMessage()

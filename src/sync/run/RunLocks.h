@@ -28,7 +28,7 @@ public:
     /// when given, is called with each lock's link just before that lock is taken (to connect it). False, holding none, when
     /// another session holds one of them (see busyMessage). Throws DbError (or what @p prepare
     /// throws), holding none. A shop server that refuses named locks (a Galera cluster) leaves the
-    /// run without the shop lock and a warning (takeWarnings) the first time.
+    /// run without the shop lock and a warning (refusal(), and takeWarnings() the first time).
     bool acquireAll(const Settings &settings, const std::function<void(Connection &)> &prepare = {});
     /// Gives back every lock still held on the link that took it. Never throws.
     void releaseAll();
@@ -46,6 +46,10 @@ public:
     bool heldOn(const Connection &link) const;
     /// What acquireAll had to warn of since the last call, once over this object's life.
     QStringList takeWarnings();
+    /// What the last acquireAll() found of the shop server's named locks: nothing when it did not
+    /// get as far; an empty text when the server took the lock or found it busy; otherwise the
+    /// warning that it refuses them. For a caller that says the warning once across processes.
+    std::optional<QString> refusal() const { return m_refusal; }
 
     /// What the operator is told when another run holds a lock.
     static QString busyMessage();
@@ -54,12 +58,16 @@ private:
     struct Held
     {
         RunLock lock;
-        QString (*name)(const Settings &);
+        /// The lock's name, for a server that tells database names apart by case or not.
+        QString (*name)(const Settings &, bool distinctCase);
         /// A server that refuses named locks altogether is run without this one.
         bool mayBeRefused;
     };
+    /// The name of @p held's lock on its server; asks the server only for a name that depends on it.
+    static QString nameOn(const Held &held, const Settings &settings);
+
     std::vector<Held> m_locks;
-    QStringList m_warnings;
+    std::optional<QString> m_refusal;
     bool m_refusalWarned{false};
     std::optional<LockHolder> m_busyHolder;
 };

@@ -105,6 +105,45 @@ TEST_F(SentFlagImportTest, OrderEditedWhileImportedKeepsWhatWasImportedAndIsFlag
     EXPECT_EQ(erp.scalar(logged), u"1"_s);
 }
 
+// The shop refuses the flag of one order of a page (a trigger of its own), so the page's flags go
+// one by one; meanwhile the shop admin edited another. Stock OpenCart tables are MyISAM, where the
+// refused statement keeps the flags it set before the refusing row: those orders count as flagged,
+// and only the edited one is named, as on a table with transactions.
+TEST_F(SentFlagImportTest, APageWhoseFlagIsRefusedNamesOnlyTheOrderEditedMeanwhile)
+{
+    addErpCustomer(5, u"555.555.555-55"_s);
+    for (const QString &engine : {u"MyISAM"_s, u"InnoDB"_s}) {
+        SCOPED_TRACE(engine.toStdString());
+        erp.exec(u"delete from pedido; delete from items_pedido; delete from parcelas_pedido; delete from log_monitor"_s);
+        shopExec(u"delete from oc_order; delete from oc_order_total; delete from oc_order_history; "
+                 "delete from oc_order_product; alter table oc_order engine = %1"_s.arg(engine));
+        // Before the refusing one, in key order: one flagged by the refused statement, one edited.
+        for (const int orderId : {100, 101, 102}) {
+            addOrder(orderId, 5);
+            addTotal(orderId, u"total"_s, 90);
+            addHistory(orderId, u"Forma de pagamento: Boleto"_s);
+            addItem(orderId, 301, 1, 90, 90);
+        }
+        shopExec(u"create trigger falha before update on oc_order for each row "
+                 "if new.sincronizado = 'S' and new.order_id = 102 then "
+                 "signal sqlstate '45000' set message_text = 'falha simulada'; end if"_s);
+        onErpInsert(u"items_pedido"_s, u"update `%1`.oc_order set date_modified = '2026-11-20 15:00:00', "
+                                       "shipping_method = 'Retirada' where order_id = 101"_s);
+
+        RunContext &run = context();
+        receiveOrders(run);
+        ASSERT_EQ(run.counts.summary.failures.size(), 1);
+        EXPECT_EQ(run.counts.summary.failures.first().key, u"102"_s);
+        EXPECT_EQ(erp.scalar(u"select count(*) from pedido"_s), u"3"_s);
+        EXPECT_EQ(orderFlags(), u"S,N,N"_s);
+        EXPECT_EQ(erp.rows(u"select descricao from log_monitor where descricao like 'Pedido % alterado%'"_s),
+                  QStringList{u"Pedido 101 alterado na loja durante a importação: o ERP mantém o pedido como foi "
+                              "importado"_s});
+        erp.exec(u"drop trigger altera"_s);
+        shopExec(u"drop trigger falha"_s);
+    }
+}
+
 // The flags of a page of customers or orders go to the shop in one statement once their ERP rows
 // are in; an order the shop edited meanwhile costs one statement more, which finds it. The other
 // shop statements are the page itself and, for orders, the history, totals and items of the page.
