@@ -16,6 +16,7 @@
 #include "sync/run/RunContext.h"
 #include "sync/run/KeysetPager.h"
 #include "sync/run/RunLocks.h"
+#include "sync/imports/CustomerIdentity.h"
 #include "sync/imports/OrderRecognition.h"
 #include "sync/imports/StatusPush.h"
 #include "text/Conversions.h"
@@ -81,11 +82,7 @@ const QString importedOrders = u"select order_id, date_added, customer_id, email
 const QString ordersToRepair =
     u"select order_id, date_added, customer_id, email, custom_field from oc_order where order_id in (%1)"_s;
 /// The shop customers flagged as imported, read a page at a time.
-const QString importedCustomers = u"select customer_id, custom_field from oc_customer where sincronizado = 'S'"_s;
-/// Which of some shop customers an ERP customer is linked to.
-const QString linkedCustomers = u"select id_internet from cliente where opcao = 'CLIENTE' and id_internet in (%1)"_s;
-/// An ERP customer with a CPF.
-const QString customerWithCpf = u"select codigo from cliente where opcao = 'CLIENTE' and cpf = :cpf limit 1"_s;
+const QString importedCustomers = u"select customer_id, custom_field, email from oc_customer where sincronizado = 'S'"_s;
 
 /// Shop rows that carry an ERP code: the shop table that holds them, their select (the key and
 /// codigo, read a page at a time) and the key column.
@@ -338,33 +335,32 @@ void ShopVerifier::compareCustomers(VerifyReport &report)
     VerifyReport::Kind result{.name = rowKind(RowKind::Customers).key, .inStep = 0, .differ = 0, .rows = {}};
     const int rows = std::max(1, chunk);
     Query page{m_cad.con_externo, u"clientesimportados"_s, importedCustomers};
-    Query byCpf{m_cad.con, u"clienteporcpf"_s, customerWithCpf};
     KeysetPager pages{page, u"customer_id"_s, rows};
     for (bool more = pages.openFirst(); more; more = pages.openNext()) {
-        const QSet<qint64> linked = firstColumn(selectForIds(m_cad.con, linkedCustomers, pages.keys()));
+        QList<qint64> ids;
+        QList<ShopPerson> persons;
+        QHash<qint64, QString> unreadable;
         for (page.first(); !page.eof(); page.next()) {
             const qint64 id = page.asInteger(u"customer_id"_s);
-            QString problem;
-            if (!linked.contains(id)) {
-                // A second shop customer with the CPF of an ERP customer: the import would only move
-                // that customer's link back and forth.
-                problem = u"sem cliente do ERP ligado a ele"_s;
-                try {
-                    const QString cpfMember = columnJsonMember(u"custom_field"_s, u"3"_s, page.asString(u"custom_field"_s));
-                    if (!somentenumeros(cpfMember).isEmpty()) {
-                        byCpf.close();
-                        byCpf.setParamText(u"cpf"_s, formatacpf(cpfMember));
-                        byCpf.open();
-                        if (!byCpf.isEmpty())
-                            problem.clear();
-                        byCpf.close();
-                    }
-                } catch (const ConversionError &e) {
-                    // One customer's unreadable fields differ; they do not end the verification.
-                    problem = e.message();
-                }
+            const QString email = page.asString(u"email"_s);
+            ids << id;
+            try {
+                persons << shopPerson(m_cad.con, id, page.asString(u"custom_field"_s), email);
+            } catch (const ConversionError &e) {
+                // One customer's unreadable fields differ unless the link finds it; they do not end
+                // the verification.
+                unreadable.insert(id, e.message());
+                persons << shopPerson(m_cad.con, id, QString{}, email);
             }
-            addChecked(result, {.erp = std::nullopt, .shop = id, .problem = problem,
+        }
+        // The imports' own rule: a second shop customer with the CPF of an ERP customer is found
+        // there, as the import would only move that customer's link back and forth.
+        const QList<QList<qint64>> found = erpCustomersOf(m_cad.con, persons);
+        for (qsizetype i = 0; i < ids.size(); ++i) {
+            const QString problem = !found[i].isEmpty() ? QString{}
+                                    : unreadable.contains(ids[i]) ? unreadable.value(ids[i])
+                                                                  : u"sem cliente do ERP ligado a ele"_s;
+            addChecked(result, {.erp = std::nullopt, .shop = ids[i], .problem = problem,
                                 .missingTables = {}, .columns = {}});
         }
     }
