@@ -142,6 +142,9 @@ struct ShopSideCase
 const ShopSideCase shopSideCases[] = {
     {"matched", "", 5, 1, true, ""},
     {"already holding the status", "update oc_order set order_status_id = 5 where order_id = %1", 5, 1, true, ""},
+    // The same customer and total still tell the order.
+    {"date_added rewritten by the shop", "update oc_order set date_added = '2026-11-21 08:00:00' where order_id = %1", 5,
+     1, true, ""},
     {"deleted from the shop", "delete from oc_order where order_id = %1", -1, 1, false,
      "pedido %1 não existe mais na loja; situação não enviada (código %2 no ERP)"},
     // A shop module that keeps its own statuses: the write changes nothing.
@@ -161,11 +164,14 @@ TEST_F(ImportStatusPushTest, FlagsOnlyWhatTheShopNowHolds)
              "if exists (select 1 from recusa where order_id = old.order_id) then "
              "set new.order_status_id = old.order_status_id; end if"_s);
     QList<int> erpOrders;
+    const int customer = addErpCustomer(5);
     for (std::size_t i = 0; i < std::size(shopSideCases); ++i) {
         addOrder(orderOf(i), 5);
+        addTotal(orderOf(i), u"total"_s, 100);
         erp.exec(u"insert into pedido set id_integracao = %1, orcamento = %1, usuario = 1, empresa = 1, "
-                 "tipomovimento = 1, sincronizado = 0, status = 'F', data = '2026-11-20', hora = '14:05:09'"_s
-                     .arg(orderOf(i)));
+                 "tipomovimento = 1, sincronizado = 0, status = 'F', data = '2026-11-20', hora = '14:05:09', "
+                 "cliente = %2, soma = 100"_s.arg(orderOf(i))
+                     .arg(customer));
         erpOrders << erp.scalar(u"select max(codigo) from pedido"_s).toInt();
         if (*shopSideCases[i].shopSql)
             shopExec(QString::fromUtf8(shopSideCases[i].shopSql).arg(orderOf(i)));
