@@ -11,6 +11,7 @@
 #include "ImportBench.h"
 
 #include "FaultProxy.h"
+#include "LinkSilence.h"
 #include "SyncSetup.h"
 
 #include "data/Cad.h"
@@ -92,23 +93,11 @@ Phase measure(Cad &cad, test::FaultProxy &proxy, const std::function<void()> &wo
     const qint64 delayed0 = proxy.counters().delayed;
     QElapsedTimer clock;
     clock.start();
-    // What the --watch service feeds its watchdog from: every answer a link gets.
-    qint64 lastSign = 0;
-    qint64 longestSilence = 0;
-    const auto sign = [&] {
-        const qint64 now = clock.nsecsElapsed();
-        longestSilence = std::max(longestSilence, now - lastSign);
-        lastSign = now;
-    };
-    cad.con.setProgressHook(sign);
-    cad.con_externo.setProgressHook(sign);
+    const test::LinkSilence silence{cad};
     work();
-    sign();
-    cad.con.setProgressHook({});
-    cad.con_externo.setProgressHook({});
     const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
     return {seconds, cad.con.statementCount() - erp0, cad.con_externo.statementCount() - shop0,
-            (proxy.counters().delayed - delayed0) / 2, static_cast<double>(longestSilence) / 1e6};
+            (proxy.counters().delayed - delayed0) / 2, silence.longestMs()};
 }
 
 void report(const char *what, const Phase &p, int rows)

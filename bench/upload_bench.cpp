@@ -13,6 +13,7 @@
 //   product without a group) with the shop 60 ms away: its time and the longest stretch without a
 //   sign of life for the service's watchdog (UPLOAD_BENCH_RETRY_DELAY_MS each way, default 30)
 #include "FaultProxy.h"
+#include "LinkSilence.h"
 #include "SyncSetup.h"
 
 #include "data/Cad.h"
@@ -187,21 +188,12 @@ int retryRun(int n, int delayMs)
     run.catalogueChunk = n;
     QElapsedTimer clock;
     clock.start();
-    qint64 lastSign = 0;
-    qint64 longest = 0;
-    const auto sign = [&] {
-        const qint64 now = clock.nsecsElapsed();
-        longest = std::max(longest, now - lastSign);
-        lastSign = now;
-    };
-    setup->cad.con.setProgressHook(sign);
-    setup->cad.con_externo.setProgressHook(sign);
+    const test::LinkSilence silence{setup->cad};
     sendProducts(run);
-    sign();
     std::printf("retry     %d products, one without a group, shop %d ms each way: %.2f s, %d failed, longest "
                 "silence %.0f ms\n",
                 n, delayMs, static_cast<double>(clock.nsecsElapsed()) / 1e9, run.counts.summary.failedRows,
-                static_cast<double>(longest) / 1e6);
+                silence.longestMs());
     return 0;
 }
 
