@@ -43,7 +43,7 @@ StatusPushRow statusPushRow(const Settings &s, const Query &list);
 void forEachStatusPushAside(const Cad &cad, const Settings &s,
                             const std::function<void(const StatusPushRow &)> &handle);
 
-/// What became of the pushes of one page whose shop orders were read (readShopOrders).
+/// What the push does with an ERP order whose status is due, by its shop order (pushFates).
 enum class PushFate
 {
     Due,     ///< the shop order is the ERP order's: its status is to go
