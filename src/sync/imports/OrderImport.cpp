@@ -519,13 +519,16 @@ void OrderReadAhead::fetch(int from, int count)
     zones.expect(idsFrom(run.cad.qpedidos, u"payment_zone_id"_s, from, count));
     if (m_rowByRow)
         return;
-    const QList<qint64> ids = idsFrom(run.cad.qpedidos, u"order_id"_s, from, count);
     QList<ShopOrderFacts> facts;
+    QList<qint64> ids;
     Query &list = run.cad.qpedidos;
     int row = 0;
-    for (list.first(); !list.eof(); list.next(), ++row)
-        if (row >= from && row < from + count)
+    for (list.first(); !list.eof(); list.next(), ++row) {
+        if (row >= from && row < from + count) {
             facts << shopOrderFacts(list);
+            ids << facts.last().orderId;
+        }
+    }
     m_identities.fetch(facts);
     if (ids.isEmpty())
         return;
