@@ -1,3 +1,4 @@
+// The command line: actions, options and usage errors.
 #include "app/CommandLine.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// The program without a window: each action, its output and its exit status.
 #include "FaultProxy.h"
 #include "OtherSession.h"
 #include "SyncFixture.h"

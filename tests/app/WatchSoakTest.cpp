@@ -1,3 +1,4 @@
+// A long --watch against failing links keeps trying with descriptors and memory flat.
 #include "FaultProxy.h"
 #include "SyncFixture.h"
 

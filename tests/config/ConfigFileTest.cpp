@@ -1,3 +1,4 @@
+// Reading and writing the settings file: defaults, typed values, errors and what is kept.
 #include "QtPrinters.h"
 
 #include "config/ConfigFile.h"

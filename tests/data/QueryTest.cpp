@@ -1,3 +1,4 @@
+// The dataset: parameters, reading values, edits and what a post writes.
 #include "data/Connection.h"
 #include "data/DbError.h"
 #include "data/Query.h"

@@ -1,3 +1,4 @@
+// Each link's session: quoting, autocommit, lenient shop inserts and accented text.
 #include "data/Cad.h"
 #include "data/Connection.h"
 #include "data/DbError.h"

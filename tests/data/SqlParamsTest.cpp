@@ -1,3 +1,4 @@
+// Finding :name parameters in SQL text, never inside literals or comments.
 #include "data/SqlParams.h"
 
 #include "QtPrinters.h"

@@ -1,3 +1,4 @@
+// The history tab: grouping runs into points, the chart and the table of runs.
 #include "QtPrinters.h"
 #include "ZoneGuard.h"
 

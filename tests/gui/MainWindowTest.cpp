@@ -1,3 +1,4 @@
+// The window: its controls and captions, the settings round trip and the runs it starts.
 #include "FakeMySqlServer.h"
 #include "OtherSession.h"
 #include "QtPrinters.h"

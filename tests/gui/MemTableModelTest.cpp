@@ -1,3 +1,4 @@
+// The grid model over an in-memory table follows its fields, records and reloads.
 #include "MemTableHelpers.h"
 
 #include "gui/MemTableModel.h"

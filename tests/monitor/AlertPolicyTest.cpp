@@ -1,3 +1,4 @@
+// When an alert is due: episodes, recoveries, minutes without success and stuck rows.
 #include "QtPrinters.h"
 
 #include "monitor/AlertPolicy.h"

@@ -1,3 +1,4 @@
+// Sending alerts: the body, failed deliveries and unsafe addresses.
 #include "WebhookReceiver.h"
 
 #include "config/AlertAddress.h"

@@ -1,3 +1,4 @@
+// The local history store: run records, stretches, retention and queued alerts.
 #include "QtPrinters.h"
 #include "ZoneGuard.h"
 

@@ -1,3 +1,4 @@
+// Monitoring around real runs: alerts, the metrics file, history and retention.
 #include "OtherSession.h"
 #include "SyncFixture.h"
 #include "WebhookReceiver.h"

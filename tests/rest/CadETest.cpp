@@ -1,3 +1,4 @@
+// Setting one WooCommerce order's status against a local HTTPS shop, errors included.
 #include "TestShop.h"
 
 #include "config/Settings.h"

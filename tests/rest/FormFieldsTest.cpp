@@ -1,3 +1,4 @@
+// Form encoding of the REST request's fields.
 #include "rest/FormFields.h"
 
 #include <gtest/gtest.h>

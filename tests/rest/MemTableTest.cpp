@@ -1,3 +1,4 @@
+// The in-memory table the REST answers fill: records, fields, edits and reloads.
 #include "MemTableHelpers.h"
 
 #include "rest/MemTable.h"

@@ -1,3 +1,4 @@
+// OAuth 1.0a signatures against published examples and an independent signer.
 #include "rest/OAuth1Signer.h"
 
 #include <QUrl>

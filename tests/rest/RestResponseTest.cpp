@@ -1,3 +1,4 @@
+// Reading the shop's REST answers: root element, activation and error bodies.
 #include "MemTableHelpers.h"
 
 #include "rest/MemTable.h"

@@ -1,3 +1,4 @@
+// The fault proxy the link tests rely on: forwarding, delay, reset, refusal and stall.
 #include "FaultProxy.h"
 
 #include "QtPrinters.h"

@@ -1,3 +1,4 @@
+// The log grid's book: the newest hundred rows and emptying on request.
 #include "SyncFixture.h"
 
 #include "sync/LogBook.h"

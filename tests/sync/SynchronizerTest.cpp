@@ -1,3 +1,4 @@
+// A whole run's frame: when it runs, what stops it and what it tells.
 #include "OtherSession.h"
 #include "SyncFixture.h"
 

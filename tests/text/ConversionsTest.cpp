@@ -1,3 +1,4 @@
+// The text conversions the system names: digits only, accent folding, numbers and dates.
 #include "QtPrinters.h"
 
 #include "text/Conversions.h"

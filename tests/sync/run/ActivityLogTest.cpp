@@ -1,3 +1,4 @@
+// The activity log table: text stored verbatim, too long refused, status to the view.
 #include "SyncFixture.h"
 
 #include "data/DbError.h"

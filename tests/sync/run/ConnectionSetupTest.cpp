@@ -1,3 +1,4 @@
+// Opening the links: success, refusal and a bad port, in the operator's words.
 #include "SyncFixture.h"
 
 #include "sync/run/ConnectionSetup.h"

@@ -1,3 +1,4 @@
+// Security warnings: which hosts stay on this machine, and each warning logged once.
 #include "SyncFixture.h"
 
 #include "sync/run/RunMemory.h"

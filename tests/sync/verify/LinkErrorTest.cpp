@@ -1,3 +1,4 @@
+// The status and the verification name the database that did not open.
 #include "SyncFixture.h"
 
 #include "sync/verify/ShopVerifier.h"

@@ -1,3 +1,4 @@
+// The verification: drift found, repaired and settled; orphans; daily counts.
 #include "DatabaseDump.h"
 #include "ImportFixture.h"
 #include "OtherSession.h"
