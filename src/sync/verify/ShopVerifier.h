@@ -17,6 +17,16 @@ class Cad;
 class Clock;
 class RunContext;
 
+/// What a repair did.
+struct RepairOutcome
+{
+    /// One line per table marked, as the operator reads them.
+    QStringList marked;
+    /// One line per shop order left alone because the ERP holds its id in an order that may be it
+    /// (held) or is another (reused): marking it could import it a second time.
+    QStringList apart;
+};
+
 /// Compares the ERP and the shop: "in step" means that the next run would change nothing, leaving
 /// out the stamps the upload always writes and the rows it deliberately skips.
 ///
@@ -24,24 +34,14 @@ class RunContext;
 ///   planned by the upload's own code, a chunk at a time, and compared with the shop rows read for
 ///   the chunk.
 /// - Orders: every shop order flagged as imported, of the last `CONFERENCIA_DIAS` days, has its
-///   ERP order (of any status) in the configured company and movement type, with its date and
-///   time (recogniseOrder).
-/// - Customers: every shop customer flagged as imported has an ERP customer linked to it, unless
-///   its CPF belongs to an ERP customer (a second shop customer with the same CPF).
+///   ERP order (of any status), recognised by the imports' own rule (recogniseOrder); held orders
+///   and reused ids are named with their reason.
+/// - Customers: every shop customer flagged as imported has its ERP customer, found by the
+///   imports' own rule (the link, else the CPF, else the e-mail).
 /// - Status pushes: ERP orders whose status the push has yet to send.
 /// - Orphans: shop catalogue rows whose ERP code the ERP no longer has.
 ///
 /// Verifying writes nothing on either link. Repairing changes only sync flags.
-/// What a repair did.
-struct RepairOutcome
-{
-    /// One line per table marked, as the operator reads them.
-    QStringList marked;
-    /// One line per shop order left alone because the ERP holds it under another company or
-    /// movement type: marking it would import it a second time.
-    QStringList apart;
-};
-
 class ShopVerifier
 {
 public:
