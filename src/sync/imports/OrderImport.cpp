@@ -10,8 +10,8 @@
 #include "sync/run/Clock.h"
 #include "sync/run/CrashPoint.h"
 #include "sync/run/ErpEngines.h"
-#include "sync/run/KeysetPager.h"
 #include "sync/imports/ChunkFlags.h"
+#include "sync/imports/ImportFrame.h"
 #include "sync/imports/OrderCustomer.h"
 #include "sync/imports/OrderRecognition.h"
 #include "sync/imports/PaymentComment.h"
@@ -105,9 +105,9 @@ public:
     {
     }
 
-    /// Reads ahead for the @p count orders of the list from its row @p from on; nothing row by row.
-    /// Throws what the databases throw.
-    void fetch(int from, int count);
+    /// Reads ahead for the orders of the page the list holds, whose keys are @p keys; nothing row by
+    /// row. Throws what the databases throw.
+    void fetch(const QList<qint64> &keys);
 
     /// What the ERP holds for the current shop order (OrderIdentities).
     Recognition recognise();
@@ -511,31 +511,25 @@ void receiveOrder(RunContext &run, OrderReadAhead &ahead, ChunkFlags &flags)
         logLine(run.log, editedOrderLine(orderId));
 }
 
-void OrderReadAhead::fetch(int from, int count)
+void OrderReadAhead::fetch(const QList<qint64> &keys)
 {
     m_conditions.reset();
     m_periods.clear();
     RunContext &run = m_run;
-    zones.expect(idsFrom(run.cad.qpedidos, u"payment_zone_id"_s, from, count));
+    Query &list = run.cad.qpedidos;
+    zones.expect(idsFrom(list, u"payment_zone_id"_s, 0, list.rowCount()));
     if (m_rowByRow)
         return;
     QList<ShopOrderFacts> facts;
-    QList<qint64> ids;
-    Query &list = run.cad.qpedidos;
-    int row = 0;
-    for (list.first(); !list.eof(); list.next(), ++row) {
-        if (row >= from && row < from + count) {
-            facts << shopOrderFacts(list);
-            ids << facts.last().orderId;
-        }
-    }
+    for (list.first(); !list.eof(); list.next())
+        facts << shopOrderFacts(list);
     m_identities.fetch(facts);
-    if (ids.isEmpty())
+    if (keys.isEmpty())
         return;
     if (run.isOpenCart())
-        history.fetch(ids);
-    totals.fetch(ids);
-    items.fetch(ids);
+        history.fetch(keys);
+    totals.fetch(keys);
+    items.fetch(keys);
     m_products = productsIn(run.cad, items.integers(u"product_id"_s));
 }
 
@@ -578,52 +572,38 @@ int lowestOrderStatus(ShopMode mode)
 
 void receiveOrders(RunContext &run)
 {
-    Cad &cad = run.cad;
-    Query &list = cad.qpedidos;
-    if (run.isOpenCart())
-        run.yield();
-    list.close();
-    // Both modes select the configured language: left unset, the filter would match no order.
-    list.setParamInt(u"linguagem"_s, run.settings.linguagem);
-    list.setParamInt(u"situacaominima"_s, lowestOrderStatus(run.mode));
-    // A page of orders at a time, by key: a first run over years of shop orders holds no more of
-    // them at once than the product upload holds products. The count is still the whole list's.
-    KeysetPager pages{list, u"oc_order.order_id"_s, run.importChunk};
-    pages.openFirst();
-    const int count = pages.count();
-    if (count > 0)
-        run.log.mostrastatus(u"Recebendo: %1 venda(s)..."_s.arg(count),
-                             u"RECEBENDO VENDA(S)"_s, true);
-    if (run.isOpenCart()) {
-        run.yield();
-        run.setProgress(0, count);
-    }
+    Query &list = run.cad.qpedidos;
     OrderReadAhead ahead{run, run.importRowByRow};
-    // Only a run with orders to import asks; the warning comes once per settings file.
-    if (count > 0) {
-        const QStringList loose = nonTransactionalOrderTables(cad.con);
-        warnOnce(run.log, run.memory, u"tabelas_sem_transacao"_s, nonTransactionalWarning(loose));
-        ahead.loose = !loose.isEmpty();
-    }
-    ChunkFlags flags{run, orderSent(), u"pedido"_s, run.importRowByRow};
-    do {
-        const QList<qint64> edited = flags.flushAfter([&] {
-            // What is read for many orders at once is no one order's failure: it ends the phase.
-            ahead.fetch(0, list.rowCount());
-            for (list.first(); !list.eof(); list.next()) {
-                run.yield();
-                if (run.isOpenCart())
-                    run.stepProgress();
-                run.isolateRow(u"pedido"_s, QString::number(list.asInteger(u"order_id"_s)),
-                               [&] { receiveOrder(run, ahead, flags); });
-            }
-        });
+    const ImportPhase phase{
+        .kind = u"pedido"_s,
+        .list = &list,
+        .key = u"oc_order.order_id"_s,
+        .flag = &orderSent(),
+        .countMessage = u"Recebendo: %1 venda(s)..."_s,
+        .countLabel = u"RECEBENDO VENDA(S)"_s,
+        .assignParams =
+            [&] {
+                // Both modes select the configured language: left unset, the filter would match no order.
+                list.setParamInt(u"linguagem"_s, run.settings.linguagem);
+                list.setParamInt(u"situacaominima"_s, lowestOrderStatus(run.mode));
+            },
+        .afterCount =
+            [&](int count) {
+                // Only a run with orders to import asks; the warning comes once per settings file.
+                if (count == 0)
+                    return;
+                const QStringList loose = nonTransactionalOrderTables(run.cad.con);
+                warnOnce(run.log, run.memory, u"tabelas_sem_transacao"_s, nonTransactionalWarning(loose));
+                ahead.loose = !loose.isEmpty();
+            },
+        .readAhead = [&](const QList<qint64> &keys) { ahead.fetch(keys); },
+        .row = [&](ChunkFlags &flags) { receiveOrder(run, ahead, flags); },
         // The orders the shop changed while they were imported.
-        for (const qint64 orderId : edited)
-            logLine(run.log, editedOrderLine(orderId));
-        crashPoint("order.flagged");
-    } while (pages.openNext());
-    list.close();
+        .editedLine = editedOrderLine,
+        .flaggedPoint = "order.flagged",
+        .countRows = false,
+    };
+    runImportPhase(run, phase);
     run.show(u"Sincronização concluida!"_s,
              run.isOpenCart() ? u"SINCRONIZAÇÃO DE PEDIDOS CONCLUIDA"_s
                               : u"SINCRONIZAÇÃO CONCLUIDA"_s);
