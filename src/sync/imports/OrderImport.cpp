@@ -1,0 +1,163 @@
+// The order import: shop orders to ERP sales orders with instalments and items, each in a transaction.
+// Reads the shop server (con_externo), writes the ERP server (con), then flags the shop orders done.
+#include "sync/imports/ImportPhases.h"
+
+#include "data/Cad.h"
+#include "data/SentFlag.h"
+#include "sync/imports/ChunkFlags.h"
+#include "sync/imports/ErpOrderRows.h"
+#include "sync/imports/ImportFrame.h"
+#include "sync/imports/OrderCustomer.h"
+#include "sync/imports/OrderReadAhead.h"
+#include "sync/run/ActivityLog.h"
+#include "sync/run/CrashPoint.h"
+#include "sync/run/ErpEngines.h"
+#include "sync/run/RunContext.h"
+#include "sync/run/RunMemory.h"
+#include "text/Error.h"
+
+using namespace Qt::StringLiterals;
+
+namespace vitrana {
+
+namespace {
+
+void receiveOrder(RunContext &run, OrderReadAhead &ahead, bool loose, ChunkFlags &flags);
+QStringList writeOrder(RunContext &run, OrderReadAhead &ahead, bool loose, const Terms &terms, const Totals &totals);
+QString editedOrderLine(qint64 orderId);
+
+} // namespace
+
+int lowestOrderStatus(ShopMode mode)
+{
+    return mode == ShopMode::OpenCart ? 1 : 0;
+}
+
+void receiveOrders(RunContext &run)
+{
+    Query &list = run.cad.qpedidos;
+    OrderReadAhead ahead{run, run.importRowByRow};
+    // An order table of the ERP has no transactions (nonTransactionalOrderTables).
+    bool loose{false};
+    const ImportPhase phase{
+        .kind = u"pedido"_s,
+        .list = &list,
+        .key = u"oc_order.order_id"_s,
+        .flag = &orderSent(),
+        .countMessage = u"Recebendo: %1 venda(s)..."_s,
+        .countLabel = u"RECEBENDO VENDA(S)"_s,
+        .assignParams =
+            [&] {
+                // Both modes select the configured language: left unset, the filter would match no order.
+                list.setParamInt(u"linguagem"_s, run.settings.linguagem);
+                list.setParamInt(u"situacaominima"_s, lowestOrderStatus(run.mode));
+            },
+        .afterCount =
+            [&](int count) {
+                // Only a run with orders to import asks; the warning comes once per settings file.
+                if (count == 0)
+                    return;
+                const QStringList tables = nonTransactionalOrderTables(run.cad.con);
+                warnOnce(run.log, run.memory, u"tabelas_sem_transacao"_s, nonTransactionalWarning(tables));
+                loose = !tables.isEmpty();
+            },
+        .readAhead = [&](const QList<qint64> &keys) { ahead.fetch(keys); },
+        .row = [&](ChunkFlags &flags) { receiveOrder(run, ahead, loose, flags); },
+        // The orders the shop changed while they were imported.
+        .editedLine = editedOrderLine,
+        .flaggedPoint = "order.flagged",
+        .countRows = false,
+    };
+    runImportPhase(run, phase);
+    run.show(u"Sincronização concluida!"_s,
+             run.isOpenCart() ? u"SINCRONIZAÇÃO DE PEDIDOS CONCLUIDA"_s : u"SINCRONIZAÇÃO CONCLUIDA"_s);
+}
+
+namespace {
+
+/// Reads and writes the current shop order, and hands it to @p flags once its ERP rows are in.
+///
+/// The order's ERP rows (with a customer made for it) commit together, and only then is the shop
+/// flag set, with those of the chunk's other orders: whatever instant the process dies at, the ERP
+/// holds the order at most once, and an order still "N" whose ERP rows committed is found by the
+/// next run (recognise()) and only flagged. An order the shop changed while it was imported keeps
+/// what was imported, as it would after any later change; its flag stays "N" until that next
+/// run, and the log names it once.
+void receiveOrder(RunContext &run, OrderReadAhead &ahead, bool loose, ChunkFlags &flags)
+{
+    const Query &order = run.cad.qpedidos;
+    const qint64 orderId = order.asInteger(u"order_id"_s);
+
+    // A commit that went through although its answer was lost leaves the order listed: it is
+    // only flagged, and so is one the operator has cancelled in the ERP since.
+    const Recognition known = ahead.recognise();
+    // Perhaps the order, edited by the ERP's staff: neither flagged nor written twice until the
+    // operator has looked.
+    if (known.outcome == Recognition::Outcome::Held)
+        throw Error{heldOrderLine(orderId, *known.order, ahead.side(orderId))};
+    if (known.outcome == Recognition::Outcome::Imported) {
+        if (loose)
+            requireWholeOrder(run, orderId, known.order->codigo, ahead.items);
+        if (known.order->status == u"C")
+            run.log.logOnce({cancelledOrderLine(orderId, *known.order)});
+        flags.add(order, false);
+        return;
+    }
+    // A zero date (which reads as NULL) gives no day for the order and its due dates.
+    if (order.isNull(u"date_added"_s))
+        throw Error{u"Pedido %1 da loja sem data (date_added zerada)"_s.arg(orderId)};
+    const Terms terms =
+        run.isOpenCart() ? ahead.terms.openCart(ahead.paymentComment(orderId)) : ahead.terms.wordPress();
+    const Totals totals = ahead.totalsOf(orderId);
+
+    const QStringList warnings = writeOrder(run, ahead, loose, terms, totals);
+    // Logged once the new order is in: a run that fails it says nothing, the next one that
+    // imports it says it, and later runs recognise it by its date.
+    if (known.outcome == Recognition::Outcome::Reused)
+        logLine(run.log, reusedOrderLine(orderId, *known.order));
+    for (const QString &warning : warnings)
+        logLine(run.log, warning);
+    run.counts.orderImported();
+    crashPoint("order.committed");
+    if (!flags.add(order, true))
+        logLine(run.log, editedOrderLine(orderId));
+}
+
+/// The current shop order's ERP rows with its customer, committed together; returns the warnings of
+/// its items. Nothing stays of a failed order: its transaction rolls back, and on tables without
+/// transactions (@p loose) what it wrote is deleted.
+QStringList writeOrder(RunContext &run, OrderReadAhead &ahead, bool loose, const Terms &terms, const Totals &totals)
+{
+    Cad &cad = run.cad;
+    const qint64 orderId = cad.qpedidos.asInteger(u"order_id"_s);
+    const QDate orderDate = cad.qpedidos.asDateTime(u"date_added"_s).date();
+    int pedido = 0;
+    try {
+        Transaction transaction{cad.con};
+        const int cliente = orderCustomer(run, ahead.zones);
+        const QList<Instalment> parcels = ahead.terms.instalments(terms, totals.amount, orderDate);
+        pedido = insertOrder(run, terms, totals, cliente);
+        insertInstalments(cad, pedido, parcels);
+        const QList<qint64> products = insertItems(run, pedido, orderId, ahead.items);
+        const QStringList warnings = itemWarnings(orderId, products, ahead.knownProducts(products));
+        crashPoint("order.written");
+        transaction.commit();
+        return warnings;
+    } catch (...) {
+        // Rolled back, which undid nothing on tables without transactions.
+        if (loose && pedido != 0)
+            undoOrder(run, pedido);
+        throw;
+    }
+}
+
+/// The line that names an order the shop changed while it was imported.
+QString editedOrderLine(qint64 orderId)
+{
+    return u"Pedido %1 alterado na loja durante a importação: o ERP mantém o pedido como foi importado"_s.arg(
+        orderId);
+}
+
+} // namespace
+
+} // namespace vitrana
