@@ -1,3 +1,4 @@
+// The payment comment of a shop order's history: its lines, its payment and instalment lines, its instalments.
 #include "QtPrinters.h"
 
 #include "sync/imports/PaymentComment.h"
