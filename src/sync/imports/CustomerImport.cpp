@@ -6,10 +6,10 @@
 #include "data/Cad.h"
 #include "data/SentFlag.h"
 #include "sync/run/CrashPoint.h"
-#include "sync/run/KeysetPager.h"
 #include "sync/run/ErpTextWidths.h"
 #include "sync/imports/ChunkFlags.h"
 #include "sync/imports/CustomerRow.h"
+#include "sync/imports/ImportFrame.h"
 #include "sync/imports/ReadAhead.h"
 #include "sync/run/RunContext.h"
 #include "text/Conversions.h"
@@ -128,51 +128,39 @@ void receiveCustomer(RunContext &run, ReadAhead &addressesAhead, ReferenceCodes 
 void receiveCustomers(RunContext &run)
 {
     Query &list = run.cad.qcliente_externo;
-    run.show(u"Recebendo clientes..."_s, u"CLIENTES"_s);
-    if (run.isOpenCart())
-        run.yield();
-    list.close();
-    // Both modes select the configured language: left unset, the filter would match no customer.
-    list.setParamInt(u"linguagem"_s, run.settings.linguagem);
-    // A page of customers at a time, by key; the progress bar still counts the whole list.
-    KeysetPager pages{list, u"oc_customer.customer_id"_s, run.importChunk};
-    pages.openFirst();
-    const int total = pages.count();
-    if (run.isOpenCart())
-        run.setProgress(0, total);
     // The addresses are read for a page of customers at once; the digest of the flag update
     // covers them, so a customer whose addresses change after they were read keeps "N".
     ReadAhead addresses{run.cad.qendereco, addressesOfCustomers, u"customer_id"_s, u"id"_s,
                         run.importRowByRow};
-    // The flags of a page's customers go in one statement once their ERP rows are written.
-    ChunkFlags flags{run, customerSent(), u"cliente"_s, run.importRowByRow};
     // The neighbourhoods, cities and countries a page's customers name, each looked up once.
     ReferenceCodes known;
     ReferenceCodes *const reuse = run.importRowByRow ? nullptr : &known;
-    const auto perRow = [&] {
-        run.isolateRow(u"cliente"_s, QString::number(list.asInteger(u"customer_id"_s)), [&] {
-            receiveCustomer(run, addresses, reuse);
-            // Dying here leaves "N": the next run finds the ERP row by CPF, or by the shop id
-            // without one, and updates it instead of adding a second.
-            crashPoint("customer.written");
-            // A customer changed in the shop since the list was read keeps "N" for the next run.
-            flags.add(list, false);
-        });
+    const ImportPhase phase{
+        .kind = u"cliente"_s,
+        .list = &list,
+        .key = u"oc_customer.customer_id"_s,
+        .flag = &customerSent(),
+        .message = u"Recebendo clientes..."_s,
+        .label = u"CLIENTES"_s,
+        // Both modes select the configured language: left unset, the filter would match no customer.
+        .assignParams = [&] { list.setParamInt(u"linguagem"_s, run.settings.linguagem); },
+        .readAhead =
+            [&](const QList<qint64> &keys) {
+                known.clear();
+                addresses.fetch(keys);
+            },
+        .row =
+            [&](ChunkFlags &flags) {
+                receiveCustomer(run, addresses, reuse);
+                // Dying here leaves "N": the next run finds the ERP row by CPF, or by the shop id
+                // without one, and updates it instead of adding a second.
+                crashPoint("customer.written");
+                // A customer changed in the shop since the list was read keeps "N" for the next run.
+                flags.add(list, false);
+            },
+        .flaggedPoint = "customer.flagged",
     };
-    do {
-        known.clear();
-        flags.flushAfter([&] {
-            addresses.fetch(pages.keys());
-            for (list.first(); !list.eof(); list.next()) {
-                run.yield();
-                if (run.isOpenCart())
-                    run.stepProgress();
-                run.countRow(perRow);
-            }
-        });
-        crashPoint("customer.flagged");
-    } while (pages.openNext());
-    list.close();
+    runImportPhase(run, phase);
     run.cad.qendereco.close();
 }
 

@@ -1,5 +1,5 @@
-// The identity of an imported order: whether an ERP order is a given shop order, for every phase that
-// asks. Reads orders on the ERP server (con), customers there, and totals on the shop server (con_externo).
+// The identity of an imported order: whether an ERP order is a given shop order, for every phase that asks.
+// Reads orders and customers on the ERP server (con) and totals on the shop server (con_externo).
 #include "sync/imports/OrderRecognition.h"
 
 #include "data/ManyRows.h"

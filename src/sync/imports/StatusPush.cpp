@@ -194,25 +194,26 @@ QList<PushFate> pushFates(Cad &cad, OrderIdentities &identities, const QList<Sta
         present.insert(order.orderId);
     identities.fetch(facts, std::move(held));
     QList<PushFate> fates;
-    for (const StatusPushRow &row : rows) {
-        if (!present.contains(row.shopOrder)) {
-            fates << PushFate::Gone;
-            continue;
-        }
-        switch (identities.match(row.order, row.shopOrder)) {
-        case Sameness::Same:
-            fates << PushFate::Due;
-            break;
-        case Sameness::Held:
-            fates << PushFate::Held;
-            break;
-        case Sameness::Other:
-            // The shop gave the id to another order: the ERP's one is no longer there.
-            fates << PushFate::Gone;
-            break;
-        }
-    }
+    for (const StatusPushRow &row : rows)
+        fates << pushFate(present.contains(row.shopOrder) ? std::optional{identities.match(row.order, row.shopOrder)}
+                                                          : std::nullopt);
     return fates;
+}
+
+PushFate pushFate(std::optional<Sameness> sameness)
+{
+    if (!sameness)
+        return PushFate::Gone;
+    switch (*sameness) {
+    case Sameness::Same:
+        return PushFate::Due;
+    case Sameness::Held:
+        return PushFate::Held;
+    case Sameness::Other:
+        break;
+    }
+    // The shop gave the id to another order: the ERP's one is no longer there.
+    return PushFate::Gone;
 }
 
 QString goneOrderLine(const StatusPushRow &row)

@@ -43,13 +43,18 @@ StatusPushRow statusPushRow(const Settings &s, const Query &list);
 void forEachStatusPushAside(const Cad &cad, const Settings &s,
                             const std::function<void(const StatusPushRow &)> &handle);
 
-/// What the push does with an ERP order whose status is due, by its shop order (pushFates).
+/// What the push does with an ERP order whose status is due, by its shop order (pushFate).
 enum class PushFate
 {
     Due,     ///< the shop order is the ERP order's: its status is to go
     Held,    ///< the shop order may be another one: nothing goes, the flag stays 0
     Gone,    ///< the shop order no longer exists (or its id is another order's): only flagged
 };
+
+/// The fate of an ERP order whose status is due, by what its shop order is to it (sameOrder):
+/// the same order's status is due, one that may be another is held, and an order the shop no
+/// longer holds (@p sameness empty) or gave the id to another order is gone.
+PushFate pushFate(std::optional<Sameness> sameness);
 
 /// The fate of each of @p rows (ERP orders with a status due), by the identity rule against its
 /// shop order: the shop orders read in one statement, their customers and totals only where the

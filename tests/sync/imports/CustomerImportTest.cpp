@@ -1,3 +1,4 @@
+// The customer import: each shop customer becomes or updates one ERP customer, found by CPF or shop id.
 #include "ImportFixture.h"
 
 #include "sync/imports/ImportPhases.h"

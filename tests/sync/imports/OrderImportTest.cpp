@@ -1,3 +1,4 @@
+// The order import: each shop order becomes one ERP order with its terms, instalments and items, or fails alone.
 #include "ImportFixture.h"
 
 #include "data/DbError.h"

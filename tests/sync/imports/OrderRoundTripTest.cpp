@@ -1,3 +1,4 @@
+// A shop order travels to the ERP and its status comes back, in both shop modes.
 #include "ImportFixture.h"
 
 using namespace vitrana;

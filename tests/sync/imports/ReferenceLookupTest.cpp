@@ -1,3 +1,4 @@
+// The reference lookup: an ERP neighbourhood, city or country found by its folded name, made when missing, or 0.
 #include "SyncFixture.h"
 
 #include "sync/imports/ReferenceLookup.h"

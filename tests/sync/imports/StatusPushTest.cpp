@@ -1,3 +1,4 @@
+// The status push: finished or sent ERP orders set their shop order's status once; only what the shop holds is flagged.
 #include "ImportFixture.h"
 
 #include "sync/imports/ImportPhases.h"

@@ -1,0 +1,123 @@
+// The order read-ahead: what the import of a page of shop orders reads once for all of them.
+// Reads totals, items and payment comments on the shop server (con_externo); orders and products on the ERP (con).
+#include "sync/imports/OrderReadAhead.h"
+
+#include "config/Settings.h"
+#include "data/Cad.h"
+#include "data/ManyRows.h"
+#include "sync/run/RunContext.h"
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace vitrana {
+
+namespace {
+
+// The per-order selects of the shop for many orders at once.
+const QString historyOfOrders = u"select * from\noc_order_history o\nwhere o.comment like \"%Forma de pagamento%\"\nand o.order_id in (%1)"_s;
+const QString totalsOfOrders = u"select * from oc_order_total where order_id in (%1)"_s;
+const QString itemsOfOrders = u"select * from oc_order_product where order_id in (%1)"_s;
+// Which of an order's products the ERP has.
+const QString productsOfItems = u"select codigo from produto where codigo in (%1)"_s;
+
+/// Which of @p products the ERP has.
+QSet<qint64> productsIn(Cad &cad, QList<qint64> products)
+{
+    std::sort(products.begin(), products.end());
+    products.erase(std::unique(products.begin(), products.end()), products.end());
+    QSet<qint64> known;
+    // A page's orders may name many products: a few thousand to a statement.
+    constexpr qsizetype piece = 4096;
+    for (qsizetype from = 0; from < products.size(); from += piece)
+        for (const QList<Value> &row : selectForIds(cad.con, productsOfItems, products.mid(from, piece)).rows)
+            if (const auto *codigo = std::get_if<qint64>(&row[0]))
+                known.insert(*codigo);
+    return known;
+}
+
+} // namespace
+
+OrderReadAhead::OrderReadAhead(RunContext &run, bool rowByRow)
+    : items{run.cad.qitens, itemsOfOrders, u"order_id"_s, u"id"_s, rowByRow}
+    , zones{run.cad, rowByRow}
+    , terms{run, rowByRow}
+    , m_run{run}
+    , m_rowByRow{rowByRow}
+    , m_history{run.cad.qpagamentoexterno, historyOfOrders, u"order_id"_s, u"codigo"_s, rowByRow}
+    , m_totals{run.cad.qtotais, totalsOfOrders, u"order_id"_s, u"id"_s, rowByRow}
+    , m_identities{run.cad.con, run.cad.con_externo, run.settings.empresa}
+{
+}
+
+void OrderReadAhead::fetch(const QList<qint64> &keys)
+{
+    terms.startPage();
+    RunContext &run = m_run;
+    Query &list = run.cad.qpedidos;
+    zones.expect(idsFrom(list, u"payment_zone_id"_s, 0, list.rowCount()));
+    if (m_rowByRow)
+        return;
+    QList<ShopOrderFacts> facts;
+    for (list.first(); !list.eof(); list.next())
+        facts << shopOrderFacts(list);
+    m_identities.fetch(facts);
+    if (keys.isEmpty())
+        return;
+    if (run.isOpenCart())
+        m_history.fetch(keys);
+    m_totals.fetch(keys);
+    items.fetch(keys);
+    m_products = productsIn(run.cad, items.integers(u"product_id"_s));
+}
+
+Recognition OrderReadAhead::recognise()
+{
+    const Query &order = m_run.cad.qpedidos;
+    if (m_rowByRow)
+        m_identities.fetch({shopOrderFacts(order)});
+    return m_identities.recognise(order.asInteger(u"order_id"_s));
+}
+
+ShopOrderSide OrderReadAhead::side(qint64 orderId) const
+{
+    return m_identities.side(orderId);
+}
+
+QString OrderReadAhead::paymentComment(qint64 orderId)
+{
+    Query &history = m_run.cad.qpagamentoexterno;
+    m_history.open(orderId);
+    const QString comment = history.isEmpty() ? QString{} : history.asString(u"comment"_s);
+    history.close();
+    return comment;
+}
+
+Totals OrderReadAhead::totalsOf(qint64 orderId)
+{
+    Query &q = m_run.cad.qtotais;
+    m_totals.open(orderId);
+    const auto total = [&q](const QString &code) -> Value {
+        if (q.locate(u"code"_s, code))
+            return Value{q.asFloat(u"value"_s)};
+        return {};
+    };
+    Totals totals;
+    totals.frete = total(u"shipping"_s);
+    totals.subtotal = total(u"sub_total"_s);
+    totals.soma = total(u"total"_s);
+    if (const auto *amount = std::get_if<double>(&totals.soma))
+        totals.amount = *amount;
+    q.close();
+    return totals;
+}
+
+QSet<qint64> OrderReadAhead::knownProducts(const QList<qint64> &products)
+{
+    if (m_rowByRow)
+        return productsIn(m_run.cad, products);
+    return m_products;
+}
+
+} // namespace vitrana
