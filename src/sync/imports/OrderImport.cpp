@@ -17,7 +17,7 @@
 #include "sync/imports/PaymentComment.h"
 #include "sync/imports/ReadAhead.h"
 #include "sync/run/RunContext.h"
-#include "sync/run/RunMemory.h"
+#include "sync/run/SaidOnce.h"
 #include "text/Conversions.h"
 #include "text/Error.h"
 
@@ -476,7 +476,7 @@ void receiveOrder(RunContext &run, OrderReadAhead &ahead, ChunkFlags &flags)
         if (ahead.loose)
             requireWholeOrder(run, orderId, known.order->codigo, ahead);
         if (known.order->status == u"C")
-            run.log.logOnce({cancelledOrderLine(orderId, *known.order)});
+            run.log.saidOnce().sayLines(SaidTopic::CancelledOrder, {cancelledOrderLine(orderId, *known.order)});
         flags.add(order, false);
         return;
     }
@@ -602,7 +602,7 @@ void receiveOrders(RunContext &run)
     // Only a run with orders to import asks; the warning comes once per settings file.
     if (count > 0) {
         const QStringList loose = nonTransactionalOrderTables(cad.con);
-        warnOnce(run.log, run.memory, u"tabelas_sem_transacao"_s, nonTransactionalWarning(loose));
+        run.log.saidOnce().say(SaidTopic::LooseOrderTables, nonTransactionalWarning(loose));
         ahead.loose = !loose.isEmpty();
     }
     ChunkFlags flags{run, orderSent(), u"pedido"_s, run.importRowByRow};

@@ -11,6 +11,7 @@
 #include "sync/run/CrashPoint.h"
 #include "sync/run/KeysetPager.h"
 #include "sync/run/RunContext.h"
+#include "sync/run/SaidOnce.h"
 
 #include <QMap>
 
@@ -146,7 +147,7 @@ void pushPage(RunContext &run, OrderIdentities &identities, const QList<StatusPu
         writeInPieces(cad.con, flagPushed, codes, {state.first, state.second});
     for (int i = 0; i < pushed; ++i)
         run.counts.statusPushed();
-    run.log.logOnce(lines);
+    run.log.saidOnce().sayLines(SaidTopic::RefusedPush, lines);
 }
 
 } // namespace

@@ -103,14 +103,6 @@ bool RunLocks::heldOn(const Connection &link) const
     return std::ranges::any_of(m_locks, [&link](const Held &held) { return &held.lock.link() == &link && held.lock.held(); });
 }
 
-QStringList RunLocks::takeWarnings()
-{
-    if (!m_refusal || m_refusal->isEmpty() || m_refusalWarned)
-        return {};
-    m_refusalWarned = true;
-    return {*m_refusal};
-}
-
 QString RunLocks::busyMessage()
 {
     return u"sincronização já em andamento"_s;

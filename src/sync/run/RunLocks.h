@@ -3,7 +3,6 @@
 #include "sync/run/RunLock.h"
 
 #include <QString>
-#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -28,7 +27,7 @@ public:
     /// when given, is called with each lock's link just before that lock is taken (to connect it). False, holding none, when
     /// another session holds one of them (see busyMessage). Throws DbError (or what @p prepare
     /// throws), holding none. A shop server that refuses named locks (a Galera cluster) leaves the
-    /// run without the shop lock and a warning (refusal(), and takeWarnings() the first time).
+    /// run without the shop lock and a warning (refusal()).
     bool acquireAll(const Settings &settings, const std::function<void(Connection &)> &prepare = {});
     /// Gives back every lock still held on the link that took it. Never throws.
     void releaseAll();
@@ -44,11 +43,9 @@ public:
     const Connection *lostLink() const;
     /// A lock is held on @p link: closing the link would give it up.
     bool heldOn(const Connection &link) const;
-    /// What acquireAll had to warn of since the last call, once over this object's life.
-    QStringList takeWarnings();
     /// What the last acquireAll() found of the shop server's named locks: nothing when it did not
     /// get as far; an empty text when the server took the lock or found it busy; otherwise the
-    /// warning that it refuses them. For a caller that says the warning once across processes.
+    /// warning that it refuses them, for the caller to say.
     std::optional<QString> refusal() const { return m_refusal; }
 
     /// What the operator is told when another run holds a lock.
@@ -68,7 +65,6 @@ private:
 
     std::vector<Held> m_locks;
     std::optional<QString> m_refusal;
-    bool m_refusalWarned{false};
     std::optional<LockHolder> m_busyHolder;
 };
 

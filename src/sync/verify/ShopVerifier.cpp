@@ -454,8 +454,9 @@ std::optional<RepairOutcome> ShopVerifier::repair(const VerifyReport &report)
 {
     RunLocks locks{m_cad};
     const bool taken = locks.acquireAll(m_settings);
-    for (const QString &warning : locks.takeWarnings())
-        logLine(m_log, warning);
+    // Said on every repair that meets it: a repair is the operator's own, and rare.
+    if (const std::optional<QString> refusal = locks.refusal(); refusal && !refusal->isEmpty())
+        logLine(m_log, *refusal);
     if (!taken)
         return std::nullopt;
     // The links stay open after the repair: the locks are given back explicitly.
