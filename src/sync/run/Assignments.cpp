@@ -1,13 +1,6 @@
-// Assignments and ERP text binding: values for parameters, shop text folded and cut for the ERP's columns.
-// Talks to the ERP server (con) for column widths; closeShopLink closes the shop link (con_externo).
+// Assignments: a column's or key's name with its value, built short for the statements a phase writes.
+// Talks to no server.
 #include "sync/run/Assignments.h"
-
-#include "data/Cad.h"
-#include "data/Query.h"
-#include "sync/run/ErpTextWidths.h"
-#include "sync/run/RunContext.h"
-#include "sync/run/RunLocks.h"
-#include "text/Conversions.h"
 
 namespace vitrana {
 
@@ -34,25 +27,6 @@ Assignment date(const QString &name, const QDate &value)
 Assignment dateTime(const QString &name, const QDateTime &value)
 {
     return {name, Value{value}};
-}
-
-void setErpText(Query &statement, const QString &name, const QString &value)
-{
-    statement.setParamText(name, erpText(value));
-}
-
-void setErpText(Query &statement, const QString &table, const QString &column, const QString &value)
-{
-    statement.setParamText(column, ErpTextWidths::fit(statement.connection(), table, column, value));
-}
-
-void closeShopLink(RunContext &run)
-{
-    Connection &shop = run.cad.con_externo;
-    if (run.lock && run.lock->heldOn(shop))
-        shop.closeQueries();
-    else
-        shop.close();
 }
 
 } // namespace vitrana

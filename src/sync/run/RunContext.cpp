@@ -7,7 +7,6 @@
 #include "data/DbError.h"
 #include "data/Query.h"
 #include "sync/run/ActivityLog.h"
-#include "sync/run/Assignments.h"
 #include "sync/run/Clock.h"
 #include "sync/run/FailedRowLog.h"
 #include "sync/run/RowKinds.h"
