@@ -16,7 +16,7 @@
 
 #include "data/Cad.h"
 #include "sync/imports/ImportPhases.h"
-#include "sync/run/ConnectionSetup.h"
+#include "sync/servers/ConnectionSetup.h"
 #include "sync/run/RunContext.h"
 
 #include <QElapsedTimer>

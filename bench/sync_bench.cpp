@@ -13,7 +13,7 @@
 #include "SyncSetup.h"
 
 #include "data/Cad.h"
-#include "sync/run/ConnectionSetup.h"
+#include "sync/servers/ConnectionSetup.h"
 #include "sync/catalogue/CataloguePhases.h"
 #include "sync/imports/ImportPhases.h"
 #include "sync/run/RunContext.h"

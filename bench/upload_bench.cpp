@@ -18,7 +18,7 @@
 
 #include "data/Cad.h"
 #include "data/Connection.h"
-#include "sync/run/ConnectionSetup.h"
+#include "sync/servers/ConnectionSetup.h"
 #include "sync/catalogue/CataloguePhases.h"
 #include "sync/run/RunContext.h"
 #include "sync/verify/ShopVerifier.h"

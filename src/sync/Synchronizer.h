@@ -1,10 +1,10 @@
 #pragma once
 
 #include "sync/run/FailedRowLog.h"
-#include "sync/run/LinkBackoff.h"
-#include "sync/run/RunLocks.h"
+#include "sync/servers/LinkBackoff.h"
+#include "sync/servers/RunLocks.h"
 #include "sync/run/RunSummary.h"
-#include "sync/run/SecurityWarnings.h"
+#include "sync/servers/SecurityWarnings.h"
 #include "text/Error.h"
 
 #include <QString>

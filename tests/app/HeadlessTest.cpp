@@ -4,8 +4,8 @@
 #include "SyncsAtOnce.h"
 
 #include "config/ConfigFile.h"
-#include "sync/run/ConnectionSetup.h"
-#include "sync/run/RunLock.h"
+#include "sync/servers/ConnectionSetup.h"
+#include "sync/servers/RunLock.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

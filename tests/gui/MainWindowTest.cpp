@@ -13,7 +13,7 @@
 #include "gui/TrayIcon.h"
 #include "rest/CadE.h"
 #include "sync/run/Clock.h"
-#include "sync/run/RunLock.h"
+#include "sync/servers/RunLock.h"
 #include "sync/Synchronizer.h"
 #include "text/Error.h"
 

@@ -5,7 +5,7 @@
 #include "monitor/AlertSender.h"
 #include "monitor/HistoryStore.h"
 #include "monitor/RunMonitor.h"
-#include "sync/run/RunLock.h"
+#include "sync/servers/RunLock.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

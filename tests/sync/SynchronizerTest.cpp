@@ -2,10 +2,10 @@
 #include "SyncFixture.h"
 
 #include "data/ChangePlan.h"
-#include "sync/run/ConnectionSetup.h"
+#include "sync/servers/ConnectionSetup.h"
 #include "sync/LogBook.h"
-#include "sync/run/RunLock.h"
-#include "sync/run/RunLocks.h"
+#include "sync/servers/RunLock.h"
+#include "sync/servers/RunLocks.h"
 #include "sync/run/RunMemory.h"
 
 #include <QHash>

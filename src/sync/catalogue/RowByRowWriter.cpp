@@ -7,7 +7,7 @@
 #include "data/SentFlag.h"
 #include "sync/catalogue/LanguageUpsert.h"
 #include "sync/run/RunContext.h"
-#include "sync/run/RunLocks.h"
+#include "sync/servers/RunLocks.h"
 
 namespace vitrana {
 

@@ -7,7 +7,7 @@
 #include "data/SentFlag.h"
 #include "sync/run/CrashPoint.h"
 #include "sync/run/KeysetPager.h"
-#include "sync/run/ErpTextWidths.h"
+#include "sync/servers/ErpTextWidths.h"
 #include "sync/imports/ChunkFlags.h"
 #include "sync/imports/CustomerRow.h"
 #include "sync/imports/ReadAhead.h"

@@ -10,7 +10,7 @@
 #include "sync/run/Clock.h"
 #include "sync/run/FailedRowLog.h"
 #include "sync/run/RowKinds.h"
-#include "sync/run/RunLocks.h"
+#include "sync/servers/RunLocks.h"
 #include "sync/run/RunView.h"
 #include "text/Error.h"
 

@@ -3,7 +3,7 @@
 #include "OtherSession.h"
 
 #include "sync/verify/DailyVerification.h"
-#include "sync/run/RunLock.h"
+#include "sync/servers/RunLock.h"
 #include "sync/verify/ShopVerifier.h"
 
 #include <QSet>

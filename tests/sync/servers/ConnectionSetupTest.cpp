@@ -1,6 +1,6 @@
 #include "SyncFixture.h"
 
-#include "sync/run/ConnectionSetup.h"
+#include "sync/servers/ConnectionSetup.h"
 
 using namespace vitrana;
 using namespace vitrana::test;

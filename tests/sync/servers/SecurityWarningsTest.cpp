@@ -3,7 +3,7 @@
 #include "sync/run/ActivityLog.h"
 #include "sync/run/RunMemory.h"
 #include "sync/run/SaidOnce.h"
-#include "sync/run/SecurityWarnings.h"
+#include "sync/servers/SecurityWarnings.h"
 
 #include <QHash>
 

@@ -1,6 +1,6 @@
 // Security warnings: links that run in clear where they should not, and a plain http:// WooCommerce address.
 // Talks to no server itself: it looks at both links' state; its caller says what it found.
-#include "sync/run/SecurityWarnings.h"
+#include "sync/servers/SecurityWarnings.h"
 
 #include "config/Settings.h"
 #include "data/Connection.h"

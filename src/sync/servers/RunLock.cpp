@@ -1,6 +1,6 @@
 // The run lock: the named server lock that lets one run at a time work on an ERP database and company.
 // Talks to the ERP server (con), holding the lock on its link for the whole run.
-#include "sync/run/RunLock.h"
+#include "sync/servers/RunLock.h"
 
 #include "data/Connection.h"
 #include "data/Query.h"

@@ -1,7 +1,7 @@
 // The expected indexes: the columns runs find rows by, and which of them a database leaves
 // without an index. Reads the information_schema of the ERP server (con) or the shop server
 // (con_externo); changes nothing.
-#include "sync/run/ExpectedIndexes.h"
+#include "sync/servers/ExpectedIndexes.h"
 
 #include "data/Connection.h"
 #include "data/Query.h"

@@ -1,6 +1,6 @@
 // The ERP's text column widths, read once per process and database, and texts folded and cut to fit them.
 // Talks to the ERP server (con), reading information_schema.columns.
-#include "sync/run/ErpTextWidths.h"
+#include "sync/servers/ErpTextWidths.h"
 
 #include "data/Connection.h"
 #include "data/Query.h"

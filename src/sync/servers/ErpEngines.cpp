@@ -1,4 +1,4 @@
-#include "sync/run/ErpEngines.h"
+#include "sync/servers/ErpEngines.h"
 
 #include "data/Connection.h"
 #include "data/Query.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sync/run/RunLock.h"
+#include "sync/servers/RunLock.h"
 
 #include <QString>
 

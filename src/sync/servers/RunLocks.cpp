@@ -1,6 +1,6 @@
 // RunLocks takes every server lock of a run, on the ERP link and on the shop link, all or none,
 // and gives them back together. Talks to the ERP server (con) and the shop server (con_externo).
-#include "sync/run/RunLocks.h"
+#include "sync/servers/RunLocks.h"
 
 #include "config/Settings.h"
 #include "data/Cad.h"
