@@ -1,6 +1,6 @@
 // Assignments: a column's or key's name with its value, built short for the statements a phase writes.
 // Talks to no server.
-#include "sync/run/Assignments.h"
+#include "data/Assignments.h"
 
 namespace vitrana {
 
