@@ -236,7 +236,7 @@ void Synchronizer::run(const ModeFrame &frame)
         return;
     m_log.view().setLabel(frame.label(run.settings));
 
-    run.lock = &m_locks;
+    run.locks = &m_locks;
     run.failedRowLog = &m_failedRows;
     // Explicitly, as the ERP link stays open after the run; after the summary, which the run
     // writes under its lock. The shop lock goes with the shop link, closed just before.

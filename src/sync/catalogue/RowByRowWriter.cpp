@@ -32,7 +32,7 @@ const QString languageKey = u"linguagem"_s;
 void closeShopLink(RunContext &run)
 {
     Connection &shop = run.cad.con_externo;
-    if (run.lock && run.lock->heldOn(shop))
+    if (run.locks && run.locks->heldOn(shop))
         shop.closeQueries();
     else
         shop.close();

@@ -81,18 +81,18 @@ void RunContext::yield()
     // A session left idle that long may have been ended by its server, and its lock taken by
     // another run since: the rows read before the pause would then overwrite newer ones.
     const qint64 turnMs = clock.sinceBoot();
-    if (lock && turnMs - m_lastTurnMs > pauseLimitMs)
-        lock->confirmAll();
+    if (locks && turnMs - m_lastTurnMs > pauseLimitMs)
+        locks->confirmAll();
     m_lastTurnMs = turnMs;
     // Whatever the events did to the links, the run goes on only under its locks.
     if (lockLost())
         throw Error{u"Conexão %1 interrompida: a trava da sincronização se perdeu com a sessão"_s
-                        .arg(lock->lostLink()->caption())};
+                        .arg(locks->lostLink()->caption())};
 }
 
 bool RunContext::lockLost() const
 {
-    return lock && lock->lost();
+    return locks && locks->lost();
 }
 
 bool RunContext::linkBroken() const

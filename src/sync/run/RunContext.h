@@ -64,7 +64,7 @@ public:
 
     /// Whole runs set these: the locks the run holds, and where failing rows are logged (each one
     /// every run when not set).
-    RunLocks *lock{nullptr};
+    RunLocks *locks{nullptr};
     FailedRowLog *failedRowLog{nullptr};
 
     /// Lets pending window events run once (may throw StopRequested). Throws Error, letting nothing

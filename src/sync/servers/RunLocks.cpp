@@ -24,14 +24,14 @@ constexpr unsigned lockRefusedByServer = 1235;
 RunLocks::RunLocks(Cad &cad)
 {
     // One line a lock, in the order they are taken.
-    m_locks.push_back({RunLock{cad.con},
+    m_locks.push_back({NamedLock{cad.con},
                        [](const Settings &s, bool distinctCase) {
-                           return RunLock::name(s.erp.database, s.empresa, distinctCase);
+                           return NamedLock::erpName(s.erp.database, s.empresa, distinctCase);
                        },
                        false});
-    m_locks.push_back({RunLock{cad.con_externo},
+    m_locks.push_back({NamedLock{cad.con_externo},
                        [](const Settings &s, bool distinctCase) {
-                           return RunLock::shopName(s.shop.database, distinctCase);
+                           return NamedLock::shopName(s.shop.database, distinctCase);
                        },
                        true});
 }

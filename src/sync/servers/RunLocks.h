@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sync/servers/RunLock.h"
+#include "sync/servers/NamedLock.h"
 
 #include <QString>
 
@@ -31,13 +31,13 @@ public:
     bool acquireAll(const Settings &settings, const std::function<void(Connection &)> &prepare = {});
     /// Gives back every lock still held on the link that took it. Never throws.
     void releaseAll();
-    /// Asks each link that holds a lock whether it still does (RunLock::confirm); a lock found with
+    /// Asks each link that holds a lock whether it still does (NamedLock::confirm); a lock found with
     /// another session counts as lost. Throws DbError, the link lost when it broke.
     void confirmAll();
     /// Who held the lock that the last acquireAll() could not take; nothing when it took them all
     /// or the server could not say.
     std::optional<LockHolder> busyHolder() const { return m_busyHolder; }
-    /// A lock was taken and the link that held it is gone since (RunLock::lost()).
+    /// A lock was taken and the link that held it is gone since (NamedLock::lost()).
     bool lost() const;
     /// The link whose lock is lost; nullptr while none is.
     const Connection *lostLink() const;
@@ -54,7 +54,7 @@ public:
 private:
     struct Held
     {
-        RunLock lock;
+        NamedLock lock;
         /// The lock's name, for a server that tells database names apart by case or not.
         QString (*name)(const Settings &, bool distinctCase);
         /// A server that refuses named locks altogether is run without this one.
