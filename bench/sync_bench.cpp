@@ -136,7 +136,7 @@ void importEach(int n, bool rowByRow, test::FaultProxy *proxy)
         configureConnections(setup.cad, setup.settings);
     }
     RunContext &run = setup.context();
-    run.importRowByRow = rowByRow;
+    run.options.importRowByRow = rowByRow;
     const Measure customers = measure(setup.cad, [&] { receiveCustomers(run); });
     const Measure orders = measure(setup.cad, [&] { receiveOrders(run); });
     const auto per = [n](quint64 count) { return static_cast<double>(count) / n; };

@@ -45,7 +45,7 @@ void runCataloguePhase(RunContext &run, const CataloguePhase &phase, ListChunks 
                                       .assignParams = phase.assignParams,
                                       .perRow = [&] { writeRow(list); },
                                       .listBeforeMessage = phase.listBeforeMessage};
-    if (run.catalogueRowByRow || run.cad.con.dryRunPlan() || run.cad.con_externo.dryRunPlan()) {
+    if (run.options.catalogueRowByRow || run.cad.con.dryRunPlan() || run.cad.con_externo.dryRunPlan()) {
         run.runListPhase(list, frame);
         return;
     }
@@ -74,7 +74,7 @@ void runCataloguePhase(RunContext &run, const CataloguePhase &phase, ListChunks 
 
 void runCataloguePhase(RunContext &run, const CataloguePhase &phase)
 {
-    WholeListChunks chunks{*phase.list, run.catalogueChunk};
+    WholeListChunks chunks{*phase.list, run.options.catalogueChunk};
     runCataloguePhase(run, phase, chunks);
 }
 

@@ -135,7 +135,7 @@ void receiveCustomers(RunContext &run)
     // Both modes select the configured language: left unset, the filter would match no customer.
     list.setParamInt(u"linguagem"_s, run.settings.linguagem);
     // A page of customers at a time, by key; the progress bar still counts the whole list.
-    KeysetPager pages{list, u"oc_customer.customer_id"_s, run.importChunk};
+    KeysetPager pages{list, u"oc_customer.customer_id"_s, run.options.importChunk};
     pages.openFirst();
     const int total = pages.count();
     if (run.isOpenCart())
@@ -143,12 +143,12 @@ void receiveCustomers(RunContext &run)
     // The addresses are read for a page of customers at once; the digest of the flag update
     // covers them, so a customer whose addresses change after they were read keeps "N".
     ReadAhead addresses{run.cad.qendereco, addressesOfCustomers, u"customer_id"_s, u"id"_s,
-                        run.importRowByRow};
+                        run.options.importRowByRow};
     // The flags of a page's customers go in one statement once their ERP rows are written.
-    ChunkFlags flags{run, customerSent(), u"cliente"_s, run.importRowByRow};
+    ChunkFlags flags{run, customerSent(), u"cliente"_s, run.options.importRowByRow};
     // The neighbourhoods, cities and countries a page's customers name, each looked up once.
     ReferenceCodes known;
-    ReferenceCodes *const reuse = run.importRowByRow ? nullptr : &known;
+    ReferenceCodes *const reuse = run.options.importRowByRow ? nullptr : &known;
     const auto perRow = [&] {
         run.isolateRow(u"cliente"_s, QString::number(list.asInteger(u"customer_id"_s)), [&] {
             receiveCustomer(run, addresses, reuse);

@@ -588,7 +588,7 @@ void receiveOrders(RunContext &run)
     list.setParamInt(u"situacaominima"_s, lowestOrderStatus(run.mode));
     // A page of orders at a time, by key: a first run over years of shop orders holds no more of
     // them at once than the product upload holds products. The count is still the whole list's.
-    KeysetPager pages{list, u"oc_order.order_id"_s, run.importChunk};
+    KeysetPager pages{list, u"oc_order.order_id"_s, run.options.importChunk};
     pages.openFirst();
     const int count = pages.count();
     if (count > 0)
@@ -598,14 +598,14 @@ void receiveOrders(RunContext &run)
         run.yield();
         run.setProgress(0, count);
     }
-    OrderReadAhead ahead{run, run.importRowByRow};
+    OrderReadAhead ahead{run, run.options.importRowByRow};
     // Only a run with orders to import asks; the warning comes once per settings file.
     if (count > 0) {
         const QStringList loose = nonTransactionalOrderTables(cad.con);
         run.log.saidOnce().say(SaidTopic::LooseOrderTables, nonTransactionalWarning(loose));
         ahead.loose = !loose.isEmpty();
     }
-    ChunkFlags flags{run, orderSent(), u"pedido"_s, run.importRowByRow};
+    ChunkFlags flags{run, orderSent(), u"pedido"_s, run.options.importRowByRow};
     do {
         const QList<qint64> edited = flags.flushAfter([&] {
             // What is read for many orders at once is no one order's failure: it ends the phase.

@@ -229,7 +229,7 @@ void atualizasituacaopedidos(RunContext &run)
     openList(list, run.settings);
     // A page of ERP orders at a time, as the imports read the shop's: a backlog of thousands costs
     // a few statements a page on each side.
-    KeysetPager pages{list, u"pedido.codigo"_s, run.importChunk};
+    KeysetPager pages{list, u"pedido.codigo"_s, run.options.importChunk};
     OrderIdentities identities{cad.con, cad.con_externo, run.settings.empresa};
     for (bool more = pages.openFirst(); more; more = pages.openNext()) {
         QList<StatusPushRow> due;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "config/Settings.h"
+#include "sync/run/RunOptions.h"
 #include "sync/run/RunSummary.h"
 
 #include <QSet>
@@ -39,19 +40,8 @@ public:
 
     bool isOpenCart() const { return mode == ShopMode::OpenCart; }
 
-    /// The catalogue (brands, groups, subgroups, units, products) goes out row by row, each with
-    /// its own lookups and writes: the slow reference that the chunked upload is compared with
-    /// (tests and benchmarks only).
-    bool catalogueRowByRow{false};
-    /// How many catalogue rows the chunked upload looks up and writes at once.
-    int catalogueChunk{500};
-    /// The customer and order imports read each one's shop rows (addresses; totals, items and
-    /// payment comment) and its ERP lookups with statements of its own: the slow reference that
-    /// the import reading ahead is compared with (tests and benchmarks only).
-    bool importRowByRow{false};
-    /// How many customers or orders the import reads ahead for, and flags, at once: each page
-    /// costs a handful of round trips on the shop link.
-    int importChunk{500};
+    /// The row-by-row references and the chunk sizes (tests and benchmarks only).
+    RunOptions options;
 
     /// Whole runs set this: the first catalogue list a phase opens asks the ERP, in one statement,
     /// which of the five catalogue lists (brands, units, groups, subgroups, products) hold any row,
