@@ -9,7 +9,7 @@
 #include "sync/run/ActivityLog.h"
 #include "sync/servers/ConnectionSetup.h"
 #include "sync/imports/ImportPhases.h"
-#include "sync/run/ListCount.h"
+#include "sync/run/KeysetPager.h"
 #include "sync/run/RowKinds.h"
 #include "sync/run/RunSummary.h"
 #include "sync/servers/SecurityWarnings.h"
