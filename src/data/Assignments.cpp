@@ -1,4 +1,4 @@
-// Assignments: a column's or key's name with its value, built short for the statements a phase writes.
+// Assignments: a column's or key's name with its value, built short for the statements that bind them.
 // Talks to no server.
 #include "data/Assignments.h"
 

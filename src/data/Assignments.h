@@ -4,7 +4,7 @@
 
 namespace vitrana {
 
-// Short builders for the columns and keys a phase writes.
+// Short builders for the columns and keys a statement binds.
 Assignment integer(const QString &name, qint64 value);
 Assignment number(const QString &name, double value);
 Assignment text(const QString &name, const QString &value);

@@ -1,5 +1,5 @@
 // The ERP's text column widths, read once per process and database, and texts folded and cut to fit them.
-// Talks to the ERP server (con), reading information_schema.columns.
+// Reads information_schema.columns on the ERP server (con); writes no row and logs nothing.
 #include "sync/servers/ErpTextWidths.h"
 
 #include "data/Connection.h"

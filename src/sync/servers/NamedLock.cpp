@@ -1,5 +1,5 @@
 // One named lock on one link: its name, taken, confirmed after a pause, given back, and who holds it when busy.
-// Talks to the server of its link, the ERP's (con) or the shop's (con_externo), for as long as it holds it.
+// Talks to the server of its link, the ERP's (con) or the shop's (con_externo); writes no row and logs nothing.
 #include "sync/servers/NamedLock.h"
 
 #include "data/Connection.h"

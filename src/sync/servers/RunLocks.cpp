@@ -1,5 +1,5 @@
-// RunLocks takes every server lock of a run, on the ERP link and on the shop link, all or none,
-// and gives them back together. Talks to the ERP server (con) and the shop server (con_externo).
+// All of a run's locks, on the ERP link and on the shop link: taken all or none, given back together.
+// Talks to the ERP server (con) and the shop server (con_externo); words a refusal, writes no row, logs nothing.
 #include "sync/servers/RunLocks.h"
 
 #include "config/Settings.h"

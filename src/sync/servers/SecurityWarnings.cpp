@@ -1,5 +1,5 @@
 // Security warnings: links that run in clear where they should not, and a plain http:// WooCommerce address.
-// Talks to no server itself: it looks at both links' state; its caller says what it found.
+// Talks to no server itself: it looks at both links' state and words what it finds; its caller says it.
 #include "sync/servers/SecurityWarnings.h"
 
 #include "config/Settings.h"
