@@ -71,11 +71,6 @@ SaidMemory SaidOnce::memoryOf(SaidTopic topic)
     return entry(topic).memory;
 }
 
-SaidMemory SaidOnce::otherwiseOf(SaidTopic topic)
-{
-    return entry(topic).otherwise;
-}
-
 void SaidOnce::say(SaidTopic topic, const QString &name, const QString &text)
 {
     const Topic &t = entry(topic);

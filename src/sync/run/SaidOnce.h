@@ -51,8 +51,9 @@ public:
     /// nullptr for none.
     void setStore(RunMemory *store) { m_store = store; }
 
-    /// Says @p text of @p topic under @p name unless it is the text said last under that name.
-    /// Never throws.
+    /// Says @p text of @p topic under @p name unless it is the text said last under that name, as
+    /// the topic's memory (or, where that cannot tell, its fallback) holds it; remembers it. A topic
+    /// kept in the activity log asks for the very line, as sayLines() does. Never throws.
     void say(SaidTopic topic, const QString &name, const QString &text);
     /// The same for a topic that says one thing (NamedLocksRefused, LooseOrderTables, RunSkipped,
     /// LogFailure), under the topic's own name.
@@ -72,9 +73,6 @@ public:
 
     /// Where @p topic keeps what it said.
     static SaidMemory memoryOf(SaidTopic topic);
-    /// Where @p topic asks when its memory cannot tell: no store is set, or this process has not
-    /// said the name; Nowhere when it then says.
-    static SaidMemory otherwiseOf(SaidTopic topic);
 
 private:
     /// What @p memory holds as said last under @p name of @p topic; nothing when it cannot tell.
