@@ -12,7 +12,7 @@
 
 #include "data/Cad.h"
 #include "sync/Synchronizer.h"
-#include "sync/run/ExpectedIndexes.h"
+#include "sync/servers/ExpectedIndexes.h"
 #include "sync/verify/SyncStatus.h"
 
 #include <QElapsedTimer>

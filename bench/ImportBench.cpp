@@ -16,7 +16,7 @@
 
 #include "data/Cad.h"
 #include "sync/imports/ImportPhases.h"
-#include "sync/run/ConnectionSetup.h"
+#include "sync/servers/ConnectionSetup.h"
 #include "sync/run/RunContext.h"
 
 #include <QElapsedTimer>
@@ -139,7 +139,7 @@ int importBench(int orders)
 
     std::printf("import bench: %d orders (2 items, 3 totals, a payment line) from %d customers; shop at %d ms each "
                 "way, ERP on loopback; chunks of %d\n",
-                orders, customers, delayMs, run.importChunk);
+                orders, customers, delayMs, run.options.importChunk);
     const Phase c = measure(setup.cad, proxy, [&] { receiveCustomers(run); });
     report("customers", c, customers);
     const Phase o = measure(setup.cad, proxy, [&] { receiveOrders(run); });

@@ -13,7 +13,7 @@
 #include "SyncSetup.h"
 
 #include "data/Cad.h"
-#include "sync/run/ConnectionSetup.h"
+#include "sync/servers/ConnectionSetup.h"
 #include "sync/catalogue/CataloguePhases.h"
 #include "sync/imports/ImportPhases.h"
 #include "sync/run/RunContext.h"
@@ -136,7 +136,7 @@ void importEach(int n, bool rowByRow, test::FaultProxy *proxy)
         configureConnections(setup.cad, setup.settings);
     }
     RunContext &run = setup.context();
-    run.importRowByRow = rowByRow;
+    run.options.importRowByRow = rowByRow;
     const Measure customers = measure(setup.cad, [&] { receiveCustomers(run); });
     const Measure orders = measure(setup.cad, [&] { receiveOrders(run); });
     const auto per = [n](quint64 count) { return static_cast<double>(count) / n; };

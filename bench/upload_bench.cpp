@@ -18,7 +18,7 @@
 
 #include "data/Cad.h"
 #include "data/Connection.h"
-#include "sync/run/ConnectionSetup.h"
+#include "sync/servers/ConnectionSetup.h"
 #include "sync/catalogue/CataloguePhases.h"
 #include "sync/run/RunContext.h"
 #include "sync/verify/ShopVerifier.h"
@@ -95,7 +95,7 @@ struct Result
 Result upload(test::SyncSetup &setup, bool rowByRow)
 {
     RunContext &run = setup.context();
-    run.catalogueRowByRow = rowByRow;
+    run.options.catalogueRowByRow = rowByRow;
     Cad &cad = setup.cad;
     const quint64 before = cad.con.statementCount() + cad.con_externo.statementCount();
     QElapsedTimer clock;
@@ -185,7 +185,7 @@ int retryRun(int n, int delayMs)
     auto setup = prepare(n, &proxy);
     setup->erp.exec(u"update produto set grupo = null, subgrupo = null where codigo = %1"_s.arg(n / 2 + 1));
     RunContext &run = setup->context();
-    run.catalogueChunk = n;
+    run.options.catalogueChunk = n;
     QElapsedTimer clock;
     clock.start();
     const test::LinkSilence silence{setup->cad};

@@ -3,7 +3,7 @@
 #include "app/Core.h"
 
 #include "config/ConfigFile.h"
-#include "sync/run/ConnectionSetup.h"
+#include "sync/servers/ConnectionSetup.h"
 #include "sync/run/RunView.h"
 #include "text/Error.h"
 

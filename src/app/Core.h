@@ -5,8 +5,8 @@
 #include "data/Cad.h"
 #include "monitor/RunMonitor.h"
 #include "sync/run/ActivityLog.h"
-#include "sync/run/ConnectionSetup.h"
-#include "sync/run/LinkBackoff.h"
+#include "sync/servers/ConnectionSetup.h"
+#include "sync/servers/LinkBackoff.h"
 #include "sync/Synchronizer.h"
 
 #include <QString>

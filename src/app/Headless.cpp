@@ -14,7 +14,7 @@
 #include "monitor/RunMonitor.h"
 #include "rest/CadE.h"
 #include "sync/run/Clock.h"
-#include "sync/run/RunLocks.h"
+#include "sync/servers/RunLocks.h"
 #include "sync/verify/DailyVerification.h"
 #include "sync/verify/ShopVerifier.h"
 #include "sync/verify/SyncStatus.h"

@@ -4,7 +4,7 @@
 
 #include "config/Settings.h"
 #include "monitor/HistoryStore.h"
-#include "sync/run/ConnectionSetup.h"
+#include "sync/servers/ConnectionSetup.h"
 
 #ifdef VITRANA_HAVE_SYSTEMD
 #include <systemd/sd-daemon.h>

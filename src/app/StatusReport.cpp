@@ -4,7 +4,7 @@
 
 #include "app/ReportText.h"
 #include "monitor/RunMonitor.h"
-#include "sync/run/ConnectionSetup.h"
+#include "sync/servers/ConnectionSetup.h"
 #include "sync/run/RowKinds.h"
 #include "sync/verify/SyncStatus.h"
 

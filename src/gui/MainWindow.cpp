@@ -11,7 +11,7 @@
 #include "gui/VerifyPanel.h"
 #include "gui/SettingsPages.h"
 #include "gui/TrayIcon.h"
-#include "sync/run/ConnectionSetup.h"
+#include "sync/servers/ConnectionSetup.h"
 #include "sync/LogBook.h"
 #include "sync/run/RunSummary.h"
 #include "text/Error.h"

@@ -4,7 +4,7 @@
 
 #include "app/Core.h"
 #include "app/Reports.h"
-#include "sync/run/RunLocks.h"
+#include "sync/servers/RunLocks.h"
 #include "sync/verify/ShopVerifier.h"
 #include "text/Error.h"
 

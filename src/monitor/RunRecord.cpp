@@ -3,7 +3,7 @@
 #include "monitor/RunRecord.h"
 
 #include "sync/run/RowKinds.h"
-#include "sync/run/RunLocks.h"
+#include "sync/servers/RunLocks.h"
 #include "sync/run/RunSummary.h"
 
 #include <QJsonObject>

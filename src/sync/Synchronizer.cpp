@@ -8,13 +8,13 @@
 #include "data/LinkRefusal.h"
 #include "sync/run/ActivityLog.h"
 #include "sync/run/Clock.h"
-#include "sync/run/ExpectedIndexes.h"
-#include "sync/run/ConnectionSetup.h"
+#include "sync/servers/ExpectedIndexes.h"
+#include "sync/servers/ConnectionSetup.h"
 #include "sync/catalogue/CataloguePhases.h"
 #include "sync/imports/ImportPhases.h"
 #include "sync/run/RowKinds.h"
 #include "sync/run/RunContext.h"
-#include "sync/run/RunMemory.h"
+#include "sync/run/SaidOnce.h"
 #include "sync/run/RunView.h"
 #include "text/Error.h"
 
@@ -121,8 +121,13 @@ Synchronizer::Synchronizer(Cad &cad, Settings &settings, ActivityLog &log, Clock
     , m_clock{clock}
     , m_syncTimer{syncTimer}
     , m_locks{cad}
-    , m_failedRows{cad, log}
+    , m_failedRows{log.saidOnce()}
 {
+}
+
+void Synchronizer::setMemory(RunMemory *memory)
+{
+    m_log.saidOnce().setStore(memory);
 }
 
 void Synchronizer::requestRun()
@@ -179,20 +184,19 @@ void Synchronizer::reconnect(Connection &connection, const ServerSettings &serve
 bool Synchronizer::lockRun(const Settings &settings, const std::function<void(Connection &)> &prepare)
 {
     const bool taken = m_locks.acquireAll(settings, prepare);
+    SaidOnce &said = m_log.saidOnce();
     // Once per settings file, not once per process: cron starts one for every run. A lock taken
     // again is remembered as well, so that a refusal that comes back is told again.
     if (const std::optional<QString> refusal = m_locks.refusal())
-        warnOnce(m_log, m_memory, u"travas_nomeadas_recusadas"_s, *refusal);
+        said.say(SaidTopic::NamedLocksRefused, *refusal);
     if (taken) {
-        m_skipLogged = false;
+        said.forget(SaidTopic::RunSkipped);
         return true;
     }
     m_skipped = true;
     const QString busy = RunLocks::busyMessage();
     m_log.mostrastatus(busy, QString{}, false);
-    if (!m_skipLogged)
-        logLine(m_log, busy);
-    m_skipLogged = true;
+    said.say(SaidTopic::RunSkipped, busy);
     return false;
 }
 
@@ -232,9 +236,8 @@ void Synchronizer::run(const ModeFrame &frame)
         return;
     m_log.view().setLabel(frame.label(run.settings));
 
-    run.lock = &m_locks;
+    run.locks = &m_locks;
     run.failedRowLog = &m_failedRows;
-    run.memory = m_memory;
     // Explicitly, as the ERP link stays open after the run; after the summary, which the run
     // writes under its lock. The shop lock goes with the shop link, closed just before.
     const auto unlock = qScopeGuard([this] { m_locks.releaseAll(); });
@@ -345,6 +348,12 @@ void Synchronizer::connectAndLock(const ModeFrame &frame, const Settings &settin
     }
 }
 
+void Synchronizer::saySecurityWarnings()
+{
+    for (const NotedWarning &warning : m_securityWarnings.take())
+        m_log.saidOnce().say(SaidTopic::SecurityWarning, warning.memoryName(), warning.text);
+}
+
 void Synchronizer::warnMissingIndexes()
 {
     const std::pair<Connection *, IndexSide> links[]{{&m_cad.con, IndexSide::Erp},
@@ -358,8 +367,8 @@ void Synchronizer::warnMissingIndexes()
             const QList<ExpectedIndex> missing = missingIndexes(*link, side);
             // An index added since is remembered as such, so that its loss is told again.
             for (const ExpectedIndex &index : expectedIndexes(side))
-                warnOnce(m_log, m_memory, index.memoryName(),
-                         missing.contains(index) ? missingIndexWarning(index) : QString{});
+                m_log.saidOnce().say(SaidTopic::MissingIndex, index.memoryName(),
+                                     missing.contains(index) ? missingIndexWarning(index) : QString{});
         } catch (const std::exception &) {
             // The run's own statements went through; a login that cannot read information_schema
             // changes nothing of what it did.
@@ -379,7 +388,7 @@ void Synchronizer::finish(RunSummary &summary, qint64 milliseconds)
     if (summary.idle()) {
         m_securityWarnings.discard();
     } else {
-        m_securityWarnings.write(m_log, m_memory);
+        saySecurityWarnings();
         warnMissingIndexes();
         logLine(m_log, summary.text());
     }

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "sync/run/FailedRowLog.h"
-#include "sync/run/LinkBackoff.h"
-#include "sync/run/RunLocks.h"
+#include "sync/servers/LinkBackoff.h"
+#include "sync/servers/RunLocks.h"
 #include "sync/run/RunSummary.h"
-#include "sync/run/SecurityWarnings.h"
+#include "sync/servers/SecurityWarnings.h"
 #include "text/Error.h"
 
 #include <QString>
@@ -65,8 +65,9 @@ public:
     /// its summary (after it was shown and logged); a run skipped for a lock held elsewhere comes
     /// with a summary marked skipped, neither shown nor logged. Errors it throws are not caught.
     void setRunEnded(std::function<void(const RunSummary &)> hook) { m_runEnded = std::move(hook); }
-    /// Where runs remember what they warned of once (the local store); nullptr for nowhere.
-    void setMemory(RunMemory *memory) { m_memory = memory; }
+    /// Where runs remember across processes what they said once (the local store, SaidOnce);
+    /// nullptr for nowhere.
+    void setMemory(RunMemory *memory);
     /// The rows the last run could not take over, each as kind, key and message.
     const QList<FailedRow> &lastFailedRows() const { return m_lastSummary.failures; }
     /// The link a server turned away as the last run connected, and why; nothing when none was.
@@ -86,11 +87,13 @@ private:
     /// Closes the link, gives it the settings and opens it; notes a link in clear (SecurityWarnings).
     void reconnect(Connection &connection, const ServerSettings &server, const Settings &settings);
     /// Takes the run's locks, @p prepare connecting each link first (RunLocks::acquireAll); false,
-    /// having said so once per stretch of skips, when another run holds one.
+    /// having said so once per stretch of skips (SaidTopic::RunSkipped), when another run holds one.
     bool lockRun(const Settings &settings, const std::function<void(Connection &)> &prepare);
     void openParameters(const Settings &settings);
+    /// Says the security warnings the run noted, each once per settings file and cause.
+    void saySecurityWarnings();
     /// Logs each expected index the open links' databases lack, once per settings file and index
-    /// (RunMemory); a check that fails is let go, as it is advice.
+    /// (SaidTopic::MissingIndex); a check that fails is let go, as it is advice.
     void warnMissingIndexes();
 
     Cad &m_cad;
@@ -102,15 +105,12 @@ private:
     bool m_failed{false};
     QString m_lastError;
     bool m_skipped{false};
-    /// The skip was logged: further skips in a row are not.
-    bool m_skipLogged{false};
     RunSummary m_lastSummary;
     std::optional<RefusedLink> m_refusal;
     std::function<void(const RunSummary &)> m_runEnded;
     SecurityWarnings m_securityWarnings;
     RunLocks m_locks;
     FailedRowLog m_failedRows;
-    RunMemory *m_memory{nullptr};
 };
 
 } // namespace vitrana

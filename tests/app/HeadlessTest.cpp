@@ -5,8 +5,8 @@
 #include "SyncsAtOnce.h"
 
 #include "config/ConfigFile.h"
-#include "sync/run/ConnectionSetup.h"
-#include "sync/run/RunLock.h"
+#include "sync/servers/ConnectionSetup.h"
+#include "sync/servers/NamedLock.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -457,7 +457,7 @@ TEST_F(HeadlessTest, SkippedStartsAreOneRecordOfTheHistoryNamingTheHolder)
     erp.exec(u"insert into parametros (empresa) values (1)"_s);
     ASSERT_EQ(run({u"--sync"_s, u"--config"_s, configPath()}).exitCode, 0);
     OtherSession other{erp};
-    ASSERT_TRUE(other.take(RunLock::name(settings.erp.database, settings.empresa)));
+    ASSERT_TRUE(other.take(NamedLock::erpName(settings.erp.database, settings.empresa)));
     const QString holder = u"conexão %1 em "_s.arg(other.id());
 
     for (int i = 0; i < 2; ++i) {

@@ -14,7 +14,7 @@
 #include "gui/TrayIcon.h"
 #include "rest/CadE.h"
 #include "sync/run/Clock.h"
-#include "sync/run/RunLock.h"
+#include "sync/servers/NamedLock.h"
 #include "sync/Synchronizer.h"
 #include "text/Error.h"
 
@@ -880,7 +880,7 @@ TEST_F(MainWindowRunTest, ASettingTypedDuringARunReachesOnlyTheNextRun)
 // it ends like a run that lost its link, and the brands it had read never reach the shop.
 TEST_F(MainWindowRunTest, ARunResumedWithoutItsLockWritesNothing)
 {
-    const QString lockName = RunLock::name(settings.erp.database, settings.empresa);
+    const QString lockName = NamedLock::erpName(settings.erp.database, settings.empresa);
     const QString holder = u"select is_used_lock('%1')"_s.arg(lockName);
     const struct
     {

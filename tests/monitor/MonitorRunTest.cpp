@@ -6,7 +6,7 @@
 #include "monitor/AlertSender.h"
 #include "monitor/HistoryStore.h"
 #include "monitor/RunMonitor.h"
-#include "sync/run/RunLock.h"
+#include "sync/servers/NamedLock.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -220,7 +220,7 @@ TEST_F(MonitorRunTest, ALockHeldElsewhereIsRecordedOncePerStretchAndAlertsPastTh
     ASSERT_FALSE(sync.lastRunFailed()) << view.balloons().join(u'\n').toStdString();
 
     OtherSession other{erp};
-    ASSERT_TRUE(other.take(RunLock::name(settings.erp.database, settings.empresa)));
+    ASSERT_TRUE(other.take(NamedLock::erpName(settings.erp.database, settings.empresa)));
     const qint64 holderId = other.id();
     // The test login may read the process list, so the holder's host is named.
     const QString host = erp.scalar(u"select host from information_schema.processlist where id = %1"_s.arg(holderId));

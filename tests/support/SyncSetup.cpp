@@ -1,6 +1,6 @@
 #include "SyncSetup.h"
 
-#include "sync/run/ConnectionSetup.h"
+#include "sync/servers/ConnectionSetup.h"
 
 namespace vitrana::test {
 

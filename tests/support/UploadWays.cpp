@@ -20,8 +20,8 @@ UploadWay::UploadWay(bool rowByRow, bool portable)
 void UploadWay::send(ShopMode mode, int chunk, const std::function<void(RunContext &)> &phases)
 {
     RunContext &run = setup.context(mode);
-    run.catalogueRowByRow = rowByRow;
-    run.catalogueChunk = chunk;
+    run.options.catalogueRowByRow = rowByRow;
+    run.options.catalogueChunk = chunk;
     const quint64 erp = setup.cad.con.statementCount();
     const quint64 shop = setup.cad.con_externo.statementCount();
     // The tally hears the rows posted on both links, as in a run.

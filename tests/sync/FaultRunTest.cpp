@@ -6,7 +6,7 @@
 #include "ImportFixture.h"
 
 #include "config/ConfigFile.h"
-#include "sync/run/ConnectionSetup.h"
+#include "sync/servers/ConnectionSetup.h"
 
 #include <QElapsedTimer>
 #include <QFile>

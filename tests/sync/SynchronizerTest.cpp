@@ -3,10 +3,10 @@
 #include "SyncFixture.h"
 
 #include "data/ChangePlan.h"
-#include "sync/run/ConnectionSetup.h"
+#include "sync/servers/ConnectionSetup.h"
 #include "sync/LogBook.h"
-#include "sync/run/RunLock.h"
-#include "sync/run/RunLocks.h"
+#include "sync/servers/NamedLock.h"
+#include "sync/servers/RunLocks.h"
 #include "sync/run/RunMemory.h"
 
 #include <QHash>
@@ -441,8 +441,8 @@ TEST_F(RunFrameTest, ARunFindingTheLockTakenSkipsAndSaysSoOnce)
 {
     erp.exec(u"insert into parametros (empresa) values (1)"_s);
     const QString busy = u"sincronização já em andamento"_s;
-    const QString locks[] = {RunLock::name(settings.erp.database, settings.empresa),
-                             RunLock::shopName(settings.shop.database)};
+    const QString locks[] = {NamedLock::erpName(settings.erp.database, settings.empresa),
+                             NamedLock::shopName(settings.shop.database)};
     for (const QString &name : locks) {
         SCOPED_TRACE(name.toStdString());
         erp.exec(u"delete from log_monitor; delete from marca;"
@@ -498,8 +498,8 @@ TEST_F(RunFrameTest, ALockHeldElsewhereIsASkipUnderTheShortestReadTimeout)
 {
     erp.exec(u"insert into parametros (empresa) values (1)"_s);
     settings.tempoleitura = u"1"_s;
-    for (const QString &name : {RunLock::name(settings.erp.database, settings.empresa),
-                                RunLock::shopName(settings.shop.database)}) {
+    for (const QString &name : {NamedLock::erpName(settings.erp.database, settings.empresa),
+                                NamedLock::shopName(settings.shop.database)}) {
         SCOPED_TRACE(name.toStdString());
         OtherSession other{erp};
         ASSERT_TRUE(other.take(name));
@@ -517,27 +517,27 @@ TEST_F(RunFrameTest, ALockHeldElsewhereIsASkipUnderTheShortestReadTimeout)
     }
 }
 
-TEST(RunLockName, HoldsDatabaseAndCompanyWithinSixtyFourCharacters)
+TEST(NamedLockName, HoldsDatabaseAndCompanyWithinSixtyFourCharacters)
 {
     const QString longName(64, u'b');
-    EXPECT_EQ(RunLock::name(u"erp"_s, 1), u"vitrana:erp:1"_s);
-    EXPECT_NE(RunLock::name(u"erp"_s, 1), RunLock::name(u"erp"_s, 2));
+    EXPECT_EQ(NamedLock::erpName(u"erp"_s, 1), u"vitrana:erp:1"_s);
+    EXPECT_NE(NamedLock::erpName(u"erp"_s, 1), NamedLock::erpName(u"erp"_s, 2));
     for (const QString &database : {longName, longName + u'x', u"ção"_s.repeated(20)}) {
-        EXPECT_LE(RunLock::name(database, 12).toUtf8().size(), 64) << database.toStdString();
-        EXPECT_NE(RunLock::name(database, 12), RunLock::name(database, 13));
+        EXPECT_LE(NamedLock::erpName(database, 12).toUtf8().size(), 64) << database.toStdString();
+        EXPECT_NE(NamedLock::erpName(database, 12), NamedLock::erpName(database, 13));
     }
-    EXPECT_NE(RunLock::name(longName, 1), RunLock::name(longName + u'x', 1));
-    EXPECT_EQ(RunLock::shopName(u"loja"_s), u"vitrana-loja:loja"_s);
-    EXPECT_NE(RunLock::shopName(u"erp"_s), RunLock::name(u"erp"_s, 1)) << "an ERP and a shop on one server";
-    EXPECT_LE(RunLock::shopName(longName).toUtf8().size(), 64);
-    EXPECT_NE(RunLock::shopName(longName), RunLock::shopName(longName + u'x'));
+    EXPECT_NE(NamedLock::erpName(longName, 1), NamedLock::erpName(longName + u'x', 1));
+    EXPECT_EQ(NamedLock::shopName(u"loja"_s), u"vitrana-loja:loja"_s);
+    EXPECT_NE(NamedLock::shopName(u"erp"_s), NamedLock::erpName(u"erp"_s, 1)) << "an ERP and a shop on one server";
+    EXPECT_LE(NamedLock::shopName(longName).toUtf8().size(), 64);
+    EXPECT_NE(NamedLock::shopName(longName), NamedLock::shopName(longName + u'x'));
 }
 
 // Some servers compare lock names without case, others as they are. Where the server folds
 // database names (lower_case_table_names 1 or 2) `Loja` and `loja` are one database and share one
 // lock name; where it tells them apart (0) their names differ in more than case. A name without an
 // upper-case letter is the one earlier versions use, on either server.
-TEST(RunLockName, DatabasesThatDifferOnlyInCaseShareALockOnlyWhereTheServerFoldsTheirNames)
+TEST(NamedLockName, DatabasesThatDifferOnlyInCaseShareALockOnlyWhereTheServerFoldsTheirNames)
 {
     const auto folded = [](const QString &name) { return name.toLower(); };
     const QString longName = u"Loja"_s + QString(70, u'x');
@@ -547,10 +547,10 @@ TEST(RunLockName, DatabasesThatDifferOnlyInCaseShareALockOnlyWhereTheServerFolds
         QString (*lock)(const QString &database, bool distinctCase);
         QString upper, lower;
     } cases[] = {
-        {"shop", [](const QString &d, bool c) { return RunLock::shopName(d, c); }, u"Loja"_s, u"loja"_s},
-        {"ERP", [](const QString &d, bool c) { return RunLock::name(d, 1, c); }, u"ERP"_s, u"erp"_s},
-        {"long shop", [](const QString &d, bool c) { return RunLock::shopName(d, c); }, longName, longName.toLower()},
-        {"long ERP", [](const QString &d, bool c) { return RunLock::name(d, 1, c); }, longName, longName.toLower()},
+        {"shop", [](const QString &d, bool c) { return NamedLock::shopName(d, c); }, u"Loja"_s, u"loja"_s},
+        {"ERP", [](const QString &d, bool c) { return NamedLock::erpName(d, 1, c); }, u"ERP"_s, u"erp"_s},
+        {"long shop", [](const QString &d, bool c) { return NamedLock::shopName(d, c); }, longName, longName.toLower()},
+        {"long ERP", [](const QString &d, bool c) { return NamedLock::erpName(d, 1, c); }, longName, longName.toLower()},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -560,8 +560,8 @@ TEST(RunLockName, DatabasesThatDifferOnlyInCaseShareALockOnlyWhereTheServerFolds
         for (const bool distinctCase : {false, true})
             EXPECT_LE(c.lock(c.upper, distinctCase).toUtf8().size(), 64);
     }
-    EXPECT_EQ(RunLock::shopName(u"loja"_s, true), u"vitrana-loja:loja"_s);
-    EXPECT_EQ(RunLock::name(u"erp"_s, 1, true), u"vitrana:erp:1"_s);
+    EXPECT_EQ(NamedLock::shopName(u"loja"_s, true), u"vitrana-loja:loja"_s);
+    EXPECT_EQ(NamedLock::erpName(u"erp"_s, 1, true), u"vitrana:erp:1"_s);
 }
 
 // Two settings files on one server whose ERP or shop databases differ only in case: on a server

@@ -4,6 +4,7 @@
 
 #include "data/Cad.h"
 #include "data/Query.h"
+#include "data/SentFlag.h"
 #include "sync/catalogue/CatalogueChunk.h"
 #include "sync/catalogue/CataloguePlan.h"
 #include "sync/catalogue/ListChunks.h"
@@ -36,7 +37,7 @@ void runCataloguePhase(RunContext &run, const CataloguePhase &phase, ListChunks 
     const RowKindEntry &kind = catalogueKind(run, *phase.list);
     // A bad row fails alone, named by its ERP table and code ("produto 901"), and stays "N".
     auto writeRow = [&](const Query &row) {
-        run.isolateRow(kind.flagTable, QString::number(row.asInteger(kind.flagKey)),
+        run.isolateRow(kind.flag->table(), QString::number(row.asInteger(kind.flag->keys().constFirst())),
                        [&] { rowByRow.write(phase.plan(run, row)); });
     };
     Query &list = *phase.list;
@@ -45,7 +46,7 @@ void runCataloguePhase(RunContext &run, const CataloguePhase &phase, ListChunks 
                                       .assignParams = phase.assignParams,
                                       .perRow = [&] { writeRow(list); },
                                       .listBeforeMessage = phase.listBeforeMessage};
-    if (run.catalogueRowByRow || run.cad.con.dryRunPlan() || run.cad.con_externo.dryRunPlan()) {
+    if (run.options.catalogueRowByRow || run.cad.con.dryRunPlan() || run.cad.con_externo.dryRunPlan()) {
         run.runListPhase(list, frame);
         return;
     }
@@ -74,7 +75,7 @@ void runCataloguePhase(RunContext &run, const CataloguePhase &phase, ListChunks 
 
 void runCataloguePhase(RunContext &run, const CataloguePhase &phase)
 {
-    WholeListChunks chunks{*phase.list, run.catalogueChunk};
+    WholeListChunks chunks{*phase.list, run.options.catalogueChunk};
     runCataloguePhase(run, phase, chunks);
 }
 

@@ -10,7 +10,7 @@ class RunContext;
 // or a chunk at a time.
 
 /// A catalogue phase in the frame of a list phase (RunContext::runListPhase), each row written as
-/// @p phase plans it. When the run's catalogueRowByRow is set or either link is in a dry run
+/// @p phase plans it. When the run's options.catalogueRowByRow is set or either link is in a dry run
 /// (which records the statements each row would send), row by row over the phase's list
 /// (RowByRowWriter). Otherwise the rows come a chunk at a time from @p chunks (opened where the
 /// list would be): one yield per chunk, then the chunk's rows are planned and sent together

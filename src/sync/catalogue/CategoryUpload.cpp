@@ -3,9 +3,9 @@
 #include "sync/catalogue/CataloguePhases.h"
 
 #include "config/Settings.h"
+#include "data/Assignments.h"
 #include "data/Cad.h"
 #include "data/SentFlag.h"
-#include "sync/run/Assignments.h"
 #include "sync/catalogue/CatalogueFrame.h"
 #include "sync/catalogue/CataloguePlan.h"
 #include "sync/run/Clock.h"

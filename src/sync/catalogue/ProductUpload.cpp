@@ -3,9 +3,9 @@
 #include "sync/catalogue/CataloguePhases.h"
 
 #include "config/Settings.h"
+#include "data/Assignments.h"
 #include "data/Cad.h"
 #include "data/SentFlag.h"
-#include "sync/run/Assignments.h"
 #include "sync/catalogue/CatalogueFrame.h"
 #include "sync/catalogue/CataloguePlan.h"
 #include "sync/run/Clock.h"
@@ -243,7 +243,8 @@ RowPlan planProduct(const RunContext &run, const Query &list)
 void sendProducts(RunContext &run)
 {
     Query &list = run.cad.qproduto;
-    PagedListChunks chunks{list, {integer(u"tabela"_s, run.settings.tabela)}, u"produto.codigo"_s, run.catalogueChunk};
+    PagedListChunks chunks{list, {integer(u"tabela"_s, run.settings.tabela)}, u"produto.codigo"_s,
+                           run.options.catalogueChunk};
     runCataloguePhase(run, {.message = u"Enviando produtos..."_s,
                             .label = u"PRODUTO"_s,
                             .list = &list,

@@ -5,9 +5,9 @@
 #include "data/Cad.h"
 #include "data/Query.h"
 #include "data/SentFlag.h"
-#include "sync/run/Assignments.h"
 #include "sync/catalogue/LanguageUpsert.h"
 #include "sync/run/RunContext.h"
+#include "sync/servers/RunLocks.h"
 
 namespace vitrana {
 
@@ -21,6 +21,22 @@ const QString insertPath =
 
 /// The key that names the language of a by-language table's write.
 const QString languageKey = u"linguagem"_s;
+
+/// Closes the shop link after a group of shop writes, and with it every shop query those writes
+/// left open; the next shop query opens the link again. Row by row, the upload phases close it at
+/// fixed points of each row, and those points are part of their behaviour: no shop link is held
+/// while the run yields to the window between rows. The price is one reconnect per closing, which
+/// sync_bench counts. The chunked upload keeps the link, and the statements prepared on it, from
+/// chunk to chunk and phase to phase; the run closes it at its end. While @p run holds its lock on
+/// the shop link, which would go with the link, only the queries are closed.
+void closeShopLink(RunContext &run)
+{
+    Connection &shop = run.cad.con_externo;
+    if (run.locks && run.locks->heldOn(shop))
+        shop.closeQueries();
+    else
+        shop.close();
+}
 
 } // namespace
 

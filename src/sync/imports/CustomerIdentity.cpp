@@ -6,7 +6,7 @@
 #include "data/ManyRows.h"
 #include "data/Query.h"
 #include "sync/imports/CustomerRow.h"
-#include "sync/run/ErpTextWidths.h"
+#include "sync/servers/ErpTextWidths.h"
 #include "text/Conversions.h"
 
 #include <QHash>

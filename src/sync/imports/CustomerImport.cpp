@@ -6,7 +6,7 @@
 #include "data/Cad.h"
 #include "data/SentFlag.h"
 #include "sync/run/CrashPoint.h"
-#include "sync/run/ErpTextWidths.h"
+#include "sync/servers/ErpTextWidths.h"
 #include "sync/imports/ChunkFlags.h"
 #include "sync/imports/CustomerRow.h"
 #include "sync/imports/ImportFrame.h"
@@ -131,10 +131,10 @@ void receiveCustomers(RunContext &run)
     // The addresses are read for a page of customers at once; the digest of the flag update
     // covers them, so a customer whose addresses change after they were read keeps "N".
     ReadAhead addresses{run.cad.qendereco, addressesOfCustomers, u"customer_id"_s, u"id"_s,
-                        run.importRowByRow};
+                        run.options.importRowByRow};
     // The neighbourhoods, cities and countries a page's customers name, each looked up once.
     ReferenceCodes known;
-    ReferenceCodes *const reuse = run.importRowByRow ? nullptr : &known;
+    ReferenceCodes *const reuse = run.options.importRowByRow ? nullptr : &known;
     const ImportPhase phase{
         .kind = u"cliente"_s,
         .list = &list,

@@ -5,8 +5,7 @@
 #include "config/Settings.h"
 #include "data/Cad.h"
 #include "sync/imports/ReferenceLookup.h"
-#include "sync/run/Assignments.h"
-#include "sync/run/ErpTextWidths.h"
+#include "sync/servers/ErpTextWidths.h"
 #include "sync/run/RunContext.h"
 #include "text/Conversions.h"
 

@@ -22,7 +22,7 @@ void runImportPhase(RunContext &run, const ImportPhase &phase)
     phase.assignParams();
     // A page at a time, by key: a first run over years of shop orders holds no more of them at once
     // than the product upload holds products. The count and the progress bar are the whole list's.
-    KeysetPager pages{list, phase.key, run.importChunk};
+    KeysetPager pages{list, phase.key, run.options.importChunk};
     pages.openFirst();
     const int count = pages.count();
     if (!phase.countMessage.isEmpty()) {
@@ -36,7 +36,7 @@ void runImportPhase(RunContext &run, const ImportPhase &phase)
     if (phase.afterCount)
         phase.afterCount(count);
 
-    ChunkFlags flags{run, *phase.flag, phase.kind, run.importRowByRow};
+    ChunkFlags flags{run, *phase.flag, phase.kind, run.options.importRowByRow};
     const QString keyColumn = phase.key.section(u'.', -1);
     const auto takeOver = [&] {
         run.isolateRow(phase.kind, QString::number(list.asInteger(keyColumn)), [&] { phase.row(flags); });

@@ -11,9 +11,9 @@
 #include "sync/imports/OrderReadAhead.h"
 #include "sync/run/ActivityLog.h"
 #include "sync/run/CrashPoint.h"
-#include "sync/run/ErpEngines.h"
+#include "sync/servers/ErpEngines.h"
 #include "sync/run/RunContext.h"
-#include "sync/run/RunMemory.h"
+#include "sync/run/SaidOnce.h"
 #include "text/Error.h"
 
 using namespace Qt::StringLiterals;
@@ -36,7 +36,7 @@ int lowestOrderStatus(ShopMode mode)
 void receiveOrders(RunContext &run)
 {
     Query &list = run.cad.qpedidos;
-    OrderReadAhead ahead{run, run.importRowByRow};
+    OrderReadAhead ahead{run, run.options.importRowByRow};
     // An order table of the ERP has no transactions (nonTransactionalOrderTables).
     bool loose{false};
     const ImportPhase phase{
@@ -58,7 +58,7 @@ void receiveOrders(RunContext &run)
                 if (count == 0)
                     return;
                 const QStringList tables = nonTransactionalOrderTables(run.cad.con);
-                warnOnce(run.log, run.memory, u"tabelas_sem_transacao"_s, nonTransactionalWarning(tables));
+                run.log.saidOnce().say(SaidTopic::LooseOrderTables, nonTransactionalWarning(tables));
                 loose = !tables.isEmpty();
             },
         .readAhead = [&](const QList<qint64> &keys) { ahead.fetch(keys); },
@@ -99,7 +99,7 @@ void receiveOrder(RunContext &run, OrderReadAhead &ahead, bool loose, ChunkFlags
         if (loose)
             requireWholeOrder(run, orderId, known.order->codigo, ahead.items);
         if (known.order->status == u"C")
-            run.log.logOnce({cancelledOrderLine(orderId, *known.order)});
+            run.log.saidOnce().sayLines(SaidTopic::CancelledOrder, {cancelledOrderLine(orderId, *known.order)});
         flags.add(order, false);
         return;
     }

@@ -4,7 +4,7 @@
 
 #include "config/Settings.h"
 #include "data/Cad.h"
-#include "sync/run/ErpTextWidths.h"
+#include "sync/servers/ErpTextWidths.h"
 #include "text/Conversions.h"
 
 using namespace Qt::StringLiterals;

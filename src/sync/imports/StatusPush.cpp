@@ -11,6 +11,7 @@
 #include "sync/run/CrashPoint.h"
 #include "sync/run/KeysetPager.h"
 #include "sync/run/RunContext.h"
+#include "sync/run/SaidOnce.h"
 
 #include <QMap>
 
@@ -146,7 +147,7 @@ void pushPage(RunContext &run, OrderIdentities &identities, const QList<StatusPu
         writeInPieces(cad.con, flagPushed, codes, {state.first, state.second});
     for (int i = 0; i < pushed; ++i)
         run.counts.statusPushed();
-    run.log.logOnce(lines);
+    run.log.saidOnce().sayLines(SaidTopic::RefusedPush, lines);
 }
 
 } // namespace
@@ -229,7 +230,7 @@ void atualizasituacaopedidos(RunContext &run)
     openList(list, run.settings);
     // A page of ERP orders at a time, as the imports read the shop's: a backlog of thousands costs
     // a few statements a page on each side.
-    KeysetPager pages{list, u"pedido.codigo"_s, run.importChunk};
+    KeysetPager pages{list, u"pedido.codigo"_s, run.options.importChunk};
     OrderIdentities identities{cad.con, cad.con_externo, run.settings.empresa};
     for (bool more = pages.openFirst(); more; more = pages.openNext()) {
         QList<StatusPushRow> due;

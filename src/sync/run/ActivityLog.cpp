@@ -3,7 +3,6 @@
 #include "sync/run/ActivityLog.h"
 
 #include "data/Cad.h"
-#include "data/ManyRows.h"
 #include "sync/run/RunView.h"
 #include "text/Error.h"
 
@@ -19,6 +18,8 @@ const QString ActivityLog::deleteAllRows = u"delete from log_monitor"_s;
 // The kind and key of a failed row are our own words and digits, never wildcards.
 const QString ActivityLog::lastOwnRowLike = u"select descricao from log_monitor where monitor = \"VITRANA\" and descricao like :inicio "
     "order by codigo desc limit 1"_s;
+const QString ActivityLog::ownRowsAmong =
+    u"select distinct descricao from log_monitor where monitor = 'VITRANA' and descricao in (%1)"_s;
 const QString ActivityLog::lastRowLike = u"select data, hora, descricao from log_monitor where descricao like :resumo order by codigo desc limit 1"_s;
 const QString ActivityLog::deleteOldOwnRowsLike = u"delete from log_monitor where monitor = \"VITRANA\" and descricao like :resumo "
     "and data < date_sub(current_date, interval :dias day)"_s;
@@ -26,6 +27,7 @@ const QString ActivityLog::deleteOldOwnRowsLike = u"delete from log_monitor wher
 ActivityLog::ActivityLog(Cad &cad, RunView &view)
     : m_cad{cad}
     , m_view{view}
+    , m_said{cad, *this}
 {
 }
 
@@ -38,15 +40,16 @@ void ActivityLog::writeRowOrWarn(const QString &text, const QString &shown)
 {
     try {
         gravalog(text);
-        m_lastFailure.clear();
+        m_said.forget(SaidTopic::LogFailure);
     } catch (const std::exception &e) {
         // The text itself is on the screen already. The reason is told once: not when it is the
         // error just shown (the ERP link that failed is the log's own), nor again for every line.
         const QString reason{errorText(e)};
-        const bool told{reason == m_lastFailure || (!shown.isEmpty() && shown.contains(reason))};
-        m_lastFailure = reason;
-        if (!told)
-            m_view.showLogFailure(u"registro de atividades não gravado: %1"_s.arg(reason));
+        const QString line{u"registro de atividades não gravado: %1"_s.arg(reason)};
+        if (!shown.isEmpty() && shown.contains(reason))
+            m_said.note(SaidTopic::LogFailure, line);
+        else
+            m_said.say(SaidTopic::LogFailure, line);
     }
 }
 
@@ -59,29 +62,6 @@ void ActivityLog::gravalog(const QString &text)
     q.setSql(insertRow);
     q.setParamText(u"descricao"_s, text);
     q.execute();
-}
-
-void ActivityLog::logOnce(const QStringList &lines)
-{
-    QStringList fresh = lines;
-    fresh.removeDuplicates();
-    if (fresh.isEmpty())
-        return;
-    try {
-        QList<Value> params;
-        for (const QString &line : std::as_const(fresh))
-            params << Value{line};
-        const ResultSet held = selectForValues(
-            m_cad.con, u"select distinct descricao from log_monitor where monitor = 'VITRANA' and descricao in (%1)"_s,
-            params);
-        for (const QList<Value> &row : std::as_const(held.rows))
-            if (const auto *text = row.isEmpty() ? nullptr : std::get_if<QString>(&row.at(0)))
-                fresh.removeAll(*text);
-    } catch (const std::exception &) {
-        // Said again rather than lost.
-    }
-    for (const QString &line : std::as_const(fresh))
-        writeRowOrWarn(line, {});
 }
 
 void logLine(ActivityLog &log, const QString &text)

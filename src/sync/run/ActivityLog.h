@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sync/run/SaidOnce.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -23,14 +25,13 @@ public:
     void gravalog(const QString &text);
 
     /// Writes one log row of @p text, already on the screen; when the log cannot take it, the view
-    /// is told why, once per reason and not when @p shown (the error on the screen) tells it
-    /// already. Never throws.
+    /// is told why, once per reason (SaidTopic::LogFailure) and not when @p shown (the error on the
+    /// screen) tells it already. Never throws.
     void writeRowOrWarn(const QString &text, const QString &shown);
 
-    /// Writes a row of each of @p lines that no row of ours holds already, asking the log once for
-    /// them all: a row left for the next run meets the same line on every run. Never throws; when
-    /// the log cannot be asked, every line is written.
-    void logOnce(const QStringList &lines);
+    /// What the program says once, and where it remembers it: for as long as the log lives, which
+    /// is the process.
+    SaidOnce &saidOnce() { return m_said; }
 
     /// A dry run writes no log rows.
     void setDryRun(bool on) { m_dryRun = on; }
@@ -45,8 +46,10 @@ public:
     static const QStringList newestRowsColumns;
     /// Every row ("Apagar log", LogBook).
     static const QString deleteAllRows;
-    /// The newest of our rows whose text is like :inicio (FailedRowLog).
+    /// The newest of our rows whose text is like :inicio (a failed row's last line, SaidOnce).
     static const QString lastOwnRowLike;
+    /// Which of the texts in %1 (placeholders) our rows hold (lines said once, SaidOnce).
+    static const QString ownRowsAmong;
     /// The newest row whose text is like :resumo, whoever wrote it (--status's last run).
     static const QString lastRowLike;
     /// Our rows like :resumo older than :dias days, nothing else (the retention of our summaries).
@@ -56,11 +59,11 @@ private:
     Cad &m_cad;
     RunView &m_view;
     bool m_dryRun{false};
-    QString m_lastFailure; ///< why the last log row could not be written; empty after a good one
+    SaidOnce m_said;
 };
 
 /// Writes one log row; when the log cannot take it (often because the ERP database is the one that
-/// failed), the view is told why (ActivityLog::keep). Never throws.
+/// failed), the view is told why (ActivityLog::writeRowOrWarn). Never throws.
 void logLine(ActivityLog &log, const QString &text);
 
 /// Reports an error the operator must see and the log should keep: shows @p prefix + message in

@@ -1,11 +1,10 @@
-// The keyset pager: reads a list a page at a time, by key.
+// The keyset pager: reads a list a page at a time, by key, and counts a list's rows on its server.
 // Talks to the server of the list: the ERP's (con) or the shop's (con_externo).
 #include "sync/run/KeysetPager.h"
 
 #include "data/Query.h"
 #include "data/SqlParams.h"
 #include "data/SqlShape.h"
-#include "sync/run/ListCount.h"
 
 #include <algorithm>
 #include <limits>
@@ -94,6 +93,20 @@ void KeysetPager::openAfter(const Value &key)
     m_page.setParam(afterKey, key);
     m_page.open();
     m_page.first();
+}
+
+int countRows(const Query &list, const QList<Assignment> &params)
+{
+    return countRows(list.connection(), list.name(), list.sql(), params);
+}
+
+int countRows(Connection &connection, const QString &name, const QString &select, const QList<Assignment> &params)
+{
+    Query counter{connection, name, countingSelect(select)};
+    for (const Assignment &param : params)
+        counter.setParam(param.name, param.value);
+    counter.open();
+    return static_cast<int>(counter.asInteger(u"total"_s));
 }
 
 } // namespace vitrana

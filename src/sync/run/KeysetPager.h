@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/KeyedUpsert.h"
 #include "data/Value.h"
 
 #include <QList>
@@ -7,6 +8,7 @@
 
 namespace vitrana {
 
+class Connection;
 class Query;
 
 /// A list read a page at a time in the order of its unique integer key (keyset paging), so that
@@ -30,7 +32,7 @@ class Query;
 ///     order by codigo
 ///     limit 250
 /// A page is read only after a full one. The whole list is counted (count()) by the server
-/// only when the first page is full, through countRows (ListCount) over the list's own text:
+/// only when the first page is full, through countRows (below) over the list's own text:
 ///
 ///     select count(*) as total from ... where ...    (see countingSelect)
 ///
@@ -72,5 +74,15 @@ private:
     int m_size;
     int m_firstPageRows{0};
 };
+
+/// The rows @p list would hold with these parameter values, counted by the server with the
+/// list's own text (see countingSelect). Throws what the database throws.
+int countRows(const Query &list, const QList<Assignment> &params = {});
+
+/// The rows @p select would return on @p connection with these parameter values, counted by the
+/// server in one statement, `select count(*) as total from ...` (see countingSelect); @p name
+/// names the statement in errors. Throws what the database throws.
+int countRows(Connection &connection, const QString &name, const QString &select,
+              const QList<Assignment> &params = {});
 
 } // namespace vitrana

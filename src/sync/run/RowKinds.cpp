@@ -3,6 +3,7 @@
 #include "sync/run/RowKinds.h"
 
 #include "data/Cad.h"
+#include "data/SentFlag.h"
 
 #include <algorithm>
 
@@ -17,8 +18,6 @@ int sentRows(const RunSummary::Sent &sent)
     return sent.added + sent.updated + sent.unchanged;
 }
 
-const QString codigo = u"codigo"_s;
-
 } // namespace
 
 QString RowKindEntry::direction() const
@@ -29,32 +28,40 @@ QString RowKindEntry::direction() const
 const QList<RowKindEntry> &rowKinds()
 {
     static const QList<RowKindEntry> kinds{
-        {RowKind::Brands, RunStep::Brands, u"brands"_s, u"marcas"_s, u"Erro ao enviar marcas. Erro: "_s,
-         RowSource::Erp, true, 0, &Cad::qmarca, u"marca"_s, codigo, &RunSummary::brands,
-         [](const RunSummary &s) { return sentRows(s.brands); }},
-        {RowKind::Groups, RunStep::Groups, u"groups"_s, u"grupos"_s, u"Erro ao enviar grupos. Erro: "_s,
-         RowSource::Erp, true, 2, &Cad::qgrupo, u"grupo"_s, codigo, &RunSummary::groups,
-         [](const RunSummary &s) { return sentRows(s.groups); }},
-        {RowKind::Subgroups, RunStep::Subgroups, u"subgroups"_s, u"subgrupos"_s, u"Erro ao enviar subgrupo. Erro: "_s,
-         RowSource::Erp, true, 3, &Cad::qsubgrupo, u"subgrupo"_s, codigo, &RunSummary::subgroups,
-         [](const RunSummary &s) { return sentRows(s.subgroups); }},
-        {RowKind::Units, RunStep::Units, u"units"_s, u"unidades"_s, u"Erro ao enviar unidade. Erro: "_s,
-         RowSource::Erp, true, 1, &Cad::qunidade, u"unidade"_s, codigo, &RunSummary::units,
-         [](const RunSummary &s) { return sentRows(s.units); }},
+        {.kind = RowKind::Brands, .step = RunStep::Brands, .key = u"brands"_s, .label = u"marcas"_s,
+         .runError = u"Erro ao enviar marcas. Erro: "_s, .source = RowSource::Erp, .catalogue = true, .listed = 0,
+         .list = &Cad::qmarca, .flag = &marcaSent(), .sent = &RunSummary::brands,
+         .handled = [](const RunSummary &s) { return sentRows(s.brands); }},
+        {.kind = RowKind::Groups, .step = RunStep::Groups, .key = u"groups"_s, .label = u"grupos"_s,
+         .runError = u"Erro ao enviar grupos. Erro: "_s, .source = RowSource::Erp, .catalogue = true, .listed = 2,
+         .list = &Cad::qgrupo, .flag = &grupoSent(), .sent = &RunSummary::groups,
+         .handled = [](const RunSummary &s) { return sentRows(s.groups); }},
+        {.kind = RowKind::Subgroups, .step = RunStep::Subgroups, .key = u"subgroups"_s, .label = u"subgrupos"_s,
+         .runError = u"Erro ao enviar subgrupo. Erro: "_s, .source = RowSource::Erp, .catalogue = true, .listed = 3,
+         .list = &Cad::qsubgrupo, .flag = &subgrupoSent(), .sent = &RunSummary::subgroups,
+         .handled = [](const RunSummary &s) { return sentRows(s.subgroups); }},
+        {.kind = RowKind::Units, .step = RunStep::Units, .key = u"units"_s, .label = u"unidades"_s,
+         .runError = u"Erro ao enviar unidade. Erro: "_s, .source = RowSource::Erp, .catalogue = true, .listed = 1,
+         .list = &Cad::qunidade, .flag = &unidadeSent(), .sent = &RunSummary::units,
+         .handled = [](const RunSummary &s) { return sentRows(s.units); }},
         // Hidden products switched off are product rows sent too.
-        {RowKind::Products, RunStep::Products, u"products"_s, u"produtos"_s, u"Erro no envio de produtos: "_s,
-         RowSource::Erp, true, 4, &Cad::qproduto, u"produto"_s, codigo, &RunSummary::products,
-         [](const RunSummary &s) { return sentRows(s.products) + s.hiddenSwitchedOff; }},
-        {RowKind::Customers, RunStep::Customers, u"customers"_s, u"clientes"_s,
-         u"Erro no recebimento de clientes. Erro: "_s, RowSource::Shop, false, 5, &Cad::qcliente_externo,
-         u"oc_customer"_s, u"customer_id"_s, nullptr,
-         [](const RunSummary &s) { return s.customersAdded + s.customersUpdated; }},
-        {RowKind::Orders, RunStep::Orders, u"orders"_s, u"pedidos"_s, u"Erro ao receber dados de pedidos: "_s,
-         RowSource::Shop, false, 6, &Cad::qpedidos, u"oc_order"_s, u"order_id"_s, nullptr,
-         [](const RunSummary &s) { return s.ordersImported; }},
-        {RowKind::StatusPushes, RunStep::StatusPush, u"status_pushes"_s, u"situações de pedidos"_s,
-         u"Erro ao atualizar situação de pedidos: "_s, RowSource::Erp, false, 7, &Cad::qsituacaopedidos, QString{},
-         QString{}, nullptr, [](const RunSummary &s) { return s.statusesPushed; }},
+        {.kind = RowKind::Products, .step = RunStep::Products, .key = u"products"_s, .label = u"produtos"_s,
+         .runError = u"Erro no envio de produtos: "_s, .source = RowSource::Erp, .catalogue = true, .listed = 4,
+         .list = &Cad::qproduto, .flag = &produtoSent(), .sent = &RunSummary::products,
+         .handled = [](const RunSummary &s) { return sentRows(s.products) + s.hiddenSwitchedOff; }},
+        {.kind = RowKind::Customers, .step = RunStep::Customers, .key = u"customers"_s, .label = u"clientes"_s,
+         .runError = u"Erro no recebimento de clientes. Erro: "_s, .source = RowSource::Shop, .catalogue = false,
+         .listed = 5, .list = &Cad::qcliente_externo, .flag = &customerSent(), .sent = nullptr,
+         .handled = [](const RunSummary &s) { return s.customersAdded + s.customersUpdated; }},
+        {.kind = RowKind::Orders, .step = RunStep::Orders, .key = u"orders"_s, .label = u"pedidos"_s,
+         .runError = u"Erro ao receber dados de pedidos: "_s, .source = RowSource::Shop, .catalogue = false,
+         .listed = 6, .list = &Cad::qpedidos, .flag = &orderSent(), .sent = nullptr,
+         .handled = [](const RunSummary &s) { return s.ordersImported; }},
+        // The push flags the ERP orders in statements of its own, not through a SentFlag.
+        {.kind = RowKind::StatusPushes, .step = RunStep::StatusPush, .key = u"status_pushes"_s,
+         .label = u"situações de pedidos"_s, .runError = u"Erro ao atualizar situação de pedidos: "_s,
+         .source = RowSource::Erp, .catalogue = false, .listed = 7, .list = &Cad::qsituacaopedidos, .flag = nullptr,
+         .sent = nullptr, .handled = [](const RunSummary &s) { return s.statusesPushed; }},
     };
     return kinds;
 }

@@ -9,6 +9,7 @@ namespace vitrana {
 
 class Cad;
 class Query;
+class SentFlag;
 
 /// The kinds of row a run moves, in run order.
 enum class RowKind { Brands, Groups, Subgroups, Units, Products, Customers, Orders, StatusPushes };
@@ -38,10 +39,9 @@ struct RowKindEntry
     int listed;
     /// The list the phase reads (for the push, the orders whose status may be due).
     Query Cad::*list;
-    /// The table whose `sincronizado` flag hands a row to the next run, on the source's side, and
-    /// its key column; empty for the push, which has no flag.
-    QString flagTable;
-    QString flagKey;
+    /// The flag that hands a row to the next run, on the source's side: its table and key column
+    /// name the row where it fails and where it is marked again. Null for the push, which has none.
+    const SentFlag *flag;
     /// The catalogue's counts in the run summary; null for the other kinds.
     RunSummary::Sent RunSummary::*sent;
     /// The rows of this kind a run handled, from its summary.

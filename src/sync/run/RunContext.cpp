@@ -7,11 +7,10 @@
 #include "data/DbError.h"
 #include "data/Query.h"
 #include "sync/run/ActivityLog.h"
-#include "sync/run/Assignments.h"
 #include "sync/run/Clock.h"
 #include "sync/run/FailedRowLog.h"
 #include "sync/run/RowKinds.h"
-#include "sync/run/RunLocks.h"
+#include "sync/servers/RunLocks.h"
 #include "sync/run/RunView.h"
 #include "text/Error.h"
 
@@ -82,18 +81,18 @@ void RunContext::yield()
     // A session left idle that long may have been ended by its server, and its lock taken by
     // another run since: the rows read before the pause would then overwrite newer ones.
     const qint64 turnMs = clock.sinceBoot();
-    if (lock && turnMs - m_lastTurnMs > pauseLimitMs)
-        lock->confirmAll();
+    if (locks && turnMs - m_lastTurnMs > pauseLimitMs)
+        locks->confirmAll();
     m_lastTurnMs = turnMs;
     // Whatever the events did to the links, the run goes on only under its locks.
     if (lockLost())
         throw Error{u"Conexão %1 interrompida: a trava da sincronização se perdeu com a sessão"_s
-                        .arg(lock->lostLink()->caption())};
+                        .arg(locks->lostLink()->caption())};
 }
 
 bool RunContext::lockLost() const
 {
-    return lock && lock->lost();
+    return locks && locks->lost();
 }
 
 bool RunContext::linkBroken() const

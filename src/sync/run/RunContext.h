@@ -1,6 +1,7 @@
 #pragma once
 
 #include "config/Settings.h"
+#include "sync/run/RunOptions.h"
 #include "sync/run/RunSummary.h"
 
 #include <QSet>
@@ -17,7 +18,6 @@ class Clock;
 class FailedRowLog;
 class Query;
 class RunLocks;
-class RunMemory;
 
 /// What every phase of one run shares: the data module, the run's own copy of the settings, status
 /// and log, the clock, the shop mode (never None during a run) and the run's counts; and the common
@@ -40,19 +40,8 @@ public:
 
     bool isOpenCart() const { return mode == ShopMode::OpenCart; }
 
-    /// The catalogue (brands, groups, subgroups, units, products) goes out row by row, each with
-    /// its own lookups and writes: the slow reference that the chunked upload is compared with
-    /// (tests and benchmarks only).
-    bool catalogueRowByRow{false};
-    /// How many catalogue rows the chunked upload looks up and writes at once.
-    int catalogueChunk{500};
-    /// The customer and order imports read each one's shop rows (addresses; totals, items and
-    /// payment comment) and its ERP lookups with statements of its own: the slow reference that
-    /// the import reading ahead is compared with (tests and benchmarks only).
-    bool importRowByRow{false};
-    /// How many customers or orders the import reads ahead for, and flags, at once: each page
-    /// costs a handful of round trips on the shop link.
-    int importChunk{500};
+    /// The row-by-row references and the chunk sizes (tests and benchmarks only).
+    RunOptions options;
 
     /// Whole runs set this: the first catalogue list a phase opens asks the ERP, in one statement,
     /// which of the five catalogue lists (brands, units, groups, subgroups, products) hold any row,
@@ -65,11 +54,8 @@ public:
 
     /// Whole runs set these: the locks the run holds, and where failing rows are logged (each one
     /// every run when not set).
-    RunLocks *lock{nullptr};
+    RunLocks *locks{nullptr};
     FailedRowLog *failedRowLog{nullptr};
-    /// What runs of this settings file remember across processes (warnings given once); nullptr
-    /// when nothing is kept.
-    RunMemory *memory{nullptr};
 
     /// Lets pending window events run once (may throw StopRequested). Throws Error, letting nothing
     /// run, while a transaction is open on either link, and once the run's lock is lost. After a

@@ -4,10 +4,8 @@
 
 namespace vitrana {
 
-class ActivityLog;
-
 /// What runs remember across processes for one settings file, kept in the local store (which lies
-/// above this library): warnings given once rather than on every run.
+/// above this library): the topics SaidOnce says once per settings file rather than on every run.
 class RunMemory
 {
 public:
@@ -17,10 +15,5 @@ public:
     /// Remembers @p text under @p name. Never throws.
     virtual void remember(const QString &name, const QString &text) = 0;
 };
-
-/// Logs @p warning once per settings file, across processes: when it is not the text remembered
-/// under @p name. An empty @p warning is remembered, so that the warning is given again should it
-/// come back. Without @p memory it is logged every time. Never throws.
-void warnOnce(ActivityLog &log, RunMemory *memory, const QString &name, const QString &warning);
 
 } // namespace vitrana

@@ -6,16 +6,17 @@
 #include "data/Cad.h"
 #include "data/Connection.h"
 #include "data/Query.h"
+#include "data/SentFlag.h"
 #include "data/SqlShape.h"
 #include "sync/run/ActivityLog.h"
 #include "sync/catalogue/CatalogueChunk.h"
 #include "sync/verify/CatalogueCompare.h"
 #include "sync/run/Clock.h"
-#include "sync/run/ConnectionSetup.h"
+#include "sync/servers/ConnectionSetup.h"
 #include "sync/run/RowKinds.h"
 #include "sync/run/RunContext.h"
 #include "sync/run/KeysetPager.h"
-#include "sync/run/RunLocks.h"
+#include "sync/servers/RunLocks.h"
 #include "sync/imports/CustomerIdentity.h"
 #include "sync/imports/OrderRecognition.h"
 #include "sync/imports/StatusPush.h"
@@ -420,7 +421,7 @@ void ShopVerifier::findOrphans(VerifyReport &report)
                 codes << linked.last().second;
             }
             const QSet<qint64> present = firstColumn(selectForIds(
-                m_cad.con, u"select codigo from %1 where codigo in (%2)"_s.arg(kind.flagTable, u"%1"_s), codes));
+                m_cad.con, u"select codigo from %1 where codigo in (%2)"_s.arg(kind.flag->table(), u"%1"_s), codes));
             for (const auto &[id, codigo] : std::as_const(linked))
                 if (!present.contains(codigo))
                     report.orphans << VerifyReport::Orphan{
@@ -454,8 +455,9 @@ std::optional<RepairOutcome> ShopVerifier::repair(const VerifyReport &report)
 {
     RunLocks locks{m_cad};
     const bool taken = locks.acquireAll(m_settings);
-    for (const QString &warning : locks.takeWarnings())
-        logLine(m_log, warning);
+    // Said on every repair that meets it: a repair is the operator's own, and rare.
+    if (const std::optional<QString> refusal = locks.refusal(); refusal && !refusal->isEmpty())
+        logLine(m_log, *refusal);
     if (!taken)
         return std::nullopt;
     // The links stay open after the repair: the locks are given back explicitly.
@@ -471,7 +473,7 @@ std::optional<RepairOutcome> ShopVerifier::repair(const VerifyReport &report)
     // In the report's order; the push has no flag of its own.
     for (const VerifyReport::Kind &kind : report.kinds) {
         const RowKindEntry *entry = rowKindWithKey(kind.name);
-        if (!entry || entry->flagTable.isEmpty() || kind.rows.isEmpty())
+        if (!entry || !entry->flag || kind.rows.isEmpty())
             continue;
         const bool erp = entry->source == RowSource::Erp;
         QList<qint64> ids = idsOf(kind, erp);
@@ -492,8 +494,9 @@ std::optional<RepairOutcome> ShopVerifier::repair(const VerifyReport &report)
             if (ids.isEmpty())
                 continue;
         }
-        markForNextRun(erp ? m_cad.con : m_cad.con_externo, entry->flagTable, entry->flagKey, ids);
-        outcome.marked << u"%1 %2: %3 marcado(s) \"N\" (%4)"_s.arg(erp ? u"ERP"_s : u"loja"_s, entry->flagTable)
+        const SentFlag &flag = *entry->flag;
+        markForNextRun(erp ? m_cad.con : m_cad.con_externo, flag.table(), flag.keys().constFirst(), ids);
+        outcome.marked << u"%1 %2: %3 marcado(s) \"N\" (%4)"_s.arg(erp ? u"ERP"_s : u"loja"_s, flag.table())
                       .arg(ids.size())
                       .arg(idList(ids));
     }

@@ -132,7 +132,7 @@ TEST_F(CategoryUploadTest, CombinedIdBeyondThirtyTwoBitsFailsThatSubgroupAlone)
     for (const bool rowByRow : {false, true}) {
         SCOPED_TRACE(rowByRow ? "row by row" : "chunked");
         RunContext &run = context(ShopMode::OpenCart);
-        run.catalogueRowByRow = rowByRow;
+        run.options.catalogueRowByRow = rowByRow;
         sendSubgroups(run);
         EXPECT_EQ(run.counts.summary.failures,
                   (QList<FailedRow>{{u"subgrupo"_s, u"99999"_s, u"id combinado de grupo e subgrupo fora do limite: '9999999999' is not a valid integer value"_s}}));

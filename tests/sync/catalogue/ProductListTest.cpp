@@ -6,7 +6,7 @@
 #include "data/Cad.h"
 #include "data/SqlShape.h"
 #include "sync/catalogue/PagedListChunks.h"
-#include "sync/run/ListCount.h"
+#include "sync/run/KeysetPager.h"
 
 #include <algorithm>
 #include <random>

@@ -43,8 +43,8 @@ struct Way
         setup.cad.con.setPortable(portable);
         setup.cad.con_externo.setPortable(portable);
         RunContext &run = setup.context(mode);
-        run.importRowByRow = rowByRow;
-        run.importChunk = chunk;
+        run.options.importRowByRow = rowByRow;
+        run.options.importChunk = chunk;
         const quint64 shop0 = setup.cad.con_externo.statementCount();
         QString error;
         try {

@@ -117,7 +117,7 @@ protected:
     RunContext &runContext()
     {
         RunContext &ctx = context(mode());
-        ctx.importRowByRow = std::get<1>(GetParam());
+        ctx.options.importRowByRow = std::get<1>(GetParam());
         return ctx;
     }
 

@@ -399,7 +399,7 @@ TEST_P(ImportOrderHeldTest, SameIdDateAndTimeIsImportedAnythingElseIsNew)
 
     for (int run = 0; run < 2; ++run) {
         RunContext &ctx = context(mode);
-        ctx.importRowByRow = rowByRow;
+        ctx.options.importRowByRow = rowByRow;
         receiveOrders(ctx);
         shopExec(u"update oc_order set sincronizado = 'N'"_s); // every flag answer lost
     }
@@ -492,7 +492,7 @@ TEST_F(ImportOrderTest, ListsReadInPagesShowTheirWholeCount)
     addPaidOrder(116, boleto, 16);
     shopExec(u"update oc_order set language_id = 2 where order_id = 116"_s);
     RunContext &run = context();
-    run.importChunk = 2;
+    run.options.importChunk = 2;
 
     receiveCustomers(run);
     EXPECT_EQ(view.maximum, 5);

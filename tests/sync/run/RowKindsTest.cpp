@@ -1,6 +1,8 @@
 // The one list of row kinds: every kind once, in run order, with the names each place reads.
 #include "sync/run/RowKinds.h"
 
+#include "data/SentFlag.h"
+
 #include <QSet>
 
 #include <gtest/gtest.h>
@@ -30,7 +32,8 @@ TEST(RowKindsTest, EveryKindOnceInRunOrderAndEveryListingHoldsThemAll)
         EXPECT_EQ(kind.catalogue, kind.sent != nullptr) << "the catalogue is counted as new, updated or unchanged";
         if (kind.catalogue) {
             EXPECT_EQ(kind.source, RowSource::Erp);
-            EXPECT_EQ(kind.flagKey, u"codigo"_s);
+            ASSERT_NE(kind.flag, nullptr);
+            EXPECT_EQ(kind.flag->keys(), QStringList{u"codigo"_s});
         }
         EXPECT_FALSE(kind.label.isEmpty());
         EXPECT_FALSE(kind.runError.isEmpty());
@@ -46,7 +49,7 @@ TEST(RowKindsTest, EveryKindOnceInRunOrderAndEveryListingHoldsThemAll)
     // The push is the only kind without a flag of its own, and comes last.
     EXPECT_EQ(kinds.last().kind, RowKind::StatusPushes);
     for (const RowKindEntry &kind : kinds)
-        EXPECT_EQ(kind.flagTable.isEmpty(), kind.kind == RowKind::StatusPushes) << kind.key.toStdString();
+        EXPECT_EQ(kind.flag == nullptr, kind.kind == RowKind::StatusPushes) << kind.key.toStdString();
 }
 
 TEST(RowKindsTest, EachKindCountsItsOwnRowsOfTheSummary)

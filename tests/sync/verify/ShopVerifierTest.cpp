@@ -4,7 +4,7 @@
 #include "OtherSession.h"
 
 #include "sync/verify/DailyVerification.h"
-#include "sync/run/RunLock.h"
+#include "sync/servers/NamedLock.h"
 #include "sync/verify/ShopVerifier.h"
 
 #include <QSet>
@@ -405,14 +405,14 @@ TEST_P(ShopVerifierTest, RepairWaitsForNoOtherRun)
     const QStringList erpDrifted = dumpDatabase(erp);
 
     OtherSession other{erp};
-    ASSERT_TRUE(other.take(RunLock::name(settings.erp.database, settings.empresa)));
+    ASSERT_TRUE(other.take(NamedLock::erpName(settings.erp.database, settings.empresa)));
 
     ShopVerifier verifier{cad, settings, log, clock};
     EXPECT_EQ(verifier.repair(report), std::nullopt);
     EXPECT_EQ(dumpDatabase(erp), erpDrifted);
 
     // Given back explicitly: a closed session's locks go only once the server has seen it leave.
-    other.give(RunLock::name(settings.erp.database, settings.empresa));
+    other.give(NamedLock::erpName(settings.erp.database, settings.empresa));
     other.close();
     const std::optional<RepairOutcome> marked = verifier.repair(report);
     ASSERT_TRUE(marked.has_value());

@@ -1,14 +1,11 @@
 #pragma once
 
 #include <QList>
-#include <QSet>
 #include <QString>
 
 namespace vitrana {
 
-class ActivityLog;
 class Connection;
-class RunMemory;
 struct Settings;
 
 /// Whether a link to @p host stays on this machine, where no one on a network can read it: a
@@ -25,9 +22,20 @@ QString plainLinkWarning(const Connection &connection, bool shopLink);
 /// empty otherwise.
 QString restAddressWarning(const Settings &settings);
 
-/// Writes the warnings above to the activity log once per settings file and warning, not on every
-/// run: what a run notes waits until the run turns out to have had something to do (write()), so
-/// that a run that found nothing leaves the log alone.
+/// A warning noted for a run, and the name it is said once under: per settings file, topic and
+/// cause.
+struct NotedWarning
+{
+    QString topic; ///< the link's name, or "WC_URL"
+    QString text;
+
+    /// "aviso:<topic>:<text>": a cause given once stays given, whatever came between.
+    QString memoryName() const;
+    bool operator==(const NotedWarning &) const = default;
+};
+
+/// The warnings above that one run found, kept until the run turns out to have had something to
+/// do: a run that found nothing leaves the log alone. Its caller says them (SaidOnce).
 class SecurityWarnings
 {
 public:
@@ -35,17 +43,15 @@ public:
     void noteLink(const Connection &connection, bool shopLink);
     /// Notes the REST address warning, if any, for this run.
     void noteRestAddress(const Settings &settings);
-    /// Logs the warnings noted since the last call that were not logged before, remembered in
-    /// @p memory across processes (without it, in this object), and forgets the notes.
-    void write(ActivityLog &log, RunMemory *memory);
-    /// Forgets the notes of a run that ends without writing them (an idle or skipped run).
+    /// The warnings noted since the last call, each once, in the order noted; forgets them.
+    QList<NotedWarning> take();
+    /// Forgets the notes of a run that ends without saying them (an idle or skipped run).
     void discard() { m_noted.clear(); }
 
 private:
     void note(const QString &topic, const QString &warning);
 
-    QList<std::pair<QString, QString>> m_noted; ///< topic (link name or "WC_URL") and warning
-    QSet<QString> m_logged;                     ///< without a memory: what this process logged
+    QList<NotedWarning> m_noted;
 };
 
 } // namespace vitrana

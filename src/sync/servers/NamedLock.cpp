@@ -1,6 +1,6 @@
-// The run lock: the named server lock that lets one run at a time work on an ERP database and company.
-// Talks to the ERP server (con), holding the lock on its link for the whole run.
-#include "sync/run/RunLock.h"
+// One named lock on one link: its name, taken, confirmed after a pause, given back, and who holds it when busy.
+// Talks to the server of its link, the ERP's (con) or the shop's (con_externo); writes no row and logs nothing.
+#include "sync/servers/NamedLock.h"
 
 #include "data/Connection.h"
 #include "data/Query.h"
@@ -47,23 +47,23 @@ QString fitted(const QString &prefix, const QString &plain, bool distinctCase)
 
 } // namespace
 
-RunLock::RunLock(Connection &link)
+NamedLock::NamedLock(Connection &link)
     : m_link{link}
 {
 }
 
-QString RunLock::name(const QString &database, int empresa, bool distinctCase)
+QString NamedLock::erpName(const QString &database, int empresa, bool distinctCase)
 {
     return fitted(u"vitrana:"_s, u"vitrana:%1:%2"_s.arg(database).arg(empresa), distinctCase);
 }
 
-QString RunLock::shopName(const QString &database, bool distinctCase)
+QString NamedLock::shopName(const QString &database, bool distinctCase)
 {
     // Its own prefix, so that it never meets an ERP lock on a server that holds both databases.
     return fitted(u"vitrana-loja:"_s, u"vitrana-loja:"_s + database, distinctCase);
 }
 
-bool RunLock::distinguishesCase() const
+bool NamedLock::distinguishesCase() const
 {
     Query q{m_link, u"qtrava"_s, namesCase};
     q.open();
@@ -76,12 +76,12 @@ QString LockHolder::text() const
     return host.isEmpty() ? id : u"%1 em %2"_s.arg(id, host);
 }
 
-bool RunLock::held() const
+bool NamedLock::held() const
 {
     return m_heldOnConnect && !lost();
 }
 
-bool RunLock::acquire(const QString &name)
+bool NamedLock::acquire(const QString &name)
 {
     m_heldOnConnect.reset();
     m_takenAway = false;
@@ -99,7 +99,7 @@ bool RunLock::acquire(const QString &name)
     return true;
 }
 
-void RunLock::release()
+void NamedLock::release()
 {
     if (!m_heldOnConnect)
         return;
@@ -117,14 +117,14 @@ void RunLock::release()
     }
 }
 
-bool RunLock::lost() const
+bool NamedLock::lost() const
 {
     // A closed link ended its session, and the lock with it.
     return m_heldOnConnect
            && (m_takenAway || !m_link.isOpen() || m_link.isLost() || m_link.connectCount() != *m_heldOnConnect);
 }
 
-void RunLock::confirm()
+void NamedLock::confirm()
 {
     if (!held())
         return;
@@ -134,7 +134,7 @@ void RunLock::confirm()
     m_takenAway = q.asInteger(u"nossa"_s) != 1;
 }
 
-std::optional<LockHolder> RunLock::holder(const QString &name) const
+std::optional<LockHolder> NamedLock::holder(const QString &name) const
 {
     LockHolder holder;
     try {

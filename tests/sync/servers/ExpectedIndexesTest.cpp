@@ -5,7 +5,7 @@
 #include "data/Cad.h"
 #include "data/Query.h"
 #include "data/SqlParams.h"
-#include "sync/run/ExpectedIndexes.h"
+#include "sync/servers/ExpectedIndexes.h"
 #include "sync/run/RowKinds.h"
 
 #include <QFile>

@@ -5,6 +5,7 @@
 namespace vitrana {
 
 class Connection;
+class Query;
 
 /// The widths of the ERP's text columns, read from its server once per process and database. The
 /// ERP schema is not ours and its widths vary between installations; a server in strict mode
@@ -19,5 +20,12 @@ public:
     /// there). The first call for a database in this process reads the widths. Throws DbError.
     static QString fit(Connection &erp, const QString &table, const QString &column, const QString &text);
 };
+
+/// Binds shop text to a parameter bound for a Latin-1 ERP column: characters the column cannot
+/// hold are folded (erpText), so that shop text never makes the ERP refuse a row.
+void setErpText(Query &statement, const QString &name, const QString &value);
+/// The same for a parameter named after its column @p column of ERP table @p table, also cut to
+/// the column's width (ErpTextWidths::fit). Throws DbError when the widths cannot be read.
+void setErpText(Query &statement, const QString &table, const QString &column, const QString &value);
 
 } // namespace vitrana

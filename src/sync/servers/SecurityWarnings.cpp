@@ -1,13 +1,13 @@
 // Security warnings: links that run in clear where they should not, and a plain http:// WooCommerce address.
-// Talks to no server itself: it looks at both links' state and logs through ActivityLog (the ERP server, con).
-#include "sync/run/SecurityWarnings.h"
+// Talks to no server itself: it looks at both links' state and words what it finds; its caller says it.
+#include "sync/servers/SecurityWarnings.h"
 
 #include "config/Settings.h"
 #include "data/Connection.h"
-#include "sync/run/ActivityLog.h"
-#include "sync/run/RunMemory.h"
 
 #include <QUrl>
+
+#include <utility>
 
 #include <arpa/inet.h>
 
@@ -72,24 +72,19 @@ void SecurityWarnings::noteRestAddress(const Settings &settings)
 
 void SecurityWarnings::note(const QString &topic, const QString &warning)
 {
-    const std::pair<QString, QString> noted{topic, warning};
+    const NotedWarning noted{topic, warning};
     if (!warning.isEmpty() && !m_noted.contains(noted))
         m_noted << noted;
 }
 
-void SecurityWarnings::write(ActivityLog &log, RunMemory *memory)
+QList<NotedWarning> SecurityWarnings::take()
 {
-    for (const auto &[topic, warning] : std::as_const(m_noted)) {
-        // One name per topic and cause: a cause given once stays given, whatever came between.
-        const QString name = u"aviso:%1:%2"_s.arg(topic, warning);
-        if (memory)
-            warnOnce(log, memory, name, warning);
-        else if (!m_logged.contains(name)) {
-            m_logged.insert(name);
-            logLine(log, warning);
-        }
-    }
-    m_noted.clear();
+    return std::exchange(m_noted, {});
+}
+
+QString NotedWarning::memoryName() const
+{
+    return u"aviso:%1:%2"_s.arg(topic, text);
 }
 
 } // namespace vitrana

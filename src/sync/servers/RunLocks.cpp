@@ -1,6 +1,6 @@
-// RunLocks takes every server lock of a run, on the ERP link and on the shop link, all or none,
-// and gives them back together. Talks to the ERP server (con) and the shop server (con_externo).
-#include "sync/run/RunLocks.h"
+// All of a run's locks, on the ERP link and on the shop link: taken all or none, given back together.
+// Talks to the ERP server (con) and the shop server (con_externo); words a refusal, writes no row, logs nothing.
+#include "sync/servers/RunLocks.h"
 
 #include "config/Settings.h"
 #include "data/Cad.h"
@@ -24,14 +24,14 @@ constexpr unsigned lockRefusedByServer = 1235;
 RunLocks::RunLocks(Cad &cad)
 {
     // One line a lock, in the order they are taken.
-    m_locks.push_back({RunLock{cad.con},
+    m_locks.push_back({NamedLock{cad.con},
                        [](const Settings &s, bool distinctCase) {
-                           return RunLock::name(s.erp.database, s.empresa, distinctCase);
+                           return NamedLock::erpName(s.erp.database, s.empresa, distinctCase);
                        },
                        false});
-    m_locks.push_back({RunLock{cad.con_externo},
+    m_locks.push_back({NamedLock{cad.con_externo},
                        [](const Settings &s, bool distinctCase) {
-                           return RunLock::shopName(s.shop.database, distinctCase);
+                           return NamedLock::shopName(s.shop.database, distinctCase);
                        },
                        true});
 }
@@ -101,14 +101,6 @@ const Connection *RunLocks::lostLink() const
 bool RunLocks::heldOn(const Connection &link) const
 {
     return std::ranges::any_of(m_locks, [&link](const Held &held) { return &held.lock.link() == &link && held.lock.held(); });
-}
-
-QStringList RunLocks::takeWarnings()
-{
-    if (!m_refusal || m_refusal->isEmpty() || m_refusalWarned)
-        return {};
-    m_refusalWarned = true;
-    return {*m_refusal};
 }
 
 QString RunLocks::busyMessage()

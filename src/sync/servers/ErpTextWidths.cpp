@@ -1,6 +1,6 @@
-// The ERP's text column widths, read once per process and database, and texts cut to fit them.
-// Talks to the ERP server (con), reading information_schema.columns.
-#include "sync/run/ErpTextWidths.h"
+// The ERP's text column widths, read once per process and database, and texts folded and cut to fit them.
+// Reads information_schema.columns on the ERP server (con); writes no row and logs nothing.
+#include "sync/servers/ErpTextWidths.h"
 
 #include "data/Connection.h"
 #include "data/Query.h"
@@ -54,6 +54,16 @@ QString ErpTextWidths::fit(Connection &erp, const QString &table, const QString 
         return folded;
     const qint64 width = widthsOf(erp).value(columnKey(table, column), -1);
     return width < 0 || folded.size() <= width ? folded : folded.left(width);
+}
+
+void setErpText(Query &statement, const QString &name, const QString &value)
+{
+    statement.setParamText(name, erpText(value));
+}
+
+void setErpText(Query &statement, const QString &table, const QString &column, const QString &value)
+{
+    statement.setParamText(column, ErpTextWidths::fit(statement.connection(), table, column, value));
 }
 
 } // namespace vitrana

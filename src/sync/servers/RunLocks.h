@@ -1,9 +1,8 @@
 #pragma once
 
-#include "sync/run/RunLock.h"
+#include "sync/servers/NamedLock.h"
 
 #include <QString>
-#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -28,27 +27,25 @@ public:
     /// when given, is called with each lock's link just before that lock is taken (to connect it). False, holding none, when
     /// another session holds one of them (see busyMessage). Throws DbError (or what @p prepare
     /// throws), holding none. A shop server that refuses named locks (a Galera cluster) leaves the
-    /// run without the shop lock and a warning (refusal(), and takeWarnings() the first time).
+    /// run without the shop lock and a warning (refusal()).
     bool acquireAll(const Settings &settings, const std::function<void(Connection &)> &prepare = {});
     /// Gives back every lock still held on the link that took it. Never throws.
     void releaseAll();
-    /// Asks each link that holds a lock whether it still does (RunLock::confirm); a lock found with
+    /// Asks each link that holds a lock whether it still does (NamedLock::confirm); a lock found with
     /// another session counts as lost. Throws DbError, the link lost when it broke.
     void confirmAll();
     /// Who held the lock that the last acquireAll() could not take; nothing when it took them all
     /// or the server could not say.
     std::optional<LockHolder> busyHolder() const { return m_busyHolder; }
-    /// A lock was taken and the link that held it is gone since (RunLock::lost()).
+    /// A lock was taken and the link that held it is gone since (NamedLock::lost()).
     bool lost() const;
     /// The link whose lock is lost; nullptr while none is.
     const Connection *lostLink() const;
     /// A lock is held on @p link: closing the link would give it up.
     bool heldOn(const Connection &link) const;
-    /// What acquireAll had to warn of since the last call, once over this object's life.
-    QStringList takeWarnings();
     /// What the last acquireAll() found of the shop server's named locks: nothing when it did not
     /// get as far; an empty text when the server took the lock or found it busy; otherwise the
-    /// warning that it refuses them. For a caller that says the warning once across processes.
+    /// warning that it refuses them, for the caller to say.
     std::optional<QString> refusal() const { return m_refusal; }
 
     /// What the operator is told when another run holds a lock.
@@ -57,7 +54,7 @@ public:
 private:
     struct Held
     {
-        RunLock lock;
+        NamedLock lock;
         /// The lock's name, for a server that tells database names apart by case or not.
         QString (*name)(const Settings &, bool distinctCase);
         /// A server that refuses named locks altogether is run without this one.
@@ -68,7 +65,6 @@ private:
 
     std::vector<Held> m_locks;
     std::optional<QString> m_refusal;
-    bool m_refusalWarned{false};
     std::optional<LockHolder> m_busyHolder;
 };
 

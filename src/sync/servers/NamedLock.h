@@ -18,14 +18,14 @@ struct LockHolder
     QString text() const;
 };
 
-/// A named server lock that lets one run at a time work on what it names, whether the other run is
-/// in this process, another one or on another machine. Held on one link for the whole run: the
+/// One named server lock on one link, which lets one run at a time work on what it names, whether
+/// the other run is in this process, another one or on another machine. Held for the whole run: the
 /// ERP link, which stays open between runs, so the run releases it explicitly; or the shop link,
 /// whose closing at the run's end releases it with the session.
-class RunLock
+class NamedLock
 {
 public:
-    explicit RunLock(Connection &link);
+    explicit NamedLock(Connection &link);
 
     /// The ERP lock's name for the ERP database @p database and company @p empresa: both in clear
     /// while they fit the server's 64 characters, a digest of them otherwise. For a server that
@@ -33,8 +33,8 @@ public:
     /// `Loja` from `loja` as two databases, a name with an upper-case letter is digested (some
     /// servers compare lock names without case), so that the two never share a lock. A name
     /// without one is the same either way.
-    static QString name(const QString &database, int empresa, bool distinctCase = false);
-    /// The shop lock's name for the shop database @p database, in clear or digested as name().
+    static QString erpName(const QString &database, int empresa, bool distinctCase = false);
+    /// The shop lock's name for the shop database @p database, in clear or digested as erpName().
     /// Settings files that share a shop but not an ERP meet on it.
     static QString shopName(const QString &database, bool distinctCase = false);
     /// Whether the link's server tells database names apart by case (`lower_case_table_names` 0),

@@ -1,7 +1,7 @@
 // Opening the links: success, refusal and a bad port, in the operator's words.
 #include "SyncFixture.h"
 
-#include "sync/run/ConnectionSetup.h"
+#include "sync/servers/ConnectionSetup.h"
 
 using namespace vitrana;
 using namespace vitrana::test;

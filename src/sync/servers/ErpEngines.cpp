@@ -1,4 +1,6 @@
-#include "sync/run/ErpEngines.h"
+// The ERP's order tables without transactions: which of pedido, items_pedido and parcelas_pedido, and the warning.
+// Reads the information_schema of the ERP server (con); writes no row and logs nothing: its caller says it.
+#include "sync/servers/ErpEngines.h"
 
 #include "data/Connection.h"
 #include "data/Query.h"

@@ -3,7 +3,7 @@
 #include "config/Settings.h"
 #include "data/DbError.h"
 #include "data/LinkRefusal.h"
-#include "sync/run/LinkBackoff.h"
+#include "sync/servers/LinkBackoff.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // How long the timed runs wait while a server keeps refusing a link: the count, the doubling, the reset.
-// Talks to no server and reads no clock: the run's outcome comes in, a wait goes out.
-#include "sync/run/LinkBackoff.h"
+// Talks to no server and reads no clock: the run's outcome comes in, a wait and a notice go out; it logs nothing.
+#include "sync/servers/LinkBackoff.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,6 +1,6 @@
 // Connection setup: server values, timeouts and TLS of both links from the settings, and the connection tests.
-// Talks to the ERP server (con) and the shop server (con_externo), opening each when it is tested.
-#include "sync/run/ConnectionSetup.h"
+// Opens the ERP link (con) and the shop link (con_externo); words how it went, writes no row and logs nothing.
+#include "sync/servers/ConnectionSetup.h"
 
 #include "config/Settings.h"
 #include "data/Cad.h"

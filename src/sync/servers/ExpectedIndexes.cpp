@@ -1,7 +1,6 @@
-// The expected indexes: the columns runs find rows by, and which of them a database leaves
-// without an index. Reads the information_schema of the ERP server (con) or the shop server
-// (con_externo); changes nothing.
-#include "sync/run/ExpectedIndexes.h"
+// The expected indexes: the columns runs find rows by, which of them a database leaves without one, the warning.
+// Reads the information_schema of the ERP server (con) or the shop's (con_externo); writes no row, logs nothing.
+#include "sync/servers/ExpectedIndexes.h"
 
 #include "data/Connection.h"
 #include "data/Query.h"

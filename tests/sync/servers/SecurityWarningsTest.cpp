@@ -1,10 +1,15 @@
 // Security warnings: which hosts stay on this machine, and each warning logged once.
 #include "SyncFixture.h"
 
+#include "sync/run/ActivityLog.h"
 #include "sync/run/RunMemory.h"
-#include "sync/run/SecurityWarnings.h"
+#include "sync/run/SaidOnce.h"
+#include "sync/servers/SecurityWarnings.h"
 
 #include <QHash>
+
+#include <memory>
+#include <vector>
 
 using namespace vitrana;
 using namespace vitrana::test;
@@ -49,29 +54,43 @@ TEST_F(SecurityWarningsTest, AWarningIsLoggedOncePerSettingsFileAndCauseAndNever
     const QString warning = restAddressWarning(settings);
     ASSERT_FALSE(warning.isEmpty());
     SharedMemory memory;
+    // A process of the settings file: its own log, and the store it shares when given.
+    std::vector<std::unique_ptr<ActivityLog>> processes;
+    const auto process = [&](RunMemory *store) -> ActivityLog & {
+        processes.push_back(std::make_unique<ActivityLog>(cad, view));
+        processes.back()->saidOnce().setStore(store);
+        return *processes.back();
+    };
+    // What the run frame does with a run's notes at its end.
+    const auto write = [](SecurityWarnings &run, ActivityLog &log) {
+        for (const NotedWarning &noted : run.take())
+            log.saidOnce().say(SaidTopic::SecurityWarning, noted.memoryName(), noted.text);
+    };
 
     // An idle run notes it and drops it; the log and the memory stay as they were.
+    ActivityLog &one = process(&memory);
     SecurityWarnings idle;
     idle.noteRestAddress(settings);
     idle.discard();
-    idle.write(log, &memory);
+    write(idle, one);
     EXPECT_EQ(rowsLike(erp, u"Aviso:"_s), 0);
 
     // The first run with something to do logs it; the next process, sharing the memory, does not.
     SecurityWarnings first;
     first.noteRestAddress(settings);
     first.noteRestAddress(settings);
-    first.write(log, &memory);
+    write(first, one);
     SecurityWarnings second;
     second.noteRestAddress(settings);
-    second.write(log, &memory);
+    write(second, process(&memory));
     EXPECT_EQ(rowsLike(erp, u"Aviso: WC_URL usa http://"_s), 1);
 
     // Without a memory, each process gives it once.
-    SecurityWarnings alone;
+    ActivityLog &alone = process(nullptr);
+    SecurityWarnings runs;
     for (int run = 0; run < 2; ++run) {
-        alone.noteRestAddress(settings);
-        alone.write(log, nullptr);
+        runs.noteRestAddress(settings);
+        write(runs, alone);
     }
     EXPECT_EQ(rowsLike(erp, u"Aviso: WC_URL usa http://"_s), 2);
 }
