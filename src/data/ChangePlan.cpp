@@ -3,7 +3,7 @@
 #include "data/ChangePlan.h"
 
 #include "data/Connection.h"
-#include "data/SqlShape.h"
+#include "data/SqlStatements.h"
 
 namespace vitrana {
 

@@ -3,7 +3,7 @@
 #include "data/ManyRows.h"
 
 #include "data/Connection.h"
-#include "data/SqlShape.h"
+#include "data/SqlStatements.h"
 
 #include <QStringList>
 

@@ -4,7 +4,7 @@
 
 #include "data/Query.h"
 #include "data/SqlParams.h"
-#include "data/SqlShape.h"
+#include "data/SqlStatements.h"
 #include "sync/run/ListCount.h"
 
 #include <algorithm>

@@ -1,5 +1,5 @@
 // Reading the shape of the statements the program writes, for the dry run and the pending counts.
-#include "data/SqlShape.h"
+#include "data/SqlStatements.h"
 
 #include "QtPrinters.h"
 

@@ -1,6 +1,6 @@
 // Statement shapes: what a statement does, the table it writes, the parts of an update, insert or delete.
 // Talks to no server: it reads statement texts only.
-#include "data/SqlShape.h"
+#include "data/SqlStatements.h"
 
 #include <vector>
 
