@@ -2,123 +2,13 @@
 // Talks to no server: it reads statement texts only.
 #include "data/SqlStatements.h"
 
+#include "data/SqlTokens.h"
+
 #include <vector>
 
 namespace vitrana {
 
 namespace {
-
-struct Token
-{
-    enum Kind { Word, Quoted, Name, Param, Open, Close, Comma, Semicolon, Other };
-    Kind kind;
-    qsizetype begin;
-    qsizetype end;
-    int depth; ///< parentheses around the token (an opening one counts its outside)
-};
-
-bool isWordChar(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$'
-           || c == '.' || static_cast<unsigned char>(c) >= 0x80;
-}
-
-/// Splits a statement into tokens, skipping blanks and comments; quoted texts are one token.
-std::vector<Token> tokenize(const QByteArray &sql)
-{
-    std::vector<Token> tokens;
-    const qsizetype n = sql.size();
-    qsizetype i = 0;
-    int depth = 0;
-    while (i < n) {
-        const char c = sql[i];
-        if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
-            ++i;
-            continue;
-        }
-        const bool dashComment = c == '-' && i + 1 < n && sql[i + 1] == '-' && (i + 2 >= n || sql[i + 2] == ' '
-                                                                                   || sql[i + 2] == '\t' || sql[i + 2] == '\n');
-        if (c == '#' || dashComment) {
-            while (i < n && sql[i] != '\n')
-                ++i;
-            continue;
-        }
-        if (c == '/' && i + 1 < n && sql[i + 1] == '*') {
-            const qsizetype close = sql.indexOf("*/", i + 2);
-            i = close < 0 ? n : close + 2;
-            continue;
-        }
-        const qsizetype begin = i;
-        if (c == '\'' || c == '"' || c == '`') {
-            ++i;
-            while (i < n) {
-                const char d = sql[i++];
-                if (d == '\\' && c != '`' && i < n) {
-                    ++i;
-                } else if (d == c) {
-                    if (i < n && sql[i] == c)
-                        ++i;
-                    else
-                        break;
-                }
-            }
-            // A quoted name may go on with ".`column`" or ".name".
-            while (c == '`' && i + 1 < n && sql[i] == '.') {
-                ++i;
-                if (sql[i] == '`') {
-                    ++i;
-                    while (i < n && sql[i++] != '`') {
-                    }
-                } else {
-                    while (i < n && isWordChar(sql[i]))
-                        ++i;
-                }
-            }
-            tokens.push_back({c == '`' ? Token::Name : Token::Quoted, begin, i, depth});
-            continue;
-        }
-        if (isWordChar(c)) {
-            while (i < n && (isWordChar(sql[i]) || (sql[i] == '`' && i > begin && sql[i - 1] == '.'))) {
-                if (sql[i] == '`') {
-                    ++i;
-                    while (i < n && sql[i++] != '`') {
-                    }
-                } else {
-                    ++i;
-                }
-            }
-            tokens.push_back({Token::Word, begin, i, depth});
-            continue;
-        }
-        ++i;
-        switch (c) {
-        case '?':
-            tokens.push_back({Token::Param, begin, i, depth});
-            break;
-        case '(':
-            tokens.push_back({Token::Open, begin, i, depth});
-            ++depth;
-            break;
-        case ')':
-            depth = depth > 0 ? depth - 1 : 0;
-            tokens.push_back({Token::Close, begin, i, depth});
-            break;
-        case ',':
-            tokens.push_back({Token::Comma, begin, i, depth});
-            break;
-        case ';':
-            tokens.push_back({Token::Semicolon, begin, i, depth});
-            break;
-        default:
-            tokens.push_back({Token::Other, begin, i, depth});
-            break;
-        }
-    }
-    // A closing semicolon is no part of the statement.
-    while (!tokens.empty() && tokens.back().kind == Token::Semicolon)
-        tokens.pop_back();
-    return tokens;
-}
 
 /// Reads tokens of one statement in order.
 class Reader
@@ -126,19 +16,22 @@ class Reader
 public:
     explicit Reader(const QByteArray &sql)
         : m_sql{sql}
-        , m_tokens{tokenize(sql)}
+        , m_tokens{sqlTokens(sql)}
     {
+        // A closing semicolon is no part of the statement.
+        while (!m_tokens.empty() && m_tokens.back().kind == SqlToken::Semicolon)
+            m_tokens.pop_back();
     }
 
     bool atEnd() const { return m_pos >= m_tokens.size(); }
-    const Token &peek() const { return m_tokens[m_pos]; }
+    const SqlToken &peek() const { return m_tokens[m_pos]; }
     size_t position() const { return m_pos; }
 
-    QByteArray text(const Token &t) const { return m_sql.mid(t.begin, t.end - t.begin); }
+    QByteArray text(const SqlToken &t) const { return m_sql.mid(t.begin, t.end - t.begin); }
 
     bool isWord(const char *word) const
     {
-        return !atEnd() && peek().kind == Token::Word && text(peek()).compare(word, Qt::CaseInsensitive) == 0;
+        return !atEnd() && peek().kind == SqlToken::Word && text(peek()).compare(word, Qt::CaseInsensitive) == 0;
     }
     bool takeWord(const char *word)
     {
@@ -147,7 +40,7 @@ public:
         ++m_pos;
         return true;
     }
-    bool take(Token::Kind kind)
+    bool take(SqlToken::Kind kind)
     {
         if (atEnd() || peek().kind != kind)
             return false;
@@ -156,7 +49,7 @@ public:
     }
     bool takeOther(char c)
     {
-        if (atEnd() || peek().kind != Token::Other || m_sql[peek().begin] != c)
+        if (atEnd() || peek().kind != SqlToken::Other || m_sql[peek().begin] != c)
             return false;
         ++m_pos;
         return true;
@@ -164,7 +57,7 @@ public:
     /// A table or column name: one word or quoted name, possibly qualified.
     std::optional<QByteArray> takeName()
     {
-        if (atEnd() || (peek().kind != Token::Word && peek().kind != Token::Name))
+        if (atEnd() || (peek().kind != SqlToken::Word && peek().kind != SqlToken::Name))
             return std::nullopt;
         return text(m_tokens[m_pos++]);
     }
@@ -174,7 +67,7 @@ public:
     {
         int count = 0;
         for (size_t i = 0; i < index && i < m_tokens.size(); ++i)
-            count += m_tokens[i].kind == Token::Param ? 1 : 0;
+            count += m_tokens[i].kind == SqlToken::Param ? 1 : 0;
         return count;
     }
 
@@ -187,7 +80,7 @@ public:
             return p;
         p.text = m_sql.mid(m_tokens[from].begin, m_tokens[to - 1].end - m_tokens[from].begin);
         for (size_t i = from; i < to; ++i)
-            p.paramCount += m_tokens[i].kind == Token::Param ? 1 : 0;
+            p.paramCount += m_tokens[i].kind == SqlToken::Param ? 1 : 0;
         return p;
     }
 
@@ -198,8 +91,8 @@ public:
     {
         const size_t start = m_pos;
         while (!atEnd()) {
-            const Token &t = peek();
-            if (t.depth < depth || (t.depth == depth && t.kind == Token::Comma))
+            const SqlToken &t = peek();
+            if (t.depth < depth || (t.depth == depth && t.kind == SqlToken::Comma))
                 break;
             bool stop = false;
             for (const char *word : stops)
@@ -215,7 +108,7 @@ public:
     QList<SqlPiece> list(int depth)
     {
         QList<SqlPiece> out{until(depth)};
-        while (take(Token::Comma))
+        while (take(SqlToken::Comma))
             out << until(depth);
         return out;
     }
@@ -226,18 +119,18 @@ public:
     std::optional<size_t> findTopWord(const char *word) const
     {
         for (size_t i = m_pos; i < m_tokens.size(); ++i) {
-            const Token &t = m_tokens[i];
-            if (t.depth == 0 && t.kind == Token::Word && text(t).compare(word, Qt::CaseInsensitive) == 0)
+            const SqlToken &t = m_tokens[i];
+            if (t.depth == 0 && t.kind == SqlToken::Word && text(t).compare(word, Qt::CaseInsensitive) == 0)
                 return i;
         }
         return std::nullopt;
     }
-    const Token &token(size_t i) const { return m_tokens[i]; }
+    const SqlToken &token(size_t i) const { return m_tokens[i]; }
     size_t size() const { return m_tokens.size(); }
 
 private:
     const QByteArray &m_sql;
-    std::vector<Token> m_tokens;
+    std::vector<SqlToken> m_tokens;
     size_t m_pos{0};
 };
 
@@ -253,7 +146,7 @@ StatementKind statementKind(const QByteArray &sql)
     Reader r{sql};
     if (r.atEnd())
         return StatementKind::Other;
-    if (r.peek().kind == Token::Open)
+    if (r.peek().kind == SqlToken::Open)
         return StatementKind::Read; // a parenthesised select
     for (const char *read : {"select", "show", "describe", "desc", "explain", "with"})
         if (r.isWord(read))
@@ -312,7 +205,7 @@ std::optional<UpdateShape> parseUpdate(const QByteArray &sql)
             return std::nullopt;
         shape.columns << columnName(*column);
         shape.values << value;
-        if (!r.take(Token::Comma))
+        if (!r.take(SqlToken::Comma))
             break;
     }
     if (shape.columns.isEmpty())
@@ -331,7 +224,7 @@ std::optional<InsertShape> parseInsert(const QByteArray &sql)
         return std::nullopt;
     InsertShape shape;
     const auto table = r.takeName();
-    if (!table || !r.take(Token::Open))
+    if (!table || !r.take(SqlToken::Open))
         return std::nullopt;
     shape.table = *table;
     for (const SqlPiece &column : r.list(1)) {
@@ -339,16 +232,16 @@ std::optional<InsertShape> parseInsert(const QByteArray &sql)
             return std::nullopt;
         shape.columns << columnName(column.text.trimmed());
     }
-    if (!r.take(Token::Close) || !(r.takeWord("values") || r.takeWord("value")))
+    if (!r.take(SqlToken::Close) || !(r.takeWord("values") || r.takeWord("value")))
         return std::nullopt;
     do {
-        if (!r.take(Token::Open))
+        if (!r.take(SqlToken::Open))
             return std::nullopt;
         const QList<SqlPiece> values = r.list(1);
-        if (!r.take(Token::Close) || values.size() != shape.columns.size())
+        if (!r.take(SqlToken::Close) || values.size() != shape.columns.size())
             return std::nullopt;
         shape.rows << values;
-    } while (r.take(Token::Comma));
+    } while (r.take(SqlToken::Comma));
     // Anything after the rows (on duplicate key update, returning) is beyond what we can tell.
     if (!r.atEnd())
         return std::nullopt;
@@ -392,8 +285,8 @@ QStringList unionSelects(const QString &select)
     QList<std::pair<qsizetype, qsizetype>> spans;
     qsizetype start = 0;
     for (size_t i = 0; i < r.size(); ++i) {
-        const Token &t = r.token(i);
-        if (t.depth != 0 || t.kind != Token::Word || r.text(t).compare("union", Qt::CaseInsensitive) != 0)
+        const SqlToken &t = r.token(i);
+        if (t.depth != 0 || t.kind != SqlToken::Word || r.text(t).compare("union", Qt::CaseInsensitive) != 0)
             continue;
         spans.append({start, t.begin});
         start = t.end;
@@ -407,8 +300,8 @@ QStringList unionSelects(const QString &select)
         return {select};
     qsizetype end = sql.size();
     for (size_t i = 0; i < r.size(); ++i) {
-        const Token &t = r.token(i);
-        if (t.begin < start || t.depth != 0 || t.kind != Token::Word)
+        const SqlToken &t = r.token(i);
+        if (t.begin < start || t.depth != 0 || t.kind != SqlToken::Word)
             continue;
         if (r.text(t).compare("order", Qt::CaseInsensitive) == 0 || r.text(t).compare("limit", Qt::CaseInsensitive) == 0) {
             end = t.begin;

@@ -25,6 +25,11 @@ TEST(SqlShape, StatementKinds)
     const std::pair<const char *, StatementKind> cases[] = {
         {"select * from marca", StatementKind::Read},
         {"  -- comment\n SELECT 1", StatementKind::Read},
+        // "--" and any white space or control character open a comment, as MySQL reads it: a
+        // carriage return of a Windows line end too.
+        {"--\r\nupdate t set a = 1", StatementKind::Update},
+        {"--\x01 select\ndelete from t", StatementKind::Delete},
+        {"--select 1", StatementKind::Other},
         {"(select 1) union (select 2)", StatementKind::Read},
         {"show tables", StatementKind::Read},
         {"insert into log_monitor(data)values(current_date)", StatementKind::Insert},
