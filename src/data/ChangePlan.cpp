@@ -3,6 +3,7 @@
 #include "data/ChangePlan.h"
 
 #include "data/Connection.h"
+#include "data/SqlBuilders.h"
 #include "data/SqlStatements.h"
 
 namespace vitrana {

@@ -3,7 +3,7 @@
 #include "data/ManyRows.h"
 
 #include "data/Connection.h"
-#include "data/SqlStatements.h"
+#include "data/SqlBuilders.h"
 
 #include <QStringList>
 

@@ -6,7 +6,7 @@
 #include "data/Connection.h"
 #include "data/DbError.h"
 #include "data/ManyRows.h"
-#include "data/SqlStatements.h"
+#include "data/SqlBuilders.h"
 
 #include <cmath>
 #include <limits>

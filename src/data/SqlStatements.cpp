@@ -115,19 +115,6 @@ public:
 
     SqlPiece rest() const { return piece(m_pos, m_tokens.size()); }
 
-    /// The first word at depth 0 equal to @p word, at or after the current position.
-    std::optional<size_t> findTopWord(const char *word) const
-    {
-        for (size_t i = m_pos; i < m_tokens.size(); ++i) {
-            const SqlToken &t = m_tokens[i];
-            if (t.depth == 0 && t.kind == SqlToken::Word && text(t).compare(word, Qt::CaseInsensitive) == 0)
-                return i;
-        }
-        return std::nullopt;
-    }
-    const SqlToken &token(size_t i) const { return m_tokens[i]; }
-    size_t size() const { return m_tokens.size(); }
-
 private:
     const QByteArray &m_sql;
     std::vector<SqlToken> m_tokens;
@@ -158,13 +145,6 @@ StatementKind statementKind(const QByteArray &sql)
     if (r.isWord("delete"))
         return StatementKind::Delete;
     return StatementKind::Other;
-}
-
-QString quoteIdentifier(const QString &name)
-{
-    QString text = name;
-    text.replace(u'`', QLatin1String("``"));
-    return u'`' + text + u'`';
 }
 
 QString plainName(const QByteArray &name)
@@ -275,60 +255,6 @@ QString writtenTable(const QByteArray &sql)
             break;
     }
     return {};
-}
-
-QStringList unionSelects(const QString &select)
-{
-    const QByteArray sql = select.toUtf8();
-    Reader r{sql};
-    // Where each select of the union starts and ends, in bytes of the text.
-    QList<std::pair<qsizetype, qsizetype>> spans;
-    qsizetype start = 0;
-    for (size_t i = 0; i < r.size(); ++i) {
-        const SqlToken &t = r.token(i);
-        if (t.depth != 0 || t.kind != SqlToken::Word || r.text(t).compare("union", Qt::CaseInsensitive) != 0)
-            continue;
-        spans.append({start, t.begin});
-        start = t.end;
-        if (i + 1 < r.size()) {
-            const QByteArray next = r.text(r.token(i + 1));
-            if (next.compare("all", Qt::CaseInsensitive) == 0 || next.compare("distinct", Qt::CaseInsensitive) == 0)
-                start = r.token(++i).end;
-        }
-    }
-    if (spans.isEmpty())
-        return {select};
-    qsizetype end = sql.size();
-    for (size_t i = 0; i < r.size(); ++i) {
-        const SqlToken &t = r.token(i);
-        if (t.begin < start || t.depth != 0 || t.kind != SqlToken::Word)
-            continue;
-        if (r.text(t).compare("order", Qt::CaseInsensitive) == 0 || r.text(t).compare("limit", Qt::CaseInsensitive) == 0) {
-            end = t.begin;
-            break;
-        }
-    }
-    spans.append({start, end});
-    QStringList selects;
-    for (const auto &[from, to] : std::as_const(spans))
-        selects << QString::fromUtf8(sql.mid(from, to - from)).trimmed();
-    return selects;
-}
-
-QString countingSelect(const QString &select)
-{
-    const QByteArray sql = select.toUtf8();
-    Reader r{sql};
-    const auto wrapped = [&select] { return QStringLiteral("select count(*) as total from (%1) as lista").arg(select); };
-    if (!r.takeWord("select"))
-        return wrapped();
-    for (const char *word : {"distinct", "group", "having", "limit", "union"})
-        if (r.findTopWord(word))
-            return wrapped();
-    const auto from = r.findTopWord("from");
-    if (!from)
-        return wrapped();
-    return QStringLiteral("select count(*) as total ") + QString::fromUtf8(sql.mid(r.token(*from).begin));
 }
 
 } // namespace vitrana

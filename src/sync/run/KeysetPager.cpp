@@ -3,8 +3,8 @@
 #include "sync/run/KeysetPager.h"
 
 #include "data/Query.h"
+#include "data/SqlBuilders.h"
 #include "data/SqlParams.h"
-#include "data/SqlStatements.h"
 #include "sync/run/ListCount.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 #include "sync/run/ListCount.h"
 
 #include "data/Query.h"
-#include "data/SqlStatements.h"
+#include "data/SqlBuilders.h"
 
 using namespace Qt::StringLiterals;
 

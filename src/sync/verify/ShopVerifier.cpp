@@ -6,7 +6,7 @@
 #include "data/Cad.h"
 #include "data/Connection.h"
 #include "data/Query.h"
-#include "data/SqlStatements.h"
+#include "data/SqlBuilders.h"
 #include "sync/run/ActivityLog.h"
 #include "sync/catalogue/CatalogueChunk.h"
 #include "sync/verify/CatalogueCompare.h"

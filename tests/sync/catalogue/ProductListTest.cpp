@@ -4,7 +4,7 @@
 #include "SyncFixture.h"
 
 #include "data/Cad.h"
-#include "data/SqlStatements.h"
+#include "data/SqlBuilders.h"
 #include "sync/catalogue/PagedListChunks.h"
 #include "sync/run/ListCount.h"
 
