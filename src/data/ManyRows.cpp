@@ -12,18 +12,6 @@
 
 namespace vitrana {
 
-QString placeholders(qsizetype count)
-{
-    QString text = QStringLiteral("?,").repeated(count);
-    text.chop(1);
-    return text;
-}
-
-QString placeholders(qsizetype rows, qsizetype width)
-{
-    return QStringList(rows, u'(' + placeholders(width) + u')').join(u',');
-}
-
 qsizetype paddedCount(qsizetype count)
 {
     return static_cast<qsizetype>(std::bit_ceil(static_cast<quint64>(std::max<qsizetype>(count, 1))));

@@ -1,4 +1,4 @@
-// The SQL builders: quoted names, the counting select, the selects of a union, each text written from its parts.
+// The SQL builders: quoted names, placeholders, the counting select, the selects of a union, each text written from its parts.
 // Talks to no server: it writes statement texts only.
 #include "data/SqlBuilders.h"
 
@@ -37,6 +37,18 @@ QString quoteIdentifier(const QString &name)
     QString text = name;
     text.replace(u'`', QLatin1String("``"));
     return u'`' + text + u'`';
+}
+
+QString placeholders(qsizetype count)
+{
+    QString text = QStringLiteral("?,").repeated(count);
+    text.chop(1);
+    return text;
+}
+
+QString placeholders(qsizetype rows, qsizetype width)
+{
+    return QStringList(rows, u'(' + placeholders(width) + u')').join(u',');
 }
 
 QString countingSelect(const QString &select)

@@ -14,6 +14,15 @@ namespace vitrana {
 ///     `name`        (quoteIdentifier("a`b") is `a``b`)
 QString quoteIdentifier(const QString &name);
 
+/// @p count placeholders, for a list of values:
+///
+///     ?,?,?
+QString placeholders(qsizetype count);
+/// @p rows rows of @p width placeholders each, for the values of a multi-row statement:
+///
+///     (?,?),(?,?)
+QString placeholders(qsizetype rows, qsizetype width);
+
 /// A select (with `:name` parameters) that counts the rows of @p select: its select list replaced
 /// when it is a plain select,
 ///

@@ -14,6 +14,15 @@ TEST(SqlBuilders, QuotedNames)
     EXPECT_EQ(quoteIdentifier(u"a`b"_s), u"`a``b`"_s);
 }
 
+TEST(SqlBuilders, Placeholders)
+{
+    EXPECT_EQ(placeholders(0), QString{});
+    EXPECT_EQ(placeholders(1), u"?"_s);
+    EXPECT_EQ(placeholders(3), u"?,?,?"_s);
+    EXPECT_EQ(placeholders(1, 3), u"(?,?,?)"_s);
+    EXPECT_EQ(placeholders(2, 2), u"(?,?),(?,?)"_s);
+}
+
 TEST(SqlBuilders, CountingSelectKeepsTheListsFilters)
 {
     // The select list may hold a subselect with its own "from"; the joins and filters stay.
