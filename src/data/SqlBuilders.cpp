@@ -1,4 +1,4 @@
-// The SQL builders: quoted names, placeholders, the counting select, the selects of a union, each text written from its parts.
+// The SQL builders: quoted names, placeholders, the counting select, a union's selects, the keyset page and more.
 // Talks to no server: it writes statement texts only.
 #include "data/SqlBuilders.h"
 
@@ -11,6 +11,8 @@
 #include <vector>
 
 namespace vitrana {
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -30,18 +32,24 @@ qsizetype topWord(const QByteArray &sql, const std::vector<SqlToken> &tokens, co
     return -1;
 }
 
+/// What a page adds to one select of a list: the rows after @p after, in the key's order.
+QString pageClause(const QString &key, int size, const QString &after)
+{
+    return u"\nand "_s + key + u" > :"_s + after + u"\norder by "_s + key + u"\nlimit "_s + QString::number(size);
+}
+
 } // namespace
 
 QString quoteIdentifier(const QString &name)
 {
     QString text = name;
-    text.replace(u'`', QLatin1String("``"));
+    text.replace(u'`', u"``"_s);
     return u'`' + text + u'`';
 }
 
 QString placeholders(qsizetype count)
 {
-    QString text = QStringLiteral("?,").repeated(count);
+    QString text = u"?,"_s.repeated(count);
     text.chop(1);
     return text;
 }
@@ -55,7 +63,7 @@ QString countingSelect(const QString &select)
 {
     const QByteArray sql = select.toUtf8();
     const std::vector<SqlToken> tokens = sqlTokens(sql);
-    const auto wrapped = [&select] { return QStringLiteral("select count(*) as total from (%1) as lista").arg(select); };
+    const auto wrapped = [&select] { return u"select count(*) as total from (%1) as lista"_s.arg(select); };
     if (tokens.empty() || !isWord(sql, tokens.front(), "select"))
         return wrapped();
     for (const char *word : {"distinct", "group", "having", "limit", "union"})
@@ -64,7 +72,7 @@ QString countingSelect(const QString &select)
     const qsizetype from = topWord(sql, tokens, "from");
     if (from < 0)
         return wrapped();
-    return QStringLiteral("select count(*) as total ") + QString::fromUtf8(sql.mid(tokens[from].begin));
+    return u"select count(*) as total "_s + QString::fromUtf8(sql.mid(tokens[from].begin));
 }
 
 QStringList unionSelects(const QString &select)
@@ -96,6 +104,44 @@ QStringList unionSelects(const QString &select)
     for (const auto &[from, to] : std::as_const(spans))
         selects << QString::fromUtf8(sql.mid(from, to - from)).trimmed();
     return selects;
+}
+
+QString selectByKeys(const QString &columns, const QString &table, const QString &key)
+{
+    return u"select "_s + columns + u" from "_s + table + u" where "_s + key + u" in (%1)"_s;
+}
+
+QString stillWaitingSelect(const QString &table, const QString &key)
+{
+    return selectByKeys(key, table, key) + u" and sincronizado <> 'S'"_s;
+}
+
+std::optional<QString> selectWithFilter(const QString &select, const QString &filter)
+{
+    const QByteArray sql = select.toUtf8();
+    const std::vector<SqlToken> tokens = sqlTokens(sql);
+    for (auto token = tokens.crbegin(); token != tokens.crend(); ++token) {
+        if (token->depth != 0 || !isWord(sql, *token, "where"))
+            continue;
+        QString kept = QString::fromUtf8(sql.left(token->begin));
+        while (!kept.isEmpty() && kept.back().isSpace())
+            kept.chop(1);
+        return kept + u"\nwhere "_s + filter;
+    }
+    return std::nullopt;
+}
+
+QString keysetPage(const QString &list, const QString &key, int size, const QString &after)
+{
+    const QStringList selects = unionSelects(list);
+    if (selects.size() == 1)
+        return list + pageClause(key, size, after);
+    QStringList pages;
+    for (const QString &select : selects)
+        pages << u'(' + select + pageClause(key, size, after) + u')';
+    // The rows name the key by its last part.
+    return pages.join(u"\nunion\n"_s) + u"\norder by "_s + key.section(u'.', -1) + u"\nlimit "_s
+           + QString::number(size);
 }
 
 } // namespace vitrana

@@ -1,4 +1,4 @@
-// The SQL lexer: a statement text split into tokens by MySQL's quote, escape and comment rules, for every reader of SQL text.
+// The SQL lexer: a statement text in tokens by MySQL's quote, escape and comment rules, for every reader of SQL.
 // Talks to no server.
 #include "data/SqlTokens.h"
 

@@ -57,3 +57,42 @@ TEST(SqlBuilders, UnionSelectsSplitsAtTheTopLevelOnly)
     for (const auto &[select, selects] : cases)
         EXPECT_EQ(unionSelects(select), selects) << select.toStdString();
 }
+
+TEST(SqlBuilders, SelectsByKeys)
+{
+    EXPECT_EQ(selectByKeys(u"codigo"_s, u"marca"_s, u"codigo"_s), u"select codigo from marca where codigo in (%1)"_s);
+    EXPECT_EQ(selectByKeys(u"order_id, value"_s, u"oc_order_total"_s, u"order_id"_s),
+              u"select order_id, value from oc_order_total where order_id in (%1)"_s);
+    EXPECT_EQ(stillWaitingSelect(u"oc_order"_s, u"order_id"_s),
+              u"select order_id from oc_order where order_id in (%1) and sincronizado <> 'S'"_s);
+}
+
+TEST(SqlBuilders, SelectWithAnotherFilter)
+{
+    const std::pair<QString, std::optional<QString>> cases[] = {
+        {u"select * from marca\nwhere sincronizado = 'N'"_s, u"select * from marca\nwhere sincronizado = 'S'"_s},
+        // The filter outside parentheses, whatever follows it, and in any case.
+        {u"select a, (select max(b) from u where u.a = t.a) as m from t where (x = 1) order by a"_s,
+         u"select a, (select max(b) from u where u.a = t.a) as m from t\nwhere sincronizado = 'S'"_s},
+        {u"select * from t\n  WHERE x = 'where'"_s, u"select * from t\nwhere sincronizado = 'S'"_s},
+        {u"select * from t"_s, std::nullopt},
+        {u"select * from t join u on (select 1 from v where v.a = 1)"_s, std::nullopt},
+    };
+    for (const auto &[select, filtered] : cases)
+        EXPECT_EQ(selectWithFilter(select, u"sincronizado = 'S'"_s), filtered) << select.toStdString();
+}
+
+TEST(SqlBuilders, KeysetPages)
+{
+    EXPECT_EQ(keysetPage(u"select order_id from oc_order\nwhere sincronizado = 'N'"_s, u"oc_order.order_id"_s, 250,
+                         u"apos"_s),
+              u"select order_id from oc_order\nwhere sincronizado = 'N'\nand oc_order.order_id > :apos\n"
+              "order by oc_order.order_id\nlimit 250"_s);
+    // A union is paged select by select; its own order goes, the page's comes.
+    EXPECT_EQ(keysetPage(u"select codigo from produto\nwhere a = 'N'\nunion\nselect codigo from produto\nwhere b = 'N'\n"
+                         "order by codigo"_s,
+                         u"produto.codigo"_s, 2, u"apos"_s),
+              u"(select codigo from produto\nwhere a = 'N'\nand produto.codigo > :apos\norder by produto.codigo\n"
+              "limit 2)\nunion\n(select codigo from produto\nwhere b = 'N'\nand produto.codigo > :apos\n"
+              "order by produto.codigo\nlimit 2)\norder by codigo\nlimit 2"_s);
+}

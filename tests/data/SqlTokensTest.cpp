@@ -1,4 +1,4 @@
-// The one SQL lexer: MySQL's quotes, escapes and comments, as the parameter scanner and the statement parsers read them.
+// The one SQL lexer: MySQL's quotes, escapes and comments, as the parameter scanner and the parsers read them.
 #include "data/SqlTokens.h"
 
 #include <gtest/gtest.h>
