@@ -6,6 +6,7 @@
 #include "data/DbError.h"
 #include "data/ManyRows.h"
 #include "data/SqlBuilders.h"
+#include "data/ValueReading.h"
 
 #include <algorithm>
 

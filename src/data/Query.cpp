@@ -4,46 +4,9 @@
 
 #include "data/Connection.h"
 #include "data/DbError.h"
-
-#include <cmath>
-#include <limits>
+#include "data/ValueReading.h"
 
 namespace vitrana {
-
-namespace {
-
-qint64 roundHalfEven(double value)
-{
-    // nearbyint follows the current rounding mode, which is round-half-to-even by default.
-    const double rounded = std::nearbyint(value);
-    if (rounded >= static_cast<double>(std::numeric_limits<qint64>::max()))
-        return std::numeric_limits<qint64>::max();
-    if (rounded <= static_cast<double>(std::numeric_limits<qint64>::min()))
-        return std::numeric_limits<qint64>::min();
-    return static_cast<qint64>(rounded);
-}
-
-QString numberText(double value)
-{
-    return QString::number(value, 'g', 15);
-}
-
-
-} // namespace
-
-bool holdsAlready(const Field &field, const Value &assigned, const Value &held)
-{
-    const auto *text = std::get_if<QString>(&held);
-    if (field.kind == Field::Kind::Decimal && text) {
-        bool ok = false;
-        const double value = text->toDouble(&ok);
-        if (const auto *d = std::get_if<double>(&assigned))
-            return ok && value == *d;
-        if (const auto *i = std::get_if<qint64>(&assigned))
-            return ok && value == static_cast<double>(*i);
-    }
-    return sameValue(assigned, held);
-}
 
 Query::Query(Connection &connection, QString name, const QString &sql, QStringList requiredColumns)
     : m_connection{connection}
@@ -207,10 +170,9 @@ int Query::columnIndex(const QString &column) const
     return it.value();
 }
 
-const Value &Query::cell(const QString &column) const
+const Value &Query::cell(int c) const
 {
     static const Value null;
-    const int c = columnIndex(column);
     if (m_state != State::Browse)
         return m_edited[c];
     if (m_result.rows.isEmpty())
@@ -228,72 +190,28 @@ Value Query::valueAt(int row, const QString &column) const
 
 Value Query::value(const QString &column) const
 {
-    return cell(column);
+    return cell(columnIndex(column));
 }
 
 bool Query::isNull(const QString &column) const
 {
-    return std::holds_alternative<std::monostate>(cell(column));
+    return std::holds_alternative<std::monostate>(cell(columnIndex(column)));
 }
 
 qint64 Query::asInteger(const QString &column) const
 {
-    const Value &v = cell(column);
-    if (std::holds_alternative<std::monostate>(v))
-        return 0;
-    if (const auto *i = std::get_if<qint64>(&v))
-        return *i;
-    if (const auto *d = std::get_if<double>(&v))
-        return roundHalfEven(*d);
-    if (const auto *s = std::get_if<QString>(&v)) {
-        if (m_result.fields[columnIndex(column)].kind == Field::Kind::Decimal)
-            return roundHalfEven(s->toDouble());
-        bool ok = false;
-        const qint64 n = s->toLongLong(&ok);
-        if (!ok)
-            throw ConversionError{QStringLiteral("coluna %1 não é um número inteiro: '%2' is not a valid integer value")
-                                      .arg(column, *s)};
-        return n;
-    }
-    throw ConversionError{QStringLiteral("%1: field '%2' cannot be read as an integer").arg(m_name, column)};
+    const int c = columnIndex(column);
+    return integerValue(cell(c), m_result.fields[c].kind, {m_name, column});
 }
 
 QString Query::asString(const QString &column) const
 {
-    const Value &v = cell(column);
-    if (std::holds_alternative<std::monostate>(v))
-        return {};
-    if (const auto *i = std::get_if<qint64>(&v))
-        return QString::number(*i);
-    if (const auto *d = std::get_if<double>(&v))
-        return numberText(*d);
-    if (const auto *s = std::get_if<QString>(&v))
-        return *s;
-    if (const auto *b = std::get_if<QByteArray>(&v))
-        return QString::fromUtf8(*b);
-    if (const auto *date = std::get_if<QDate>(&v))
-        return date->toString(Qt::ISODate);
-    if (const auto *t = std::get_if<QTime>(&v))
-        return t->toString(QStringLiteral("hh:mm:ss"));
-    return std::get<QDateTime>(v).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    return textValue(cell(columnIndex(column)));
 }
 
 double Query::asFloat(const QString &column) const
 {
-    const Value &v = cell(column);
-    if (std::holds_alternative<std::monostate>(v))
-        return 0;
-    if (const auto *i = std::get_if<qint64>(&v))
-        return static_cast<double>(*i);
-    if (const auto *d = std::get_if<double>(&v))
-        return *d;
-    const QString text = asString(column);
-    bool ok = false;
-    const double n = text.toDouble(&ok);
-    if (!ok)
-        throw ConversionError{
-            QStringLiteral("coluna %1 não é um número: '%2' is not a valid floating point value").arg(column, text)};
-    return n;
+    return numberValue(cell(columnIndex(column)), {m_name, column});
 }
 
 QDate Query::asDate(const QString &column) const
@@ -303,24 +221,7 @@ QDate Query::asDate(const QString &column) const
 
 QDateTime Query::asDateTime(const QString &column) const
 {
-    const Value &v = cell(column);
-    if (std::holds_alternative<std::monostate>(v))
-        return naiveDateTime(dayZero());
-    if (const auto *date = std::get_if<QDate>(&v))
-        return naiveDateTime(*date);
-    if (const auto *dt = std::get_if<QDateTime>(&v))
-        return *dt;
-    const QString text = asString(column);
-    QDateTime parsed = QDateTime::fromString(text, Qt::ISODate);
-    if (!parsed.isValid())
-        parsed = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    if (!parsed.isValid()) {
-        const QDate date = QDate::fromString(text, Qt::ISODate);
-        if (!date.isValid())
-            throw ConversionError{QStringLiteral("coluna %1 não é uma data: '%2' is not a valid date").arg(column, text)};
-        return naiveDateTime(date);
-    }
-    return naiveDateTime(parsed.date(), parsed.time());
+    return dateTimeValue(cell(columnIndex(column)), {m_name, column});
 }
 
 } // namespace vitrana

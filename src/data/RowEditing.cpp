@@ -6,6 +6,7 @@
 #include "data/Connection.h"
 #include "data/ManyRows.h"
 #include "data/SqlBuilders.h"
+#include "data/ValueReading.h"
 
 namespace vitrana {
 
