@@ -16,13 +16,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-/// Whether @p token of @p sql is the word @p word, in any case.
-bool isWord(const QByteArray &sql, const SqlToken &token, const char *word)
-{
-    return token.kind == SqlToken::Word
-           && QByteArrayView{sql}.sliced(token.begin, token.end - token.begin).compare(word, Qt::CaseInsensitive) == 0;
-}
-
 /// The first token of @p tokens that is the word @p word outside parentheses; -1 when none is.
 qsizetype topWord(const QByteArray &sql, const std::vector<SqlToken> &tokens, const char *word)
 {

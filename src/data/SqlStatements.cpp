@@ -31,7 +31,7 @@ public:
 
     bool isWord(const char *word) const
     {
-        return !atEnd() && peek().kind == SqlToken::Word && text(peek()).compare(word, Qt::CaseInsensitive) == 0;
+        return !atEnd() && vitrana::isWord(m_sql, peek(), word);
     }
     bool takeWord(const char *word)
     {

@@ -156,4 +156,10 @@ std::vector<SqlToken> sqlTokens(const QByteArray &sql)
     return tokens;
 }
 
+bool isWord(const QByteArray &sql, const SqlToken &token, const char *word)
+{
+    return token.kind == SqlToken::Word
+           && QByteArrayView{sql}.sliced(token.begin, token.end - token.begin).compare(word, Qt::CaseInsensitive) == 0;
+}
+
 } // namespace vitrana

@@ -44,4 +44,7 @@ struct SqlToken
 ///   none), then a letter or `_`, then letters, digits and `_`.
 std::vector<SqlToken> sqlTokens(const QByteArray &sql);
 
+/// Whether @p token of @p sql is the word @p word, in any case ("FROM" is the word "from").
+bool isWord(const QByteArray &sql, const SqlToken &token, const char *word);
+
 } // namespace vitrana

@@ -71,3 +71,15 @@ TEST(SqlTokens, TokensStandWhereTheyAreWritten)
     EXPECT_EQ(tokens[3].kind, SqlToken::NamedParam);
     EXPECT_EQ(tokens[3].end, sql.size());
 }
+
+TEST(SqlTokens, WordsInAnyCase)
+{
+    const QByteArray sql = "SELECT 'from', `from`, fromage from t";
+    const std::vector<SqlToken> tokens = sqlTokens(sql);
+    ASSERT_EQ(tokens.size(), 8U);
+    EXPECT_TRUE(isWord(sql, tokens[0], "select"));
+    EXPECT_FALSE(isWord(sql, tokens[1], "from")) << "a quoted text";
+    EXPECT_FALSE(isWord(sql, tokens[3], "from")) << "a quoted name";
+    EXPECT_FALSE(isWord(sql, tokens[5], "from")) << "a longer word";
+    EXPECT_TRUE(isWord(sql, tokens[6], "from"));
+}
