@@ -5,6 +5,7 @@
 #include "config/Settings.h"
 #include "data/Cad.h"
 #include "data/SentFlag.h"
+#include "data/ValueReading.h"
 #include "sync/run/ActivityLog.h"
 #include "sync/run/Assignments.h"
 #include "sync/run/Clock.h"
@@ -148,7 +149,7 @@ QSet<qint64> productsIn(Cad &cad, QList<qint64> products)
     constexpr qsizetype piece = 4096;
     for (qsizetype from = 0; from < products.size(); from += piece)
         for (const QList<Value> &row : selectForIds(cad.con, productsOfItems, products.mid(from, piece)).rows)
-            if (const auto *codigo = std::get_if<qint64>(&row[0]))
+            if (const std::optional<qint64> codigo = heldInteger(row[0]))
                 known.insert(*codigo);
     return known;
 }
