@@ -4,6 +4,7 @@
 
 #include "data/Cad.h"
 #include "data/ManyRows.h"
+#include "data/ValueReading.h"
 #include "sync/run/RunView.h"
 #include "text/Error.h"
 
@@ -75,7 +76,7 @@ void ActivityLog::logOnce(const QStringList &lines)
             m_cad.con, u"select distinct descricao from log_monitor where monitor = 'VITRANA' and descricao in (%1)"_s,
             params);
         for (const QList<Value> &row : std::as_const(held.rows))
-            if (const auto *text = row.isEmpty() ? nullptr : std::get_if<QString>(&row.at(0)))
+            if (const std::optional<QString> text = heldText(row.value(0)))
                 fresh.removeAll(*text);
     } catch (const std::exception &) {
         // Said again rather than lost.
