@@ -5,7 +5,8 @@
 #include "data/Connection.h"
 #include "data/DbError.h"
 #include "data/ManyRows.h"
-#include "data/SqlShape.h"
+#include "data/SqlBuilders.h"
+#include "data/ValueReading.h"
 
 #include <algorithm>
 

@@ -3,7 +3,9 @@
 #include "data/ChangePlan.h"
 
 #include "data/Connection.h"
-#include "data/SqlShape.h"
+#include "data/SqlBuilders.h"
+#include "data/SqlStatements.h"
+#include "data/ValueReading.h"
 
 namespace vitrana {
 
@@ -194,9 +196,7 @@ ExecResult ChangePlan::planUpdate(Connection &connection, const QByteArray &sql,
         change.table = table;
         change.key = rowKey(rows.fields, own, row);
         for (qsizetype i = 0; i < n; ++i) {
-            const Value &same = row[own + n + i];
-            const auto *equal = std::get_if<qint64>(&same);
-            if (equal && *equal == 1)
+            if (heldInteger(row[own + n + i]) == 1)
                 continue;
             change.columns << ColumnChange{shape->columns[i], column[i] >= 0 ? row[column[i]] : Value{}, row[own + i]};
         }

@@ -7,7 +7,7 @@
 #include "data/ClientLibrary.h"
 #include "data/DbError.h"
 #include "data/Query.h"
-#include "data/SqlShape.h"
+#include "data/SqlStatements.h"
 
 #include <QElapsedTimer>
 

@@ -3,7 +3,7 @@
 #include "data/ManyRows.h"
 
 #include "data/Connection.h"
-#include "data/SqlShape.h"
+#include "data/SqlBuilders.h"
 
 #include <QStringList>
 
@@ -11,18 +11,6 @@
 #include <bit>
 
 namespace vitrana {
-
-QString placeholders(qsizetype count)
-{
-    QString text = QStringLiteral("?,").repeated(count);
-    text.chop(1);
-    return text;
-}
-
-QString placeholders(qsizetype rows, qsizetype width)
-{
-    return QStringList(rows, u'(' + placeholders(width) + u')').join(u',');
-}
 
 qsizetype paddedCount(qsizetype count)
 {

@@ -15,10 +15,6 @@ class Connection;
 // prepared for the life of the link, so a list of any length is sent in pieces or padded to a
 // power of two rows.
 
-/// `?,?,?`: @p count placeholders; `(?,?),(?,?)` for @p rows of @p width each when @p rows is given.
-QString placeholders(qsizetype count);
-QString placeholders(qsizetype rows, qsizetype width);
-
 /// The length a list of @p count entries is padded to: the next power of two (1 for none).
 qsizetype paddedCount(qsizetype count);
 

@@ -1,52 +1,12 @@
-// The named query: a statement with :name parameters on one connection, its buffered rows, edits and posts.
+// The named query: a statement with :name parameters on one connection, run, and its buffered rows walked and read.
 // Talks to the server of its connection: the ERP's (con) or the shop's (con_externo).
 #include "data/Query.h"
 
-#include "data/ChangePlan.h"
 #include "data/Connection.h"
 #include "data/DbError.h"
-#include "data/ManyRows.h"
-#include "data/SqlShape.h"
-
-#include <cmath>
-#include <limits>
+#include "data/ValueReading.h"
 
 namespace vitrana {
-
-namespace {
-
-qint64 roundHalfEven(double value)
-{
-    // nearbyint follows the current rounding mode, which is round-half-to-even by default.
-    const double rounded = std::nearbyint(value);
-    if (rounded >= static_cast<double>(std::numeric_limits<qint64>::max()))
-        return std::numeric_limits<qint64>::max();
-    if (rounded <= static_cast<double>(std::numeric_limits<qint64>::min()))
-        return std::numeric_limits<qint64>::min();
-    return static_cast<qint64>(rounded);
-}
-
-QString numberText(double value)
-{
-    return QString::number(value, 'g', 15);
-}
-
-
-} // namespace
-
-bool holdsAlready(const Field &field, const Value &assigned, const Value &held)
-{
-    const auto *text = std::get_if<QString>(&held);
-    if (field.kind == Field::Kind::Decimal && text) {
-        bool ok = false;
-        const double value = text->toDouble(&ok);
-        if (const auto *d = std::get_if<double>(&assigned))
-            return ok && value == *d;
-        if (const auto *i = std::get_if<qint64>(&assigned))
-            return ok && value == static_cast<double>(*i);
-    }
-    return sameValue(assigned, held);
-}
 
 Query::Query(Connection &connection, QString name, const QString &sql, QStringList requiredColumns)
     : m_connection{connection}
@@ -210,10 +170,9 @@ int Query::columnIndex(const QString &column) const
     return it.value();
 }
 
-const Value &Query::cell(const QString &column) const
+const Value &Query::cell(int c) const
 {
     static const Value null;
-    const int c = columnIndex(column);
     if (m_state != State::Browse)
         return m_edited[c];
     if (m_result.rows.isEmpty())
@@ -231,72 +190,28 @@ Value Query::valueAt(int row, const QString &column) const
 
 Value Query::value(const QString &column) const
 {
-    return cell(column);
+    return cell(columnIndex(column));
 }
 
 bool Query::isNull(const QString &column) const
 {
-    return std::holds_alternative<std::monostate>(cell(column));
+    return std::holds_alternative<std::monostate>(cell(columnIndex(column)));
 }
 
 qint64 Query::asInteger(const QString &column) const
 {
-    const Value &v = cell(column);
-    if (std::holds_alternative<std::monostate>(v))
-        return 0;
-    if (const auto *i = std::get_if<qint64>(&v))
-        return *i;
-    if (const auto *d = std::get_if<double>(&v))
-        return roundHalfEven(*d);
-    if (const auto *s = std::get_if<QString>(&v)) {
-        if (m_result.fields[columnIndex(column)].kind == Field::Kind::Decimal)
-            return roundHalfEven(s->toDouble());
-        bool ok = false;
-        const qint64 n = s->toLongLong(&ok);
-        if (!ok)
-            throw ConversionError{QStringLiteral("coluna %1 não é um número inteiro: '%2' is not a valid integer value")
-                                      .arg(column, *s)};
-        return n;
-    }
-    throw ConversionError{QStringLiteral("%1: field '%2' cannot be read as an integer").arg(m_name, column)};
+    const int c = columnIndex(column);
+    return integerValue(cell(c), m_result.fields[c].kind, {m_name, column});
 }
 
 QString Query::asString(const QString &column) const
 {
-    const Value &v = cell(column);
-    if (std::holds_alternative<std::monostate>(v))
-        return {};
-    if (const auto *i = std::get_if<qint64>(&v))
-        return QString::number(*i);
-    if (const auto *d = std::get_if<double>(&v))
-        return numberText(*d);
-    if (const auto *s = std::get_if<QString>(&v))
-        return *s;
-    if (const auto *b = std::get_if<QByteArray>(&v))
-        return QString::fromUtf8(*b);
-    if (const auto *date = std::get_if<QDate>(&v))
-        return date->toString(Qt::ISODate);
-    if (const auto *t = std::get_if<QTime>(&v))
-        return t->toString(QStringLiteral("hh:mm:ss"));
-    return std::get<QDateTime>(v).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    return textValue(cell(columnIndex(column)));
 }
 
 double Query::asFloat(const QString &column) const
 {
-    const Value &v = cell(column);
-    if (std::holds_alternative<std::monostate>(v))
-        return 0;
-    if (const auto *i = std::get_if<qint64>(&v))
-        return static_cast<double>(*i);
-    if (const auto *d = std::get_if<double>(&v))
-        return *d;
-    const QString text = asString(column);
-    bool ok = false;
-    const double n = text.toDouble(&ok);
-    if (!ok)
-        throw ConversionError{
-            QStringLiteral("coluna %1 não é um número: '%2' is not a valid floating point value").arg(column, text)};
-    return n;
+    return numberValue(cell(columnIndex(column)), {m_name, column});
 }
 
 QDate Query::asDate(const QString &column) const
@@ -306,191 +221,7 @@ QDate Query::asDate(const QString &column) const
 
 QDateTime Query::asDateTime(const QString &column) const
 {
-    const Value &v = cell(column);
-    if (std::holds_alternative<std::monostate>(v))
-        return naiveDateTime(dayZero());
-    if (const auto *date = std::get_if<QDate>(&v))
-        return naiveDateTime(*date);
-    if (const auto *dt = std::get_if<QDateTime>(&v))
-        return *dt;
-    const QString text = asString(column);
-    QDateTime parsed = QDateTime::fromString(text, Qt::ISODate);
-    if (!parsed.isValid())
-        parsed = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    if (!parsed.isValid()) {
-        const QDate date = QDate::fromString(text, Qt::ISODate);
-        if (!date.isValid())
-            throw ConversionError{QStringLiteral("coluna %1 não é uma data: '%2' is not a valid date").arg(column, text)};
-        return naiveDateTime(date);
-    }
-    return naiveDateTime(parsed.date(), parsed.time());
-}
-
-void Query::edit()
-{
-    requireOpen();
-    if (m_result.rows.isEmpty()) {
-        append();
-        return;
-    }
-    if (m_state != State::Browse)
-        return;
-    m_state = State::Edit;
-    m_original = m_result.rows[m_row];
-    m_edited = m_original;
-    m_assigned = QList<bool>(m_original.size(), false);
-}
-
-void Query::append()
-{
-    requireOpen();
-    const qsizetype n = m_result.fields.size();
-    m_state = State::Insert;
-    m_original = QList<Value>(n);
-    m_edited = m_original;
-    m_assigned = QList<bool>(n, false);
-}
-
-void Query::setValue(const QString &column, const Value &value)
-{
-    const int c = columnIndex(column);
-    if (m_state == State::Browse)
-        fail(QStringLiteral("Dataset not in edit or insert mode"));
-    const Field &field = m_result.fields[c];
-    Value stored = value;
-    if (const auto *text = std::get_if<QString>(&value); text && field.kind == Field::Kind::Text)
-        stored = cutToWidth(*text, field.width);
-    m_edited[c] = std::move(stored);
-    m_assigned[c] = true;
-}
-
-QString Query::tableName() const
-{
-    for (const Field &field : m_result.fields) {
-        if (!field.orgTable.isEmpty()) {
-            const QString table = quoteIdentifier(field.orgTable);
-            return field.database.isEmpty() ? table : quoteIdentifier(field.database) + u'.' + table;
-        }
-    }
-    fail(QStringLiteral("The result has no table to write to"));
-}
-
-QString Query::ownTable() const
-{
-    for (const Field &f : m_result.fields)
-        if (!f.orgTable.isEmpty())
-            return f.orgTable;
-    return {};
-}
-
-bool Query::isOwnColumn(int column, const QString &table) const
-{
-    const Field &f = m_result.fields[column];
-    return !f.orgName.isEmpty() && f.orgTable == table;
-}
-
-void Query::post()
-{
-    if (m_state == State::Browse)
-        return;
-    const RowChange change = m_state == State::Insert ? postInsert() : postUpdate();
-    m_connection.posted(change);
-    dropEditBuffer();
-}
-
-QList<Assignment> Query::rowKey(const QList<Value> &row, const QString &table) const
-{
-    QList<Assignment> key;
-    for (int c = 0; c < m_result.fields.size(); ++c)
-        if (m_result.fields[c].primaryKey && isOwnColumn(c, table))
-            key << Assignment{m_result.fields[c].orgName, row[c]};
-    if (key.isEmpty()) {
-        // No key in the result: the lookup values of the query found the row.
-        for (const QString &name : m_parsed.names)
-            key << Assignment{name, m_params.value(name)};
-    }
-    return key;
-}
-
-RowChange Query::postInsert()
-{
-    const QString table = tableName();
-    const QString own = ownTable();
-    RowChange change;
-    change.kind = RowChange::Kind::Insert;
-    change.table = own;
-    QStringList names;
-    QList<Value> values;
-    for (int c = 0; c < m_result.fields.size(); ++c) {
-        if (m_assigned[c] && isOwnColumn(c, own)) {
-            names << quoteIdentifier(m_result.fields[c].orgName);
-            values << m_edited[c];
-            change.columns << ColumnChange{m_result.fields[c].orgName, Value{}, m_edited[c]};
-        }
-    }
-    qint64 insertId = 0;
-    if (ChangePlan *plan = m_connection.dryRunPlan()) {
-        for (int c = 0; c < m_result.fields.size() && !insertId; ++c)
-            if (m_result.fields[c].autoIncrement && !m_assigned[c] && isOwnColumn(c, own))
-                insertId = plan->nextId(m_connection, own, m_result.fields[c].orgName);
-    } else {
-        const QString sql =
-            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, names.join(u','), placeholders(names.size()));
-        insertId = m_connection.run(sql.toUtf8(), values).insertId;
-    }
-    m_lastInsertId = insertId;
-    for (int c = 0; c < m_result.fields.size(); ++c) {
-        const Field &f = m_result.fields[c];
-        if (f.autoIncrement && !m_assigned[c] && isOwnColumn(c, own) && insertId)
-            m_edited[c] = insertId;
-    }
-    m_result.rows << m_edited;
-    m_row = static_cast<int>(m_result.rows.size()) - 1;
-    m_eof = false;
-    change.key = rowKey(m_edited, own);
-    return change;
-}
-
-RowChange Query::postUpdate()
-{
-    const QString table = tableName();
-    const QString own = ownTable();
-    RowChange change;
-    change.kind = RowChange::Kind::Update;
-    change.table = own;
-    change.key = rowKey(m_original, own);
-    QList<Assignment> sets;
-    for (int c = 0; c < m_result.fields.size(); ++c) {
-        if (m_assigned[c] && isOwnColumn(c, own) && !holdsAlready(m_result.fields[c], m_edited[c], m_original[c])) {
-            sets << Assignment{m_result.fields[c].orgName, m_edited[c]};
-            change.columns << ColumnChange{m_result.fields[c].orgName, m_original[c], m_edited[c]};
-        }
-    }
-    if (!sets.isEmpty() && !m_connection.dryRunPlan()) {
-        QList<ReadColumn> read;
-        for (int c = 0; c < m_result.fields.size(); ++c)
-            if (isOwnColumn(c, own))
-                read << ReadColumn{.name = m_result.fields[c].orgName,
-                                   .value = m_original[c],
-                                   .primaryKey = m_result.fields[c].primaryKey};
-        const BoundStatement statement = updateOfReadRow(table, sets, read);
-        m_connection.run(statement.sql.toUtf8(), statement.params);
-    }
-    m_result.rows[m_row] = m_edited;
-    return change;
-}
-
-void Query::cancel()
-{
-    dropEditBuffer();
-}
-
-void Query::dropEditBuffer()
-{
-    m_state = State::Browse;
-    m_original.clear();
-    m_edited.clear();
-    m_assigned.clear();
+    return dateTimeValue(cell(columnIndex(column)), {m_name, column});
 }
 
 } // namespace vitrana

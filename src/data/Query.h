@@ -15,8 +15,8 @@ class Connection;
 
 /// A named statement on one connection, with `:name` parameters and editable buffered rows.
 ///
-/// Value rules when reading the current row: NULL reads as 0, the empty text, 0.0 or day zero
-/// (30 Dec 1899); a number read as an integer is rounded half to even. A parameter keeps its value
+/// Value rules when reading the current row (those of ValueReading.h): NULL reads as 0, the empty
+/// text, 0.0 or day zero (30 Dec 1899); a number read as an integer is rounded half to even. A parameter keeps its value
 /// until set again, also across a change of text when the new text names it too; a parameter never
 /// set is sent as NULL. Errors are DbError (database) or ConversionError (a read that cannot convert).
 class Query
@@ -111,7 +111,8 @@ private:
     /// Whether @p column is a column of @p table itself (not computed, not joined).
     bool isOwnColumn(int column, const QString &table) const;
     int columnIndex(const QString &column) const;
-    const Value &cell(const QString &column) const;
+    /// The value of column @p c in the current row (the edited one while editing).
+    const Value &cell(int c) const;
     QList<Value> boundParams() const;
     void requireOpen() const;
     QString tableName() const;

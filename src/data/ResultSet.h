@@ -23,10 +23,6 @@ struct Field
     bool binary{false}; ///< bytes without a character set
 };
 
-/// Whether @p assigned is what a column of @p field holds already (@p held, as read). A decimal
-/// reads as its text, so a number assigned to it compares by value.
-bool holdsAlready(const Field &field, const Value &assigned, const Value &held);
-
 /// The rows a statement returned, all of them, read before the caller looks at the first.
 struct ResultSet
 {

@@ -5,6 +5,7 @@
 #include "data/Connection.h"
 #include "data/ManyRows.h"
 #include "data/Query.h"
+#include "data/SqlBuilders.h"
 
 namespace vitrana {
 

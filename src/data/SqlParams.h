@@ -14,8 +14,9 @@ struct ParsedSql
     QStringList names;        ///< distinct parameter names, first occurrence order (lower case)
 };
 
-/// Finds `:name` parameters outside quoted texts ('...', "...", `...`) and comments, so that a
-/// colon inside a literal, `@x:=` or `::` is left alone.
+/// Finds the `:name` parameters as sqlTokens() reads the text: outside quoted texts ('...', "...",
+/// `...`) and comments, by MySQL's rules, so that a colon inside a literal, `@x:=` or `::` is left
+/// alone. Everything else goes as written.
 ParsedSql parseSql(const QString &sql);
 
 } // namespace vitrana

@@ -2,6 +2,7 @@
 // Talks to no server: it shows what LogBook read from the ERP server (con).
 #include "gui/LogModel.h"
 
+#include "data/ValueReading.h"
 #include "sync/LogBook.h"
 
 namespace vitrana {
@@ -41,9 +42,8 @@ void LogModel::takeRows() noexcept
     try {
         for (int r = 0; r < list.rowCount(); ++r) {
             Row row;
-            const Value codigo = list.valueAt(r, QStringLiteral("codigo"));
-            if (const auto *number = std::get_if<qint64>(&codigo))
-                row.codigo = *number;
+            if (const std::optional<qint64> codigo = heldInteger(list.valueAt(r, QStringLiteral("codigo"))))
+                row.codigo = *codigo;
             for (int c = 0; c < 4; ++c)
                 row.cells[c] = shown(list.valueAt(r, QString::fromLatin1(columnNames[c])));
             m_rows << row;

@@ -24,6 +24,12 @@ TEST(SqlParams, FindsNamesOutsideLiteralsAndComments)
         {"select 'it''s :a', 'back\\':b' from t", "select 'it''s :a', 'back\\':b' from t", {}},
         {"select 1 -- :a\n, :b /* :c */ # :d\n", "select 1 -- :a\n, ? /* :c */ # :d\n", {u"b"_s}},
         {"set @x:=1, @y = 2::int", "set @x:=1, @y = 2::int", {}},
+        // "--" opens a comment before white space or a control character (MySQL's rule), not
+        // before a letter, nor before a space of Unicode's that MySQL does not take for one.
+        {"select :a --\r:b\n, :c", "select ? --\r:b\n, ?", {u"a"_s, u"c"_s}},
+        {"select 1 --\x01:b\n, :c", "select 1 --\x01:b\n, ?", {u"c"_s}},
+        {"select 1 --:b", "select 1 --?", {u"b"_s}},
+        {"select 1 --\u00a0:b", "select 1 --\u00a0?", {u"b"_s}},
         {"select '10:30' as t, :x1_y", "select '10:30' as t, ?", {u"x1_y"_s}},
         {"update oc_order set order_status_id = :situacao  where order_id = :id",
          "update oc_order set order_status_id = ?  where order_id = ?", {u"situacao"_s, u"id"_s}},

@@ -5,6 +5,7 @@
 #include "data/Connection.h"
 #include "data/ManyRows.h"
 #include "data/ResultSet.h"
+#include "data/ValueReading.h"
 
 #include <algorithm>
 
@@ -17,12 +18,6 @@ namespace {
 const QString selectPaths = u"select category_id, path_id, level from oc_category_path where category_id in (%1)"_s;
 const QString deletePaths = u"delete from oc_category_path where (category_id, path_id) in "_s;
 const QString insertPaths = u"insert into oc_category_path (category_id, path_id, level) values "_s;
-
-qint64 integerOf(const Value &value)
-{
-    const qint64 *number = std::get_if<qint64>(&value);
-    return number ? *number : 0;
-}
 
 /// The rows of one path id, in a fixed order.
 QList<PathRow> rowsOf(const QList<PathRow> &rows, qint64 pathId)
@@ -52,7 +47,7 @@ void ChunkPaths::read(const QList<qint64> &ids)
         m_read[id];
     const ResultSet result = selectForIds(m_shop, selectPaths, ids);
     for (const QList<Value> &row : std::as_const(result.rows))
-        m_read[integerOf(row[0])] << PathRow{.pathId = integerOf(row[1]), .level = integerOf(row[2])};
+        m_read[integerOrZero(row[0])] << PathRow{.pathId = integerOrZero(row[1]), .level = integerOrZero(row[2])};
     m_rows = m_read;
 }
 

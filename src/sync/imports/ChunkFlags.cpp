@@ -5,6 +5,8 @@
 #include "data/Cad.h"
 #include "data/ManyRows.h"
 #include "data/SentFlag.h"
+#include "data/SqlBuilders.h"
+#include "data/ValueReading.h"
 #include "sync/run/RunContext.h"
 
 #include <QSet>
@@ -14,13 +16,6 @@
 using namespace Qt::StringLiterals;
 
 namespace vitrana {
-
-namespace {
-
-// The rows of a chunk the flag update left "N"; %1 the table, %2 its key, %3 the keys' list.
-const QString stillWaiting = u"select %2 from %1 where %2 in (%3) and sincronizado <> 'S'"_s;
-
-} // namespace
 
 ChunkFlags::ChunkFlags(RunContext &run, const SentFlag &flag, QString kind, bool rowByRow)
     : m_run{run}
@@ -60,11 +55,10 @@ QList<qint64> ChunkFlags::flush()
     // Some row changed after the list was read (or its answer said so); only the watched ones
     // are named.
     const QString &key = m_flag.keys().constFirst();
-    const ResultSet waiting =
-        selectForIds(m_run.cad.con_externo, stillWaiting.arg(m_flag.table(), key, u"%1"_s), watched);
+    const ResultSet waiting = selectForIds(m_run.cad.con_externo, stillWaitingSelect(m_flag.table(), key), watched);
     QSet<qint64> left;
     for (const QList<Value> &row : waiting.rows)
-        if (const auto *id = row.isEmpty() ? nullptr : std::get_if<qint64>(&row[0]))
+        if (const std::optional<qint64> id = heldInteger(row.value(0)))
             left.insert(*id);
     QList<qint64> out;
     for (const qint64 id : watched)
@@ -78,8 +72,7 @@ QList<qint64> ChunkFlags::flushOneByOne(const QList<QList<Value>> &rows, const Q
     const QString &key = m_flag.keys().constFirst();
     QList<qint64> left;
     for (const QList<Value> &row : rows) {
-        const auto *id = std::get_if<qint64>(&row[0]);
-        const qint64 rowKey = id ? *id : 0;
+        const qint64 rowKey = integerOrZero(row[0]);
         m_run.isolateRow(m_kind, QString::number(rowKey), [&] {
             const QList<Assignment> keys{Assignment{key, row[0]}};
             if (m_flag.mark(m_run.cad.qauxext, keys, row[1]) || !watched.contains(rowKey))

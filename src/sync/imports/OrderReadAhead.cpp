@@ -5,6 +5,7 @@
 #include "config/Settings.h"
 #include "data/Cad.h"
 #include "data/ManyRows.h"
+#include "data/ValueReading.h"
 #include "sync/run/RunContext.h"
 
 #include <algorithm>
@@ -32,7 +33,7 @@ QSet<qint64> productsIn(Cad &cad, QList<qint64> products)
     constexpr qsizetype piece = 4096;
     for (qsizetype from = 0; from < products.size(); from += piece)
         for (const QList<Value> &row : selectForIds(cad.con, productsOfItems, products.mid(from, piece)).rows)
-            if (const auto *codigo = std::get_if<qint64>(&row[0]))
+            if (const std::optional<qint64> codigo = heldInteger(row[0]))
                 known.insert(*codigo);
     return known;
 }

@@ -4,6 +4,7 @@
 
 #include "data/ManyRows.h"
 #include "data/Query.h"
+#include "data/ValueReading.h"
 #include "sync/imports/CustomerIdentity.h"
 #include "text/Error.h"
 
@@ -22,23 +23,10 @@ const QString heldAnywhere = u"select id_integracao, codigo, data, hora, status,
 /// The totals the rule compares.
 const QString totalsOfOrders = u"select order_id, value from oc_order_total where code = 'total' and order_id in (%1)"_s;
 
-QDate dateOf(const Value &value)
-{
-    if (const auto *date = std::get_if<QDate>(&value))
-        return *date;
-    if (const auto *moment = std::get_if<QDateTime>(&value))
-        return moment->date();
-    return {};
-}
-
 /// A time column, or an ERP's text column holding "hh:mm:ss"; cut to the second.
 QTime timeOf(const Value &value)
 {
-    QTime time;
-    if (const auto *t = std::get_if<QTime>(&value))
-        time = *t;
-    else if (const auto *text = std::get_if<QString>(&value))
-        time = QTime::fromString(text->trimmed(), Qt::ISODate);
+    const QTime time = heldTime(value);
     return time.isValid() ? QTime{time.hour(), time.minute(), time.second()} : QTime{};
 }
 
@@ -78,7 +66,7 @@ qint64 cents(double amount)
 
 QDateTime erpOrderMoment(const Value &data, const Value &hora)
 {
-    const QDate day = dateOf(data);
+    const QDate day = heldDate(data);
     const QTime time = timeOf(hora);
     if (!day.isValid() || !time.isValid())
         return {};
@@ -147,7 +135,7 @@ ShopOrderFacts shopOrderFacts(const Query &orders)
 HeldOrder heldOrderOf(const Query &list)
 {
     return {.codigo = list.asInteger(u"codigo"_s),
-            .data = dateOf(list.value(u"data"_s)),
+            .data = heldDate(list.value(u"data"_s)),
             .hora = timeOf(list.value(u"hora"_s)),
             .status = list.asString(u"status"_s),
             .empresa = list.asInteger(u"empresa"_s),

@@ -4,6 +4,7 @@
 
 #include "data/Connection.h"
 #include "data/Query.h"
+#include "data/ValueReading.h"
 
 #include <algorithm>
 
@@ -20,12 +21,6 @@ qsizetype fieldIndex(const QList<Field> &fields, const QString &name)
         if (fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
             return i;
     return -1;
-}
-
-/// An integer column's value; 0 for NULL.
-qint64 integerOf(const Value &value)
-{
-    return std::holds_alternative<qint64>(value) ? std::get<qint64>(value) : 0;
 }
 
 } // namespace
@@ -50,7 +45,7 @@ void ReadAhead::fetch(const QList<qint64> &ids)
     if (keyColumn < 0)
         throw DbError{u"Field '%1' not found"_s.arg(m_key)};
     for (QList<Value> &row : result.rows) {
-        const qint64 id = integerOf(row[keyColumn]);
+        const qint64 id = integerOrZero(row[keyColumn]);
         m_rows[id] << std::move(row);
     }
     m_fields = std::move(result.fields);
@@ -75,17 +70,15 @@ QList<qint64> ReadAhead::integers(const QString &column) const
         return out;
     for (const QList<QList<Value>> &rows : m_rows)
         for (const QList<Value> &row : rows)
-            out << integerOf(row[index]);
+            out << integerOrZero(row[index]);
     return out;
 }
 
 QList<qint64> idsFrom(const Query &list, const QString &column, int from, int count)
 {
     QList<qint64> ids;
-    for (int row = from; row < std::min(from + count, list.rowCount()); ++row) {
-        const Value v = list.valueAt(row, column);
-        ids << (std::holds_alternative<qint64>(v) ? std::get<qint64>(v) : 0);
-    }
+    for (int row = from; row < std::min(from + count, list.rowCount()); ++row)
+        ids << integerOrZero(list.valueAt(row, column));
     return ids;
 }
 

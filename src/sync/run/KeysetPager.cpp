@@ -3,8 +3,9 @@
 #include "sync/run/KeysetPager.h"
 
 #include "data/Query.h"
+#include "data/SqlBuilders.h"
 #include "data/SqlParams.h"
-#include "data/SqlShape.h"
+#include "data/ValueReading.h"
 
 #include <algorithm>
 #include <limits>
@@ -15,24 +16,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-/// What a page adds to the list's text; %1 is the key as the text qualifies it, %2 the page size.
-const QString pageClause = u"\nand %1 > :apos\norder by %1\nlimit %2"_s;
 const QString afterKey = u"apos"_s;
-/// What closes the page of a union; %1 is the key as the rows name it, %2 the page size.
-const QString unionPageClause = u"\norder by %1\nlimit %2"_s;
-
-/// The text of a page of @p list. A union is paged select by select, each a page ahead of its
-/// key, so that an index can serve each; the union's first rows are then the page.
-QString pageText(const QString &list, const QString &key, const QString &keyField, int size)
-{
-    const QStringList selects = unionSelects(list);
-    if (selects.size() == 1)
-        return list + pageClause.arg(key).arg(size);
-    QStringList pages;
-    for (const QString &select : selects)
-        pages << u'(' + select + pageClause.arg(key).arg(size) + u')';
-    return pages.join(u"\nunion\n"_s) + unionPageClause.arg(keyField).arg(size);
-}
 
 } // namespace
 
@@ -43,7 +27,7 @@ KeysetPager::KeysetPager(Query &page, const QString &key, int size)
     , m_size{std::max(1, size)}
 {
     // The list's parameters keep their values across the change of text.
-    m_page.setSql(pageText(m_text, key, m_keyField, m_size));
+    m_page.setSql(keysetPage(m_text, key, m_size, afterKey));
 }
 
 KeysetPager::~KeysetPager()
@@ -80,10 +64,8 @@ int KeysetPager::count() const
 QList<qint64> KeysetPager::keys() const
 {
     QList<qint64> keys;
-    for (int row = 0; row < m_page.rowCount(); ++row) {
-        const Value key = m_page.valueAt(row, m_keyField);
-        keys << (std::holds_alternative<qint64>(key) ? std::get<qint64>(key) : 0);
-    }
+    for (int row = 0; row < m_page.rowCount(); ++row)
+        keys << integerOrZero(m_page.valueAt(row, m_keyField));
     return keys;
 }
 

@@ -4,6 +4,7 @@
 
 #include "data/Cad.h"
 #include "data/ManyRows.h"
+#include "data/ValueReading.h"
 #include "data/Query.h"
 #include "sync/run/ActivityLog.h"
 #include "sync/run/RunMemory.h"
@@ -103,7 +104,7 @@ void SaidOnce::sayLines(SaidTopic topic, const QStringList &lines)
             params << Value{line};
         const ResultSet held = selectForValues(m_cad.con, ActivityLog::ownRowsAmong, params);
         for (const QList<Value> &row : std::as_const(held.rows))
-            if (const auto *text = row.isEmpty() ? nullptr : std::get_if<QString>(&row.at(0)))
+            if (const std::optional<QString> text = heldText(row.value(0)))
                 fresh.removeAll(*text);
     } catch (const std::exception &) {
         // Said again rather than lost.

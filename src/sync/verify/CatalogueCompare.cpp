@@ -6,6 +6,7 @@
 #include "data/ManyRows.h"
 #include "data/Query.h"
 #include "data/ResultSet.h"
+#include "data/ValueReading.h"
 #include "sync/catalogue/CatalogueChunk.h"
 #include "sync/run/RunContext.h"
 #include "text/Error.h"
@@ -30,7 +31,7 @@ qint64 otherSubgroupInShop(const CatalogueRowCheck &check)
             continue;
         for (const ColumnChange &column : change.columns)
             if (column.column.compare(u"subgrupo"_s, Qt::CaseInsensitive) == 0)
-                if (const auto *held = std::get_if<qint64>(&column.before); held && *held != check.codigo)
+                if (const std::optional<qint64> held = heldInteger(column.before); held && *held != check.codigo)
                     return *held;
     }
     return 0;
@@ -79,8 +80,8 @@ void dropSharedIdLosers(RunContext &run, QList<CatalogueRowCheck> &checks)
     QHash<qint64, qint64> combinedOf;
     const ResultSet sent = selectForIds(run.cad.con, sentSubgroups, others);
     for (const QList<Value> &row : sent.rows) {
-        const auto *codigo = std::get_if<qint64>(&row[0]);
-        const auto *grupo = std::get_if<qint64>(&row[1]);
+        const std::optional<qint64> codigo = heldInteger(row[0]);
+        const std::optional<qint64> grupo = heldInteger(row[1]);
         if (codigo)
             combinedOf[*codigo] = (grupo ? QString::number(*grupo) : QString{}).append(QString::number(*codigo)).toLongLong();
     }

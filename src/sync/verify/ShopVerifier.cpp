@@ -7,7 +7,8 @@
 #include "data/Connection.h"
 #include "data/Query.h"
 #include "data/SentFlag.h"
-#include "data/SqlShape.h"
+#include "data/SqlBuilders.h"
+#include "data/ValueReading.h"
 #include "sync/run/ActivityLog.h"
 #include "sync/catalogue/CatalogueChunk.h"
 #include "sync/verify/CatalogueCompare.h"
@@ -133,19 +134,12 @@ std::optional<OrphanSource> orphanSource(RowKind kind, bool openCart)
     return std::nullopt;
 }
 
-qint64 integerOf(const Value &value)
-{
-    if (const auto *i = std::get_if<qint64>(&value))
-        return *i;
-    return 0;
-}
-
 /// The integers of the first column of @p result.
 QSet<qint64> firstColumn(const ResultSet &result)
 {
     QSet<qint64> values;
     for (const QList<Value> &row : result.rows)
-        values.insert(integerOf(row.value(0)));
+        values.insert(integerOrZero(row.value(0)));
     return values;
 }
 
@@ -184,8 +178,7 @@ void markForNextRun(Connection &connection, const QString &table, const QString 
     constexpr qsizetype piece = 500;
     for (qsizetype at = 0; at < ids.size(); at += piece) {
         const QList<qint64> part = ids.mid(at, piece);
-        QString marks = u"?,"_s.repeated(part.size());
-        marks.chop(1);
+        const QString marks = placeholders(part.size());
         QList<Value> params;
         for (const qint64 id : part)
             params << Value{id};
@@ -281,11 +274,10 @@ void ShopVerifier::compareCatalogue(RunContext &run, VerifyReport &report)
         VerifyReport::Kind result{.name = kind.key, .inStep = 0, .differ = 0, .rows = {}};
         const Query &list = m_cad.*kind.list;
         // A list that is a union selects the same columns in each select; the first serves.
-        const QString select = unionSelects(list.sql()).constFirst();
-        const qsizetype where = select.lastIndexOf(u"\nwhere"_s);
-        if (where < 0)
+        const std::optional<QString> select = selectWithFilter(unionSelects(list.sql()).constFirst(), check->sent);
+        if (!select)
             throw Error{u"%1: a lista não tem filtro"_s.arg(list.name())};
-        Query page{m_cad.con, list.name(), select.left(where) + u"\nwhere "_s + check->sent};
+        Query page{m_cad.con, list.name(), *select};
         if (kind.kind == RowKind::Products)
             page.setParamInt(u"tabela"_s, m_settings.tabela);
         KeysetPager pages{page, check->key, rows};
@@ -421,7 +413,7 @@ void ShopVerifier::findOrphans(VerifyReport &report)
                 codes << linked.last().second;
             }
             const QSet<qint64> present = firstColumn(selectForIds(
-                m_cad.con, u"select codigo from %1 where codigo in (%2)"_s.arg(kind.flag->table(), u"%1"_s), codes));
+                m_cad.con, selectByKeys(u"codigo"_s, kind.flag->table(), u"codigo"_s), codes));
             for (const auto &[id, codigo] : std::as_const(linked))
                 if (!present.contains(codigo))
                     report.orphans << VerifyReport::Orphan{

@@ -4,6 +4,7 @@
 
 #include "config/Settings.h"
 #include "data/Cad.h"
+#include "data/ValueReading.h"
 #include "sync/servers/ErpEngines.h"
 #include "sync/servers/ExpectedIndexes.h"
 #include "sync/run/ActivityLog.h"
@@ -43,9 +44,8 @@ std::optional<SyncStatus::LastRun> lastRun(Cad &cad)
     if (q.isEmpty())
         return std::nullopt;
     SyncStatus::LastRun run;
-    const Value hora = q.value(u"hora"_s);
-    const QTime *time = std::get_if<QTime>(&hora);
-    run.time = naiveDateTime(q.asDate(u"data"_s), time ? *time : QTime{0, 0});
+    const QTime time = heldTime(q.value(u"hora"_s));
+    run.time = naiveDateTime(q.asDate(u"data"_s), time.isValid() ? time : QTime{0, 0});
     run.message = q.asString(u"descricao"_s);
     run.ok = RunSummary::outcomeOf(run.message).value_or(false);
     return run;

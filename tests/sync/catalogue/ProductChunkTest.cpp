@@ -9,7 +9,7 @@
 
 #include "data/Cad.h"
 #include "data/Connection.h"
-#include "data/SqlShape.h"
+#include "data/SqlBuilders.h"
 #include "sync/catalogue/CataloguePhases.h"
 #include "sync/run/RunContext.h"
 

@@ -4,7 +4,7 @@
 #include "SyncFixture.h"
 
 #include "data/Cad.h"
-#include "data/SqlShape.h"
+#include "data/SqlBuilders.h"
 #include "sync/catalogue/PagedListChunks.h"
 #include "sync/run/KeysetPager.h"
 

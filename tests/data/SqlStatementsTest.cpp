@@ -1,5 +1,5 @@
 // Reading the shape of the statements the program writes, for the dry run and the pending counts.
-#include "data/SqlShape.h"
+#include "data/SqlStatements.h"
 
 #include "QtPrinters.h"
 
@@ -20,11 +20,16 @@ QString pieces(const QList<SqlPiece> &list)
 
 } // namespace
 
-TEST(SqlShape, StatementKinds)
+TEST(SqlStatements, StatementKinds)
 {
     const std::pair<const char *, StatementKind> cases[] = {
         {"select * from marca", StatementKind::Read},
         {"  -- comment\n SELECT 1", StatementKind::Read},
+        // "--" and any white space or control character open a comment, as MySQL reads it: a
+        // carriage return of a Windows line end too.
+        {"--\r\nupdate t set a = 1", StatementKind::Update},
+        {"--\x01 select\ndelete from t", StatementKind::Delete},
+        {"--select 1", StatementKind::Other},
         {"(select 1) union (select 2)", StatementKind::Read},
         {"show tables", StatementKind::Read},
         {"insert into log_monitor(data)values(current_date)", StatementKind::Insert},
@@ -38,7 +43,7 @@ TEST(SqlShape, StatementKinds)
         EXPECT_EQ(statementKind(sql), kind) << sql;
 }
 
-TEST(SqlShape, UpdatesTheProgramWrites)
+TEST(SqlStatements, UpdatesTheProgramWrites)
 {
     // Literals holding commas, "where" and parentheses, a function call with a comma, the
     // statement Query::post writes, and a trailing semicolon.
@@ -65,7 +70,7 @@ TEST(SqlShape, UpdatesTheProgramWrites)
     EXPECT_FALSE(parseUpdate("update t join u on t.id = u.id set t.x = 1"));
 }
 
-TEST(SqlShape, InsertsAndDeletesTheProgramWrites)
+TEST(SqlStatements, InsertsAndDeletesTheProgramWrites)
 {
     const auto log = parseInsert("insert into log_monitor(data, hora, monitor, descricao)values(current_date, "
                                  "current_time, \"VITRANA\", ?)");
@@ -97,39 +102,4 @@ TEST(SqlShape, InsertsAndDeletesTheProgramWrites)
     EXPECT_EQ(writtenTable("insert ignore into `x`.`BAIRRO`(a) values (1)"), u"BAIRRO"_s);
     EXPECT_EQ(writtenTable("update oc_order set a = 1"), u"oc_order"_s);
     EXPECT_EQ(writtenTable("truncate table log_monitor"), u"log_monitor"_s);
-}
-
-TEST(SqlShape, CountingSelectKeepsTheListsFilters)
-{
-    // The select list may hold a subselect with its own "from"; the joins and filters stay.
-    EXPECT_EQ(countingSelect(u"select produto.*, i.valor as preco,\n(select sum(q) from est_items e where "
-                             "e.produto = produto.codigo) as estoque\nfrom produto\nleft outer join items_tabela i "
-                             "on i.produto = produto.codigo and i.tabela = :tabela\nwhere (produto.sincronizado = 'N')"_s),
-              u"select count(*) as total from produto\nleft outer join items_tabela i on i.produto = produto.codigo "
-              "and i.tabela = :tabela\nwhere (produto.sincronizado = 'N')"_s);
-    // Where counting the select list away would change the count, the select is counted whole.
-    EXPECT_EQ(countingSelect(u"select grupo, count(*) from subgrupo group by grupo"_s),
-              u"select count(*) as total from (select grupo, count(*) from subgrupo group by grupo) as lista"_s);
-    EXPECT_EQ(countingSelect(u"select distinct grupo from subgrupo"_s),
-              u"select count(*) as total from (select distinct grupo from subgrupo) as lista"_s);
-}
-
-TEST(SqlShape, UnionSelectsSplitsAtTheTopLevelOnly)
-{
-    const std::pair<QString, QStringList> cases[] = {
-        {u"select a from t where f = 'N'"_s, {u"select a from t where f = 'N'"_s}},
-        // A plain select keeps its own order and limit.
-        {u"select a from t where f = 'N' order by a limit 3"_s, {u"select a from t where f = 'N' order by a limit 3"_s}},
-        {u"select a from t where f = 'N'\nunion\nselect a from u where g = 'N'\norder by a"_s,
-         {u"select a from t where f = 'N'"_s, u"select a from u where g = 'N'"_s}},
-        {u"select 1 UNION ALL select 2 union distinct select 3 limit 5"_s,
-         {u"select 1"_s, u"select 2"_s, u"select 3"_s}},
-        // A union inside a subselect, a quoted text or a comment is no union of the statement.
-        {u"select a from t where a in (select b from u union select c from v) and x = 'union' -- union\n"_s,
-         {u"select a from t where a in (select b from u union select c from v) and x = 'union' -- union\n"_s}},
-        {u"select (select 1 order by 1) as n, a from t where b = 'ó' union select 2, a from u where b = :b"_s,
-         {u"select (select 1 order by 1) as n, a from t where b = 'ó'"_s, u"select 2, a from u where b = :b"_s}},
-    };
-    for (const auto &[select, selects] : cases)
-        EXPECT_EQ(unionSelects(select), selects) << select.toStdString();
 }

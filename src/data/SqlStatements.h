@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
-#include <QStringList>
 
 #include <optional>
 
@@ -59,19 +58,7 @@ std::optional<DeleteShape> parseDelete(const QByteArray &sql);
 /// The table a statement writes, as far as its first words tell (empty when they do not).
 QString writtenTable(const QByteArray &sql);
 
-/// A name as a statement writes it: in backquotes, a backquote in it doubled.
-QString quoteIdentifier(const QString &name);
-
 /// A table name as written, without quotes and database: "`db`.`t`" is "t".
 QString plainName(const QByteArray &name);
-
-/// A select (with `:name` parameters) that counts the rows of @p select: its select list replaced
-/// by "count(*) as total" when it is a plain select, else the select wrapped as a derived table.
-QString countingSelect(const QString &select);
-
-/// The selects of a union at its top level, each as written up to its end: "a union b order by c"
-/// gives "a" and "b", the order (or limit) of the whole union left out. A plain select (a union
-/// in parentheses included) is its only one, whole.
-QStringList unionSelects(const QString &select);
 
 } // namespace vitrana
