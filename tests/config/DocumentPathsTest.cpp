@@ -1,5 +1,5 @@
-// Every file or folder of the repository that the README and the two guides name in backticks exists: a
-// file moved or renamed must take its documents along.
+// Every repository path that the README and the two guides name in backticks exists.
+// A file moved or renamed takes its documents along.
 #include "QtPrinters.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-// The key references of the operator's guide and of the manual page against the one table of keys: a
-// key added, renamed or given another default there must show in both.
+// The key references of the operator's guide and of the manual page follow the one table of keys.
+// A key added, renamed or given another default there must show in both.
 #include "QtPrinters.h"
 
 #include "config/SettingKey.h"
