@@ -18,7 +18,7 @@ vitrana_demo_load() {
     root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
     vitrana_demo_sql -e "CREATE DATABASE $vitrana_demo_erp CHARACTER SET latin1; CREATE DATABASE $vitrana_demo_shop CHARACTER SET utf8;"
     vitrana_demo_sql "$vitrana_demo_erp" <"$root/db/erp.sql"
-    # The indexes the README asks an operator to add, as a new set-up has them.
+    # The indexes the operator's guide asks for, as a new set-up has them.
     vitrana_demo_sql "$vitrana_demo_erp" <"$root/db/erp-indexes.sql"
     vitrana_demo_sql "$vitrana_demo_erp" <"$root/db/demo/erp-demo.sql"
     vitrana_demo_sql "$vitrana_demo_shop" <"$root/db/shop.sql"

@@ -45,7 +45,7 @@ struct SettingKey
     QStringView fallback; ///< the value a missing key reads as
     int readRank;
     int writeRank;
-    /// One line for the key references of the manual page and the README.
+    /// One line for the key reference of the manual page (the operator's guide gives it in Portuguese).
     QStringView description;
     /// What an empty value stands for, where that is not the empty text (TEMPO_CONEXAO: 10).
     QStringView emptyMeans;
@@ -55,7 +55,7 @@ struct SettingKey
 /// Every key of the settings file, once.
 std::span<const SettingKey> settingKeys();
 
-/// The default that the manual page and the README give: what a missing key comes to.
+/// The default that the manual page and the operator's guide give: what a missing key comes to.
 QString documentedDefault(const SettingKey &key);
 
 /// The keys in the order of reading, or of writing.

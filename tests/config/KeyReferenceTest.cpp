@@ -1,5 +1,5 @@
-// The key references of the README and of the manual page against the one table of keys: a key
-// added, renamed or given another default there must show in both.
+// The key references of the operator's guide and of the manual page follow the one table of keys.
+// A key added, renamed or given another default there must show in both.
 #include "QtPrinters.h"
 
 #include "config/SettingKey.h"
@@ -52,12 +52,13 @@ void expectInStep(const QMap<QString, QString> &documented, const char *where)
         EXPECT_TRUE(table.contains(name)) << where << " names " << name.toStdString() << ", which is no key";
 }
 
-TEST(KeyReference, TheReadmeTableFollowsTheKeyTable)
+TEST(KeyReference, TheOperatorsGuideTableFollowsTheKeyTable)
 {
     // | `KEY` | default | tab | meaning |
     const QRegularExpression row{uR"(^\| `([A-Z_]+)` \|([^|]*)\|)"_s, QRegularExpression::MultilineOption};
-    expectInStep(documentedKeys(QStringLiteral(VITRANA_README), u"## Settings reference"_s, u"\n## "_s, row),
-                 "README.md");
+    expectInStep(documentedKeys(QStringLiteral(VITRANA_OPERATORS_GUIDE), u"## Referência das chaves"_s, u"\n## "_s,
+                                row),
+                 "guia-do-operador.md");
 }
 
 TEST(KeyReference, TheManualPageFollowsTheKeyTable)
