@@ -8,6 +8,8 @@
 
 #include <cstdio>
 
+using namespace Qt::StringLiterals;
+
 int main(int argc, char *argv[])
 {
     QStringList arguments;
@@ -26,7 +28,7 @@ int main(int argc, char *argv[])
         return vitrana::runDesktop(argc, argv, line);
     default: {
         QCoreApplication app{argc, argv};
-        QCoreApplication::setApplicationName(QStringLiteral("vitrana"));
+        QCoreApplication::setApplicationName(u"vitrana"_s);
         return vitrana::runHeadless(line);
     }
     }

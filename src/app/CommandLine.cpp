@@ -6,6 +6,8 @@
 
 namespace vitrana {
 
+using namespace Qt::StringLiterals;
+
 CommandLine CommandLine::parse(const QStringList &arguments)
 {
     CommandLine line;
@@ -37,7 +39,7 @@ CommandLine CommandLine::parse(const QStringList &arguments)
                 bool ok = false;
                 const qint64 order = arguments[i + 1].toLongLong(&ok);
                 if (!ok || order <= 0)
-                    return fail(QStringLiteral("--disparar aceita um número de pedido da loja: %1").arg(arguments[i + 1]));
+                    return fail(u"--disparar aceita um número de pedido da loja: %1"_s.arg(arguments[i + 1]));
                 line.order = order;
                 ++i;
             }
@@ -49,10 +51,10 @@ CommandLine CommandLine::parse(const QStringList &arguments)
             continue;
         } else if (arg == u"--since") {
             if (i + 1 >= arguments.size())
-                return fail(QStringLiteral("--since precisa de uma data (AAAA-MM-DD)"));
+                return fail(u"--since precisa de uma data (AAAA-MM-DD)"_s);
             line.since = QDate::fromString(arguments[++i], Qt::ISODate);
             if (!line.since.isValid())
-                return fail(QStringLiteral("--since precisa de uma data (AAAA-MM-DD): %1").arg(arguments[i]));
+                return fail(u"--since precisa de uma data (AAAA-MM-DD): %1"_s.arg(arguments[i]));
             continue;
         } else if (arg == u"--verbose" || arg == u"-v") {
             line.verbose = true;
@@ -62,34 +64,34 @@ CommandLine CommandLine::parse(const QStringList &arguments)
             continue;
         } else if (arg == u"--config") {
             if (i + 1 >= arguments.size())
-                return fail(QStringLiteral("--config precisa do caminho de um arquivo"));
+                return fail(u"--config precisa do caminho de um arquivo"_s);
             line.configPath = arguments[++i];
             continue;
         } else if (arg.startsWith(QLatin1String("--config="))) {
             line.configPath = arg.mid(9);
             if (line.configPath.isEmpty())
-                return fail(QStringLiteral("--config precisa do caminho de um arquivo"));
+                return fail(u"--config precisa do caminho de um arquivo"_s);
             continue;
         } else {
-            return fail(QStringLiteral("opção desconhecida: %1").arg(arg));
+            return fail(u"opção desconhecida: %1"_s.arg(arg));
         }
         if (action == Action::Help) {
             line.action = Action::Help;
             return line;
         }
         if (actionGiven && line.action != action)
-            return fail(QStringLiteral("use só uma de --sync, --watch, --dry-run, --status, --history, --verify e --disparar"));
+            return fail(u"use só uma de --sync, --watch, --dry-run, --status, --history, --verify e --disparar"_s);
         line.action = action;
         actionGiven = true;
     }
     if (line.json && line.action != Action::Status && line.action != Action::History && line.action != Action::Verify)
-        return fail(QStringLiteral("--json só vale com --status, --history ou --verify"));
+        return fail(u"--json só vale com --status, --history ou --verify"_s);
     if (line.since.isValid() && line.action != Action::History)
-        return fail(QStringLiteral("--since só vale com --history"));
+        return fail(u"--since só vale com --history"_s);
     if (line.verbose && line.action != Action::DryRun && line.action != Action::Verify)
-        return fail(QStringLiteral("--verbose só vale com --dry-run ou --verify"));
+        return fail(u"--verbose só vale com --dry-run ou --verify"_s);
     if (line.repair && line.action != Action::Verify)
-        return fail(QStringLiteral("--repair só vale com --verify"));
+        return fail(u"--repair só vale com --verify"_s);
     if (line.configPath.isEmpty())
         line.configPath = ConfigFile::defaultPath();
     return line;
@@ -97,8 +99,7 @@ CommandLine CommandLine::parse(const QStringList &arguments)
 
 QString CommandLine::usage()
 {
-    return QStringLiteral(
-        "Uso: vitrana [--sync | --watch | --dry-run [--verbose] | --status [--json]\n"
+    return u"Uso: vitrana [--sync | --watch | --dry-run [--verbose] | --status [--json]\n"
         "             | --history [--since AAAA-MM-DD] [--json] | --verify [--json] [--verbose] [--repair]\n"
         "             | --disparar [PEDIDO]] [--config ARQUIVO]\n"
         "\n"
@@ -139,7 +140,7 @@ QString CommandLine::usage()
         "  --config ARQUIVO  o arquivo de configurações (padrão: MONITOR.INI ao lado do programa)\n"
         "  -h, --help      mostra este texto\n"
         "\n"
-        "Chaves de configuração, códigos de saída, arquivos, serviço e exemplos: man vitrana\n");
+        "Chaves de configuração, códigos de saída, arquivos, serviço e exemplos: man vitrana\n"_s;
 }
 
 } // namespace vitrana

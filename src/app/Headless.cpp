@@ -34,6 +34,8 @@
 
 namespace vitrana {
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 std::atomic<bool> stopRequested{false};
@@ -69,18 +71,18 @@ int runSync(Core &core, TerminalView &view)
 {
     const std::optional<NothingToRun> idle = core.nothingToRun();
     if (idle == NothingToRun::MonitoringOff) {
-        view.printLine(QStringLiteral("O monitoramento está desligado (MONITORAECOMERCE): nada a sincronizar."));
+        view.printLine(u"O monitoramento está desligado (MONITORAECOMERCE): nada a sincronizar."_s);
         return exitOk;
     }
     if (idle == NothingToRun::NoMode) {
-        view.printLine(QStringLiteral("Nenhum modo escolhido (OPENCART ou WORDPRESS): nada a sincronizar."));
+        view.printLine(u"Nenhum modo escolhido (OPENCART ou WORDPRESS): nada a sincronizar."_s);
         return exitOk;
     }
     Synchronizer &sync = core.synchronizer;
     try {
         sync.requestRun();
     } catch (const StopRequested &) {
-        view.printLine(QStringLiteral("Interrompido."));
+        view.printLine(u"Interrompido."_s);
         return exitStopped;
     }
     if (sync.lastRunSkipped())
@@ -90,7 +92,7 @@ int runSync(Core &core, TerminalView &view)
 
 int runDryRun(Core &core, TerminalView &view, const ChangePlan &plan, bool verbose)
 {
-    view.printLine(QStringLiteral("Simulação (--dry-run): nada é gravado em nenhum dos dois bancos de dados."));
+    view.printLine(u"Simulação (--dry-run): nada é gravado em nenhum dos dois bancos de dados."_s);
     const int status = runSync(core, view);
     for (const QString &line : planReport(plan, core.cad, verbose ? -1 : planRowsShown))
         view.printLine(line);
@@ -101,8 +103,8 @@ int runDryRun(Core &core, TerminalView &view, const ChangePlan &plan, bool verbo
 QString passwordSource(const ServerSettings &server)
 {
     if (!server.passwordCredential.isEmpty())
-        return QStringLiteral("credential");
-    return server.password.isEmpty() ? QStringLiteral("none") : QStringLiteral("file");
+        return u"credential"_s;
+    return server.password.isEmpty() ? u"none"_s : u"file"_s;
 }
 
 // The settings file's key of a login's password (SENHA, SENHA_I).
@@ -121,9 +123,9 @@ QString passwordSourceText(const Settings &settings, ServerSettings Settings::*l
     const ServerSettings &server = settings.*login;
     const QString key = passwordKey(login);
     if (!server.passwordCredential.isEmpty())
-        return QStringLiteral("da credencial %1").arg(server.passwordCredential);
-    return server.password.isEmpty() ? QStringLiteral("vazia (%1)").arg(key)
-                                     : QStringLiteral("do arquivo de configurações (%1)").arg(key);
+        return u"da credencial %1"_s.arg(server.passwordCredential);
+    return server.password.isEmpty() ? u"vazia (%1)"_s.arg(key)
+                                     : u"do arquivo de configurações (%1)"_s.arg(key);
 }
 
 /// --status: reads the settings itself, so that nothing of the start-up (no connection set-up,
@@ -141,16 +143,16 @@ int runStatus(Core &core, TerminalView &view, const CommandLine &line)
     const Settings &settings = core.settings;
     if (line.json) {
         QJsonObject root = QJsonDocument::fromJson(statusJson(status, history)).object();
-        root.insert(QStringLiteral("passwords"),
-                    QJsonObject{{QStringLiteral("erp"), passwordSource(settings.erp)},
-                                {QStringLiteral("shop"), passwordSource(settings.shop)}});
+        root.insert(u"passwords"_s,
+                    QJsonObject{{u"erp"_s, passwordSource(settings.erp)},
+                                {u"shop"_s, passwordSource(settings.shop)}});
         const QByteArray json = QJsonDocument{root}.toJson(QJsonDocument::Indented);
         std::fwrite(json.constData(), 1, static_cast<size_t>(json.size()), stdout);
         std::fflush(stdout);
     } else {
         for (const QString &text : statusText(status, history))
             view.printLine(text);
-        view.printLine(QStringLiteral("Senhas: ERP %1; loja %2")
+        view.printLine(u"Senhas: ERP %1; loja %2"_s
                            .arg(passwordSourceText(settings, &Settings::erp),
                                 passwordSourceText(settings, &Settings::shop)));
     }
@@ -235,12 +237,12 @@ int runDisparar(TerminalView &view, const Settings &settings, qint64 order)
         std::fprintf(stderr, "vitrana: %s\n", qUtf8Printable(terminalText(e.message())));
         return exitRunFailed;
     }
-    view.printLine(QStringLiteral("Situação do pedido: %1").arg(cad_e.FDMematualizapedido().value(QStringLiteral("status"))));
+    view.printLine(u"Situação do pedido: %1"_s.arg(cad_e.FDMematualizapedido().value(u"status"_s)));
     return exitOk;
 }
 
 // The next timed run's time of day, for the operator.
-QString nextRunAt(const QTimer &syncTimer, const QString &format = QStringLiteral("HH:mm:ss"))
+QString nextRunAt(const QTimer &syncTimer, const QString &format = u"HH:mm:ss"_s)
 {
     const int wait{syncTimer.isActive() ? syncTimer.remainingTime() : syncTimer.interval()};
     return QTime::currentTime().addMSecs(wait).toString(format);
@@ -251,26 +253,26 @@ QString nextRunAt(const QTimer &syncTimer, const QString &format = QStringLitera
 QString serviceStatus(const Core &core, const QTimer &syncTimer, int interval)
 {
     const Synchronizer &sync = core.synchronizer;
-    const QString now = QTime::currentTime().toString(QStringLiteral("HH:mm"));
+    const QString now = QTime::currentTime().toString(u"HH:mm"_s);
     QString line;
     if (!core.settings.monitoring || core.settings.shopMode == ShopMode::None) {
-        line = QStringLiteral("monitoramento desligado ou nenhum modo escolhido: nada a sincronizar");
+        line = u"monitoramento desligado ou nenhum modo escolhido: nada a sincronizar"_s;
     } else if (sync.lastRunSkipped()) {
-        line = QStringLiteral("sincronização das %1 não feita: outra já em andamento").arg(now);
+        line = u"sincronização das %1 não feita: outra já em andamento"_s.arg(now);
     } else {
         const RunSummary &summary = sync.lastSummary();
-        QString outcome = QStringLiteral("ok");
+        QString outcome = u"ok"_s;
         if (summary.stoppedAt)
-            outcome = QStringLiteral("erro em %1").arg(stepName(*summary.stoppedAt));
+            outcome = u"erro em %1"_s.arg(stepName(*summary.stoppedAt));
         else if (!summary.ok())
-            outcome = QStringLiteral("com erro");
-        const QString at = summary.finished.isValid() ? summary.finished.toLocalTime().toString(QStringLiteral("HH:mm")) : now;
-        line = QStringLiteral("última sincronização %1: %2, %3 pedidos").arg(at, outcome).arg(summary.ordersImported);
+            outcome = u"com erro"_s;
+        const QString at = summary.finished.isValid() ? summary.finished.toLocalTime().toString(u"HH:mm"_s) : now;
+        line = u"última sincronização %1: %2, %3 pedidos"_s.arg(at, outcome).arg(summary.ordersImported);
     }
     if (interval > 0)
-        line += QStringLiteral("; próxima às %1").arg(nextRunAt(syncTimer, QStringLiteral("HH:mm")));
+        line += u"; próxima às %1"_s.arg(nextRunAt(syncTimer, u"HH:mm"_s));
     if (interval > 0 && core.slowingDown())
-        line += QStringLiteral(" (tentativas espaçadas: conexão recusada)");
+        line += u" (tentativas espaçadas: conexão recusada)"_s;
     return line;
 }
 
@@ -301,13 +303,13 @@ int runWatch(Core &core, Clock &clock, TerminalView &view, int interval)
         notifier.status(serviceStatus(core, syncTimer, interval));
         const bool verified = daily.runIfDue();
         if (verified)
-            view.printLine(QStringLiteral("Conferência diária gravada no log de atividades."));
+            view.printLine(u"Conferência diária gravada no log de atividades."_s);
         if (interval > 0)
-            view.printLine(QStringLiteral("Próxima sincronização às %1.").arg(nextRunAt(syncTimer)));
+            view.printLine(u"Próxima sincronização às %1."_s.arg(nextRunAt(syncTimer)));
     };
     if (interval <= 0)
-        view.printLine(QStringLiteral("O intervalo de sincronização (TEMPOECOMERCE) é 0: o timer não dispara; "
-                                      "só a sincronização inicial."));
+        view.printLine(u"O intervalo de sincronização (TEMPOECOMERCE) é 0: o timer não dispara; "
+                                      "só a sincronização inicial."_s);
     QObject::connect(&syncTimer, &QTimer::timeout, &syncTimer, runOnce);
     QSocketNotifier wake{wakePipe[0], QSocketNotifier::Read};
     QObject::connect(&wake, &QSocketNotifier::activated, &wake, [&] {
@@ -320,7 +322,7 @@ int runWatch(Core &core, Clock &clock, TerminalView &view, int interval)
     if (interval > 0) {
         // Ticking from now on; a run that holds the timer restarts it at its end.
         syncTimer.start(interval);
-        view.printLine(QStringLiteral("Observando: uma sincronização agora e depois a cada %1 ms.").arg(interval));
+        view.printLine(u"Observando: uma sincronização agora e depois a cada %1 ms."_s.arg(interval));
     }
     // The settings are checked and read: ready, before the first run.
     notifier.ready(ServiceNotifier::ownWatchdog(core.settings));
@@ -332,7 +334,7 @@ int runWatch(Core &core, Clock &clock, TerminalView &view, int interval)
     view.setYieldHook({});
     for (Connection *link : {&core.cad.con, &core.cad.con_externo})
         link->setProgressHook({});
-    view.printLine(QStringLiteral("Interrompido."));
+    view.printLine(u"Interrompido."_s);
     return exitOk;
 }
 
@@ -342,9 +344,9 @@ bool settingsUsable(TerminalView &view, const QString &path)
 {
     const SettingsCheck check{ConfigFile::check(path)};
     for (const QString &warning : check.warnings)
-        view.printError(QStringLiteral("vitrana: aviso: ") + warning);
+        view.printError(u"vitrana: aviso: "_s + warning);
     for (const QString &problem : check.problems)
-        view.printError(QStringLiteral("vitrana: ") + problem);
+        view.printError(u"vitrana: "_s + problem);
     return check.problems.isEmpty();
 }
 
@@ -375,7 +377,7 @@ int runHeadless(const CommandLine &line)
 
     const StartupOutcome start = core.start(line.configPath);
     if (!start.ok) {
-        view.printError(QStringLiteral("vitrana: %1: %2").arg(line.configPath, start.error));
+        view.printError(u"vitrana: %1: %2"_s.arg(line.configPath, start.error));
         return exitUsage;
     }
 

@@ -10,12 +10,14 @@
 
 namespace vitrana {
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 /// The database a recorded write goes to, by its connection's name: "ERP" or "loja".
 QString databaseName(const QString &connection, const Cad &cad)
 {
-    return connection == cad.con.name() ? QStringLiteral("ERP") : QStringLiteral("loja");
+    return connection == cad.con.name() ? u"ERP"_s : u"loja"_s;
 }
 
 QString plural(qsizetype n, const char *one, const char *many)
@@ -37,27 +39,27 @@ QStringList rowLines(const ChangePlan::Entry &entry, const Cad &cad)
     const RowChange &c = entry.change;
     QStringList keyTexts;
     for (const Assignment &key : c.key)
-        keyTexts << key.name + QStringLiteral(" = ") + valueText(key.value);
+        keyTexts << key.name + u" = "_s + valueText(key.value);
     const QString where = databaseName(entry.connection, cad) + u' ' + c.table
-                          + (keyTexts.isEmpty() ? QString{} : QStringLiteral(" [%1]").arg(keyTexts.join(QLatin1String(", "))));
+                          + (keyTexts.isEmpty() ? QString{} : u" [%1]"_s.arg(keyTexts.join(QLatin1String(", "))));
     QStringList lines;
     switch (c.kind) {
     case RowChange::Kind::Insert:
-        lines << where + QStringLiteral(": inclusão");
+        lines << where + u": inclusão"_s;
         break;
     case RowChange::Kind::Update:
-        lines << where + QStringLiteral(": alteração");
+        lines << where + u": alteração"_s;
         break;
     case RowChange::Kind::Delete:
-        lines << where + QStringLiteral(": exclusão");
+        lines << where + u": exclusão"_s;
         break;
     case RowChange::Kind::Statement:
-        lines << databaseName(entry.connection, cad) + QStringLiteral(" instrução: ") + c.statement;
+        lines << databaseName(entry.connection, cad) + u" instrução: "_s + c.statement;
         break;
     }
     for (const ColumnChange &column : c.columns) {
-        const QString before = c.kind == RowChange::Kind::Insert ? QStringLiteral("—") : valueText(column.before);
-        lines << QStringLiteral("    %1: %2 → %3").arg(column.column, before, valueText(column.after));
+        const QString before = c.kind == RowChange::Kind::Insert ? u"—"_s : valueText(column.before);
+        lines << u"    %1: %2 → %3"_s.arg(column.column, before, valueText(column.after));
     }
     return lines;
 }
@@ -92,36 +94,36 @@ QStringList planReport(const ChangePlan &plan, const Cad &cad, int firstRows)
 
     QStringList lines;
     if (tables.isEmpty()) {
-        lines << QStringLiteral("Simulação: nenhuma alteração a gravar.");
+        lines << u"Simulação: nenhuma alteração a gravar."_s;
         return lines;
     }
-    lines << QStringLiteral("Simulação: alterações que a sincronização gravaria, por tabela:");
+    lines << u"Simulação: alterações que a sincronização gravaria, por tabela:"_s;
     for (const TableCounts &t : std::as_const(tables)) {
-        QString line = QStringLiteral("  %1: %2, %3")
+        QString line = u"  %1: %2, %3"_s
                            .arg(t.name, plural(t.inserts, "inclusão", "inclusões"),
                                 plural(t.updates, "alteração", "alterações"));
         if (t.deletes)
-            line += QStringLiteral(", ") + plural(t.deletes, "exclusão", "exclusões");
+            line += u", "_s + plural(t.deletes, "exclusão", "exclusões");
         if (t.statements)
-            line += QStringLiteral(", ") + plural(t.statements, "outra instrução", "outras instruções");
+            line += u", "_s + plural(t.statements, "outra instrução", "outras instruções");
         lines << line;
     }
     const qsizetype total = plan.entries().size();
     const qsizetype shownRows = firstRows < 0 ? total : std::min<qsizetype>(firstRows, total);
     if (shownRows == total)
-        lines << QStringLiteral("Linhas (%1):").arg(total);
+        lines << u"Linhas (%1):"_s.arg(total);
     else
-        lines << QStringLiteral("Primeiras %1 de %2 linhas (todas com --verbose):").arg(shownRows).arg(total);
+        lines << u"Primeiras %1 de %2 linhas (todas com --verbose):"_s.arg(shownRows).arg(total);
     for (qsizetype i = 0; i < shownRows; ++i)
         for (const QString &line : rowLines(plan.entries()[i], cad))
-            lines << QStringLiteral("  ") + line;
+            lines << u"  "_s + line;
     const bool erpInserts = std::any_of(plan.entries().cbegin(), plan.entries().cend(), [&](const auto &e) {
         return e.change.kind == RowChange::Kind::Insert && e.connection == cad.con.name();
     });
     if (erpInserts)
-        lines << QStringLiteral("Observação: as leituras da simulação não veem as linhas que ela mesma incluiria; um "
+        lines << u"Observação: as leituras da simulação não veem as linhas que ela mesma incluiria; um "
                                 "código que o ERP daria a uma linha nova (bairro, cidade, pedido) aparece nas linhas "
-                                "seguintes como 0, e uma mesma inclusão pode aparecer mais de uma vez.");
+                                "seguintes como 0, e uma mesma inclusão pode aparecer mais de uma vez."_s;
     return lines;
 }
 

@@ -4,6 +4,8 @@
 
 namespace vitrana {
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr qsizetype longestText = 80;
@@ -13,7 +15,7 @@ constexpr qsizetype longestText = 80;
 QString valueText(const Value &value)
 {
     if (std::holds_alternative<std::monostate>(value))
-        return QStringLiteral("NULL");
+        return u"NULL"_s;
     if (const auto *i = std::get_if<qint64>(&value))
         return QString::number(*i);
     if (const auto *d = std::get_if<double>(&value))
@@ -22,16 +24,16 @@ QString valueText(const Value &value)
         QString text = *s;
         text.replace(u'\n', QLatin1String("\\n")).replace(u'\r', QLatin1String("\\r"));
         if (text.size() > longestText)
-            text = text.left(longestText) + QStringLiteral("…");
+            text = text.left(longestText) + u"…"_s;
         return u'"' + text + u'"';
     }
     if (const auto *b = std::get_if<QByteArray>(&value))
-        return QStringLiteral("(%1 bytes)").arg(b->size());
+        return u"(%1 bytes)"_s.arg(b->size());
     if (const auto *date = std::get_if<QDate>(&value))
         return date->toString(Qt::ISODate);
     if (const auto *t = std::get_if<QTime>(&value))
-        return t->toString(QStringLiteral("HH:mm:ss"));
-    return std::get<QDateTime>(value).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        return t->toString(u"HH:mm:ss"_s);
+    return std::get<QDateTime>(value).toString(u"yyyy-MM-dd HH:mm:ss"_s);
 }
 
 QString utcText(const QDateTime &time)

@@ -14,12 +14,14 @@
 
 namespace vitrana {
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 /// A pending count, "?" when unknown.
 QString countText(const std::optional<int> &n)
 {
-    return n ? QString::number(*n) : QStringLiteral("?");
+    return n ? QString::number(*n) : u"?"_s;
 }
 
 /// What waits of the kinds @p among picks, in the listings' order: "marcas 2, unidades ?".
@@ -41,16 +43,16 @@ QJsonObject jsonLink(const SyncStatus::Link &link)
 {
     const LinkEncryption &encryption = link.encryption;
     const std::optional<TlsMode> mode = link.tlsMode;
-    return QJsonObject{{QStringLiteral("reachable"), link.reachable},
-                       {QStringLiteral("error"), link.reachable ? QJsonValue{} : QJsonValue{link.error}},
-                       {QStringLiteral("encrypted"), encryption.encrypted},
-                       {QStringLiteral("tls_version"),
+    return QJsonObject{{u"reachable"_s, link.reachable},
+                       {u"error"_s, link.reachable ? QJsonValue{} : QJsonValue{link.error}},
+                       {u"encrypted"_s, encryption.encrypted},
+                       {u"tls_version"_s,
                         encryption.encrypted ? QJsonValue{encryption.tlsVersion} : QJsonValue{}},
-                       {QStringLiteral("tls_mode"), mode ? QJsonValue{tlsModeName(*mode)} : QJsonValue{}},
+                       {u"tls_mode"_s, mode ? QJsonValue{tlsModeName(*mode)} : QJsonValue{}},
                        // Only a checked certificate proves who answers; encryption alone does not.
-                       {QStringLiteral("server_identity_proved"),
+                       {u"server_identity_proved"_s,
                         encryption.encrypted && mode == TlsMode::Verified},
-                       {QStringLiteral("login_methods"),
+                       {u"login_methods"_s,
                         mode ? QJsonValue{QJsonArray::fromStringList(loginMethods(*mode))} : QJsonValue{}}};
 }
 
@@ -61,48 +63,48 @@ QStringList statusText(const SyncStatus &s, const HistoryStatus &history)
     QStringList lines;
     const auto link = [](const QString &name, const SyncStatus::Link &l) {
         if (!l.reachable)
-            return name + QStringLiteral(": sem conexão (") + l.error + u')';
+            return name + u": sem conexão ("_s + l.error + u')';
         const LinkEncryption &e = l.encryption;
-        return name + QStringLiteral(": conectado, ")
-               + (e.encrypted ? QStringLiteral("criptografada (%1)").arg(e.tlsVersion)
-                              : QStringLiteral("sem criptografia"));
+        return name + u": conectado, "_s
+               + (e.encrypted ? u"criptografada (%1)"_s.arg(e.tlsVersion)
+                              : u"sem criptografia"_s);
     };
-    lines << QStringLiteral("Conexões: ") + link(QStringLiteral("ERP"), s.erp) + QStringLiteral("; ")
-                 + link(QStringLiteral("loja"), s.shop);
+    lines << u"Conexões: "_s + link(u"ERP"_s, s.erp) + u"; "_s
+                 + link(u"loja"_s, s.shop);
     if (s.erp.tlsMode)
-        lines << QStringLiteral("TLS do ERP (SSL_I): ") + tlsModeText(*s.erp.tlsMode);
+        lines << u"TLS do ERP (SSL_I): "_s + tlsModeText(*s.erp.tlsMode);
     if (s.shop.tlsMode)
-        lines << QStringLiteral("TLS da loja (SSL): ") + tlsModeText(*s.shop.tlsMode);
-    lines << QStringLiteral("Pendente no ERP (a enviar à loja): ")
+        lines << u"TLS da loja (SSL): "_s + tlsModeText(*s.shop.tlsMode);
+    lines << u"Pendente no ERP (a enviar à loja): "_s
                  + pendingText(s, [](const RowKindEntry &kind) { return kind.catalogue; });
-    lines << QStringLiteral("Pendente na loja (a receber no ERP): ")
+    lines << u"Pendente na loja (a receber no ERP): "_s
                  + pendingText(s, [](const RowKindEntry &kind) { return kind.source == RowSource::Shop; });
-    lines << QStringLiteral("Situações de pedidos a enviar à loja: %1")
+    lines << u"Situações de pedidos a enviar à loja: %1"_s
                  .arg(countText(s.pendingOf(RowKind::StatusPushes)));
     if (s.lastRun) {
-        lines << QStringLiteral("Última sincronização: %1, %2")
-                     .arg(s.lastRun->time.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")),
-                          s.lastRun->ok ? QStringLiteral("sem erros") : QStringLiteral("com erros"));
-        lines << QStringLiteral("  ") + s.lastRun->message;
+        lines << u"Última sincronização: %1, %2"_s
+                     .arg(s.lastRun->time.toString(u"dd/MM/yyyy HH:mm:ss"_s),
+                          s.lastRun->ok ? u"sem erros"_s : u"com erros"_s);
+        lines << u"  "_s + s.lastRun->message;
     } else if (s.erp.reachable) {
-        lines << QStringLiteral("Última sincronização: nenhuma no log de atividades");
+        lines << u"Última sincronização: nenhuma no log de atividades"_s;
     }
     if (history.lastSuccess.isValid())
-        lines << QStringLiteral("Última sincronização concluída: %1")
-                     .arg(history.lastSuccess.toLocalTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")));
+        lines << u"Última sincronização concluída: %1"_s
+                     .arg(history.lastSuccess.toLocalTime().toString(u"dd/MM/yyyy HH:mm:ss"_s));
     if (history.failuresInARow > 0)
-        lines << QStringLiteral("Falhas seguidas: %1").arg(history.failuresInARow);
+        lines << u"Falhas seguidas: %1"_s.arg(history.failuresInARow);
     if (history.firing)
-        lines << QStringLiteral("Alerta: ativo");
+        lines << u"Alerta: ativo"_s;
     if (history.alertsQueued > 0 || !history.alertDeliveryError.isEmpty())
-        lines << QStringLiteral("Entrega de alertas: %1 na fila%2")
+        lines << u"Entrega de alertas: %1 na fila%2"_s
                      .arg(history.alertsQueued)
                      .arg(history.alertDeliveryError.isEmpty() ? QString{}
-                                                               : QStringLiteral("; último erro: ") + history.alertDeliveryError);
+                                                               : u"; último erro: "_s + history.alertDeliveryError);
     for (const FailedRow &row : history.failedRows)
-        lines << QStringLiteral("Linha com falha: ") + row.text();
+        lines << u"Linha com falha: "_s + row.text();
     for (const QString &error : s.errors)
-        lines << QStringLiteral("Erro: ") + error;
+        lines << u"Erro: "_s + error;
     lines << s.warnings;
     return lines;
 }
@@ -114,28 +116,28 @@ QByteArray statusJson(const SyncStatus &s, const HistoryStatus &history)
         pending.insert(kind.key, jsonCount(s.pendingOf(kind.kind)));
     QJsonValue lastRun;
     if (history.newest)
-        lastRun = QJsonObject{{QStringLiteral("time"), utcText(history.newest->lastStarted)},
-                              {QStringLiteral("ok"), history.newest->outcome == RunRecord::Outcome::Ok},
-                              {QStringLiteral("outcome"), RunRecord::outcomeName(history.newest->outcome)},
-                              {QStringLiteral("message"), history.newest->message}};
+        lastRun = QJsonObject{{u"time"_s, utcText(history.newest->lastStarted)},
+                              {u"ok"_s, history.newest->outcome == RunRecord::Outcome::Ok},
+                              {u"outcome"_s, RunRecord::outcomeName(history.newest->outcome)},
+                              {u"message"_s, history.newest->message}};
     else if (s.lastRun)
-        lastRun = QJsonObject{{QStringLiteral("time"), s.lastRun->time.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"))},
-                              {QStringLiteral("ok"), s.lastRun->ok},
-                              {QStringLiteral("message"), s.lastRun->message}};
+        lastRun = QJsonObject{{u"time"_s, s.lastRun->time.toString(u"yyyy-MM-ddTHH:mm:ss"_s)},
+                              {u"ok"_s, s.lastRun->ok},
+                              {u"message"_s, s.lastRun->message}};
     const QJsonObject root{
-        {QStringLiteral("pending"), pending},
-        {QStringLiteral("last_run"), lastRun},
-        {QStringLiteral("links"),
-         QJsonObject{{QStringLiteral("erp"), jsonLink(s.erp)}, {QStringLiteral("shop"), jsonLink(s.shop)}}},
-        {QStringLiteral("errors"), QJsonArray::fromStringList(s.errors)},
-        {QStringLiteral("warnings"), QJsonArray::fromStringList(s.warnings)},
-        {QStringLiteral("last_success"), history.lastSuccess.isValid() ? QJsonValue{utcText(history.lastSuccess)} : QJsonValue{}},
-        {QStringLiteral("failures_in_a_row"), history.failuresInARow},
-        {QStringLiteral("alert"), history.firing ? QStringLiteral("firing") : QStringLiteral("ok")},
-        {QStringLiteral("failed_rows"), failedRowsJson(history.failedRows)},
-        {QStringLiteral("alert_delivery"),
-         QJsonObject{{QStringLiteral("queued"), history.alertsQueued},
-                     {QStringLiteral("last_error"), history.alertDeliveryError.isEmpty()
+        {u"pending"_s, pending},
+        {u"last_run"_s, lastRun},
+        {u"links"_s,
+         QJsonObject{{u"erp"_s, jsonLink(s.erp)}, {u"shop"_s, jsonLink(s.shop)}}},
+        {u"errors"_s, QJsonArray::fromStringList(s.errors)},
+        {u"warnings"_s, QJsonArray::fromStringList(s.warnings)},
+        {u"last_success"_s, history.lastSuccess.isValid() ? QJsonValue{utcText(history.lastSuccess)} : QJsonValue{}},
+        {u"failures_in_a_row"_s, history.failuresInARow},
+        {u"alert"_s, history.firing ? u"firing"_s : u"ok"_s},
+        {u"failed_rows"_s, failedRowsJson(history.failedRows)},
+        {u"alert_delivery"_s,
+         QJsonObject{{u"queued"_s, history.alertsQueued},
+                     {u"last_error"_s, history.alertDeliveryError.isEmpty()
                                                         ? QJsonValue{}
                                                         : QJsonValue{history.alertDeliveryError}}}},
     };

@@ -107,13 +107,13 @@ void TerminalView::showError(const QString &message)
 void TerminalView::showSummary(const RunSummary &summary)
 {
     for (const FailedRow &row : summary.failures)
-        printLine(QStringLiteral("Linha com falha: ") + row.text());
+        printLine(u"Linha com falha: "_s + row.text());
     printLine(summary.text());
 }
 
 void TerminalView::showLogFailure(const QString &line)
 {
-    printError(QStringLiteral("vitrana: ") + line);
+    printError(u"vitrana: "_s + line);
 }
 
 void TerminalView::setLabel(const QString &label)

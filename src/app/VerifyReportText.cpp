@@ -13,28 +13,30 @@
 
 namespace vitrana {
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 /// Both keys of a row: "ERP 12, loja 40", a dash where there is none.
 QString rowKeysText(const VerifyReport::Row &row)
 {
     QStringList parts;
-    parts << QStringLiteral("ERP %1").arg(row.erp ? QString::number(*row.erp) : QStringLiteral("—"));
-    parts << QStringLiteral("loja %1").arg(row.shop ? QString::number(*row.shop) : QStringLiteral("—"));
+    parts << u"ERP %1"_s.arg(row.erp ? QString::number(*row.erp) : u"—"_s);
+    parts << u"loja %1"_s.arg(row.shop ? QString::number(*row.shop) : u"—"_s);
     return parts.join(QLatin1String(", "));
 }
 
 QStringList verifyRowLines(const VerifyReport::Row &row)
 {
     QStringList lines;
-    QString head = QStringLiteral("  ") + rowKeysText(row);
+    QString head = u"  "_s + rowKeysText(row);
     if (!row.problem.isEmpty())
-        head += QStringLiteral(": ") + row.problem;
+        head += u": "_s + row.problem;
     if (!row.missingTables.isEmpty())
-        head += QStringLiteral(": ausente na loja (%1)").arg(row.missingTables.join(QLatin1String(", ")));
+        head += u": ausente na loja (%1)"_s.arg(row.missingTables.join(QLatin1String(", ")));
     lines << head;
     for (const VerifyReport::Column &column : row.columns)
-        lines << QStringLiteral("      %1.%2: loja %3, esperado %4")
+        lines << u"      %1.%2: loja %3, esperado %4"_s
                      .arg(column.table, column.name, valueText(column.shop), valueText(column.expected));
     return lines;
 }
@@ -62,15 +64,15 @@ QJsonObject jsonRow(const VerifyReport::Row &row)
 {
     QJsonArray columns;
     for (const VerifyReport::Column &column : row.columns)
-        columns << QJsonObject{{QStringLiteral("table"), column.table},
-                               {QStringLiteral("column"), column.name},
-                               {QStringLiteral("shop"), jsonValue(column.shop)},
-                               {QStringLiteral("expected"), jsonValue(column.expected)}};
-    return QJsonObject{{QStringLiteral("erp"), jsonId(row.erp)},
-                       {QStringLiteral("shop"), jsonId(row.shop)},
-                       {QStringLiteral("problem"), row.problem.isEmpty() ? QJsonValue{} : QJsonValue{row.problem}},
-                       {QStringLiteral("missing"), QJsonArray::fromStringList(row.missingTables)},
-                       {QStringLiteral("columns"), columns}};
+        columns << QJsonObject{{u"table"_s, column.table},
+                               {u"column"_s, column.name},
+                               {u"shop"_s, jsonValue(column.shop)},
+                               {u"expected"_s, jsonValue(column.expected)}};
+    return QJsonObject{{u"erp"_s, jsonId(row.erp)},
+                       {u"shop"_s, jsonId(row.shop)},
+                       {u"problem"_s, row.problem.isEmpty() ? QJsonValue{} : QJsonValue{row.problem}},
+                       {u"missing"_s, QJsonArray::fromStringList(row.missingTables)},
+                       {u"columns"_s, columns}};
 }
 
 } // namespace
@@ -79,7 +81,7 @@ QStringList verifyText(const VerifyReport &report, int firstRows)
 {
     QStringList lines;
     for (const VerifyReport::Kind &kind : report.kinds) {
-        lines << QStringLiteral("%1: %2 em dia, %3 diferente(s)")
+        lines << u"%1: %2 em dia, %3 diferente(s)"_s
                      .arg(VerifyReport::label(kind.name))
                      .arg(kind.inStep)
                      .arg(kind.differ);
@@ -87,21 +89,21 @@ QStringList verifyText(const VerifyReport &report, int firstRows)
         for (qsizetype i = 0; i < shownRows; ++i)
             lines << verifyRowLines(kind.rows[i]);
         if (shownRows < kind.rows.size())
-            lines << QStringLiteral("  … e mais %1 (todas com --verbose)").arg(kind.rows.size() - shownRows);
+            lines << u"  … e mais %1 (todas com --verbose)"_s.arg(kind.rows.size() - shownRows);
     }
-    lines << QStringLiteral("Órfãos na loja (código do ERP inexistente; nunca apagados): %1").arg(report.orphans.size());
+    lines << u"Órfãos na loja (código do ERP inexistente; nunca apagados): %1"_s.arg(report.orphans.size());
     const qsizetype shownOrphans =
         firstRows < 0 ? report.orphans.size() : std::min<qsizetype>(firstRows, report.orphans.size());
     for (qsizetype i = 0; i < shownOrphans; ++i) {
         const VerifyReport::Orphan &orphan = report.orphans[i];
-        lines << QStringLiteral("  %1 %2: %3").arg(VerifyReport::label(orphan.kind), orphan.table, rowKeysText(orphan.row));
+        lines << u"  %1 %2: %3"_s.arg(VerifyReport::label(orphan.kind), orphan.table, rowKeysText(orphan.row));
     }
     if (shownOrphans < report.orphans.size())
-        lines << QStringLiteral("  … e mais %1 (todos com --verbose)").arg(report.orphans.size() - shownOrphans);
+        lines << u"  … e mais %1 (todos com --verbose)"_s.arg(report.orphans.size() - shownOrphans);
     if (report.error)
-        lines << QStringLiteral("Conferência não concluída: %1").arg(*report.error);
+        lines << u"Conferência não concluída: %1"_s.arg(*report.error);
     else
-        lines << (report.inStep() ? QStringLiteral("ERP e loja em dia.") : QStringLiteral("ERP e loja diferem."));
+        lines << (report.inStep() ? u"ERP e loja em dia."_s : u"ERP e loja diferem."_s);
     return lines;
 }
 
@@ -112,21 +114,21 @@ QByteArray verifyJson(const VerifyReport &report, int firstRows)
         QJsonArray rows;
         for (qsizetype i = 0; i < kind.rows.size() && (firstRows < 0 || i < firstRows); ++i)
             rows << jsonRow(kind.rows[i]);
-        kinds.insert(kind.name, QJsonObject{{QStringLiteral("in_step"), kind.inStep},
-                                            {QStringLiteral("differ"), kind.differ},
-                                            {QStringLiteral("rows"), rows}});
+        kinds.insert(kind.name, QJsonObject{{u"in_step"_s, kind.inStep},
+                                            {u"differ"_s, kind.differ},
+                                            {u"rows"_s, rows}});
     }
     QJsonArray orphans;
     for (qsizetype i = 0; i < report.orphans.size() && (firstRows < 0 || i < firstRows); ++i) {
         const VerifyReport::Orphan &orphan = report.orphans[i];
-        orphans << QJsonObject{{QStringLiteral("kind"), orphan.kind},
-                               {QStringLiteral("table"), orphan.table},
-                               {QStringLiteral("erp"), jsonId(orphan.row.erp)},
-                               {QStringLiteral("shop"), jsonId(orphan.row.shop)}};
+        orphans << QJsonObject{{u"kind"_s, orphan.kind},
+                               {u"table"_s, orphan.table},
+                               {u"erp"_s, jsonId(orphan.row.erp)},
+                               {u"shop"_s, jsonId(orphan.row.shop)}};
     }
-    const QJsonObject document{{QStringLiteral("kinds"), kinds},
-                               {QStringLiteral("orphans"), orphans},
-                               {QStringLiteral("error"), report.error ? QJsonValue{*report.error} : QJsonValue{}}};
+    const QJsonObject document{{u"kinds"_s, kinds},
+                               {u"orphans"_s, orphans},
+                               {u"error"_s, report.error ? QJsonValue{*report.error} : QJsonValue{}}};
     return QJsonDocument{document}.toJson(QJsonDocument::Indented);
 }
 

@@ -30,7 +30,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const UChar *const kSection{u"VITRANA"};
-const QString kFileName{QStringLiteral("MONITOR.INI")};
+const QString kFileName{u"MONITOR.INI"_s};
 
 // SimpleIni's ICU flavour works on UChar (char16_t), QString's own code unit.
 const UChar *ucs(const QString &text)
@@ -76,11 +76,11 @@ QString describedPath(const QString &path)
 // @p text as one word of a POSIX shell command line: quoted unless it is plainly safe.
 QString shellWord(const QString &text)
 {
-    static const QRegularExpression plain{QStringLiteral("^[A-Za-z0-9_./+:=@%,-]+$")};
+    static const QRegularExpression plain{u"^[A-Za-z0-9_./+:=@%,-]+$"_s};
     if (plain.match(text).hasMatch())
         return text;
     QString quoted{text};
-    quoted.replace(u'\'', QStringLiteral("'\\''"));
+    quoted.replace(u'\'', u"'\\''"_s);
     return u'\'' + quoted + u'\'';
 }
 
@@ -93,7 +93,7 @@ void load(CSimpleIniW &ini, const QString &path)
     if (!file.exists())
         return;
     if (!file.open(QIODevice::ReadOnly))
-        throw Error{QStringLiteral("Não foi possível ler o arquivo de configurações %1: %2")
+        throw Error{u"Não foi possível ler o arquivo de configurações %1: %2"_s
                         .arg(describedPath(path), file.errorString())};
     const QByteArray bytes{file.readAll()};
 
@@ -103,7 +103,7 @@ void load(CSimpleIniW &ini, const QString &path)
         text = QString::fromLatin1(bytes);
     const QByteArray data{text.toUtf8()};
     if (ini.LoadData(data.constData(), static_cast<size_t>(data.size())) < 0)
-        throw Error{QStringLiteral("Não foi possível ler o arquivo de configurações %1: não é um arquivo INI")
+        throw Error{u"Não foi possível ler o arquivo de configurações %1: não é um arquivo INI"_s
                         .arg(describedPath(path))};
 }
 
@@ -241,7 +241,7 @@ private:
 
 QString ConfigFile::credentialName(ServerSettings Settings::*server)
 {
-    return server == &Settings::erp ? QStringLiteral("vitrana.senha_i") : QStringLiteral("vitrana.senha");
+    return server == &Settings::erp ? u"vitrana.senha_i"_s : u"vitrana.senha"_s;
 }
 
 QString ConfigFile::defaultPath()
@@ -250,7 +250,7 @@ QString ConfigFile::defaultPath()
     if (QCoreApplication::instance())
         directory = QCoreApplication::applicationDirPath();
     else
-        directory = QFileInfo{QStringLiteral("/proc/self/exe")}.canonicalPath();
+        directory = QFileInfo{u"/proc/self/exe"_s}.canonicalPath();
     if (directory.isEmpty())
         directory = QDir::currentPath();
     return QDir{directory}.filePath(kFileName);
@@ -317,23 +317,23 @@ void ConfigFile::write(const QString &path, const Settings &settings, UnreadKeys
         const QString value{settingText(settings, *key)};
         // A line break would end the value and start a line of its own in the file.
         if (value.contains(u'\n') || value.contains(u'\r'))
-            throw Error{QStringLiteral("A configuração %1 contém uma quebra de linha, que o arquivo "
-                                       "de configurações não pode guardar")
+            throw Error{u"A configuração %1 contém uma quebra de linha, que o arquivo "
+                                       "de configurações não pode guardar"_s
                             .arg(key->name)};
         if (ini.SetValue(kSection, ucs(key->name), ucs(value)) < 0)
-            throw Error{QStringLiteral("Não foi possível guardar a chave %1 da configuração").arg(key->name)};
+            throw Error{u"Não foi possível guardar a chave %1 da configuração"_s.arg(key->name)};
     }
 
     std::string data;
     if (ini.Save(data) < 0)
-        throw Error{QStringLiteral("Não foi possível gravar o arquivo de configurações %1: o texto "
-                                   "não pôde ser codificado")
+        throw Error{u"Não foi possível gravar o arquivo de configurações %1: o texto "
+                                   "não pôde ser codificado"_s
                         .arg(describedPath(path))};
 
     // Written beside the old file and renamed over it; owner-only before any byte goes in.
     QSaveFile file{path};
     const auto failure = [&file, &path] {
-        return Error{QStringLiteral("Não foi possível gravar o arquivo de configurações %1: %2")
+        return Error{u"Não foi possível gravar o arquivo de configurações %1: %2"_s
                          .arg(describedPath(path), file.errorString())};
     };
     if (!file.open(QIODevice::WriteOnly))
@@ -355,7 +355,7 @@ namespace {
 std::optional<QString> problemOf(const SettingKey &key, const QString &text)
 {
     const QString trimmed{text.trimmed()};
-    const QString notANumber{QStringLiteral("não é um número inteiro")};
+    const QString notANumber{u"não é um número inteiro"_s};
     switch (key.kind) {
     case SettingKind::Text:
     case SettingKind::Time:
@@ -365,20 +365,20 @@ std::optional<QString> problemOf(const SettingKey &key, const QString &text)
         if (!port)
             return notANumber;
         if (*port < 0 || *port > 65535)
-            return QStringLiteral("a porta deve ser de 0 a 65535");
+            return u"a porta deve ser de 0 a 65535"_s;
         return std::nullopt;
     }
     case SettingKind::Interval:
         // Empty keeps the timer's own interval, and 0 or less stops it: both are valid.
         if (text.isEmpty() || tryToIntStrict(text))
             return std::nullopt;
-        return QStringLiteral("não é um número inteiro de milissegundos");
+        return u"não é um número inteiro de milissegundos"_s;
     case SettingKind::Timeout: {
         if (trimmed.isEmpty())
             return std::nullopt;
         const std::optional<int> seconds{tryToIntStrict(trimmed)};
         if (!seconds || *seconds < 1 || *seconds > 3600)
-            return QStringLiteral("deve ser um número inteiro de segundos de 1 a 3600");
+            return u"deve ser um número inteiro de segundos de 1 a 3600"_s;
         return std::nullopt;
     }
     case SettingKind::Number:
@@ -393,7 +393,7 @@ std::optional<QString> problemOf(const SettingKey &key, const QString &text)
     case SettingKind::ShopFlag:
         if (onOffValue(text))
             return std::nullopt;
-        return QStringLiteral("deve ser 0 (desligado) ou 1 (ligado)");
+        return u"deve ser 0 (desligado) ou 1 (ligado)"_s;
     }
     return std::nullopt;
 }
@@ -435,7 +435,7 @@ SettingsCheck ConfigFile::check(const QString &path)
     SettingsCheck result;
     const QString file{describedPath(path)};
     if (!QFileInfo::exists(path)) {
-        result.problems << QStringLiteral("%1: o arquivo de configurações não existe").arg(file);
+        result.problems << u"%1: o arquivo de configurações não existe"_s.arg(file);
         return result;
     }
     CSimpleIniW ini;
@@ -443,11 +443,11 @@ SettingsCheck ConfigFile::check(const QString &path)
     try {
         load(ini, path);
     } catch (const Error &e) {
-        result.problems << QStringLiteral("%1").arg(e.message());
+        result.problems << u"%1"_s.arg(e.message());
         return result;
     }
     if (!ini.GetSection(kSection)) {
-        result.problems << QStringLiteral("%1: falta a seção [%2]").arg(file, QString::fromUtf16(kSection));
+        result.problems << u"%1: falta a seção [%2]"_s.arg(file, QString::fromUtf16(kSection));
         return result;
     }
     int modesOn{0};
@@ -457,7 +457,7 @@ SettingsCheck ConfigFile::check(const QString &path)
             continue;
         const QString text{QString::fromUtf16(value)};
         if (const std::optional<QString> problem{problemOf(*key, text)})
-            result.problems << QStringLiteral("%1: %2=%3: %4").arg(file, key->name, text, *problem);
+            result.problems << u"%1: %2=%3: %4"_s.arg(file, key->name, text, *problem);
         else if (key->kind == SettingKind::ShopFlag && onOffValue(text).value_or(false))
             ++modesOn;
     }
@@ -472,16 +472,16 @@ SettingsCheck ConfigFile::check(const QString &path)
             result.problems << u"%1: %2=: %3"_s.arg(file, key->name, problem);
     }
     if (modesOn > 1)
-        result.warnings << QStringLiteral("%1: OPENCART=1 e WORDPRESS=1: os dois modos estão ligados; vale WORDPRESS")
+        result.warnings << u"%1: OPENCART=1 e WORDPRESS=1: os dois modos estão ligados; vale WORDPRESS"_s
                                .arg(file);
     // A monitoring typo is told, never a reason to stop syncing.
     if (const UChar *alertUrl{ini.GetValue(kSection, ucs(u"ALERTA_URL"), nullptr)})
         if (const QString warning{alertAddressWarning(QString::fromUtf16(alertUrl))}; !warning.isEmpty())
-            result.warnings << QStringLiteral("%1: %2").arg(file, warning);
+            result.warnings << u"%1: %2"_s.arg(file, warning);
     // The file holds the passwords: the group may be the service's, anyone else is too many.
     if (QFileInfo{path}.permissions().testFlag(QFileDevice::ReadOther))
-        result.warnings << QStringLiteral("%1: o arquivo guarda senhas e qualquer usuário da máquina pode lê-lo; "
-                                          "corrija com: chmod o-r %2")
+        result.warnings << u"%1: o arquivo guarda senhas e qualquer usuário da máquina pode lê-lo; "
+                                          "corrija com: chmod o-r %2"_s
                                .arg(file, shellWord(path));
     return result;
 }

@@ -8,6 +8,8 @@
 
 namespace vitrana {
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 using enum SettingKind;
@@ -147,7 +149,7 @@ KeyOrder orderedBy(int SettingKey::*rank)
 
 QString onOffText(bool on)
 {
-    return on ? QStringLiteral("1") : QStringLiteral("0");
+    return on ? u"1"_s : u"0"_s;
 }
 
 } // namespace

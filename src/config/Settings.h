@@ -4,6 +4,9 @@
 
 namespace vitrana {
 
+// The literal operator alone: a header brings no whole namespace into its includers.
+using Qt::Literals::StringLiterals::operator""_s;
+
 /// Which shop software the run writes for. None until one is chosen: then no run starts.
 enum class ShopMode { None, OpenCart, WordPress };
 
@@ -55,18 +58,18 @@ struct Settings
     int linguagem{1};          ///< field linguagem
 
     // Intervals in milliseconds, as typed.
-    QString tempoforcavenda{QStringLiteral("10000")};         ///< field tempoforcavenda
-    QString tempomesa{QStringLiteral("10000")};               ///< field tempomesa
-    QString tempoecomerce{QStringLiteral("10000")};           ///< field tempoecomerce
-    QString tempopedidogastronomico{QStringLiteral("10000")}; ///< field tempopedidogastronomico
+    QString tempoforcavenda{u"10000"_s};         ///< field tempoforcavenda
+    QString tempomesa{u"10000"_s};               ///< field tempomesa
+    QString tempoecomerce{u"10000"_s};           ///< field tempoecomerce
+    QString tempopedidogastronomico{u"10000"_s}; ///< field tempopedidogastronomico
 
     /// The "Monitorar e-comerce" check box. Off: no run starts.
     bool monitoring{false};
     /// The "Open Cart" and "Wordpress" radio buttons.
     ShopMode shopMode{ShopMode::OpenCart};
 
-    QString hora_inicial{QStringLiteral("18:00")}; ///< field hora_inicial, hh:mm
-    QString hora_final{QStringLiteral("23:00")};   ///< field hora_final, hh:mm
+    QString hora_inicial{u"18:00"_s}; ///< field hora_inicial, hh:mm
+    QString hora_final{u"23:00"_s};   ///< field hora_final, hh:mm
 
     // How long either database link waits on its server, in whole seconds; empty means the
     // default. A stalled link then ends the run with an error instead of holding it forever.

@@ -12,6 +12,8 @@
 
 namespace vitrana {
 
+using namespace Qt::StringLiterals;
+
 BatchUpsert::BatchUpsert(Connection &connection, QString table, QList<KeyColumn> keys,
                          QString lookup)
     : m_connection{connection}
@@ -30,7 +32,7 @@ void BatchUpsert::prefetch(const QList<qint64> &values)
         return;
     ResultSet result = selectForIds(
         m_connection,
-        QStringLiteral("select * from %1 where %2 in (%3)").arg(quoteIdentifier(m_table), quoteIdentifier(m_lookup), u"%1"),
+        u"select * from %1 where %2 in (%3)"_s.arg(quoteIdentifier(m_table), quoteIdentifier(m_lookup), u"%1"),
         values);
     m_fields = result.fields;
     for (QList<Value> &values : result.rows)
@@ -42,7 +44,7 @@ int BatchUpsert::column(const QString &name) const
     for (int c = 0; c < m_fields.size(); ++c)
         if (m_fields[c].name.compare(name, Qt::CaseInsensitive) == 0)
             return c;
-    throw DbError{QStringLiteral("%1: Field '%2' not found").arg(m_table, name)};
+    throw DbError{u"%1: Field '%2' not found"_s.arg(m_table, name)};
 }
 
 int BatchUpsert::find(const QList<Assignment> &keys) const
@@ -56,7 +58,7 @@ int BatchUpsert::find(const QList<Assignment> &keys) const
     for (const Assignment &key : keys) {
         const auto it = std::find_if(m_keys.cbegin(), m_keys.cend(), [&](const KeyColumn &k) { return k.param == key.name; });
         if (it == m_keys.cend())
-            throw DbError{QStringLiteral("%1: no key parameter '%2'").arg(m_table, key.name)};
+            throw DbError{u"%1: no key parameter '%2'"_s.arg(m_table, key.name)};
         wanted << Wanted{column(it->column), key.value};
     }
     for (int r = 0; r < m_rows.size(); ++r) {
@@ -226,10 +228,10 @@ void BatchUpsert::sendUpdates()
         for (int c : written) {
             if (!m_fields[c].primaryKey) {
                 columns << c;
-                sets << QStringLiteral("%1 = VALUES(%1)").arg(quoteIdentifier(m_fields[c].name));
+                sets << u"%1 = VALUES(%1)"_s.arg(quoteIdentifier(m_fields[c].name));
             }
         }
-        sendRows(first, end, columns, QStringLiteral(" ON DUPLICATE KEY UPDATE ") + sets.join(QLatin1String(", ")),
+        sendRows(first, end, columns, u" ON DUPLICATE KEY UPDATE "_s + sets.join(QLatin1String(", ")),
                  m_updates);
         first = end;
     }
@@ -253,7 +255,7 @@ void BatchUpsert::sendRows(int first, int end, const QList<int> &columns, const 
     for (int c = 0; c < m_fields.size(); ++c)
         if (m_fields[c].autoIncrement && !columns.contains(c))
             numbers = RowNumbers::Numbered;
-    sendManyRows(m_connection, QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(quoteIdentifier(m_table), names.join(u',')),
+    sendManyRows(m_connection, u"INSERT INTO %1 (%2) VALUES "_s.arg(quoteIdentifier(m_table), names.join(u',')),
                  tail, rows, numbers);
 }
 

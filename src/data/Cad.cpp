@@ -6,6 +6,8 @@
 
 namespace vitrana {
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 QString lines(std::initializer_list<const char *> parts)
@@ -19,15 +21,15 @@ QString lines(std::initializer_list<const char *> parts)
 /// "select *" of a flagged table with the version its flag update compares (named `versao`).
 QString selectWithVersion(const SentFlag &flag)
 {
-    return QStringLiteral("select *, ") + flag.versionColumn(QStringLiteral("versao"), flag.table())
-           + QStringLiteral(" from ") + flag.table();
+    return u"select *, "_s + flag.versionColumn(u"versao"_s, flag.table())
+           + u" from "_s + flag.table();
 }
 
 /// The same with the columns named, for tables that hold more than the run may read.
 QString selectWithVersion(const SentFlag &flag, const QStringList &columns)
 {
-    return QStringLiteral("select ") + columns.join(QStringLiteral(", ")) + QStringLiteral(", ")
-           + flag.versionColumn(QStringLiteral("versao"), flag.table()) + QStringLiteral(" from ") + flag.table();
+    return u"select "_s + columns.join(u", "_s) + u", "_s
+           + flag.versionColumn(u"versao"_s, flag.table()) + u" from "_s + flag.table();
 }
 
 /// The products to send: flagged on their own row or on their price in the configured table. The
@@ -49,14 +51,14 @@ QString productList()
     const QString select =
         lines({"select produto.*, i.valor as preco, modelo.descricao as descmodelo ,",
                "(select sum(quantidade) from est_items where est_items.produto = produto.codigo) as estoque,"})
-        + u'\n' + produtoSent().versionColumn(QStringLiteral("versao"), QStringLiteral("produto"))
-        + QStringLiteral(",\n") + precoSent().versionColumn(QStringLiteral("versao_preco"), QStringLiteral("i"))
+        + u'\n' + produtoSent().versionColumn(u"versao"_s, u"produto"_s)
+        + u",\n"_s + precoSent().versionColumn(u"versao_preco"_s, u"i"_s)
         + u'\n'
         + lines({"from produto",
                  "left outer join items_tabela i on i.produto = produto.codigo and i.tabela = :tabela",
                  "left outer join modelo on modelo.codigo = produto.modelo"});
-    return select + QStringLiteral("\nwhere produto.sincronizado = 'N'\nunion\n") + select
-           + QStringLiteral("\nwhere i.sincronizado = 'N'\norder by codigo");
+    return select + u"\nwhere produto.sincronizado = 'N'\nunion\n"_s + select
+           + u"\nwhere i.sincronizado = 'N'\norder by codigo"_s;
 }
 
 QStringList columns(std::initializer_list<const char *> names)
@@ -166,19 +168,19 @@ const QStringList productImageColumns = columns({"product_image_id", "product_id
 
 QString Cad::erpSessionInit()
 {
-    return QStringLiteral("SET SESSION sql_mode = TRIM(BOTH ',' FROM REPLACE(CONCAT(',', @@SESSION.sql_mode, ','), "
-                          "',ANSI_QUOTES,', ',')), autocommit = 1");
+    return u"SET SESSION sql_mode = TRIM(BOTH ',' FROM REPLACE(CONCAT(',', @@SESSION.sql_mode, ','), "
+                          "',ANSI_QUOTES,', ',')), autocommit = 1"_s;
 }
 
 QString Cad::shopSessionInit()
 {
-    return QStringLiteral("SET SESSION sql_mode = 'NO_ZERO_IN_DATE,NO_ENGINE_SUBSTITUTION', autocommit = 1");
+    return u"SET SESSION sql_mode = 'NO_ZERO_IN_DATE,NO_ENGINE_SUBSTITUTION', autocommit = 1"_s;
 }
 
 Cad::Cad()
-    : con{QStringLiteral("con"), erpSessionInit(), QStringLiteral("INTERNA (ERP)")}
-    , con_externo{QStringLiteral("con_externo"), shopSessionInit(), QStringLiteral("EXTERNA (loja)")}
-    , qparametros{con, QStringLiteral("qparametros"),
+    : con{u"con"_s, erpSessionInit(), u"INTERNA (ERP)"_s}
+    , con_externo{u"con_externo"_s, shopSessionInit(), u"EXTERNA (loja)"_s}
+    , qparametros{con, u"qparametros"_s,
                   lines({"select parametros.codigo, cidade , uf, tabelapadrao, dinheiro, boleto, cartao_avista,",
                          "deposito, duplicata , condicao,",
                          "historico_venda,",
@@ -199,16 +201,16 @@ Cad::Cad()
                          " left outer join parametros_producao p on p.empresa = parametros.empresa",
                          "  where parametros.empresa = :empresa"}),
                   parametrosColumns}
-    , qmarca{con, QStringLiteral("qmarca"),
-             selectWithVersion(marcaSent()) + QStringLiteral("\nwhere sincronizado = 'N'"), marcaColumns}
-    , qunidade{con, QStringLiteral("qunidade"),
-               selectWithVersion(unidadeSent()) + QStringLiteral("\nwhere sincronizado = 'N'"), unidadeColumns}
-    , qgrupo{con, QStringLiteral("qgrupo"),
-             selectWithVersion(grupoSent()) + QStringLiteral("\nwhere sincronizado = 'N'"), grupoColumns}
-    , qsubgrupo{con, QStringLiteral("qsubgrupo"),
-                selectWithVersion(subgrupoSent()) + QStringLiteral("\nwhere sincronizado = 'N'"), subgrupoColumns}
-    , qproduto{con, QStringLiteral("qproduto"), productList(), produtoColumns}
-    , qsituacaopedidos{con, QStringLiteral("qsituacaopedidos"),
+    , qmarca{con, u"qmarca"_s,
+             selectWithVersion(marcaSent()) + u"\nwhere sincronizado = 'N'"_s, marcaColumns}
+    , qunidade{con, u"qunidade"_s,
+               selectWithVersion(unidadeSent()) + u"\nwhere sincronizado = 'N'"_s, unidadeColumns}
+    , qgrupo{con, u"qgrupo"_s,
+             selectWithVersion(grupoSent()) + u"\nwhere sincronizado = 'N'"_s, grupoColumns}
+    , qsubgrupo{con, u"qsubgrupo"_s,
+                selectWithVersion(subgrupoSent()) + u"\nwhere sincronizado = 'N'"_s, subgrupoColumns}
+    , qproduto{con, u"qproduto"_s, productList(), produtoColumns}
+    , qsituacaopedidos{con, u"qsituacaopedidos"_s,
                        lines({"select pedido.codigo, pedido.id_integracao,", "pedido.status, pedido.situacao_pedido,",
                               "pedido.data, pedido.hora, pedido.empresa, pedido.cliente, pedido.soma",
                               "from pedido", "where pedido.tipomovimento = :tipomovimento",
@@ -217,81 +219,81 @@ Cad::Cad()
                               "and pedido.sincronizado = 0"}),
                        columns({"codigo", "id_integracao", "status", "situacao_pedido", "data", "hora", "empresa", "cliente",
                                 "soma"})}
-    , qcondicoes{con, QStringLiteral("qcondicoes"),
+    , qcondicoes{con, u"qcondicoes"_s,
                  lines({"select condicao.codigo, count(i.ordem) as qtde", "from condicao",
                         "left outer join items_condicao i on i.condicao = condicao.codigo",
                         "where condicao.empresa = :empresa and condicao.ativo = \"S\"", "group by condicao.codigo",
                         "order by qtde"}),
                  columns({"codigo", "qtde"})}
-    , qcliente_externo{con_externo, QStringLiteral("qcliente_externo"),
+    , qcliente_externo{con_externo, u"qcliente_externo"_s,
                        selectWithVersion(customerSent(), customerTableColumns)
-                           + QStringLiteral(" where sincronizado = 'N'\n and language_id = :linguagem"),
+                           + u" where sincronizado = 'N'\n and language_id = :linguagem"_s,
                        customerColumns}
-    , qendereco{con_externo, QStringLiteral("qendereco"),
+    , qendereco{con_externo, u"qendereco"_s,
                 lines({"select oc_address.*, oc_zone.code as uf, oc_country.name as pais", "  from oc_address",
                        "  left join oc_zone on oc_zone.zone_id = oc_address.zone_id",
                        "  left join oc_country on oc_country.country_id = oc_address.country_id",
                        " where customer_id = :id"}),
                 addressColumns}
-    , qpedidos{con_externo, QStringLiteral("qpedidos"),
+    , qpedidos{con_externo, u"qpedidos"_s,
                selectWithVersion(orderSent())
                    // An order the shop has given no status (0) is a checkout not yet placed.
-                   + QStringLiteral("\nwhere language_id= :linguagem and sincronizado = 'N' "
-                                    "and order_status_id >= :situacaominima"),
+                   + u"\nwhere language_id= :linguagem and sincronizado = 'N' "
+                                    "and order_status_id >= :situacaominima"_s,
                orderColumns}
-    , qtotais{con_externo, QStringLiteral("qtotais"), QStringLiteral("select * from oc_order_total where order_id = :id"),
+    , qtotais{con_externo, u"qtotais"_s, u"select * from oc_order_total where order_id = :id"_s,
               orderTotalColumns}
-    , qitens{con_externo, QStringLiteral("qitens"),
-             QStringLiteral("select * from oc_order_product where order_id = :id"), orderProductColumns}
-    , qpagamentoexterno{con_externo, QStringLiteral("qpagamentoexterno"),
+    , qitens{con_externo, u"qitens"_s,
+             u"select * from oc_order_product where order_id = :id"_s, orderProductColumns}
+    , qpagamentoexterno{con_externo, u"qpagamentoexterno"_s,
                         lines({"select * from", "oc_order_history o", "where o.comment like \"%Forma de pagamento%\"",
                                "and o.order_id = :codigo"}),
                         orderHistoryColumns}
-    , marca_externo{con_externo, QStringLiteral("marca_externo"),
+    , marca_externo{con_externo, u"marca_externo"_s,
                     lines({"select * from oc_manufacturer", "where manufacturer_id = :marca"}), manufacturerColumns}
-    , marcavinculo{con_externo, QStringLiteral("marcavinculo"),
+    , marcavinculo{con_externo, u"marcavinculo"_s,
                    lines({"select * from oc_manufacturer_to_store", "where manufacturer_id = :marca"}),
                    manufacturerStoreColumns}
-    , unidadeexterno{con_externo, QStringLiteral("unidadeexterno"),
+    , unidadeexterno{con_externo, u"unidadeexterno"_s,
                      lines({"select * from oc_weight_class_description", "where weight_class_id = :unidade",
                             " and language_id = 2"}),
                      weightClassDescriptionColumns}
-    , grupo_subgrupo_externo{con_externo, QStringLiteral("grupo_subgrupo_externo"),
+    , grupo_subgrupo_externo{con_externo, u"grupo_subgrupo_externo"_s,
                              lines({"select * from oc_category_description",
                                     "where category_id = :grupo and language_id = 1"}),
                              categoryDescriptionColumns}
-    , grupo_layout{con_externo, QStringLiteral("grupo_layout"),
-                   QStringLiteral("select * from oc_category_to_layout where category_id = :grupo"),
+    , grupo_layout{con_externo, u"grupo_layout"_s,
+                   u"select * from oc_category_to_layout where category_id = :grupo"_s,
                    categoryLayoutColumns}
-    , grupo_store{con_externo, QStringLiteral("grupo_store"),
-                  QStringLiteral("select * from oc_category_to_store where category_id = :grupo"), categoryStoreColumns}
-    , grupo_path{con_externo, QStringLiteral("grupo_path"),
-                 QStringLiteral("select * from oc_category_path where category_id = :grupo"), categoryPathColumns}
-    , grupovinculo{con_externo, QStringLiteral("grupovinculo"),
+    , grupo_store{con_externo, u"grupo_store"_s,
+                  u"select * from oc_category_to_store where category_id = :grupo"_s, categoryStoreColumns}
+    , grupo_path{con_externo, u"grupo_path"_s,
+                 u"select * from oc_category_path where category_id = :grupo"_s, categoryPathColumns}
+    , grupovinculo{con_externo, u"grupovinculo"_s,
                    lines({"select * from oc_category", "where category_id = :grupo"}), categoryColumns}
-    , qvinculoexterno{con_externo, QStringLiteral("qvinculoexterno"),
+    , qvinculoexterno{con_externo, u"qvinculoexterno"_s,
                       lines({"select * from oc_attribute", "where attribute_id = :subgrupo"}), attributeColumns}
-    , produtoexterno{con_externo, QStringLiteral("produtoexterno"),
+    , produtoexterno{con_externo, u"produtoexterno"_s,
                      lines({"select * from oc_product", "where product_id = :produto"}), productColumns}
-    , produtoexternodados{con_externo, QStringLiteral("produtoexternodados"),
+    , produtoexternodados{con_externo, u"produtoexternodados"_s,
                           lines({"select * from oc_product_description", "where product_id = :produto",
                                  " and language_id = :linguagem"}),
                           productDescriptionColumns}
-    , produtostore{con_externo, QStringLiteral("produtostore"),
+    , produtostore{con_externo, u"produtostore"_s,
                    lines({"select * from oc_product_to_store", "where product_id = :produto"}), productStoreColumns}
-    , produtocategoria{con_externo, QStringLiteral("produtocategoria"),
+    , produtocategoria{con_externo, u"produtocategoria"_s,
                        lines({"select * from oc_product_to_category",
                               "where product_id = :produto and category_id = :grupo"}),
                        productCategoryColumns}
-    , produtolayout{con_externo, QStringLiteral("produtolayout"),
+    , produtolayout{con_externo, u"produtolayout"_s,
                     lines({"select * from oc_product_to_layout", "where product_id = :produto"}), productLayoutColumns}
-    , produtoimagem{con_externo, QStringLiteral("produtoimagem"),
+    , produtoimagem{con_externo, u"produtoimagem"_s,
                     lines({"select * from oc_product_image", "where product_id = :produto"}), productImageColumns}
-    , query1{con, QStringLiteral("query1")}
-    , Qaux{con, QStringLiteral("Qaux")}
-    , qauxbusca{con, QStringLiteral("qauxbusca")}
-    , qauxlog{con, QStringLiteral("qauxlog")}
-    , qauxext{con_externo, QStringLiteral("qauxext")}
+    , query1{con, u"query1"_s}
+    , Qaux{con, u"Qaux"_s}
+    , qauxbusca{con, u"qauxbusca"_s}
+    , qauxlog{con, u"qauxlog"_s}
+    , qauxext{con_externo, u"qauxext"_s}
 {
 }
 

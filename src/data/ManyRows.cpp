@@ -12,6 +12,8 @@
 
 namespace vitrana {
 
+using namespace Qt::StringLiterals;
+
 qsizetype paddedCount(qsizetype count)
 {
     return static_cast<qsizetype>(std::bit_ceil(static_cast<quint64>(std::max<qsizetype>(count, 1))));
@@ -142,9 +144,9 @@ BoundStatement updateOfReadRow(const QString &table, const QList<Assignment> &se
             where << quoteIdentifier(column.name) + QLatin1String(" <=> ?");
             statement.params << column.value;
         }
-        limit = QStringLiteral(" LIMIT 1");
+        limit = u" LIMIT 1"_s;
     }
-    statement.sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3%4")
+    statement.sql = u"UPDATE %1 SET %2 WHERE %3%4"_s
                         .arg(table, names.join(QLatin1String(", ")), where.join(QLatin1String(" AND ")), limit);
     return statement;
 }

@@ -8,6 +8,8 @@
 
 namespace vitrana {
 
+using namespace Qt::StringLiterals;
+
 Query::Query(Connection &connection, QString name, const QString &sql, QStringList requiredColumns)
     : m_connection{connection}
     , m_name{std::move(name)}
@@ -46,7 +48,7 @@ void Query::setParam(const QString &name, const Value &value)
 {
     const QString key = name.toLower();
     if (!m_parsed.names.contains(key))
-        fail(QStringLiteral("Parameter '%1' not found").arg(name));
+        fail(u"Parameter '%1' not found"_s.arg(name));
     m_params.insert(key, value);
 }
 
@@ -69,7 +71,7 @@ void Query::open()
     if (m_open)
         return;
     if (m_sql.isEmpty())
-        fail(QStringLiteral("No SQL statement"));
+        fail(u"No SQL statement"_s);
     ResultSet result;
     m_connection.run(m_parsed.text, boundParams(), &result);
     load(std::move(result));
@@ -85,7 +87,7 @@ void Query::load(ResultSet result)
     }
     for (const QString &column : std::as_const(m_required)) {
         if (!columns.contains(column.toLower()))
-            fail(QStringLiteral("Field '%1' not found").arg(column));
+            fail(u"Field '%1' not found"_s.arg(column));
     }
     m_result = std::move(result);
     m_columns = std::move(columns);
@@ -107,7 +109,7 @@ void Query::close()
 qint64 Query::execute()
 {
     if (m_sql.isEmpty())
-        fail(QStringLiteral("No SQL statement"));
+        fail(u"No SQL statement"_s);
     const ExecResult result = m_connection.run(m_parsed.text, boundParams());
     m_lastInsertId = result.insertId;
     return result.affectedRows;
@@ -116,7 +118,7 @@ qint64 Query::execute()
 void Query::requireOpen() const
 {
     if (!m_open)
-        fail(QStringLiteral("Cannot perform this operation on a closed dataset"));
+        fail(u"Cannot perform this operation on a closed dataset"_s);
 }
 
 void Query::first()
@@ -166,7 +168,7 @@ int Query::columnIndex(const QString &column) const
     requireOpen();
     const auto it = m_columns.constFind(column.toLower());
     if (it == m_columns.cend())
-        fail(QStringLiteral("Field '%1' not found").arg(column));
+        fail(u"Field '%1' not found"_s.arg(column));
     return it.value();
 }
 

@@ -9,6 +9,8 @@
 
 namespace vitrana {
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 Field describe(const MYSQL_FIELD &f)
@@ -181,7 +183,7 @@ void fetchRows(MYSQL_STMT *stmt, ResultSet &out, QElapsedTimer &waited)
             // would be read past its buffer.
             for (unsigned c = 0; c < columns; ++c) {
                 if (cells[c].error)
-                    throw DbError{QStringLiteral("Column %1 holds a value longer than the %2 bytes announced for it")
+                    throw DbError{u"Column %1 holds a value longer than the %2 bytes announced for it"_s
                                       .arg(out.fields[c].name)
                                       .arg(cells[c].bytes.size())};
             }

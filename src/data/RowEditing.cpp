@@ -10,6 +10,8 @@
 
 namespace vitrana {
 
+using namespace Qt::StringLiterals;
+
 void Query::edit()
 {
     requireOpen();
@@ -39,7 +41,7 @@ void Query::setValue(const QString &column, const Value &value)
 {
     const int c = columnIndex(column);
     if (m_state == State::Browse)
-        fail(QStringLiteral("Dataset not in edit or insert mode"));
+        fail(u"Dataset not in edit or insert mode"_s);
     const Field &field = m_result.fields[c];
     Value stored = value;
     if (const auto *text = std::get_if<QString>(&value); text && field.kind == Field::Kind::Text)
@@ -56,7 +58,7 @@ QString Query::tableName() const
             return field.database.isEmpty() ? table : quoteIdentifier(field.database) + u'.' + table;
         }
     }
-    fail(QStringLiteral("The result has no table to write to"));
+    fail(u"The result has no table to write to"_s);
 }
 
 QString Query::ownTable() const
@@ -119,7 +121,7 @@ RowChange Query::postInsert()
                 insertId = plan->nextId(m_connection, own, m_result.fields[c].orgName);
     } else {
         const QString sql =
-            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, names.join(u','), placeholders(names.size()));
+            u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(table, names.join(u','), placeholders(names.size()));
         insertId = m_connection.run(sql.toUtf8(), values).insertId;
     }
     m_lastInsertId = insertId;

@@ -25,29 +25,29 @@ QString SentFlag::version(const QString &qualifier) const
     // different values give the same text.
     QStringList parts;
     for (const QString &column : m_columns)
-        parts << QStringLiteral("quote(%1.%2)").arg(qualifier, column);
+        parts << u"quote(%1.%2)"_s.arg(qualifier, column);
     for (const QString &expression : m_expressions)
-        parts << QStringLiteral("quote(%1)").arg(expression.arg(qualifier));
-    return QStringLiteral("md5(concat(%1))").arg(parts.join(QLatin1String(", ")));
+        parts << u"quote(%1)"_s.arg(expression.arg(qualifier));
+    return u"md5(concat(%1))"_s.arg(parts.join(QLatin1String(", ")));
 }
 
 QString SentFlag::versionColumn(const QString &name, const QString &qualifier) const
 {
-    return version(qualifier) + QStringLiteral(" as ") + name;
+    return version(qualifier) + u" as "_s + name;
 }
 
 QString SentFlag::rowWhere() const
 {
     QStringList where;
     for (const QString &key : m_keys)
-        where << QStringLiteral("%1 = :%1").arg(key);
-    where << version(m_table) + QStringLiteral(" = :versao");
+        where << u"%1 = :%1"_s.arg(key);
+    where << version(m_table) + u" = :versao"_s;
     return where.join(QLatin1String(" and "));
 }
 
 QString SentFlag::updateSql() const
 {
-    return QStringLiteral("update %1 set sincronizado = 'S' where %2").arg(m_table, rowWhere());
+    return u"update %1 set sincronizado = 'S' where %2"_s.arg(m_table, rowWhere());
 }
 
 bool SentFlag::mark(Query &statement, const QList<Assignment> &keys, const Value &version) const
@@ -56,20 +56,20 @@ bool SentFlag::mark(Query &statement, const QList<Assignment> &keys, const Value
     statement.setSql(updateSql());
     for (const Assignment &key : keys)
         statement.setParam(key.name, key.value);
-    statement.setParam(QStringLiteral("versao"), version);
+    statement.setParam(u"versao"_s, version);
     return statement.execute() > 0;
 }
 
 bool SentFlag::isMarked(Query &statement, const QList<Assignment> &keys, const Value &version) const
 {
     statement.close();
-    statement.setSql(QStringLiteral("select count(*) as marcado from %1 where %2 and sincronizado = 'S'")
+    statement.setSql(u"select count(*) as marcado from %1 where %2 and sincronizado = 'S'"_s
                          .arg(m_table, rowWhere()));
     for (const Assignment &key : keys)
         statement.setParam(key.name, key.value);
-    statement.setParam(QStringLiteral("versao"), version);
+    statement.setParam(u"versao"_s, version);
     statement.open();
-    const bool marked = statement.asInteger(QStringLiteral("marcado")) > 0;
+    const bool marked = statement.asInteger(u"marcado"_s) > 0;
     statement.close();
     return marked;
 }
@@ -99,16 +99,16 @@ qint64 SentFlag::markMany(Connection &connection, const QList<QList<Value>> &row
     QList<Value> params;
     // The plain key lists let the server find the rows by key before it digests them.
     for (qsizetype k = 0; k < m_keys.size(); ++k) {
-        where << QStringLiteral("%1 in (%2)").arg(m_keys[k], list);
+        where << u"%1 in (%2)"_s.arg(m_keys[k], list);
         for (const QList<Value> &row : wanted)
             params << row[k];
     }
-    where << QStringLiteral("(%1, %2) in (%3)")
+    where << u"(%1, %2) in (%3)"_s
                  .arg(m_keys.join(QLatin1String(", ")), version(m_table),
                       placeholders(size, m_keys.size() + 1));
     for (const QList<Value> &row : wanted)
         params << row;
-    const QString sql = QStringLiteral("update %1 set sincronizado = 'S' where %2")
+    const QString sql = u"update %1 set sincronizado = 'S' where %2"_s
                             .arg(m_table, where.join(QLatin1String(" and ")));
     return connection.run(sql.toUtf8(), params).affectedRows;
 }

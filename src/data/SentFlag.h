@@ -7,6 +7,9 @@
 
 namespace vitrana {
 
+// The literal operator alone: a header brings no whole namespace into its includers.
+using Qt::Literals::StringLiterals::operator""_s;
+
 class Connection;
 class Query;
 
@@ -45,7 +48,7 @@ public:
     /// gone). Runs through @p statement, whose text it replaces. Throws what the database throws.
     bool mark(Query &statement, const QList<Assignment> &keys, const Value &version) const;
     /// The same for the current row of @p list: its key columns and its version column @p name.
-    bool markRow(Query &statement, const Query &list, const QString &name = QStringLiteral("versao")) const;
+    bool markRow(Query &statement, const Query &list, const QString &name = u"versao"_s) const;
     /// Whether the row with these keys is flagged already and still has @p version: a statement
     /// that flagged it and then failed may have kept its change (a table without transactions).
     /// Runs through @p statement, whose text it replaces. Throws what the database throws.

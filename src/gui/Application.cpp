@@ -9,6 +9,8 @@
 
 namespace vitrana {
 
+using namespace Qt::StringLiterals;
+
 Application::Application(int &argc, char **argv)
     : QApplication{argc, argv}
 {
@@ -21,7 +23,7 @@ bool Application::notify(QObject *receiver, QEvent *event)
     } catch (const std::exception &e) {
         report(errorText(e));
     } catch (...) {
-        report(QStringLiteral("erro desconhecido"));
+        report(u"erro desconhecido"_s);
     }
     return false;
 }

@@ -19,6 +19,8 @@
 
 namespace vitrana {
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 QTableView *grid(const QString &name, MemTable &table, QWidget *parent)
@@ -37,18 +39,18 @@ void addRestGrids(MainWindow &window, CadE &cad_e)
     // The product list shows along the bottom of the "e-comerce" tab; the other tables of the
     // REST module have hidden grids, as in the window they come from.
     QWidget *tab = window.ecommerceTab();
-    tab->layout()->addWidget(grid(QStringLiteral("DBGrid2"), cad_e.FDMemproduto(), tab));
-    grid(QStringLiteral("DBGrid3"), cad_e.FDMematribute(), tab)->hide();
-    grid(QStringLiteral("DBGrid4"), cad_e.FDMemdimensions(), tab)->hide();
-    grid(QStringLiteral("DBGrid5"), cad_e.FDMempedido(), &window)->hide();
+    tab->layout()->addWidget(grid(u"DBGrid2"_s, cad_e.FDMemproduto(), tab));
+    grid(u"DBGrid3"_s, cad_e.FDMematribute(), tab)->hide();
+    grid(u"DBGrid4"_s, cad_e.FDMemdimensions(), tab)->hide();
+    grid(u"DBGrid5"_s, cad_e.FDMempedido(), &window)->hide();
     window.setDisparar([&cad_e] { cad_e.atualizastatuspedido(); });
 }
 
 int runDesktop(int &argc, char **argv, const CommandLine &line)
 {
     Application app{argc, argv};
-    QApplication::setApplicationName(QStringLiteral("vitrana"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Vitrana"));
+    QApplication::setApplicationName(u"vitrana"_s);
+    QApplication::setApplicationDisplayName(u"Vitrana"_s);
     // Hidden into the tray the program keeps running without any visible window.
     QApplication::setQuitOnLastWindowClosed(false);
 
@@ -56,7 +58,7 @@ int runDesktop(int &argc, char **argv, const CommandLine &line)
     // the headless modes keep the C locale for what machines read.
     QLocale::setDefault(QLocale{QLocale::Portuguese, QLocale::Brazil});
     QTranslator qtTexts;
-    if (qtTexts.load(QLocale{}, QStringLiteral("qtbase"), QStringLiteral("_"),
+    if (qtTexts.load(QLocale{}, u"qtbase"_s, u"_"_s,
                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(&qtTexts);
 

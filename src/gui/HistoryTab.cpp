@@ -26,6 +26,8 @@
 
 namespace vitrana {
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 struct Span
@@ -46,9 +48,9 @@ const Span spans[] = {
 QString outcomeText(const RunRecord &r)
 {
     if (r.outcome == RunRecord::Outcome::Ok && r.runs > 1)
-        return QStringLiteral("sem alterações (%1)").arg(r.runs);
+        return u"sem alterações (%1)"_s.arg(r.runs);
     if (r.skipped() && r.runs > 1)
-        return QStringLiteral("não iniciadas (%1)").arg(r.runs);
+        return u"não iniciadas (%1)"_s.arg(r.runs);
     return r.outcomeText();
 }
 
@@ -89,12 +91,12 @@ HistoryTab::HistoryTab(RunMonitor &monitor, QWidget *parent)
     : QWidget{parent}
     , m_monitor{monitor}
 {
-    setObjectName(QStringLiteral("TabHistorico"));
+    setObjectName(u"TabHistorico"_s);
     auto *layout = new QVBoxLayout{this};
     auto *top = new QHBoxLayout;
-    top->addWidget(new QLabel{QStringLiteral("Período:"), this});
+    top->addWidget(new QLabel{u"Período:"_s, this});
     m_span = new QComboBox{this};
-    m_span->setObjectName(QStringLiteral("periodo"));
+    m_span->setObjectName(u"periodo"_s);
     for (const Span &s : spans)
         m_span->addItem(QString::fromUtf8(s.caption));
     top->addWidget(m_span);
@@ -105,16 +107,16 @@ HistoryTab::HistoryTab(RunMonitor &monitor, QWidget *parent)
     m_chart->legend()->setAlignment(Qt::AlignBottom);
     m_chart->setMargins(QMargins{4, 4, 4, 4});
     auto *chartView = new QChartView{m_chart, this};
-    chartView->setObjectName(QStringLiteral("graficoHistorico"));
+    chartView->setObjectName(u"graficoHistorico"_s);
     chartView->setRenderHint(QPainter::Antialiasing);
     chartView->setMinimumHeight(220);
 
     m_model = new QStandardItemModel{0, 6, this};
-    m_model->setHorizontalHeaderLabels({QStringLiteral("Início"), QStringLiteral("Resultado"), QStringLiteral("Duração (s)"),
-                                        QStringLiteral("Enviados"), QStringLiteral("Recebidos"),
-                                        QStringLiteral("Linhas com falha")});
+    m_model->setHorizontalHeaderLabels({u"Início"_s, u"Resultado"_s, u"Duração (s)"_s,
+                                        u"Enviados"_s, u"Recebidos"_s,
+                                        u"Linhas com falha"_s});
     m_table = new QTableView{this};
-    m_table->setObjectName(QStringLiteral("gradeHistorico"));
+    m_table->setObjectName(u"gradeHistorico"_s);
     m_table->setModel(m_model);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -122,7 +124,7 @@ HistoryTab::HistoryTab(RunMonitor &monitor, QWidget *parent)
     m_table->horizontalHeader()->setStretchLastSection(true);
 
     m_details = new QPlainTextEdit{this};
-    m_details->setObjectName(QStringLiteral("resumoHistorico"));
+    m_details->setObjectName(u"resumoHistorico"_s);
     m_details->setReadOnly(true);
 
     auto *lower = new QSplitter{Qt::Horizontal, this};
@@ -169,13 +171,13 @@ void HistoryTab::fillChart(const QList<RunRecord> &runs, const QDateTime &end, q
     }
 
     auto *duration = new QLineSeries;
-    duration->setName(QStringLiteral("Duração (s)"));
+    duration->setName(u"Duração (s)"_s);
     auto *sent = new QLineSeries;
-    sent->setName(QStringLiteral("Enviados"));
+    sent->setName(u"Enviados"_s);
     auto *received = new QLineSeries;
-    received->setName(QStringLiteral("Recebidos"));
+    received->setName(u"Recebidos"_s);
     auto *failed = new QScatterSeries;
-    failed->setName(QStringLiteral("Com falha"));
+    failed->setName(u"Com falha"_s);
     failed->setColor(QColor{0xc6, 0x28, 0x28});
     failed->setBorderColor(QColor{0xc6, 0x28, 0x28});
     failed->setMarkerSize(9);
@@ -196,17 +198,17 @@ void HistoryTab::fillChart(const QList<RunRecord> &runs, const QDateTime &end, q
     }
 
     auto *time = new QDateTimeAxis;
-    time->setFormat(spanSeconds <= 24 * 3600 ? QStringLiteral("HH:mm") : QStringLiteral("dd/MM"));
+    time->setFormat(spanSeconds <= 24 * 3600 ? u"HH:mm"_s : u"dd/MM"_s);
     time->setRange(end.addSecs(-spanSeconds).toLocalTime(), end.toLocalTime());
     time->setTickCount(spanSeconds <= 24 * 3600 ? 7 : 8);
     auto *seconds = new QValueAxis;
-    seconds->setTitleText(QStringLiteral("segundos"));
+    seconds->setTitleText(u"segundos"_s);
     seconds->setRange(0, longest * 1.1);
-    seconds->setLabelFormat(QStringLiteral("%.1f"));
+    seconds->setLabelFormat(u"%.1f"_s);
     auto *rows = new QValueAxis;
-    rows->setTitleText(QStringLiteral("linhas"));
+    rows->setTitleText(u"linhas"_s);
     rows->setRange(0, most * 1.1);
-    rows->setLabelFormat(QStringLiteral("%d"));
+    rows->setLabelFormat(u"%d"_s);
     m_chart->addAxis(time, Qt::AlignBottom);
     m_chart->addAxis(seconds, Qt::AlignLeft);
     m_chart->addAxis(rows, Qt::AlignRight);
@@ -233,10 +235,10 @@ void HistoryTab::fillTable(const QList<RunRecord> &runs)
     m_model->removeRows(0, m_model->rowCount());
     for (const RunRecord &r : runs) {
         const bool bad = r.failed();
-        const QString when = r.runs > 1 ? QStringLiteral("%1 a %2")
-                                              .arg(r.started.toLocalTime().toString(QStringLiteral("dd/MM HH:mm:ss")),
-                                                   r.lastStarted.toLocalTime().toString(QStringLiteral("HH:mm:ss")))
-                                        : r.started.toLocalTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+        const QString when = r.runs > 1 ? u"%1 a %2"_s
+                                              .arg(r.started.toLocalTime().toString(u"dd/MM HH:mm:ss"_s),
+                                                   r.lastStarted.toLocalTime().toString(u"HH:mm:ss"_s))
+                                        : r.started.toLocalTime().toString(u"dd/MM/yyyy HH:mm:ss"_s);
         m_model->appendRow({cell(when, bad), cell(outcomeText(r), bad),
                             cell(QLocale{}.toString(static_cast<double>(r.milliseconds) / 1000.0, 'f', 1), bad),
                             cell(QString::number(r.rowsSent()), bad), cell(QString::number(r.rowsReceived()), bad),
@@ -255,11 +257,11 @@ void HistoryTab::showRun(int row)
     const RunRecord &r = m_runs[row];
     QStringList lines{r.message};
     if (r.failed() && !r.lastError.isEmpty())
-        lines << QString{} << QStringLiteral("Erro: ") + r.lastError;
+        lines << QString{} << u"Erro: "_s + r.lastError;
     if (!r.failedRows.isEmpty()) {
-        lines << QString{} << QStringLiteral("Linhas com falha:");
+        lines << QString{} << u"Linhas com falha:"_s;
         for (const FailedRow &f : r.failedRows)
-            lines << QStringLiteral("  ") + f.text();
+            lines << u"  "_s + f.text();
     }
     m_details->setPlainText(lines.join(u'\n'));
 }

@@ -7,6 +7,8 @@
 
 namespace vitrana {
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 const char *const columnNames[] = {"data", "hora", "descricao", "monitor"};
@@ -15,9 +17,9 @@ constexpr int descricaoColumn = 2;
 QVariant shown(const Value &value)
 {
     if (const auto *date = std::get_if<QDate>(&value))
-        return date->toString(QStringLiteral("dd/MM/yyyy"));
+        return date->toString(u"dd/MM/yyyy"_s);
     if (const auto *time = std::get_if<QTime>(&value))
-        return time->toString(QStringLiteral("hh:mm"));
+        return time->toString(u"hh:mm"_s);
     if (const auto *text = std::get_if<QString>(&value))
         return *text;
     if (const auto *number = std::get_if<qint64>(&value))
@@ -42,7 +44,7 @@ void LogModel::takeRows() noexcept
     try {
         for (int r = 0; r < list.rowCount(); ++r) {
             Row row;
-            if (const std::optional<qint64> codigo = heldInteger(list.valueAt(r, QStringLiteral("codigo"))))
+            if (const std::optional<qint64> codigo = heldInteger(list.valueAt(r, u"codigo"_s)))
                 row.codigo = *codigo;
             for (int c = 0; c < 4; ++c)
                 row.cells[c] = shown(list.valueAt(r, QString::fromLatin1(columnNames[c])));

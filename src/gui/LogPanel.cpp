@@ -17,6 +17,8 @@
 
 namespace vitrana {
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr int refreshMs = 60000;
@@ -34,7 +36,7 @@ LogPanel::LogPanel(LogBook &book, const Synchronizer &sync, Dialogs &dialogs, QW
     layout->setContentsMargins(0, 0, 0, 0);
 
     m_grid = new QTableView{this};
-    m_grid->setObjectName(QStringLiteral("DBGrid1"));
+    m_grid->setObjectName(u"DBGrid1"_s);
     m_grid->setModel(m_model);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -50,19 +52,19 @@ LogPanel::LogPanel(LogBook &book, const Synchronizer &sync, Dialogs &dialogs, QW
     layout->addWidget(m_grid, 1);
 
     m_line = new QLabel{this};
-    m_line->setObjectName(QStringLiteral("DBText1"));
+    m_line->setObjectName(u"DBText1"_s);
     m_line->setWordWrap(true);
     m_line->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(m_line);
 
-    m_reloadButton = new QPushButton{QStringLiteral("Atualiza log"), this};
-    m_reloadButton->setObjectName(QStringLiteral("Button7"));
+    m_reloadButton = new QPushButton{u"Atualiza log"_s, this};
+    m_reloadButton->setObjectName(u"Button7"_s);
     connect(m_reloadButton, &QPushButton::clicked, this, &LogPanel::reload);
-    m_deleteButton = new QPushButton{QStringLiteral("Apagar log"), this};
-    m_deleteButton->setObjectName(QStringLiteral("Button11"));
+    m_deleteButton = new QPushButton{u"Apagar log"_s, this};
+    m_deleteButton->setObjectName(u"Button11"_s);
     connect(m_deleteButton, &QPushButton::clicked, this, &LogPanel::deleteAll);
 
-    m_refreshTimer.setObjectName(QStringLiteral("Timer2"));
+    m_refreshTimer.setObjectName(u"Timer2"_s);
     m_refreshTimer.setInterval(refreshMs);
     connect(&m_refreshTimer, &QTimer::timeout, this, &LogPanel::refresh);
     m_refreshTimer.start();
@@ -83,7 +85,7 @@ void LogPanel::deleteAll()
 {
     if (refusedDuringRun(m_dialogs, window(), m_sync))
         return;
-    if (!m_dialogs.question(window(), QStringLiteral("Excluir logs"), QStringLiteral("Excluir todos os logs?")))
+    if (!m_dialogs.question(window(), u"Excluir logs"_s, u"Excluir todos os logs?"_s))
         return;
     try {
         m_model->change([this] { m_book.deleteAll(); });

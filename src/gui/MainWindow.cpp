@@ -33,14 +33,16 @@
 
 namespace vitrana {
 
+using namespace Qt::StringLiterals;
+
 MainWindow::MainWindow(Clock &clock, Dialogs &dialogs, QString configPath, QWidget *parent)
     : QMainWindow{parent}
     , m_dialogs{dialogs}
     , m_configPath{std::move(configPath)}
     , m_core{*this, clock}
 {
-    setObjectName(QStringLiteral("Form_Vitrana"));
-    setWindowTitle(QStringLiteral("Vitrana / Aplicativos"));
+    setObjectName(u"Form_Vitrana"_s);
+    setWindowTitle(u"Vitrana / Aplicativos"_s);
     resize(960, 524);
 
     m_logBook = std::make_unique<LogBook>(m_core.cad, m_core.synchronizer);
@@ -59,12 +61,12 @@ MainWindow::MainWindow(Clock &clock, Dialogs &dialogs, QString configPath, QWidg
         m_runStatus->showTimer();
     });
     auto *verifyPanel = new VerifyPanel{m_core, clock, m_pages};
-    verifyPanel->setObjectName(QStringLiteral("TabConferencia"));
-    m_pages->addTab(verifyPanel, QStringLiteral("Conferência"));
+    verifyPanel->setObjectName(u"TabConferencia"_s);
+    m_pages->addTab(verifyPanel, u"Conferência"_s);
     m_linkButtons << verifyPanel->verifyButton();
     layout->addWidget(m_pages, 1);
     m_history = new HistoryTab{m_core.monitor, m_pages};
-    m_pages->addTab(m_history, QStringLiteral("Histórico"));
+    m_pages->addTab(m_history, u"Histórico"_s);
     connect(m_pages, &QTabWidget::currentChanged, this, [this] {
         if (m_pages->currentWidget() == m_history)
             m_history->reload();
@@ -86,7 +88,7 @@ MainWindow::MainWindow(Clock &clock, Dialogs &dialogs, QString configPath, QWidg
     if (auto *app = qobject_cast<Application *>(QCoreApplication::instance()))
         connect(app, &Application::unexpectedError, this, &MainWindow::reportUnexpected);
 
-    m_core.syncTimer.setObjectName(QStringLiteral("timer1"));
+    m_core.syncTimer.setObjectName(u"timer1"_s);
     connect(&m_core.syncTimer, &QTimer::timeout, this, &MainWindow::synchronize);
 
     m_pages->showSettings();
@@ -119,16 +121,15 @@ QWidget *MainWindow::buildOverview()
     auto *layout = new QVBoxLayout{overview};
     layout->setContentsMargins(0, 0, 0, 0);
 
-    auto *caption = new QLabel{QStringLiteral(
-        "    ENVIANDO: USUARIO, PARAMETROS, CONDICAO, CLIENTE, CIDADE, PRODUTO, ESTOQUE,\n"
+    auto *caption = new QLabel{u"    ENVIANDO: USUARIO, PARAMETROS, CONDICAO, CLIENTE, CIDADE, PRODUTO, ESTOQUE,\n"
         "    ITEMS_TABELA (TABELA PRECO), FOTOS.\n"
         "    RECEBENDO: CLIENTE, CIDADE, PEDIDO.\n"
-        "    ENVIA SINCRONISMO STATUS.")};
-    caption->setObjectName(QStringLiteral("Label31"));
+        "    ENVIA SINCRONISMO STATUS."_s};
+    caption->setObjectName(u"Label31"_s);
     layout->addWidget(caption);
 
-    m_lbtabela = new QLabel{QStringLiteral("Tabelas sincronizadas")};
-    m_lbtabela->setObjectName(QStringLiteral("lbtabela"));
+    m_lbtabela = new QLabel{u"Tabelas sincronizadas"_s};
+    m_lbtabela->setObjectName(u"lbtabela"_s);
     m_lbtabela->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     QFont bold{m_lbtabela->font()};
     bold.setBold(true);
@@ -142,7 +143,7 @@ QWidget *MainWindow::buildOverview()
     layout->addWidget(m_logPanel, 1);
 
     auto *workBuffer = new QPlainTextEdit{overview};
-    workBuffer->setObjectName(QStringLiteral("memopagamento"));
+    workBuffer->setObjectName(u"memopagamento"_s);
     workBuffer->hide();
     return overview;
 }
@@ -156,22 +157,22 @@ void MainWindow::buildButtons(QWidget *row)
         layout->addWidget(logButton);
     }
     // "disparar" writes an order's status to the shop, which a run may be pushing at that moment.
-    QPushButton *disparar = button(QStringLiteral("Button8"), QStringLiteral("disparar"), &MainWindow::disparar);
+    QPushButton *disparar = button(u"Button8"_s, u"disparar"_s, &MainWindow::disparar);
     m_linkButtons << disparar;
     layout->addWidget(disparar);
     layout->addWidget(
-        button(QStringLiteral("Button2"), QStringLiteral("Salvar configurações"), &MainWindow::saveSettings));
-    layout->addWidget(button(QStringLiteral("Button5"), QStringLiteral("Minimizar"), &MainWindow::minimize));
-    layout->addWidget(button(QStringLiteral("Button4"), QStringLiteral("Sincronizar"), &MainWindow::synchronize));
-    layout->addWidget(button(QStringLiteral("Button10"), QStringLiteral("Parar timer"), &MainWindow::stopTimer));
-    layout->addWidget(button(QStringLiteral("Button1"), QStringLiteral("Fechar"), &MainWindow::closeWindow));
+        button(u"Button2"_s, u"Salvar configurações"_s, &MainWindow::saveSettings));
+    layout->addWidget(button(u"Button5"_s, u"Minimizar"_s, &MainWindow::minimize));
+    layout->addWidget(button(u"Button4"_s, u"Sincronizar"_s, &MainWindow::synchronize));
+    layout->addWidget(button(u"Button10"_s, u"Parar timer"_s, &MainWindow::stopTimer));
+    layout->addWidget(button(u"Button1"_s, u"Fechar"_s, &MainWindow::closeWindow));
     layout->addStretch();
 }
 
 void MainWindow::buildTray()
 {
     m_tray = new TrayIcon{this};
-    m_balloonText = QStringLiteral("Vitrana APP trabalhando...");
+    m_balloonText = u"Vitrana APP trabalhando..."_s;
     connect(m_tray, &TrayIcon::openRequested, this, &MainWindow::openFromTray);
     connect(m_tray, &TrayIcon::exitRequested, this, &MainWindow::exitFromTray);
     if (QSystemTrayIcon::isSystemTrayAvailable())
@@ -185,8 +186,8 @@ void MainWindow::start()
     const StartupOutcome outcome{m_core.start(m_configPath)};
     m_pages->showSettings();
     if (!fileExists)
-        m_runStatus->showMessage(QStringLiteral("Ainda não há arquivo de configurações; ele será gravado em %1. "
-                                                "Preencha a aba Conexões e clique em \"Salvar configurações\".")
+        m_runStatus->showMessage(u"Ainda não há arquivo de configurações; ele será gravado em %1. "
+                                                "Preencha a aba Conexões e clique em \"Salvar configurações\"."_s
                                      .arg(QDir::toNativeSeparators(m_configPath)));
     else
         m_runStatus->showMessage((check.problems + check.warnings).join(u'\n'));
@@ -263,7 +264,7 @@ void MainWindow::setRunActive(bool active)
 
 void MainWindow::reportUnexpected(const QString &text)
 {
-    reportAndLog(m_core.log, QStringLiteral("Erro inesperado. Erro: "), text);
+    reportAndLog(m_core.log, u"Erro inesperado. Erro: "_s, text);
 }
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
@@ -304,7 +305,7 @@ void MainWindow::saveSettings()
     // The first-start hint goes; what the file still holds that cannot be used stays in view.
     const SettingsCheck check{ConfigFile::check(m_configPath)};
     m_runStatus->showMessage((check.problems + check.warnings).join(u'\n'));
-    const QString saved = QStringLiteral("Configurações salvas com sucesso!");
+    const QString saved = u"Configurações salvas com sucesso!"_s;
     running ? m_dialogs.notice(this, saved) : m_dialogs.information(this, saved);
 }
 
@@ -322,11 +323,9 @@ void MainWindow::synchronize()
     // A click that starts nothing says why, beside the described silence of the run.
     const std::optional<NothingToRun> idle = m_core.nothingToRun();
     if (idle == NothingToRun::MonitoringOff)
-        m_runStatus->showRunMessage(QStringLiteral(
-            "O monitoramento está desligado (\"Monitorar e-comerce\", aba Principal): nada a sincronizar."));
+        m_runStatus->showRunMessage(u"O monitoramento está desligado (\"Monitorar e-comerce\", aba Principal): nada a sincronizar."_s);
     else if (idle == NothingToRun::NoMode)
-        m_runStatus->showRunMessage(QStringLiteral(
-            "Nenhum modo escolhido (\"Open Cart\" ou \"Wordpress\", aba Principal): nada a sincronizar."));
+        m_runStatus->showRunMessage(u"Nenhum modo escolhido (\"Open Cart\" ou \"Wordpress\", aba Principal): nada a sincronizar."_s);
     m_core.synchronizer.requestRun();
     m_runStatus->showTimer(); // a tick that started nothing still moves the next one
 }

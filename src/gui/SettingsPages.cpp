@@ -22,6 +22,8 @@
 
 namespace vitrana {
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 /// Turns what the operator types into lower case, as the login fields do.
@@ -48,7 +50,7 @@ void followRadioButton(ShopMode &mode, ShopMode own, bool checked)
 
 QPushButton *testButton(const QString &name)
 {
-    auto *b = new QPushButton{QStringLiteral("Teste")};
+    auto *b = new QPushButton{u"Teste"_s};
     b->setObjectName(name);
     return b;
 }
@@ -59,9 +61,9 @@ SettingsPages::SettingsPages(Settings &settings, QWidget *overview, QWidget *par
     : QTabWidget{parent}
     , m_settings{settings}
 {
-    setObjectName(QStringLiteral("PageControl1"));
-    m_testShop = testButton(QStringLiteral("Button3"));
-    m_testErp = testButton(QStringLiteral("Button6"));
+    setObjectName(u"PageControl1"_s);
+    m_testShop = testButton(u"Button3"_s);
+    m_testErp = testButton(u"Button6"_s);
     connect(m_testShop, &QPushButton::clicked, this, [this] { Q_EMIT testLinkRequested(LinkSide::Shop); });
     connect(m_testErp, &QPushButton::clicked, this, [this] { Q_EMIT testLinkRequested(LinkSide::Erp); });
     buildPrincipal(overview);
@@ -94,10 +96,10 @@ QLineEdit *SettingsPages::textField(const QString &name, QString &setting)
 
 QComboBox *SettingsPages::tlsModeField(const QString &name, QString &setting)
 {
-    static const QString preferred = QStringLiteral("PREFERIDO");
+    static const QString preferred = u"PREFERIDO"_s;
     auto *box = new QComboBox;
     box->setObjectName(name);
-    box->addItems({preferred, QStringLiteral("DESATIVADO"), QStringLiteral("EXIGIDO"), QStringLiteral("VERIFICAR")});
+    box->addItems({preferred, u"DESATIVADO"_s, u"EXIGIDO"_s, u"VERIFICAR"_s});
     connect(box, &QComboBox::currentTextChanged, this, [this, &setting](const QString &text) {
         setting = text;
         Q_EMIT settingsEdited();
@@ -135,16 +137,16 @@ QSpinBox *SettingsPages::integerField(const QString &name, int &setting)
 void SettingsPages::buildPrincipal(QWidget *overview)
 {
     auto *page = new QWidget;
-    page->setObjectName(QStringLiteral("TabSheet1"));
+    page->setObjectName(u"TabSheet1"_s);
     auto *layout = new QVBoxLayout{page};
 
-    m_monitor = new QCheckBox{QStringLiteral("Monitorar e-comerce")};
-    m_monitor->setObjectName(QStringLiteral("CheckBox1"));
+    m_monitor = new QCheckBox{u"Monitorar e-comerce"_s};
+    m_monitor->setObjectName(u"CheckBox1"_s);
     connect(m_monitor, &QCheckBox::toggled, this, [this](bool on) { m_settings.monitoring = on; });
-    m_openCart = new QRadioButton{QStringLiteral("Open Cart")};
-    m_openCart->setObjectName(QStringLiteral("RadioButton1"));
-    m_wordPress = new QRadioButton{QStringLiteral("Wordpress")};
-    m_wordPress->setObjectName(QStringLiteral("RadioButton2"));
+    m_openCart = new QRadioButton{u"Open Cart"_s};
+    m_openCart->setObjectName(u"RadioButton1"_s);
+    m_wordPress = new QRadioButton{u"Wordpress"_s};
+    m_wordPress->setObjectName(u"RadioButton2"_s);
     connect(m_openCart, &QRadioButton::toggled, this,
             [this](bool on) { followRadioButton(m_settings.shopMode, ShopMode::OpenCart, on); });
     connect(m_wordPress, &QRadioButton::toggled, this,
@@ -168,7 +170,7 @@ void SettingsPages::buildPrincipal(QWidget *overview)
     layout->addLayout(modes);
     layout->addWidget(overview, 1);
 
-    addTab(page, QStringLiteral("Principal"));
+    addTab(page, u"Principal"_s);
 }
 
 QWidget *SettingsPages::serverGroup(const QString &title, ServerSettings &server, const QStringList &names,
@@ -176,23 +178,23 @@ QWidget *SettingsPages::serverGroup(const QString &title, ServerSettings &server
 {
     auto *group = new QGroupBox{title};
     auto *form = new QFormLayout{group};
-    form->addRow(QStringLiteral("Banco:"), textField(names[0], server.database));
-    form->addRow(QStringLiteral("Host:"), textField(names[1], server.host));
-    form->addRow(QStringLiteral("Porta"), textField(names[2], server.port));
+    form->addRow(u"Banco:"_s, textField(names[0], server.database));
+    form->addRow(u"Host:"_s, textField(names[1], server.host));
+    form->addRow(u"Porta"_s, textField(names[2], server.port));
     QLineEdit *userEdit{textField(names[3], server.user)};
     userEdit->setValidator(new LowerCase{userEdit});
-    form->addRow(QStringLiteral("Usuario:"), userEdit);
+    form->addRow(u"Usuario:"_s, userEdit);
     QLineEdit *passwordEdit{textField(names[4], server.password)};
     passwordEdit->setEchoMode(QLineEdit::Password);
     // A password typed here is the window's and a save writes it; one that came from a credential
     // stays the credential's, never written, however the credential changes meanwhile.
     connect(passwordEdit, &QLineEdit::textChanged, this, [&server] { server.passwordCredential.clear(); });
-    form->addRow(QStringLiteral("Senha:"), passwordEdit);
+    form->addRow(u"Senha:"_s, passwordEdit);
     // TLS: the mode and the files (SSL, SSL_CA, SSL_CERT, SSL_CHAVE, or the _I keys).
-    form->addRow(QStringLiteral("TLS:"), tlsModeField(names[5], server.tls));
-    form->addRow(QStringLiteral("Autoridade (CA):"), textField(names[6], server.tlsCa));
-    form->addRow(QStringLiteral("Certificado:"), textField(names[7], server.tlsCert));
-    form->addRow(QStringLiteral("Chave:"), textField(names[8], server.tlsKey));
+    form->addRow(u"TLS:"_s, tlsModeField(names[5], server.tls));
+    form->addRow(u"Autoridade (CA):"_s, textField(names[6], server.tlsCa));
+    form->addRow(u"Certificado:"_s, textField(names[7], server.tlsCert));
+    form->addRow(u"Chave:"_s, textField(names[8], server.tlsKey));
     form->addRow(QString{}, test);
     return group;
 }
@@ -200,124 +202,124 @@ QWidget *SettingsPages::serverGroup(const QString &title, ServerSettings &server
 void SettingsPages::buildConnections()
 {
     auto *page = new QWidget;
-    page->setObjectName(QStringLiteral("TabSheet5"));
+    page->setObjectName(u"TabSheet5"_s);
     auto *layout = new QHBoxLayout{page};
 
     // The fields Banco, Host, Porta, Usuario and Senha of each login.
-    layout->addWidget(serverGroup(QStringLiteral("Conexão Externa"), m_settings.shop,
-                                  {QStringLiteral("banco"), QStringLiteral("host"), QStringLiteral("porta"),
-                                   QStringLiteral("Edit1"), QStringLiteral("Edit2"), QStringLiteral("ssl"),
-                                   QStringLiteral("sslca"), QStringLiteral("sslcert"), QStringLiteral("sslchave")},
+    layout->addWidget(serverGroup(u"Conexão Externa"_s, m_settings.shop,
+                                  {u"banco"_s, u"host"_s, u"porta"_s,
+                                   u"Edit1"_s, u"Edit2"_s, u"ssl"_s,
+                                   u"sslca"_s, u"sslcert"_s, u"sslchave"_s},
                                   m_testShop));
-    layout->addWidget(serverGroup(QStringLiteral("Conexão Interna"), m_settings.erp,
-                                  {QStringLiteral("bancoint"), QStringLiteral("hostint"), QStringLiteral("portaint"),
-                                   QStringLiteral("usuarioint"), QStringLiteral("senhaint"), QStringLiteral("sslint"),
-                                   QStringLiteral("sslcaint"), QStringLiteral("sslcertint"),
-                                   QStringLiteral("sslchaveint")},
+    layout->addWidget(serverGroup(u"Conexão Interna"_s, m_settings.erp,
+                                  {u"bancoint"_s, u"hostint"_s, u"portaint"_s,
+                                   u"usuarioint"_s, u"senhaint"_s, u"sslint"_s,
+                                   u"sslcaint"_s, u"sslcertint"_s,
+                                   u"sslchaveint"_s},
                                   m_testErp));
 
     auto *codes = new QGroupBox;
     auto *form = new QFormLayout{codes};
-    form->addRow(QStringLiteral("Empresa:"), integerField(QStringLiteral("empresa"), m_settings.empresa));
-    form->addRow(QStringLiteral("Usuário:"), integerField(QStringLiteral("usuario"), m_settings.usuario));
-    form->addRow(QStringLiteral("Tabela:"), integerField(QStringLiteral("tabela"), m_settings.tabela));
-    form->addRow(QStringLiteral("Tipo movimento"),
-                 integerField(QStringLiteral("tipomovimento"), m_settings.tipomovimento));
-    form->addRow(QStringLiteral("Setor"), integerField(QStringLiteral("setor"), m_settings.setor));
-    form->addRow(QStringLiteral("Histórico venda"), integerField(QStringLiteral("historico"), m_settings.historico));
-    form->addRow(QStringLiteral("Tabela de custo"),
-                 integerField(QStringLiteral("tabela_custo"), m_settings.tabela_custo));
-    form->addRow(QStringLiteral("Linguagem"), integerField(QStringLiteral("linguagem"), m_settings.linguagem));
+    form->addRow(u"Empresa:"_s, integerField(u"empresa"_s, m_settings.empresa));
+    form->addRow(u"Usuário:"_s, integerField(u"usuario"_s, m_settings.usuario));
+    form->addRow(u"Tabela:"_s, integerField(u"tabela"_s, m_settings.tabela));
+    form->addRow(u"Tipo movimento"_s,
+                 integerField(u"tipomovimento"_s, m_settings.tipomovimento));
+    form->addRow(u"Setor"_s, integerField(u"setor"_s, m_settings.setor));
+    form->addRow(u"Histórico venda"_s, integerField(u"historico"_s, m_settings.historico));
+    form->addRow(u"Tabela de custo"_s,
+                 integerField(u"tabela_custo"_s, m_settings.tabela_custo));
+    form->addRow(u"Linguagem"_s, integerField(u"linguagem"_s, m_settings.linguagem));
     layout->addWidget(codes);
     layout->addStretch();
 
-    addTab(page, QStringLiteral("Conexões e parametros gerais"));
+    addTab(page, u"Conexões e parametros gerais"_s);
 }
 
 void SettingsPages::buildEcommerce()
 {
     auto *page = new QWidget;
-    page->setObjectName(QStringLiteral("TabSheet2"));
+    page->setObjectName(u"TabSheet2"_s);
     auto *layout = new QVBoxLayout{page};
     auto *fields = new QHBoxLayout;
     auto *form = new QFormLayout;
-    form->addRow(QStringLiteral("Situação pago"),
-                 integerField(QStringLiteral("situacaopago"), m_settings.situacaopago));
-    form->addRow(QStringLiteral("Situação finalizado"),
-                 integerField(QStringLiteral("situacaofinalizado"), m_settings.situacaofinalizado));
+    form->addRow(u"Situação pago"_s,
+                 integerField(u"situacaopago"_s, m_settings.situacaopago));
+    form->addRow(u"Situação finalizado"_s,
+                 integerField(u"situacaofinalizado"_s, m_settings.situacaofinalizado));
     auto *sent = new QHBoxLayout;
-    sent->addWidget(integerField(QStringLiteral("enviado"), m_settings.enviado));
-    sent->addWidget(new QLabel{QStringLiteral("-->")});
-    sent->addWidget(integerField(QStringLiteral("enviadoexterno"), m_settings.enviadoexterno));
-    form->addRow(QStringLiteral("Situação enviado"), sent);
-    form->addRow(QStringLiteral("Tempo (milesegundos)"),
-                 textField(QStringLiteral("tempoecomerce"), m_settings.tempoecomerce));
+    sent->addWidget(integerField(u"enviado"_s, m_settings.enviado));
+    sent->addWidget(new QLabel{u"-->"_s});
+    sent->addWidget(integerField(u"enviadoexterno"_s, m_settings.enviadoexterno));
+    form->addRow(u"Situação enviado"_s, sent);
+    form->addRow(u"Tempo (milesegundos)"_s,
+                 textField(u"tempoecomerce"_s, m_settings.tempoecomerce));
     fields->addLayout(form);
     fields->addStretch();
     layout->addLayout(fields);
     layout->addStretch();
     m_ecommercePage = page;
-    addTab(page, QStringLiteral("e-comerce"));
+    addTab(page, u"e-comerce"_s);
 }
 
 void SettingsPages::buildGastronomy()
 {
     auto *page = new QWidget;
-    page->setObjectName(QStringLiteral("TabSheet3"));
+    page->setObjectName(u"TabSheet3"_s);
     auto *layout = new QVBoxLayout{page};
     auto *form = new QFormLayout;
-    QSpinBox *kind{integerField(QStringLiteral("tipoatendimento"), m_settings.tipoatendimento)};
+    QSpinBox *kind{integerField(u"tipoatendimento"_s, m_settings.tipoatendimento)};
     kind->setEnabled(false);
-    form->addRow(QStringLiteral("Tipo atendimento"), kind);
+    form->addRow(u"Tipo atendimento"_s, kind);
     auto *baseDate = new QDateEdit;
-    baseDate->setObjectName(QStringLiteral("databaseatendimento"));
+    baseDate->setObjectName(u"databaseatendimento"_s);
     baseDate->setEnabled(false);
-    form->addRow(QStringLiteral("Data base atendimento"), baseDate);
+    form->addRow(u"Data base atendimento"_s, baseDate);
     layout->addLayout(form);
 
     auto *inner = new QTabWidget;
-    inner->setObjectName(QStringLiteral("PageControl2"));
+    inner->setObjectName(u"PageControl2"_s);
     const auto innerPage = [](QWidget *field, const QString &caption) {
         auto *w = new QWidget;
         auto *f = new QFormLayout{w};
         f->addRow(caption, field);
         return w;
     };
-    inner->addTab(innerPage(textField(QStringLiteral("tempomesa"), m_settings.tempomesa),
-                            QStringLiteral("Tempo (milesegundos)")),
-                  QStringLiteral("Controle de mesas"));
-    auto *ifood = new QLineEdit{QStringLiteral("10000")}; // no key: neither read nor written
-    ifood->setObjectName(QStringLiteral("tempoifood"));
-    inner->addTab(innerPage(ifood, QStringLiteral("Tempo (milesegundos)")), QStringLiteral("Integração Ifood"));
+    inner->addTab(innerPage(textField(u"tempomesa"_s, m_settings.tempomesa),
+                            u"Tempo (milesegundos)"_s),
+                  u"Controle de mesas"_s);
+    auto *ifood = new QLineEdit{u"10000"_s}; // no key: neither read nor written
+    ifood->setObjectName(u"tempoifood"_s);
+    inner->addTab(innerPage(ifood, u"Tempo (milesegundos)"_s), u"Integração Ifood"_s);
 
     auto *orders = new QWidget;
     auto *ordersForm = new QFormLayout{orders};
     auto *hours = new QHBoxLayout;
-    QLineEdit *from{textField(QStringLiteral("hora_inicial"), m_settings.hora_inicial)};
-    QLineEdit *to{textField(QStringLiteral("hora_final"), m_settings.hora_final)};
+    QLineEdit *from{textField(u"hora_inicial"_s, m_settings.hora_inicial)};
+    QLineEdit *to{textField(u"hora_final"_s, m_settings.hora_final)};
     for (QLineEdit *time : {from, to}) {
         const QSignalBlocker quiet{time}; // giving the mask is not an edit of the setting
-        time->setInputMask(QStringLiteral("90:00;_"));
+        time->setInputMask(u"90:00;_"_s);
     }
     hours->addWidget(from);
-    hours->addWidget(new QLabel{QStringLiteral("a")});
+    hours->addWidget(new QLabel{u"a"_s});
     hours->addWidget(to);
-    ordersForm->addRow(QStringLiteral("Horário de atendimento"), hours);
-    ordersForm->addRow(QStringLiteral("Tempo (milesegundos)"),
-                       textField(QStringLiteral("tempopedidogastronomico"), m_settings.tempopedidogastronomico));
-    inner->addTab(orders, QStringLiteral("Pedido gastronomico"));
+    ordersForm->addRow(u"Horário de atendimento"_s, hours);
+    ordersForm->addRow(u"Tempo (milesegundos)"_s,
+                       textField(u"tempopedidogastronomico"_s, m_settings.tempopedidogastronomico));
+    inner->addTab(orders, u"Pedido gastronomico"_s);
     layout->addWidget(inner, 1);
-    addTab(page, QStringLiteral("Gastronomia"));
+    addTab(page, u"Gastronomia"_s);
 }
 
 void SettingsPages::buildSalesApp()
 {
     auto *page = new QWidget;
-    page->setObjectName(QStringLiteral("TabSheet4"));
+    page->setObjectName(u"TabSheet4"_s);
     auto *form = new QFormLayout{page};
-    form->addRow(QStringLiteral("Tempo (milesegundos)"),
-                 textField(QStringLiteral("tempoforcavenda"), m_settings.tempoforcavenda));
-    addTab(page, QStringLiteral("Aplicativo comercial"));
+    form->addRow(u"Tempo (milesegundos)"_s,
+                 textField(u"tempoforcavenda"_s, m_settings.tempoforcavenda));
+    addTab(page, u"Aplicativo comercial"_s);
 }
 
 } // namespace vitrana

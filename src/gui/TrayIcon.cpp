@@ -7,10 +7,12 @@
 
 namespace vitrana {
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
-const QString balloonTitle = QStringLiteral("KARVESTA INTEGRADOR");
-const QString hint = QStringLiteral("O vitrana APP está trabalhando....");
+const QString balloonTitle = u"KARVESTA INTEGRADOR"_s;
+const QString hint = u"O vitrana APP está trabalhando...."_s;
 constexpr int balloonTimeoutMs = 500;
 
 QIcon trayPicture()
@@ -28,7 +30,7 @@ QIcon trayPicture()
     font.setBold(true);
     font.setPixelSize(20);
     painter.setFont(font);
-    painter.drawText(pixmap.rect(), Qt::AlignCenter, QStringLiteral("V"));
+    painter.drawText(pixmap.rect(), Qt::AlignCenter, u"V"_s);
     return QIcon{pixmap};
 }
 
@@ -37,15 +39,15 @@ QIcon trayPicture()
 TrayIcon::TrayIcon(QWidget *window)
     : QSystemTrayIcon{trayPicture(), window}
 {
-    setObjectName(QStringLiteral("TrayIcon1"));
+    setObjectName(u"TrayIcon1"_s);
     setToolTip(hint);
     auto *menu = new QMenu{window};
-    menu->setObjectName(QStringLiteral("PopupMenu1"));
-    QAction *open = menu->addAction(QStringLiteral("Visualizar sistema"));
-    open->setObjectName(QStringLiteral("pmnuiOpen"));
+    menu->setObjectName(u"PopupMenu1"_s);
+    QAction *open = menu->addAction(u"Visualizar sistema"_s);
+    open->setObjectName(u"pmnuiOpen"_s);
     connect(open, &QAction::triggered, this, &TrayIcon::openRequested);
-    QAction *exit = menu->addAction(QStringLiteral("Fechar sistema"));
-    exit->setObjectName(QStringLiteral("pmnuiExit"));
+    QAction *exit = menu->addAction(u"Fechar sistema"_s);
+    exit->setObjectName(u"pmnuiExit"_s);
     connect(exit, &QAction::triggered, this, &TrayIcon::exitRequested);
     setContextMenu(menu);
     connect(this, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {

@@ -15,6 +15,8 @@
 
 namespace vitrana {
 
+using namespace Qt::StringLiterals;
+
 VerifyPanel::VerifyPanel(Core &core, Clock &clock, QWidget *parent)
     : QWidget{parent}
     , m_core{core}
@@ -22,22 +24,22 @@ VerifyPanel::VerifyPanel(Core &core, Clock &clock, QWidget *parent)
 {
     auto *layout = new QVBoxLayout{this};
     m_text = new QPlainTextEdit{this};
-    m_text->setObjectName(QStringLiteral("memoconferencia"));
+    m_text->setObjectName(u"memoconferencia"_s);
     m_text->setReadOnly(true);
     m_text->setLineWrapMode(QPlainTextEdit::NoWrap);
-    m_text->setPlaceholderText(QStringLiteral("\"Conferir\" compara o ERP e a loja sem gravar nada."));
+    m_text->setPlaceholderText(u"\"Conferir\" compara o ERP e a loja sem gravar nada."_s);
     layout->addWidget(m_text, 1);
 
     auto *row = new QHBoxLayout;
     row->addStretch(1);
-    m_verify = new QPushButton{QStringLiteral("Conferir"), this};
-    m_verify->setObjectName(QStringLiteral("btconferir"));
+    m_verify = new QPushButton{u"Conferir"_s, this};
+    m_verify->setObjectName(u"btconferir"_s);
     connect(m_verify, &QPushButton::clicked, this, &VerifyPanel::verify);
     row->addWidget(m_verify);
-    m_repair = new QPushButton{QStringLiteral("Corrigir"), this};
-    m_repair->setObjectName(QStringLiteral("btcorrigir"));
+    m_repair = new QPushButton{u"Corrigir"_s, this};
+    m_repair->setObjectName(u"btcorrigir"_s);
     m_repair->setEnabled(false);
-    m_repair->setToolTip(QStringLiteral("Marca as linhas diferentes para a próxima sincronização"));
+    m_repair->setToolTip(u"Marca as linhas diferentes para a próxima sincronização"_s);
     connect(m_repair, &QPushButton::clicked, this, &VerifyPanel::repair);
     row->addWidget(m_repair);
     layout->addLayout(row);
@@ -68,12 +70,12 @@ void VerifyPanel::repair()
         for (const QString &line : repaired->marked)
             m_text->appendPlainText(line);
         if (!repaired->marked.isEmpty())
-            m_text->appendPlainText(QStringLiteral("A próxima sincronização envia ou recebe essas linhas de novo."));
+            m_text->appendPlainText(u"A próxima sincronização envia ou recebe essas linhas de novo."_s);
         // Left as they are: marking them would import them a second time.
         for (const QString &line : repaired->apart)
             m_text->appendPlainText(line);
     } catch (const std::exception &e) {
-        m_text->appendPlainText(QStringLiteral("Erro ao corrigir. Erro: ") + errorText(e));
+        m_text->appendPlainText(u"Erro ao corrigir. Erro: "_s + errorText(e));
     }
     // The report shown is spent: the next one comes from "Conferir".
     m_report.reset();

@@ -6,16 +6,18 @@
 
 namespace vitrana {
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
-const QString keyFailures = QStringLiteral("failures_in_a_row");
-const QString keyLastSuccess = QStringLiteral("last_success");
-const QString keyFailingSince = QStringLiteral("failing_since");
-const QString keyWatchingSince = QStringLiteral("watching_since");
-const QString keyAlert = QStringLiteral("alert");
-const QString keyAlertSince = QStringLiteral("alert_since");
-const QString keyLastError = QStringLiteral("last_error");
-const QString firingText = QStringLiteral("firing");
+const QString keyFailures = u"failures_in_a_row"_s;
+const QString keyLastSuccess = u"last_success"_s;
+const QString keyFailingSince = u"failing_since"_s;
+const QString keyWatchingSince = u"watching_since"_s;
+const QString keyAlert = u"alert"_s;
+const QString keyAlertSince = u"alert_since"_s;
+const QString keyLastError = u"last_error"_s;
+const QString firingText = u"firing"_s;
 
 QString stamp(const QDateTime &t)
 {
@@ -30,7 +32,7 @@ QDateTime fromStamp(const QString &text)
 /// The operator's own local time, for the texts.
 QString shown(const QDateTime &t)
 {
-    return t.toLocalTime().toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+    return t.toLocalTime().toString(u"dd/MM/yyyy HH:mm"_s);
 }
 
 } // namespace
@@ -76,24 +78,24 @@ QList<AlertEvent> AlertPolicy::afterRun(HistoryStore &store, const RunRecord &ru
     QList<AlertEvent> events;
     const QDateTime successOrStart = s.lastSuccess.isValid() ? s.lastSuccess : watchingSince;
     if (s.firing && run.outcome == RunRecord::Outcome::Ok) {
-        events << AlertEvent{QStringLiteral("recovered"),
-                             QStringLiteral("vitrana: a sincronização voltou a funcionar (%1). Falhava desde %2.")
+        events << AlertEvent{u"recovered"_s,
+                             u"vitrana: a sincronização voltou a funcionar (%1). Falhava desde %2."_s
                                  .arg(shown(now), shown(s.firingSince)),
                              s.firingSince, s.lastError};
         s.firing = false;
         s.firingSince = {};
     } else if (!s.firing) {
         if (settings.failuresInARow > 0 && s.failuresInARow >= settings.failuresInARow) {
-            events << AlertEvent{QStringLiteral("failing"),
-                                 QStringLiteral("vitrana: %1 sincronizações seguidas falharam, desde %2. Último erro: %3")
+            events << AlertEvent{u"failing"_s,
+                                 u"vitrana: %1 sincronizações seguidas falharam, desde %2. Último erro: %3"_s
                                      .arg(s.failuresInARow)
                                      .arg(shown(s.failingSince), s.lastError),
                                  s.failingSince, s.lastError};
         } else if (settings.minutesWithoutSuccess > 0 && run.outcome != RunRecord::Outcome::Ok
                    && successOrStart.secsTo(now) >= qint64{settings.minutesWithoutSuccess} * 60) {
-            events << AlertEvent{QStringLiteral("no_success"),
-                                 QStringLiteral("vitrana: nenhuma sincronização concluída há %1 minutos (desde %2). "
-                                                "Último erro: %3")
+            events << AlertEvent{u"no_success"_s,
+                                 u"vitrana: nenhuma sincronização concluída há %1 minutos (desde %2). "
+                                                "Último erro: %3"_s
                                      .arg(successOrStart.secsTo(now) / 60)
                                      .arg(shown(successOrStart), s.lastError),
                                  successOrStart, s.lastError};
@@ -108,8 +110,8 @@ QList<AlertEvent> AlertPolicy::afterRun(HistoryStore &store, const RunRecord &ru
         const bool complete = run.outcome == RunRecord::Outcome::Ok;
         const QDateTime before = now.addSecs(-qint64{settings.minutesWithoutSuccess} * 60);
         for (const FailedRow &row : store.stuckRows(run.failedRows, complete, now, before))
-            events << AlertEvent{QStringLiteral("stuck_row"),
-                                 QStringLiteral("vitrana: %1 %2 falha há mais de %3 minutos: %4")
+            events << AlertEvent{u"stuck_row"_s,
+                                 u"vitrana: %1 %2 falha há mais de %3 minutos: %4"_s
                                      .arg(row.kind, row.key)
                                      .arg(settings.minutesWithoutSuccess)
                                      .arg(row.message),
@@ -119,7 +121,7 @@ QList<AlertEvent> AlertPolicy::afterRun(HistoryStore &store, const RunRecord &ru
     store.setState(keyFailures, QString::number(s.failuresInARow));
     store.setState(keyLastSuccess, stamp(s.lastSuccess));
     store.setState(keyFailingSince, stamp(s.failingSince));
-    store.setState(keyAlert, s.firing ? firingText : QStringLiteral("ok"));
+    store.setState(keyAlert, s.firing ? firingText : u"ok"_s);
     store.setState(keyAlertSince, stamp(s.firingSince));
     store.setState(keyLastError, s.lastError);
     return events;

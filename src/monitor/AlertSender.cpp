@@ -46,11 +46,11 @@ QByteArray AlertSender::body(const AlertEvent &event, const QList<QPair<QString,
         waiting = o;
     }
     const QJsonObject doc{
-        {QStringLiteral("text"), event.text},
-        {QStringLiteral("event"), event.event},
-        {QStringLiteral("since"), event.since.isValid() ? event.since.toUTC().toString(Qt::ISODate) : QJsonValue{}},
-        {QStringLiteral("last_error"), event.lastError.isEmpty() ? QJsonValue{} : QJsonValue{event.lastError}},
-        {QStringLiteral("pending"), waiting},
+        {u"text"_s, event.text},
+        {u"event"_s, event.event},
+        {u"since"_s, event.since.isValid() ? event.since.toUTC().toString(Qt::ISODate) : QJsonValue{}},
+        {u"last_error"_s, event.lastError.isEmpty() ? QJsonValue{} : QJsonValue{event.lastError}},
+        {u"pending"_s, waiting},
     };
     return QJsonDocument{doc}.toJson(QJsonDocument::Compact);
 }

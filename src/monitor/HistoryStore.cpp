@@ -21,34 +21,32 @@
 
 namespace vitrana {
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
-const QString serviceStateFolder = QStringLiteral("/var/lib/vitrana");
+const QString serviceStateFolder = u"/var/lib/vitrana"_s;
 
 const QStringList createTables = {
-    QStringLiteral("create table if not exists runs(id integer primary key, started text not null, "
+    u"create table if not exists runs(id integer primary key, started text not null, "
                    "last_started text not null, milliseconds integer not null, runs integer not null, "
                    "outcome text not null, stopped_at text, last_error text, message text, phases text, "
-                   "failed_row_count integer not null, failed_rows text, idle integer not null)"),
-    QStringLiteral("create index if not exists runs_last_started on runs(last_started)"),
-    QStringLiteral("create table if not exists state(name text primary key, value text)"),
-    QStringLiteral("create table if not exists totals(name text primary key, value integer not null)"),
-    QStringLiteral("create table if not exists queued_alerts(id integer primary key, body blob not null)"),
-    QStringLiteral("create table if not exists failing_rows(kind text not null, key text not null, "
-                   "since text not null, alerted integer not null, primary key(kind, key))"),
+                   "failed_row_count integer not null, failed_rows text, idle integer not null)"_s,
+    u"create index if not exists runs_last_started on runs(last_started)"_s,
+    u"create table if not exists state(name text primary key, value text)"_s,
+    u"create table if not exists totals(name text primary key, value integer not null)"_s,
+    u"create table if not exists queued_alerts(id integer primary key, body blob not null)"_s,
+    u"create table if not exists failing_rows(kind text not null, key text not null, "
+                   "since text not null, alerted integer not null, primary key(kind, key))"_s,
 };
-const QString insertRun = QStringLiteral(
-    "insert into runs(started, last_started, milliseconds, runs, outcome, stopped_at, last_error, message, phases, "
+const QString insertRun = u"insert into runs(started, last_started, milliseconds, runs, outcome, stopped_at, last_error, message, phases, "
     "failed_row_count, failed_rows, idle) values(:started, :last_started, :milliseconds, 1, :outcome, :stopped_at, "
-    ":last_error, :message, :phases, :failed_row_count, :failed_rows, :idle)");
-const QString mergeIdleRun = QStringLiteral(
-    "update runs set last_started = :last_started, milliseconds = :milliseconds, runs = runs + 1, message = :message "
-    "where id = :id");
-const QString selectRuns = QStringLiteral(
-    "select id, started, last_started, milliseconds, runs, outcome, stopped_at, last_error, message, phases, "
-    "failed_row_count, failed_rows, idle from runs");
-const QString addTotal = QStringLiteral(
-    "insert into totals(name, value) values(:name, :value) on conflict(name) do update set value = value + :value");
+    ":last_error, :message, :phases, :failed_row_count, :failed_rows, :idle)"_s;
+const QString mergeIdleRun = u"update runs set last_started = :last_started, milliseconds = :milliseconds, runs = runs + 1, message = :message "
+    "where id = :id"_s;
+const QString selectRuns = u"select id, started, last_started, milliseconds, runs, outcome, stopped_at, last_error, message, phases, "
+    "failed_row_count, failed_rows, idle from runs"_s;
+const QString addTotal = u"insert into totals(name, value) values(:name, :value) on conflict(name) do update set value = value + :value"_s;
 
 /// Times are kept as UTC text that sorts as it reads.
 QString stamp(const QDateTime &time)
@@ -66,9 +64,9 @@ QDateTime fromStamp(const QString &text)
 // is no telling now which zone each was written in; the machine's zone at conversion time is the
 // best guess (right unless the machine changed zones; off by an hour across a DST change).
 constexpr int utcTimesVersion = 1;
-const QString selectVersion = QStringLiteral("pragma user_version");
-const QString setVersion = QStringLiteral("pragma user_version = %1");
-const QString selectRunsTable = QStringLiteral("select count(*) from sqlite_master where type = 'table' and name = 'runs'");
+const QString selectVersion = u"pragma user_version"_s;
+const QString setVersion = u"pragma user_version = %1"_s;
+const QString selectRunsTable = u"select count(*) from sqlite_master where type = 'table' and name = 'runs'"_s;
 
 /// A time of an old store as true UTC: its wall-clock reading taken in the local zone. Text that
 /// is no time (a count, a warning) stays as it is.
@@ -94,7 +92,7 @@ QByteArray compact(const QJsonArray &array)
 
 [[noreturn]] void fail(const QString &what, const QSqlError &error)
 {
-    throw Error{QStringLiteral("Histórico local: %1: %2").arg(what, error.text())};
+    throw Error{u"Histórico local: %1: %2"_s.arg(what, error.text())};
 }
 
 /// A statement on the store's connection that throws when it fails.
@@ -156,7 +154,7 @@ public:
         : m_db{QSqlDatabase::database(connection, false)}
     {
         if (!m_db.transaction())
-            fail(QStringLiteral("begin"), m_db.lastError());
+            fail(u"begin"_s, m_db.lastError());
     }
     ~Transaction()
     {
@@ -166,7 +164,7 @@ public:
     void commit()
     {
         if (!m_db.commit())
-            fail(QStringLiteral("commit"), m_db.lastError());
+            fail(u"commit"_s, m_db.lastError());
         m_done = true;
     }
 
@@ -181,20 +179,20 @@ HistoryStore::HistoryStore(const QString &path, Access access)
     : m_path{path}
 {
     static std::atomic<int> serial{0};
-    m_connection = QStringLiteral("vitrana-history-%1").arg(++serial);
+    m_connection = u"vitrana-history-%1"_s.arg(++serial);
     if (access == Access::ReadOnly && !QFileInfo::exists(path))
         return;
     if (access == Access::ReadWrite) {
         const QString folder = QFileInfo{path}.absolutePath();
         if (!QDir{}.mkpath(folder))
-            throw Error{QStringLiteral("Histórico local: não foi possível criar a pasta %1").arg(folder)};
+            throw Error{u"Histórico local: não foi possível criar a pasta %1"_s.arg(folder)};
     }
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
+    QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, m_connection);
     db.setDatabaseName(path);
     if (access == Access::ReadOnly)
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=2000"));
+        db.setConnectOptions(u"QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=2000"_s);
     else
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs));
+        db.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT=%1"_s.arg(busyTimeoutMs));
     if (!db.open()) {
         const QSqlError error = db.lastError();
         db = QSqlDatabase{};
@@ -225,13 +223,13 @@ void HistoryStore::setUp()
 {
     // One record per run, often every few seconds: a write-ahead log keeps that cheap, and a
     // power cut loses at most the last runs, never the file.
-    Statement{m_connection, QStringLiteral("pragma journal_mode=wal")}.run();
-    Statement{m_connection, QStringLiteral("pragma synchronous=normal")}.run();
+    Statement{m_connection, u"pragma journal_mode=wal"_s}.run();
+    Statement{m_connection, u"pragma synchronous=normal"_s}.run();
     // The service keeps the store open for months while it grows by a record a run: a small page
     // cache keeps the process's memory flat (records are read a screenful at a time).
-    Statement{m_connection, QStringLiteral("pragma cache_size=-128")}.run();
+    Statement{m_connection, u"pragma cache_size=-128"_s}.run();
     // Immediate: two processes opening an old store at once convert it once.
-    Statement{m_connection, QStringLiteral("begin immediate")}.run();
+    Statement{m_connection, u"begin immediate"_s}.run();
     try {
         QSqlQuery version = Statement{m_connection, selectVersion}.run();
         const int stored = version.next() ? version.value(0).toInt() : 0;
@@ -246,9 +244,9 @@ void HistoryStore::setUp()
                 convertLocalTimes();
             Statement{m_connection, setVersion.arg(utcTimesVersion)}.run();
         }
-        Statement{m_connection, QStringLiteral("commit")}.run();
+        Statement{m_connection, u"commit"_s}.run();
     } catch (...) {
-        QSqlQuery{QSqlDatabase::database(m_connection, false)}.exec(QStringLiteral("rollback"));
+        QSqlQuery{QSqlDatabase::database(m_connection, false)}.exec(u"rollback"_s);
         throw;
     }
 }
@@ -267,19 +265,19 @@ void HistoryStore::convertLocalTimes()
         rows.finish();
         for (const auto &[key, times] : changed) {
             Statement s{m_connection, update};
-            s.bind(QStringLiteral("key"), key);
+            s.bind(u"key"_s, key);
             for (int i = 0; i < times.size(); ++i)
-                s.bind(QStringLiteral("t%1").arg(i), times[i]);
+                s.bind(u"t%1"_s.arg(i), times[i]);
             s.run();
         }
     };
-    convert(QStringLiteral("select id, started, last_started from runs"),
-            QStringLiteral("update runs set started = :t0, last_started = :t1 where id = :key"));
-    convert(QStringLiteral("select rowid, since from failing_rows"),
-            QStringLiteral("update failing_rows set since = :t0 where rowid = :key"));
+    convert(u"select id, started, last_started from runs"_s,
+            u"update runs set started = :t0, last_started = :t1 where id = :key"_s);
+    convert(u"select rowid, since from failing_rows"_s,
+            u"update failing_rows set since = :t0 where rowid = :key"_s);
     // The alert and retention state: the values that are times.
-    convert(QStringLiteral("select name, value from state"),
-            QStringLiteral("update state set value = :t0 where name = :key"));
+    convert(u"select name, value from state"_s,
+            u"update state set value = :t0 where name = :key"_s);
 }
 
 QString HistoryStore::stampOf(const QDateTime &time) const
@@ -299,7 +297,7 @@ QString HistoryStore::pathFor(const QString &configPath)
     const QFileInfo config{configPath};
     const QByteArray hash =
         QCryptographicHash::hash(config.absoluteFilePath().toUtf8(), QCryptographicHash::Sha256).toHex().left(16);
-    return QDir{folder}.filePath(QStringLiteral("historico-%1-%2.sqlite")
+    return QDir{folder}.filePath(u"historico-%1-%2.sqlite"_s
                                      .arg(config.completeBaseName(), QString::fromLatin1(hash)));
 }
 
@@ -313,10 +311,10 @@ RunRecord HistoryStore::record(const RunRecord &run)
     const bool merges = last && ((run.idle() && last->idle()) || (run.skipped() && last->skipped()));
     if (merges) {
         Statement{m_connection, mergeIdleRun}
-            .bind(QStringLiteral("last_started"), stamp(run.lastStarted))
-            .bind(QStringLiteral("milliseconds"), run.milliseconds)
-            .bind(QStringLiteral("message"), run.message)
-            .bind(QStringLiteral("id"), last->id)
+            .bind(u"last_started"_s, stamp(run.lastStarted))
+            .bind(u"milliseconds"_s, run.milliseconds)
+            .bind(u"message"_s, run.message)
+            .bind(u"id"_s, last->id)
             .run();
         stored = *last;
         stored.lastStarted = run.lastStarted;
@@ -325,28 +323,28 @@ RunRecord HistoryStore::record(const RunRecord &run)
         ++stored.runs;
     } else {
         QSqlQuery q = Statement{m_connection, insertRun}
-                           .bind(QStringLiteral("started"), stamp(run.started))
-                           .bind(QStringLiteral("last_started"), stamp(run.lastStarted))
-                           .bind(QStringLiteral("milliseconds"), run.milliseconds)
-                           .bind(QStringLiteral("outcome"), RunRecord::outcomeName(run.outcome))
-                           .bind(QStringLiteral("stopped_at"), run.stoppedAt)
-                           .bind(QStringLiteral("last_error"), run.lastError)
-                           .bind(QStringLiteral("message"), run.message)
-                           .bind(QStringLiteral("phases"), compact(phasesJson(run.phases)))
-                           .bind(QStringLiteral("failed_row_count"), run.failedRowCount)
-                           .bind(QStringLiteral("failed_rows"), compact(failedRowsJson(run.failedRows)))
-                           .bind(QStringLiteral("idle"), run.idle() ? 1 : 0)
+                           .bind(u"started"_s, stamp(run.started))
+                           .bind(u"last_started"_s, stamp(run.lastStarted))
+                           .bind(u"milliseconds"_s, run.milliseconds)
+                           .bind(u"outcome"_s, RunRecord::outcomeName(run.outcome))
+                           .bind(u"stopped_at"_s, run.stoppedAt)
+                           .bind(u"last_error"_s, run.lastError)
+                           .bind(u"message"_s, run.message)
+                           .bind(u"phases"_s, compact(phasesJson(run.phases)))
+                           .bind(u"failed_row_count"_s, run.failedRowCount)
+                           .bind(u"failed_rows"_s, compact(failedRowsJson(run.failedRows)))
+                           .bind(u"idle"_s, run.idle() ? 1 : 0)
                            .run();
         stored.id = q.lastInsertId().toLongLong();
         stored.runs = 1;
     }
     const auto add = [this](const QString &name, qint64 value) {
-        Statement{m_connection, addTotal}.bind(QStringLiteral("name"), name).bind(QStringLiteral("value"), value).run();
+        Statement{m_connection, addTotal}.bind(u"name"_s, name).bind(u"value"_s, value).run();
     };
-    add(QStringLiteral("runs_") + RunRecord::outcomeName(run.outcome), 1);
-    add(QStringLiteral("failed_rows"), run.failedRowCount);
+    add(u"runs_"_s + RunRecord::outcomeName(run.outcome), 1);
+    add(u"failed_rows"_s, run.failedRowCount);
     for (const PhaseRows &p : run.phases)
-        add(QStringLiteral("rows_%1_%2").arg(p.phase, p.direction), p.rows);
+        add(u"rows_%1_%2"_s.arg(p.phase, p.direction), p.rows);
     transaction.commit();
     return stored;
 }
@@ -357,10 +355,10 @@ QList<RunRecord> HistoryStore::runs(const QDateTime &since) const
     if (!m_open)
         return records;
     Statement q{m_connection, since.isValid()
-                                  ? selectRuns + QStringLiteral(" where last_started >= :since order by last_started desc, id desc")
-                                  : selectRuns + QStringLiteral(" order by last_started desc, id desc")};
+                                  ? selectRuns + u" where last_started >= :since order by last_started desc, id desc"_s
+                                  : selectRuns + u" order by last_started desc, id desc"_s};
     if (since.isValid())
-        q.bind(QStringLiteral("since"), stampOf(since));
+        q.bind(u"since"_s, stampOf(since));
     QSqlQuery rows = q.run();
     while (rows.next())
         records << recordOf(rows, m_localTimes);
@@ -371,7 +369,7 @@ std::optional<RunRecord> HistoryStore::newest() const
 {
     if (!m_open)
         return std::nullopt;
-    QSqlQuery rows = Statement{m_connection, selectRuns + QStringLiteral(" order by id desc limit 1")}.run();
+    QSqlQuery rows = Statement{m_connection, selectRuns + u" order by id desc limit 1"_s}.run();
     if (!rows.next())
         return std::nullopt;
     return recordOf(rows, m_localTimes);
@@ -379,8 +377,8 @@ std::optional<RunRecord> HistoryStore::newest() const
 
 int HistoryStore::removeBefore(const QDateTime &limit)
 {
-    QSqlQuery q = Statement{m_connection, QStringLiteral("delete from runs where last_started < :limit")}
-                       .bind(QStringLiteral("limit"), stamp(limit))
+    QSqlQuery q = Statement{m_connection, u"delete from runs where last_started < :limit"_s}
+                       .bind(u"limit"_s, stamp(limit))
                        .run();
     return q.numRowsAffected();
 }
@@ -389,8 +387,8 @@ QString HistoryStore::state(const QString &name) const
 {
     if (!m_open)
         return {};
-    QSqlQuery q = Statement{m_connection, QStringLiteral("select value from state where name = :name")}
-                       .bind(QStringLiteral("name"), name)
+    QSqlQuery q = Statement{m_connection, u"select value from state where name = :name"_s}
+                       .bind(u"name"_s, name)
                        .run();
     if (!q.next())
         return {};
@@ -399,10 +397,10 @@ QString HistoryStore::state(const QString &name) const
 
 void HistoryStore::setState(const QString &name, const QString &value)
 {
-    Statement{m_connection, QStringLiteral("insert into state(name, value) values(:name, :value) "
-                                           "on conflict(name) do update set value = :value")}
-        .bind(QStringLiteral("name"), name)
-        .bind(QStringLiteral("value"), value)
+    Statement{m_connection, u"insert into state(name, value) values(:name, :value) "
+                                           "on conflict(name) do update set value = :value"_s}
+        .bind(u"name"_s, name)
+        .bind(u"value"_s, value)
         .run();
 }
 
@@ -411,7 +409,7 @@ QMap<QString, qint64> HistoryStore::totals() const
     QMap<QString, qint64> totals;
     if (!m_open)
         return totals;
-    QSqlQuery q = Statement{m_connection, QStringLiteral("select name, value from totals order by name")}.run();
+    QSqlQuery q = Statement{m_connection, u"select name, value from totals order by name"_s}.run();
     while (q.next())
         totals.insert(q.value(0).toString(), q.value(1).toLongLong());
     return totals;
@@ -419,8 +417,8 @@ QMap<QString, qint64> HistoryStore::totals() const
 
 void HistoryStore::queueAlert(const QByteArray &body)
 {
-    Statement{m_connection, QStringLiteral("insert into queued_alerts(body) values(:body)")}
-        .bind(QStringLiteral("body"), body)
+    Statement{m_connection, u"insert into queued_alerts(body) values(:body)"_s}
+        .bind(u"body"_s, body)
         .run();
 }
 
@@ -429,7 +427,7 @@ QList<HistoryStore::QueuedAlert> HistoryStore::queuedAlerts() const
     QList<QueuedAlert> alerts;
     if (!m_open)
         return alerts;
-    QSqlQuery q = Statement{m_connection, QStringLiteral("select id, body from queued_alerts order by id")}.run();
+    QSqlQuery q = Statement{m_connection, u"select id, body from queued_alerts order by id"_s}.run();
     while (q.next())
         alerts << QueuedAlert{q.value(0).toLongLong(), q.value(1).toByteArray()};
     return alerts;
@@ -437,8 +435,8 @@ QList<HistoryStore::QueuedAlert> HistoryStore::queuedAlerts() const
 
 void HistoryStore::dropAlert(qint64 id)
 {
-    Statement{m_connection, QStringLiteral("delete from queued_alerts where id = :id")}
-        .bind(QStringLiteral("id"), id)
+    Statement{m_connection, u"delete from queued_alerts where id = :id"_s}
+        .bind(u"id"_s, id)
         .run();
 }
 
@@ -448,7 +446,7 @@ QList<FailedRow> HistoryStore::stuckRows(const QList<FailedRow> &failing, bool c
     Transaction transaction{m_connection};
     if (complete) {
         // Rows that went through this time are no longer failing.
-        QSqlQuery known = Statement{m_connection, QStringLiteral("select kind, key from failing_rows")}.run();
+        QSqlQuery known = Statement{m_connection, u"select kind, key from failing_rows"_s}.run();
         QList<QPair<QString, QString>> gone;
         while (known.next()) {
             const QString kind = known.value(0).toString();
@@ -460,24 +458,24 @@ QList<FailedRow> HistoryStore::stuckRows(const QList<FailedRow> &failing, bool c
         }
         known.finish();
         for (const auto &[kind, key] : gone)
-            Statement{m_connection, QStringLiteral("delete from failing_rows where kind = :kind and key = :key")}
-                .bind(QStringLiteral("kind"), kind)
-                .bind(QStringLiteral("key"), key)
+            Statement{m_connection, u"delete from failing_rows where kind = :kind and key = :key"_s}
+                .bind(u"kind"_s, kind)
+                .bind(u"key"_s, key)
                 .run();
     }
     QList<FailedRow> stuck;
     for (const FailedRow &row : failing) {
-        Statement{m_connection, QStringLiteral("insert into failing_rows(kind, key, since, alerted) "
-                                               "values(:kind, :key, :since, 0) on conflict(kind, key) do nothing")}
-            .bind(QStringLiteral("kind"), row.kind)
-            .bind(QStringLiteral("key"), row.key)
-            .bind(QStringLiteral("since"), stamp(now))
+        Statement{m_connection, u"insert into failing_rows(kind, key, since, alerted) "
+                                               "values(:kind, :key, :since, 0) on conflict(kind, key) do nothing"_s}
+            .bind(u"kind"_s, row.kind)
+            .bind(u"key"_s, row.key)
+            .bind(u"since"_s, stamp(now))
             .run();
-        QSqlQuery q = Statement{m_connection, QStringLiteral("update failing_rows set alerted = 1 where kind = :kind "
-                                                              "and key = :key and alerted = 0 and since < :before")}
-                           .bind(QStringLiteral("kind"), row.kind)
-                           .bind(QStringLiteral("key"), row.key)
-                           .bind(QStringLiteral("before"), stamp(stuckBefore))
+        QSqlQuery q = Statement{m_connection, u"update failing_rows set alerted = 1 where kind = :kind "
+                                                              "and key = :key and alerted = 0 and since < :before"_s}
+                           .bind(u"kind"_s, row.kind)
+                           .bind(u"key"_s, row.key)
+                           .bind(u"before"_s, stamp(stuckBefore))
                            .run();
         if (q.numRowsAffected() > 0)
             stuck << row;

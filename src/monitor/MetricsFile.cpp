@@ -10,6 +10,8 @@
 
 namespace vitrana {
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 class Writer
@@ -98,14 +100,14 @@ QByteArray metricsText(const Metrics &m)
     const auto total = [&m](const QString &name) { return static_cast<double>(m.totals.value(name)); };
     w.family("vitrana_runs_total", "counter", "Runs recorded in the local history, per outcome.");
     for (const char *outcome : {"ok", "failed", "stopped", "skipped"})
-        w.sample("vitrana_runs_total", total(QStringLiteral("runs_") + QLatin1String(outcome)),
+        w.sample("vitrana_runs_total", total(u"runs_"_s + QLatin1String(outcome)),
                  {{"outcome", QString::fromLatin1(outcome)}});
     w.family("vitrana_rows_total", "counter", "Rows handled by every recorded run, per phase and direction.");
     for (const PhaseRows &p : m.run.phases)
-        w.sample("vitrana_rows_total", total(QStringLiteral("rows_%1_%2").arg(p.phase, p.direction)),
+        w.sample("vitrana_rows_total", total(u"rows_%1_%2"_s.arg(p.phase, p.direction)),
                  {{"phase", p.phase}, {"direction", p.direction}});
     w.family("vitrana_failed_rows_total", "counter", "Rows whose work failed, over every recorded run.");
-    w.sample("vitrana_failed_rows_total", total(QStringLiteral("failed_rows")));
+    w.sample("vitrana_failed_rows_total", total(u"failed_rows"_s));
     w.family("vitrana_last_run_skipped", "gauge",
              "1 when the last run did nothing because another run held its lock.");
     w.sample("vitrana_last_run_skipped", m.run.skipped() ? 1 : 0);
@@ -116,7 +118,7 @@ QString metricsFilePath(const QString &setting, const QString &instance)
 {
     if (!setting.endsWith(u'/') && !QFileInfo{setting}.isDir())
         return setting;
-    const QString name = instance.isEmpty() ? QStringLiteral("vitrana.prom") : QStringLiteral("vitrana-%1.prom").arg(instance);
+    const QString name = instance.isEmpty() ? u"vitrana.prom"_s : u"vitrana-%1.prom"_s.arg(instance);
     return QDir{setting}.filePath(name);
 }
 
@@ -124,7 +126,7 @@ void writeMetricsFile(const QString &path, const QByteArray &text)
 {
     QSaveFile file{path};
     const auto failure = [&] {
-        return Error{QStringLiteral("Arquivo de métricas %1: %2").arg(path, file.errorString())};
+        return Error{u"Arquivo de métricas %1: %2"_s.arg(path, file.errorString())};
     };
     if (!file.open(QIODevice::WriteOnly))
         throw failure();

@@ -17,9 +17,11 @@
 
 namespace vitrana {
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
-const QString keyRetentionAt = QStringLiteral("retention_at");
+const QString keyRetentionAt = u"retention_at"_s;
 constexpr qint64 retentionEverySeconds = 3600;
 
 int number(const QString &text, int fallback)
@@ -109,7 +111,7 @@ HistoryStore *RunMonitor::store()
                          [this](const QString &line) { m_view.showLogFailure(line); });
     } catch (const std::exception &e) {
         m_unusable = true;
-        m_view.showLogFailure(QStringLiteral("run history off: %1").arg(errorText(e)));
+        m_view.showLogFailure(u"run history off: %1"_s.arg(errorText(e)));
     }
     return m_store.get();
 }
@@ -118,7 +120,7 @@ QString RunMonitor::recall(const QString &name)
 {
     try {
         // Apart from the alert state's names.
-        return store() ? m_store->state(QStringLiteral("lembrete:") + name) : QString{};
+        return store() ? m_store->state(u"lembrete:"_s + name) : QString{};
     } catch (const std::exception &) {
         return {};
     }
@@ -128,9 +130,9 @@ void RunMonitor::remember(const QString &name, const QString &text)
 {
     try {
         if (store())
-            m_store->setState(QStringLiteral("lembrete:") + name, text);
+            m_store->setState(u"lembrete:"_s + name, text);
     } catch (const std::exception &e) {
-        m_view.showLogFailure(QStringLiteral("histórico local: %1").arg(errorText(e)));
+        m_view.showLogFailure(u"histórico local: %1"_s.arg(errorText(e)));
     }
 }
 
@@ -141,7 +143,7 @@ void RunMonitor::runEnded(const RunSummary &summary)
     try {
         record(summary);
     } catch (const std::exception &e) {
-        m_view.showLogFailure(QStringLiteral("histórico de sincronizações não gravado: %1").arg(errorText(e)));
+        m_view.showLogFailure(u"histórico de sincronizações não gravado: %1"_s.arg(errorText(e)));
     }
 }
 
@@ -185,8 +187,8 @@ void RunMonitor::record(const RunSummary &summary)
         metrics.alert = AlertState::load(*m_store);
         metrics.totals = m_store->totals();
         metrics.pending = pending;
-        for (const auto &[name, link] : {std::pair<QString, const Connection *>{QStringLiteral("erp"), &m_cad.con},
-                                         {QStringLiteral("shop"), &m_cad.con_externo}})
+        for (const auto &[name, link] : {std::pair<QString, const Connection *>{u"erp"_s, &m_cad.con},
+                                         {u"shop"_s, &m_cad.con_externo}})
             if (const std::optional<LinkEncryption> encryption = link->lastEncryption())
                 metrics.encrypted.append({name, encryption->encrypted});
         try {
@@ -208,13 +210,13 @@ void RunMonitor::keepRetention(const MonitorSettings &settings, const QDateTime 
     m_store->removeBefore(now.addDays(-settings.historyDays));
     if (erpUsable) {
         // Only our own summary lines: the error rows the operator reads stay.
-        Query q{m_cad.con, QStringLiteral("retencaolog"), ActivityLog::deleteOldOwnRowsLike};
-        q.setParamText(QStringLiteral("resumo"), RunSummary::prefix() + u'%');
-        q.setParamInt(QStringLiteral("dias"), settings.historyDays);
+        Query q{m_cad.con, u"retencaolog"_s, ActivityLog::deleteOldOwnRowsLike};
+        q.setParamText(u"resumo"_s, RunSummary::prefix() + u'%');
+        q.setParamInt(u"dias"_s, settings.historyDays);
         try {
             q.execute();
         } catch (const std::exception &e) {
-            m_view.showLogFailure(QStringLiteral("activity log retention: %1").arg(errorText(e)));
+            m_view.showLogFailure(u"activity log retention: %1"_s.arg(errorText(e)));
             return;
         }
     }

@@ -10,10 +10,12 @@
 
 namespace vitrana {
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
-const QString sent = QStringLiteral("sent");
-const QString received = QStringLiteral("received");
+const QString sent = u"sent"_s;
+const QString received = u"received"_s;
 
 int total(const QList<PhaseRows> &phases, const QString &direction)
 {
@@ -45,13 +47,13 @@ QString RunRecord::outcomeText() const
 {
     switch (outcome) {
     case Outcome::Ok:
-        return QStringLiteral("concluída");
+        return u"concluída"_s;
     case Outcome::Failed:
-        return stoppedAt.isEmpty() ? QStringLiteral("com erros") : QStringLiteral("interrompida em ") + stoppedAt;
+        return stoppedAt.isEmpty() ? u"com erros"_s : u"interrompida em "_s + stoppedAt;
     case Outcome::Stopped:
-        return QStringLiteral("interrompida a pedido");
+        return u"interrompida a pedido"_s;
     case Outcome::Skipped:
-        return QStringLiteral("não iniciada (%1)").arg(RunLocks::busyMessage());
+        return u"não iniciada (%1)"_s.arg(RunLocks::busyMessage());
     }
     return {};
 }
@@ -60,13 +62,13 @@ QString RunRecord::outcomeName(Outcome outcome)
 {
     switch (outcome) {
     case Outcome::Ok:
-        return QStringLiteral("ok");
+        return u"ok"_s;
     case Outcome::Failed:
-        return QStringLiteral("failed");
+        return u"failed"_s;
     case Outcome::Stopped:
-        return QStringLiteral("stopped");
+        return u"stopped"_s;
     case Outcome::Skipped:
-        return QStringLiteral("skipped");
+        return u"skipped"_s;
     }
     return {};
 }
@@ -93,7 +95,7 @@ RunRecord RunRecord::fromSummary(const RunSummary &summary, const QList<FailedRo
         r.outcome = Outcome::Skipped;
         // Who kept the run waiting: the operator (or the alert) can look that session up.
         r.message = summary.heldBy.isEmpty() ? RunLocks::busyMessage()
-                                             : QStringLiteral("%1: trava com a %2").arg(RunLocks::busyMessage(), summary.heldBy);
+                                             : u"%1: trava com a %2"_s.arg(RunLocks::busyMessage(), summary.heldBy);
         for (const RowKindEntry &kind : rowKinds())
             r.phases << PhaseRows{kind.key, kind.direction(), 0};
         return r;
@@ -118,9 +120,9 @@ QJsonArray phasesJson(const QList<PhaseRows> &phases)
 {
     QJsonArray array;
     for (const PhaseRows &p : phases)
-        array.append(QJsonObject{{QStringLiteral("phase"), p.phase},
-                                 {QStringLiteral("direction"), p.direction},
-                                 {QStringLiteral("rows"), p.rows}});
+        array.append(QJsonObject{{u"phase"_s, p.phase},
+                                 {u"direction"_s, p.direction},
+                                 {u"rows"_s, p.rows}});
     return array;
 }
 
@@ -129,8 +131,8 @@ QList<PhaseRows> phasesFromJson(const QJsonArray &array)
     QList<PhaseRows> phases;
     for (const QJsonValue &v : array) {
         const QJsonObject o = v.toObject();
-        phases << PhaseRows{o.value(QStringLiteral("phase")).toString(), o.value(QStringLiteral("direction")).toString(),
-                            o.value(QStringLiteral("rows")).toInt()};
+        phases << PhaseRows{o.value(u"phase"_s).toString(), o.value(u"direction"_s).toString(),
+                            o.value(u"rows"_s).toInt()};
     }
     return phases;
 }
@@ -139,9 +141,9 @@ QJsonArray failedRowsJson(const QList<FailedRow> &rows)
 {
     QJsonArray array;
     for (const FailedRow &r : rows)
-        array.append(QJsonObject{{QStringLiteral("kind"), r.kind},
-                                 {QStringLiteral("key"), r.key},
-                                 {QStringLiteral("message"), r.message}});
+        array.append(QJsonObject{{u"kind"_s, r.kind},
+                                 {u"key"_s, r.key},
+                                 {u"message"_s, r.message}});
     return array;
 }
 
@@ -150,8 +152,8 @@ QList<FailedRow> failedRowsFromJson(const QJsonArray &array)
     QList<FailedRow> rows;
     for (const QJsonValue &v : array) {
         const QJsonObject o = v.toObject();
-        rows << FailedRow{o.value(QStringLiteral("kind")).toString(), o.value(QStringLiteral("key")).toString(),
-                          o.value(QStringLiteral("message")).toString()};
+        rows << FailedRow{o.value(u"kind"_s).toString(), o.value(u"key"_s).toString(),
+                          o.value(u"message"_s).toString()};
     }
     return rows;
 }

@@ -4,6 +4,8 @@
 
 namespace vitrana {
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 QStringList names(std::initializer_list<const char16_t *> list)
@@ -46,16 +48,16 @@ const QStringList atributeFields = names({u"id", u"name", u"position", u"visible
 
 CadE::CadE(const Settings &settings)
     : m_client{settings}
-    , m_FDMempedido{QStringLiteral("FDMempedido"), pedidoFields}
-    , m_FDMematualizapedido{QStringLiteral("FDMematualizapedido"), {QStringLiteral("status")}}
-    , m_FDMemproduto{QStringLiteral("FDMemproduto"), produtoFields}
-    , m_FDMematribute{QStringLiteral("FDMematribute"), atributeFields}
-    , m_FDMemdimensions{QStringLiteral("FDMemdimensions")}
+    , m_FDMempedido{u"FDMempedido"_s, pedidoFields}
+    , m_FDMematualizapedido{u"FDMematualizapedido"_s, {u"status"_s}}
+    , m_FDMemproduto{u"FDMemproduto"_s, produtoFields}
+    , m_FDMematribute{u"FDMematribute"_s, atributeFields}
+    , m_FDMemdimensions{u"FDMemdimensions"_s}
     , m_RESTRadapterpedido{m_FDMempedido}
     , m_RESTAdapteratualizapedido{m_FDMematualizapedido}
     , m_RESTadapterproduto{m_FDMemproduto}
-    , m_RESTResponseatributes{m_FDMematribute, QStringLiteral("attributes")}
-    , m_RESTResponsedimensions{m_FDMemdimensions, QStringLiteral("dimensions")}
+    , m_RESTResponseatributes{m_FDMematribute, u"attributes"_s}
+    , m_RESTResponsedimensions{m_FDMemdimensions, u"dimensions"_s}
     , m_requestpedido{m_client, "GET", orderResource(defaultOrder), m_RESTResponsepedido}
     , m_requestatualizaproduto{m_client, "PUT", orderResource(defaultOrder), m_RESTResponsepedido}
     , m_requestproduto{m_client, "GET", productResource, m_RESTResponseproduto}
@@ -71,7 +73,7 @@ CadE::CadE(const Settings &settings)
 
 QString CadE::orderResource(qint64 order)
 {
-    return QStringLiteral("wp-json/wc/v3/orders/%1").arg(order);
+    return u"wp-json/wc/v3/orders/%1"_s.arg(order);
 }
 
 void CadE::atualizastatuspedido(qint64 order)
@@ -83,11 +85,11 @@ void CadE::atualizastatuspedido(qint64 order)
     m_requestpedido.execute();
 
     m_FDMempedido.edit();
-    m_FDMempedido.setValue(QStringLiteral("status"), QStringLiteral("processing"));
+    m_FDMempedido.setValue(u"status"_s, u"processing"_s);
     m_FDMempedido.post();
 
     m_requestatualizaproduto.clearBody();
-    m_requestatualizaproduto.setBodyParameter(QStringLiteral("status"), m_FDMempedido.value(QStringLiteral("status")));
+    m_requestatualizaproduto.setBodyParameter(u"status"_s, m_FDMempedido.value(u"status"_s));
     m_requestatualizaproduto.execute();
 
     m_RESTRadapterpedido.setActive(false);

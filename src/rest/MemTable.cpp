@@ -11,6 +11,8 @@
 
 namespace vitrana {
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 QString jsonText(const QJsonValue &value)
@@ -19,7 +21,7 @@ QString jsonText(const QJsonValue &value)
     case QJsonValue::String:
         return value.toString();
     case QJsonValue::Bool:
-        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+        return value.toBool() ? u"true"_s : u"false"_s;
     case QJsonValue::Double: {
         const double number = value.toDouble();
         // Whole numbers (ids, quantities) without a decimal part or exponent, as the shop wrote them.
@@ -74,9 +76,9 @@ void MemTable::setRecNo(int row)
 {
     requireActive();
     if (m_state != State::Browse)
-        throw Error{QStringLiteral("%1: post or cancel the pending edit first").arg(m_name)};
+        throw Error{u"%1: post or cancel the pending edit first"_s.arg(m_name)};
     if (row < 0 || row >= recordCount())
-        throw Error{QStringLiteral("%1: record %2 does not exist").arg(m_name).arg(row)};
+        throw Error{u"%1: record %2 does not exist"_s.arg(m_name).arg(row)};
     m_current = row;
     Q_EMIT changed();
 }
@@ -120,7 +122,7 @@ void MemTable::append()
 void MemTable::setValue(const QString &field, const QString &text)
 {
     if (m_state != State::Edit && m_state != State::Insert)
-        throw Error{QStringLiteral("%1 is not in edit or insert mode").arg(m_name)};
+        throw Error{u"%1 is not in edit or insert mode"_s.arg(m_name)};
     m_buffer[requireField(field)] = text;
 }
 
@@ -132,7 +134,7 @@ void MemTable::post()
         m_records.append(m_buffer);
         m_current = recordCount() - 1;
     } else {
-        throw Error{QStringLiteral("%1 is not in edit or insert mode").arg(m_name)};
+        throw Error{u"%1 is not in edit or insert mode"_s.arg(m_name)};
     }
     m_buffer.clear();
     m_state = State::Browse;
@@ -198,14 +200,14 @@ void MemTable::loadJson(const QJsonValue &json)
 void MemTable::requireActive() const
 {
     if (!isActive())
-        throw Error{QStringLiteral("%1 is closed").arg(m_name)};
+        throw Error{u"%1 is closed"_s.arg(m_name)};
 }
 
 int MemTable::requireField(const QString &field) const
 {
     const int index = fieldIndex(field);
     if (index < 0)
-        throw Error{QStringLiteral("%1: field '%2' not found").arg(m_name, field)};
+        throw Error{u"%1: field '%2' not found"_s.arg(m_name, field)};
     return index;
 }
 

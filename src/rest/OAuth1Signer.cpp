@@ -8,19 +8,21 @@
 
 namespace vitrana {
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 QMultiMap<QString, QVariant> protocolParameters(const QString &consumerKey, const QString &token,
                                                 const QString &nonce, qint64 timestamp)
 {
     QMultiMap<QString, QVariant> parameters;
-    parameters.insert(QStringLiteral("oauth_consumer_key"), consumerKey);
-    parameters.insert(QStringLiteral("oauth_nonce"), nonce);
-    parameters.insert(QStringLiteral("oauth_signature_method"), QStringLiteral("HMAC-SHA1"));
-    parameters.insert(QStringLiteral("oauth_timestamp"), QString::number(timestamp));
-    parameters.insert(QStringLiteral("oauth_version"), QStringLiteral("1.0"));
+    parameters.insert(u"oauth_consumer_key"_s, consumerKey);
+    parameters.insert(u"oauth_nonce"_s, nonce);
+    parameters.insert(u"oauth_signature_method"_s, u"HMAC-SHA1"_s);
+    parameters.insert(u"oauth_timestamp"_s, QString::number(timestamp));
+    parameters.insert(u"oauth_version"_s, u"1.0"_s);
     if (!token.isEmpty())
-        parameters.insert(QStringLiteral("oauth_token"), token);
+        parameters.insert(u"oauth_token"_s, token);
     return parameters;
 }
 
@@ -61,7 +63,7 @@ QUrl OAuth1Signer::normalisedUrl(const QUrl &url)
     if ((scheme == u"https" && result.port() == 443) || (scheme == u"http" && result.port() == 80))
         result.setPort(-1);
     if (result.path().isEmpty())
-        result.setPath(QStringLiteral("/"));
+        result.setPath(u"/"_s);
     return result;
 }
 
@@ -87,7 +89,7 @@ QByteArray OAuth1Signer::authorizationHeader(const QByteArray &method, const QUr
                                              qint64 timestamp, const FormFields &formBody) const
 {
     auto parameters = protocolParameters(m_consumerKey, m_token, nonce, timestamp);
-    parameters.insert(QStringLiteral("oauth_signature"),
+    parameters.insert(u"oauth_signature"_s,
                       QString::fromLatin1(signature(method, url, nonce, timestamp, formBody)));
     QByteArray header{"OAuth "};
     bool first = true;

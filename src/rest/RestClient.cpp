@@ -18,6 +18,8 @@
 
 namespace vitrana {
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 struct Access
@@ -34,17 +36,17 @@ Access readAccess(const Settings &settings)
                   settings.wcConsumerSecret.trimmed()};
     QStringList missing;
     if (settings.wcUrl.trimmed().isEmpty())
-        missing << QStringLiteral("WC_URL");
+        missing << u"WC_URL"_s;
     if (access.consumerKey.isEmpty())
-        missing << QStringLiteral("WC_CONSUMER_KEY");
+        missing << u"WC_CONSUMER_KEY"_s;
     if (access.consumerSecret.isEmpty())
-        missing << QStringLiteral("WC_CONSUMER_SECRET");
+        missing << u"WC_CONSUMER_SECRET"_s;
     if (!missing.isEmpty())
-        throw Error{QStringLiteral("The WooCommerce REST access is not configured: %1 not set")
-                        .arg(missing.join(QStringLiteral(", ")))};
+        throw Error{u"The WooCommerce REST access is not configured: %1 not set"_s
+                        .arg(missing.join(u", "_s))};
     const QString scheme = access.base.scheme().toLower();
     if (!access.base.isValid() || access.base.host().isEmpty() || (scheme != u"https" && scheme != u"http"))
-        throw Error{QStringLiteral("WC_URL is not an https:// or http:// address")};
+        throw Error{u"WC_URL is not an https:// or http:// address"_s};
     return access;
 }
 
@@ -70,7 +72,7 @@ bool isTransportError(QNetworkReply::NetworkError error)
 
 QString failed(const QString &cause)
 {
-    return QStringLiteral("REST request failed: %1").arg(cause);
+    return u"REST request failed: %1"_s.arg(cause);
 }
 
 } // namespace
@@ -102,7 +104,7 @@ void RestClient::execute(const QByteArray &method, const QString &resource, cons
                          RestResponse &response)
 {
     if (m_busy)
-        throw Error{QStringLiteral("A REST request is already in progress")};
+        throw Error{u"A REST request is already in progress"_s};
     m_busy = true;
     const auto notBusy = qScopeGuard([this] { m_busy = false; });
 
@@ -139,7 +141,7 @@ void RestClient::execute(const QByteArray &method, const QString &resource, cons
     }
     if (!reply->isFinished()) {
         reply->abort();
-        throw Error{failed(QStringLiteral("no answer within %1 s").arg(m_timeout.count() / 1000.0))};
+        throw Error{failed(u"no answer within %1 s"_s.arg(m_timeout.count() / 1000.0))};
     }
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -152,12 +154,12 @@ void RestClient::execute(const QByteArray &method, const QString &resource, cons
     if (!response.isSuccess()) {
         QString why = response.shopMessage();
         if (why.isEmpty())
-            why = response.reasonPhrase().isEmpty() ? QStringLiteral("no message") : response.reasonPhrase();
-        throw Error{QStringLiteral("The shop answered %1 %2 with HTTP status %3: %4")
+            why = response.reasonPhrase().isEmpty() ? u"no message"_s : response.reasonPhrase();
+        throw Error{u"The shop answered %1 %2 with HTTP status %3: %4"_s
                         .arg(QString::fromLatin1(method), resource, QString::number(response.statusCode()), why)};
     }
     if (!response.isJson())
-        throw Error{QStringLiteral("Response content is not valid JSON")};
+        throw Error{u"Response content is not valid JSON"_s};
 }
 
 } // namespace vitrana

@@ -22,6 +22,8 @@
 
 namespace vitrana {
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 using Byte = unsigned char;
@@ -221,14 +223,14 @@ QString valorjson(const QString &name, const QString &json)
     const QJsonDocument document{QJsonDocument::fromJson(json.toUtf8(), &parseError)};
     // The text is shop data (tax numbers, phones): the message names the fault, not the content.
     if (parseError.error != QJsonParseError::NoError)
-        throw ConversionError{QStringLiteral("The text is not a JSON object: %1 at offset %2")
+        throw ConversionError{u"The text is not a JSON object: %1 at offset %2"_s
                                   .arg(parseError.errorString())
                                   .arg(parseError.offset)};
     // PHP encodes an empty array of fields as [] rather than {}.
     if (document.isArray() && document.array().isEmpty())
         return {};
     if (!document.isObject())
-        throw ConversionError{QStringLiteral("The text is not a JSON object")};
+        throw ConversionError{u"The text is not a JSON object"_s};
 
     const QJsonValue value{document.object().value(name)};
     switch (value.type()) {
@@ -237,7 +239,7 @@ QString valorjson(const QString &name, const QString &json)
     case QJsonValue::Double:
         return numberText(value);
     case QJsonValue::Bool:
-        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+        return value.toBool() ? u"true"_s : u"false"_s;
     case QJsonValue::Object:
         return QString::fromUtf8(QJsonDocument{value.toObject()}.toJson(QJsonDocument::Compact));
     case QJsonValue::Array:
@@ -254,7 +256,7 @@ QString columnJsonMember(const QString &column, const QString &name, const QStri
     try {
         return valorjson(name, json);
     } catch (const ConversionError &e) {
-        throw ConversionError{QStringLiteral("campo %1 não é um objeto JSON válido: %2").arg(column, e.message())};
+        throw ConversionError{u"campo %1 não é um objeto JSON válido: %2"_s.arg(column, e.message())};
     }
 }
 
@@ -278,7 +280,7 @@ QString formatatelefone(const QString &text)
     if (digits.startsWith(u'0'))
         digits.remove(0, 1);
 
-    const auto area = [&digits] { return u'(' + digits.left(2) + QStringLiteral(") "); };
+    const auto area = [&digits] { return u'(' + digits.left(2) + u") "_s; };
     switch (digits.size()) {
     case 9:
         // The nine-digit form keeps the width of the ten-digit one: two blanks after ")".
@@ -288,7 +290,7 @@ QString formatatelefone(const QString &text)
     case 11:
         return area() + digits.mid(2, 1) + u'-' + digits.mid(3, 4) + u'-' + digits.mid(7, 4);
     default:
-        return QStringLiteral("(00) 0000-0000");
+        return u"(00) 0000-0000"_s;
     }
 }
 
@@ -322,7 +324,7 @@ int toIntStrict(const QString &text)
 {
     if (const std::optional<int> value{tryToIntStrict(text)})
         return *value;
-    throw ConversionError{QStringLiteral("'%1' is not a valid integer value").arg(text)};
+    throw ConversionError{u"'%1' is not a valid integer value"_s.arg(text)};
 }
 
 } // namespace vitrana

@@ -46,7 +46,7 @@ protected:
         QElapsedTimer timer;
         timer.start();
         QProcess process;
-        process.start(QStringLiteral(VITRANA_EXECUTABLE), {u"--sync"_s, u"--config"_s, configPath()});
+        process.start(QString::fromUtf8(VITRANA_EXECUTABLE), {u"--sync"_s, u"--config"_s, configPath()});
         EXPECT_TRUE(process.waitForFinished(60000));
         Outcome outcome{process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
                         QString::fromUtf8(process.readAllStandardError()), timer.elapsed()};
@@ -116,7 +116,7 @@ TEST_F(HeadlessFaultTest, TwoErpsOnOneShopRunAtOnceImportEachOrderIntoOneOfThem)
     // Each order's round trips take long enough for the two runs to overlap.
     shopLink.setDelay(15ms);
 
-    expectSyncsAtOnce(QStringLiteral(VITRANA_EXECUTABLE), {configPath(), otherConfig});
+    expectSyncsAtOnce(QString::fromUtf8(VITRANA_EXECUTABLE), {configPath(), otherConfig});
 
     const QString inFirst = erp.scalar(u"select count(*) from pedido"_s);
     const QString inSecond = otherErp.scalar(u"select count(*) from pedido"_s);

@@ -53,7 +53,7 @@ protected:
         if (!zone.isEmpty())
             environment.insert(u"TZ"_s, zone);
         process.setProcessEnvironment(environment);
-        process.start(QStringLiteral(VITRANA_EXECUTABLE), args);
+        process.start(QString::fromUtf8(VITRANA_EXECUTABLE), args);
         EXPECT_TRUE(process.waitForFinished(60000));
         return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
                 QString::fromUtf8(process.readAllStandardError())};
@@ -112,7 +112,7 @@ TEST_F(HeadlessTest, WatchWritesPrefixedLinesForTheJournalAndEndsOnSigterm)
              "insert into grupo (codigo, descricao, sincronizado) values (1, 'G', 'N')"_s);
     shop.exec(u"drop table oc_category_to_layout"_s); // every run fails in the group phase
     QProcess process; // standard error is a pipe, not a terminal
-    process.start(QStringLiteral(VITRANA_EXECUTABLE), {u"--watch"_s, u"--config"_s, configPath()});
+    process.start(QString::fromUtf8(VITRANA_EXECUTABLE), {u"--watch"_s, u"--config"_s, configPath()});
     ASSERT_TRUE(process.waitForStarted());
     // Wait until at least one timed run has finished, then ask it to stop.
     QString err;
@@ -738,7 +738,7 @@ TEST_F(HeadlessTest, WatchRunsAtOnceAndSaysWhenTheNextRunIsDue)
     ConfigFile::write(configPath(), settings);
     erp.exec(u"insert into marca (codigo, descricao, sincronizado) values (1, 'A', 'N')"_s);
     QProcess process;
-    process.start(QStringLiteral(VITRANA_EXECUTABLE), {u"--watch"_s, u"--config"_s, configPath()});
+    process.start(QString::fromUtf8(VITRANA_EXECUTABLE), {u"--watch"_s, u"--config"_s, configPath()});
     ASSERT_TRUE(process.waitForStarted());
     QString err;
     // When the line came, read at once rather than after the process has ended.
@@ -756,7 +756,7 @@ TEST_F(HeadlessTest, WatchRunsAtOnceAndSaysWhenTheNextRunIsDue)
     ASSERT_GE(lines.size(), 3) << err.toStdString();
     EXPECT_EQ(lines[0], u"<6>Observando: uma sincronização agora e depois a cada 600000 ms."_s);
     const QString next = lines.filter(u"<6>Próxima sincronização às "_s).value(0);
-    const QTime due = QTime::fromString(next.mid(QStringLiteral("<6>Próxima sincronização às ").size(), 8), u"HH:mm:ss"_s);
+    const QTime due = QTime::fromString(next.mid(u"<6>Próxima sincronização às "_s.size(), 8), u"HH:mm:ss"_s);
     ASSERT_TRUE(due.isValid()) << next.toStdString();
     // Over midnight the due time is on the next day.
     EXPECT_NEAR((seen.secsTo(due) + 86400) % 86400, 600, 30) << next.toStdString();
@@ -786,7 +786,7 @@ TEST_F(HeadlessTest, TwoSyncsStartedTogetherImportEachCustomerAndOrderOnce)
               "insert into oc_order_history (order_id, order_status_id, comment, date_added) "
               "select 100 + seq, 1, 'Forma de pagamento: Boleto', '2026-11-20 14:05:09' from seq_1_to_40"_s);
 
-    expectSyncsAtOnce(QStringLiteral(VITRANA_EXECUTABLE), {configPath(), configPath()});
+    expectSyncsAtOnce(QString::fromUtf8(VITRANA_EXECUTABLE), {configPath(), configPath()});
 
     EXPECT_EQ(erp.scalar(u"select concat(count(*), '/', count(distinct id_internet)) from cliente"_s), u"40/40"_s);
     EXPECT_EQ(erp.scalar(u"select concat(count(*), '/', count(distinct id_integracao)) from pedido"_s), u"40/40"_s);
@@ -816,7 +816,7 @@ TEST_F(HeadlessTest, AnEmptyErpPasswordTakesTheCredentialAndStatusNamesItsSource
         environment.insert(u"STATE_DIRECTORY"_s, dir.path());
         environment.insert(u"CREDENTIALS_DIRECTORY"_s, credentialsDir);
         process.setProcessEnvironment(environment);
-        process.start(QStringLiteral(VITRANA_EXECUTABLE), args);
+        process.start(QString::fromUtf8(VITRANA_EXECUTABLE), args);
         EXPECT_TRUE(process.waitForFinished(60000));
         return Outcome{process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
                        QString::fromUtf8(process.readAllStandardError())};
@@ -859,7 +859,7 @@ TEST_F(HeadlessTest, TwoInstancesFromTheExampleSettingsKeepTheirOwnHistoryAndMet
     ASSERT_TRUE(QDir{}.mkpath(state) && QDir{}.mkpath(metrics));
     for (const QString &name : {u"loja1"_s, u"loja2"_s}) {
         const QString path = dir.filePath(name + u".INI"_s);
-        ASSERT_TRUE(QFile::copy(QStringLiteral(VITRANA_EXAMPLE_SETTINGS), path));
+        ASSERT_TRUE(QFile::copy(QString::fromUtf8(VITRANA_EXAMPLE_SETTINGS), path));
         QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         Settings instance;
         ConfigFile::read(path, instance);
@@ -873,7 +873,7 @@ TEST_F(HeadlessTest, TwoInstancesFromTheExampleSettingsKeepTheirOwnHistoryAndMet
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(u"STATE_DIRECTORY"_s, state);
         process.setProcessEnvironment(environment);
-        process.start(QStringLiteral(VITRANA_EXECUTABLE), {u"--sync"_s, u"--config"_s, path});
+        process.start(QString::fromUtf8(VITRANA_EXECUTABLE), {u"--sync"_s, u"--config"_s, path});
         ASSERT_TRUE(process.waitForFinished(60000));
         EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardOutput().toStdString()
                                          << process.readAllStandardError().toStdString();

@@ -111,7 +111,7 @@ protected:
         if (!watchdogUsec.isEmpty())
             environment.insert(u"WATCHDOG_USEC"_s, watchdogUsec);
         m_process.setProcessEnvironment(environment);
-        m_process.start(QStringLiteral(VITRANA_EXECUTABLE), {u"--watch"_s, u"--config"_s, configPath()});
+        m_process.start(QString::fromUtf8(VITRANA_EXECUTABLE), {u"--watch"_s, u"--config"_s, configPath()});
         ASSERT_TRUE(m_process.waitForStarted());
     }
 

@@ -101,7 +101,7 @@ protected:
     /// What the test failure message needs to tell what happened.
     std::string story() const
     {
-        return QStringLiteral("%1 runs completed, %2 failed; the last lines:\n%3")
+        return u"%1 runs completed, %2 failed; the last lines:\n%3"_s
             .arg(completed)
             .arg(failed)
             .arg(m_tail)
@@ -146,7 +146,7 @@ TEST_F(WatchSoakTest, KeepsTryingAfterFailingRunsAndHoldsDescriptorsAndMemoryFla
     ConfigFile::write(configPath(), settings);
     erp.exec(u"insert into marca (codigo, descricao, sincronizado) values (1, 'A', 'N'), (2, 'B', 'N')"_s);
 
-    process.start(QStringLiteral(VITRANA_EXECUTABLE), {u"--watch"_s, u"--config"_s, configPath()});
+    process.start(QString::fromUtf8(VITRANA_EXECUTABLE), {u"--watch"_s, u"--config"_s, configPath()});
     ASSERT_TRUE(process.waitForStarted());
 
     // Each database goes away in turn, then the shop link stalls; the runs fail, and once the
@@ -176,8 +176,8 @@ TEST_F(WatchSoakTest, KeepsTryingAfterFailingRunsAndHoldsDescriptorsAndMemoryFla
         round(number);
     const Usage end = usage();
     RecordProperty("runs", completed + failed);
-    RecordProperty("descriptors", QStringLiteral("%1 -> %2").arg(warm.descriptors).arg(end.descriptors).toStdString());
-    RecordProperty("rss_kb", QStringLiteral("%1 -> %2").arg(warm.rssKb).arg(end.rssKb).toStdString());
+    RecordProperty("descriptors", u"%1 -> %2"_s.arg(warm.descriptors).arg(end.descriptors).toStdString());
+    RecordProperty("rss_kb", u"%1 -> %2"_s.arg(warm.rssKb).arg(end.rssKb).toStdString());
 
     EXPECT_LE(end.descriptors, warm.descriptors + 1) << story();
     // AddressSanitizer holds freed memory back for a while, so memory only says something in a

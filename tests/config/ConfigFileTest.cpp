@@ -20,7 +20,7 @@
 
 #include <sys/stat.h>
 
-using namespace Qt::Literals::StringLiterals;
+using namespace Qt::StringLiterals;
 
 namespace vitrana {
 namespace {

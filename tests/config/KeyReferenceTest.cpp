@@ -10,7 +10,7 @@
 #include <QMap>
 #include <QRegularExpression>
 
-using namespace Qt::Literals::StringLiterals;
+using namespace Qt::StringLiterals;
 
 namespace vitrana {
 namespace {
@@ -56,7 +56,7 @@ TEST(KeyReference, TheOperatorsGuideTableFollowsTheKeyTable)
 {
     // | `KEY` | default | tab | meaning |
     const QRegularExpression row{uR"(^\| `([A-Z_]+)` \|([^|]*)\|)"_s, QRegularExpression::MultilineOption};
-    expectInStep(documentedKeys(QStringLiteral(VITRANA_OPERATORS_GUIDE), u"## Referência das chaves"_s, u"\n## "_s,
+    expectInStep(documentedKeys(QString::fromUtf8(VITRANA_OPERATORS_GUIDE), u"## Referência das chaves"_s, u"\n## "_s,
                                 row),
                  "guia-do-operador.md");
 }
@@ -65,7 +65,7 @@ TEST(KeyReference, TheManualPageFollowsTheKeyTable)
 {
     // *KEY* (default VALUE), or *KEY* alone for an empty default
     const QRegularExpression row{uR"(^\*([A-Z\\_]+)\*(?: \(default (.*)\))?$)"_s, QRegularExpression::MultilineOption};
-    expectInStep(documentedKeys(QStringLiteral(VITRANA_MANPAGE), u"# SETTINGS"_s, u"\n# "_s, row), "vitrana.1.scd");
+    expectInStep(documentedKeys(QString::fromUtf8(VITRANA_MANPAGE), u"# SETTINGS"_s, u"\n# "_s, row), "vitrana.1.scd");
 }
 
 TEST(KeyReference, EveryKeyHasADescription)

@@ -43,6 +43,6 @@ TEST(SqlParams, FindsNamesOutsideLiteralsAndComments)
 
 TEST(SqlParams, DistinctNamesInFirstOrder)
 {
-    const ParsedSql parsed = parseSql(QStringLiteral("insert into t values(:b, :a, :b)"));
+    const ParsedSql parsed = parseSql(u"insert into t values(:b, :a, :b)"_s);
     EXPECT_EQ(parsed.names, (QStringList{u"b"_s, u"a"_s}));
 }

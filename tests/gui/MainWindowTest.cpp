@@ -513,7 +513,7 @@ TEST_F(MainWindowRunTest, ARunFromTheButtonUpdatesLabelProgressAndLogGrid)
     ASSERT_EQ(grid->model()->rowCount(), 3);
     EXPECT_EQ(grid->model()->index(0, 2).data().toString(), summary->text());
     EXPECT_EQ(grid->model()->index(1, 2).data().toString(),
-              window.balloonText().mid(QStringLiteral("Erro ao enviar grupos. Erro: ").size()));
+              window.balloonText().mid(u"Erro ao enviar grupos. Erro: "_s.size()));
     EXPECT_EQ(grid->model()->index(0, 0).data().toString(), QDate::currentDate().toString(u"dd/MM/yyyy"_s));
 
     // "Apagar log": No leaves everything, Yes empties the table and the grid.
@@ -732,7 +732,7 @@ TEST_F(MainWindowRunTest, TheLogGridOutlivesARunThatClosedItsListAndTheRefreshKe
     window.logPanel()->refresh();
     ASSERT_EQ(grid->model()->rowCount(), 5);
     EXPECT_EQ(grid->model()->index(1, 2).data().toString(),
-              window.balloonText().mid(QStringLiteral("Erro ao enviar marcas. Erro: ").size()));
+              window.balloonText().mid(u"Erro ao enviar marcas. Erro: "_s.size()));
     EXPECT_EQ(grid->currentIndex().row(), 3);
     EXPECT_EQ(line->text(), u"segundo"_s);
     clickRow(3);

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
 using vitrana::MemTable;
 using vitrana::MemTableModel;
 using vitrana::test::json;
@@ -14,7 +16,7 @@ namespace {
 
 TEST(MemTableModel, ShowsFieldsAndRecordsAndFollowsReloads)
 {
-    MemTable table{QStringLiteral("FDMemdimensions")};
+    MemTable table{u"FDMemdimensions"_s};
     MemTableModel model{table};
     int resets = 0;
     QObject::connect(&model, &QAbstractItemModel::modelReset, &model, [&resets] { ++resets; });

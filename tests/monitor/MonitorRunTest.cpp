@@ -112,10 +112,10 @@ TEST_F(MonitorRunTest, TheMetricsFileParsesAndTellsWhatTheRunDid)
     const RunSummary &summary = view.summaries.last();
     ASSERT_TRUE(summary.ok());
 
-    if (QStringLiteral(VITRANA_METRICS_PYTHON).isEmpty())
+    if (QString::fromUtf8(VITRANA_METRICS_PYTHON).isEmpty())
         GTEST_SKIP() << "no python3 with prometheus_client";
     QProcess check;
-    check.start(QStringLiteral(VITRANA_METRICS_PYTHON), {QStringLiteral(VITRANA_METRICS_CHECK), settings.metricasArquivo});
+    check.start(QString::fromUtf8(VITRANA_METRICS_PYTHON), {QString::fromUtf8(VITRANA_METRICS_CHECK), settings.metricasArquivo});
     ASSERT_TRUE(check.waitForFinished(30000));
     ASSERT_EQ(check.exitCode(), 0) << check.readAllStandardError().toStdString();
     const QJsonObject parsed = QJsonDocument::fromJson(check.readAllStandardOutput()).object();

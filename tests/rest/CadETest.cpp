@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
 using namespace std::chrono_literals;
 using vitrana::CadE;
 using vitrana::Settings;
@@ -27,7 +29,7 @@ QString errorOf(CadE &cad)
     } catch (const vitrana::Error &e) {
         return e.message();
     }
-    return QStringLiteral("(no error)");
+    return u"(no error)"_s;
 }
 
 QStringList methods(const QList<QJsonObject> &requests)
@@ -89,9 +91,9 @@ TEST_F(CadETest, GetThenPutSetsTheOrderToProcessingEachTime)
         QString url;
     };
     const QList<Base> bases{
-        {QStringLiteral("ok-https"), shop->httpsBase(QStringLiteral("ok-https"))},
-        {QStringLiteral("ok-slash"), shop->httpsBase(QStringLiteral("ok-slash")) + u'/'},
-        {QStringLiteral("ok-http"), shop->httpBase(QStringLiteral("ok-http"))},
+        {u"ok-https"_s, shop->httpsBase(u"ok-https"_s)},
+        {u"ok-slash"_s, shop->httpsBase(u"ok-slash"_s) + u'/'},
+        {u"ok-http"_s, shop->httpBase(u"ok-http"_s)},
     };
     for (const Base &base : bases) {
         SCOPED_TRACE(qPrintable(base.url));
@@ -104,18 +106,18 @@ TEST_F(CadETest, GetThenPutSetsTheOrderToProcessingEachTime)
 
         ASSERT_NO_THROW(module.atualizastatuspedido());
         EXPECT_EQ(module.FDMematualizapedido().recordCount(), 1);
-        EXPECT_EQ(module.FDMematualizapedido().value(QStringLiteral("status")), u"processing");
+        EXPECT_EQ(module.FDMematualizapedido().value(u"status"_s), u"processing");
         EXPECT_FALSE(module.FDMempedido().isActive());
         EXPECT_EQ(module.FDMempedido().recordCount(), 0);
         ASSERT_NO_THROW(module.atualizastatuspedido()) << "a second press sends the update again";
 
         const QList<QJsonObject> requests = shop->requests(base.scenario);
-        ASSERT_EQ(methods(requests), (QStringList{QStringLiteral("GET"), QStringLiteral("PUT"), QStringLiteral("GET"),
-                                                  QStringLiteral("PUT")}));
+        ASSERT_EQ(methods(requests), (QStringList{u"GET"_s, u"PUT"_s, u"GET"_s,
+                                                  u"PUT"_s}));
         QSet<QString> nonces;
         for (const QJsonObject &request : requests) {
             EXPECT_TRUE(request.value(u"signature_ok").toBool()) << "verified by oauthlib with the consumer secret";
-            EXPECT_EQ(request.value(u"path").toString(), QStringLiteral("/%1/wp-json/wc/v3/orders/233").arg(base.scenario));
+            EXPECT_EQ(request.value(u"path").toString(), u"/%1/wp-json/wc/v3/orders/233"_s.arg(base.scenario));
             EXPECT_EQ(header(request, "Accept"), u"application/json, text/plain; q=0.9, text/html;q=0.8,");
             EXPECT_EQ(header(request, "Accept-Charset"), u"utf-8, *;q=0.8");
             EXPECT_TRUE(header(request, "Authorization").startsWith(u"OAuth "));
@@ -132,19 +134,19 @@ TEST_F(CadETest, GetThenPutSetsTheOrderToProcessingEachTime)
 
 TEST_F(CadETest, TheOrderAnswerFillsTheOrderTables)
 {
-    access(shop->httpsBase(QStringLiteral("ok-tables")));
+    access(shop->httpsBase(u"ok-tables"_s));
     cad.requestpedido().execute();
 
     const vitrana::MemTable &order = cad.FDMempedido();
     ASSERT_EQ(order.recordCount(), 1);
     EXPECT_EQ(order.fields().size(), 42);
-    EXPECT_EQ(order.value(QStringLiteral("id")), u"233");
-    EXPECT_EQ(order.value(QStringLiteral("status")), u"on-hold");
-    EXPECT_EQ(order.value(QStringLiteral("customer_note")), u"Entregar à tarde");
-    EXPECT_EQ(order.value(QStringLiteral("prices_include_tax")), u"false");
-    EXPECT_EQ(order.value(QStringLiteral("billing")), u"{\"city\":\"São Paulo\",\"first_name\":\"Ana\"}");
-    EXPECT_EQ(order.value(QStringLiteral("refunds")), QString{}) << "not in the answer";
-    EXPECT_EQ(cad.FDMematualizapedido().value(QStringLiteral("status")), u"on-hold");
+    EXPECT_EQ(order.value(u"id"_s), u"233");
+    EXPECT_EQ(order.value(u"status"_s), u"on-hold");
+    EXPECT_EQ(order.value(u"customer_note"_s), u"Entregar à tarde");
+    EXPECT_EQ(order.value(u"prices_include_tax"_s), u"false");
+    EXPECT_EQ(order.value(u"billing"_s), u"{\"city\":\"São Paulo\",\"first_name\":\"Ana\"}");
+    EXPECT_EQ(order.value(u"refunds"_s), QString{}) << "not in the answer";
+    EXPECT_EQ(cad.FDMematualizapedido().value(u"status"_s), u"on-hold");
     EXPECT_EQ(cad.FDMemproduto().recordCount(), 0) << "the product tables belong to another response";
     EXPECT_EQ(cad.FDMemproduto().fields().size(), 66);
 }
@@ -171,7 +173,7 @@ TEST_P(CadEErrorTest, AnErrorAnswerStopsTheOperationAndSaysWhy)
     const ErrorCase &c = GetParam();
     const QString scenario = QString::fromLatin1(c.scenario);
     access(shop->httpsBase(scenario), QString::fromLatin1(TestShop::consumerKey),
-           c.wrongSecret ? QStringLiteral("cs_0000000000000000000000000000000000000000")
+           c.wrongSecret ? u"cs_0000000000000000000000000000000000000000"_s
                          : QString::fromLatin1(TestShop::consumerSecret));
 
     const QString error = errorOf(cad);
@@ -180,29 +182,29 @@ TEST_P(CadEErrorTest, AnErrorAnswerStopsTheOperationAndSaysWhy)
     EXPECT_EQ(methods(shop->requests(scenario)), c.sent);
 }
 
-const QStringList getOnly{QStringLiteral("GET")};
+const QStringList getOnly{u"GET"_s};
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, CadEErrorTest,
     ::testing::Values(
         ErrorCase{"ok-badsecret", true, getOnly,
-                  {QStringLiteral("GET wp-json/wc/v3/orders/233"), QStringLiteral("HTTP status 401"),
-                   QStringLiteral("Invalid signature - provided signature does not match.")}},
-        ErrorCase{"notfound", false, getOnly, {QStringLiteral("HTTP status 404"), QStringLiteral("ID inválido.")}},
+                  {u"GET wp-json/wc/v3/orders/233"_s, u"HTTP status 401"_s,
+                   u"Invalid signature - provided signature does not match."_s}},
+        ErrorCase{"notfound", false, getOnly, {u"HTTP status 404"_s, u"ID inválido."_s}},
         ErrorCase{"putfail",
                   false,
-                  {QStringLiteral("GET"), QStringLiteral("PUT")},
-                  {QStringLiteral("PUT wp-json/wc/v3/orders/233"), QStringLiteral("HTTP status 500"),
-                   QStringLiteral("Houve um erro crítico neste site.")}},
-        ErrorCase{"htmlerror", false, getOnly, {QStringLiteral("HTTP status 502"), QStringLiteral("Bad Gateway")}},
-        ErrorCase{"html", false, getOnly, {QStringLiteral("Response content is not valid JSON")}}));
+                  {u"GET"_s, u"PUT"_s},
+                  {u"PUT wp-json/wc/v3/orders/233"_s, u"HTTP status 500"_s,
+                   u"Houve um erro crítico neste site."_s}},
+        ErrorCase{"htmlerror", false, getOnly, {u"HTTP status 502"_s, u"Bad Gateway"_s}},
+        ErrorCase{"html", false, getOnly, {u"Response content is not valid JSON"_s}}));
 
 TEST_F(CadETest, WrongSecretIsCaughtByTheIndependentCheckToo)
 {
-    access(shop->httpsBase(QStringLiteral("ok-wrongsecret")), QString::fromLatin1(TestShop::consumerKey),
-           QStringLiteral("cs_1111111111111111111111111111111111111111"));
+    access(shop->httpsBase(u"ok-wrongsecret"_s), QString::fromLatin1(TestShop::consumerKey),
+           u"cs_1111111111111111111111111111111111111111"_s);
     errorOf(cad);
-    const auto requests = shop->requests(QStringLiteral("ok-wrongsecret"));
+    const auto requests = shop->requests(u"ok-wrongsecret"_s);
     ASSERT_EQ(requests.size(), 1);
     EXPECT_FALSE(requests[0].value(u"signature_ok").toBool());
 }
@@ -216,30 +218,30 @@ TEST_F(CadETest, NoAnswerIsATransportFailure)
 
     {
         SCOPED_TRACE("unreachable: a closed local port");
-        access(QStringLiteral("https://127.0.0.1:%1/shop").arg(closedPort));
+        access(u"https://127.0.0.1:%1/shop"_s.arg(closedPort));
         EXPECT_TRUE(errorOf(cad).startsWith(u"REST request failed: ")) << qPrintable(errorOf(cad));
     }
     {
         SCOPED_TRACE("a certificate nobody vouched for");
         Settings own;
         CadE untrusting{own}; // system authorities only
-        own.wcUrl = shop->httpsBase(QStringLiteral("ok-untrusted"));
+        own.wcUrl = shop->httpsBase(u"ok-untrusted"_s);
         own.wcConsumerKey = QString::fromLatin1(TestShop::consumerKey);
         own.wcConsumerSecret = QString::fromLatin1(TestShop::consumerSecret);
         const QString error = errorOf(untrusting);
         EXPECT_TRUE(error.startsWith(u"REST request failed: ")) << qPrintable(error);
-        EXPECT_TRUE(shop->requests(QStringLiteral("ok-untrusted")).isEmpty()) << "nothing reached the shop";
+        EXPECT_TRUE(shop->requests(u"ok-untrusted"_s).isEmpty()) << "nothing reached the shop";
     }
     {
         SCOPED_TRACE("time-out");
-        access(shop->httpsBase(QStringLiteral("slow-timeout")));
+        access(shop->httpsBase(u"slow-timeout"_s));
         cad.client().setTimeout(300ms);
         QElapsedTimer clock;
         clock.start();
         const QString error = errorOf(cad);
         EXPECT_TRUE(error.startsWith(u"REST request failed: ")) << qPrintable(error);
         EXPECT_LT(clock.elapsed(), 3000);
-        EXPECT_EQ(methods(shop->requests(QStringLiteral("slow-timeout"))), getOnly);
+        EXPECT_EQ(methods(shop->requests(u"slow-timeout"_s)), getOnly);
     }
 }
 
@@ -250,18 +252,18 @@ TEST_F(CadETest, MissingAccessSettingsSendNothing)
         bool url, key, secret;
         QString missing;
     };
-    const QString scenario = QStringLiteral("ok-unset");
-    for (const Case &c : {Case{false, false, false, QStringLiteral("WC_URL, WC_CONSUMER_KEY, WC_CONSUMER_SECRET")},
-                          Case{true, false, true, QStringLiteral("WC_CONSUMER_KEY")},
-                          Case{true, true, false, QStringLiteral("WC_CONSUMER_SECRET")},
-                          Case{false, true, true, QStringLiteral("WC_URL")}}) {
+    const QString scenario = u"ok-unset"_s;
+    for (const Case &c : {Case{false, false, false, u"WC_URL, WC_CONSUMER_KEY, WC_CONSUMER_SECRET"_s},
+                          Case{true, false, true, u"WC_CONSUMER_KEY"_s},
+                          Case{true, true, false, u"WC_CONSUMER_SECRET"_s},
+                          Case{false, true, true, u"WC_URL"_s}}) {
         access(c.url ? shop->httpsBase(scenario) : QString{},
-               c.key ? QString::fromLatin1(TestShop::consumerKey) : QStringLiteral("  "),
+               c.key ? QString::fromLatin1(TestShop::consumerKey) : u"  "_s,
                c.secret ? QString::fromLatin1(TestShop::consumerSecret) : QString{});
         const QString error = errorOf(cad);
-        EXPECT_EQ(error, QStringLiteral("The WooCommerce REST access is not configured: %1 not set").arg(c.missing));
+        EXPECT_EQ(error, u"The WooCommerce REST access is not configured: %1 not set"_s.arg(c.missing));
     }
-    access(QStringLiteral("127.0.0.1/ok-unset"));
+    access(u"127.0.0.1/ok-unset"_s);
     EXPECT_EQ(errorOf(cad), u"WC_URL is not an https:// or http:// address");
     EXPECT_TRUE(shop->requests(scenario).isEmpty());
 }
@@ -270,7 +272,7 @@ TEST_F(CadETest, MissingAccessSettingsSendNothing)
 class AwkwardStamps : public vitrana::OAuthStamps
 {
 public:
-    QString nonce() override { return QStringLiteral("n o+n/c=e~%1").arg(++m_count); }
+    QString nonce() override { return u"n o+n/c=e~%1"_s.arg(++m_count); }
     qint64 timestamp() override { return QDateTime::currentSecsSinceEpoch(); }
 
 private:
@@ -279,10 +281,10 @@ private:
 
 TEST_F(CadETest, HeaderValuesSurviveTheShopsUrlDecoding)
 {
-    access(shop->httpsBase(QStringLiteral("ok-stamps")));
+    access(shop->httpsBase(u"ok-stamps"_s));
     cad.client().setStamps(std::make_unique<AwkwardStamps>());
     ASSERT_NO_THROW(cad.atualizastatuspedido());
-    const auto requests = shop->requests(QStringLiteral("ok-stamps"));
+    const auto requests = shop->requests(u"ok-stamps"_s);
     ASSERT_EQ(requests.size(), 2);
     EXPECT_EQ(requests[0].value(u"nonce").toString(), u"n o+n/c=e~1");
     EXPECT_EQ(requests[1].value(u"nonce").toString(), u"n o+n/c=e~2");

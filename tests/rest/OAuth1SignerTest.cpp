@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
 using vitrana::FormFields;
 using vitrana::OAuth1Signer;
 
@@ -32,23 +34,23 @@ class WooSignature : public ::testing::TestWithParam<SignatureCase>
 
 TEST(OAuth1Signer, OAuthCoreAppendixExampleWithToken)
 {
-    const OAuth1Signer signer{QStringLiteral("dpf43f3p2l4k3l03"), QStringLiteral("kd94hf93k423kf44"),
-                              QStringLiteral("nnch734d00sl2jdk"), QStringLiteral("pfkkdhi9sl3r4s00")};
-    EXPECT_EQ(signer.signature("GET", QUrl{QStringLiteral("http://photos.example.net/photos?file=vacation.jpg&size=original")},
-                               QStringLiteral("kllo9940pd9333jh"), 1191242096),
+    const OAuth1Signer signer{u"dpf43f3p2l4k3l03"_s, u"kd94hf93k423kf44"_s,
+                              u"nnch734d00sl2jdk"_s, u"pfkkdhi9sl3r4s00"_s};
+    EXPECT_EQ(signer.signature("GET", QUrl{u"http://photos.example.net/photos?file=vacation.jpg&size=original"_s},
+                               u"kllo9940pd9333jh"_s, 1191242096),
               QByteArray{"tR3+Ty81lMeYAr/Fid0kMTYa/WM="});
 }
 
 TEST_P(WooSignature, MatchesAnIndependentSigner)
 {
     const SignatureCase &c = GetParam();
-    const OAuth1Signer signer{QStringLiteral("ck_key"), QStringLiteral("cs_secret")};
-    EXPECT_EQ(signer.signature(c.method, QUrl{QString::fromLatin1(c.url)}, QStringLiteral("abc123"), 1700000000, c.body),
+    const OAuth1Signer signer{u"ck_key"_s, u"cs_secret"_s};
+    EXPECT_EQ(signer.signature(c.method, QUrl{QString::fromLatin1(c.url)}, u"abc123"_s, 1700000000, c.body),
               QByteArray{c.expected})
         << c.what;
 }
 
-const FormFields statusBody{{QStringLiteral("status"), QStringLiteral("processing")}};
+const FormFields statusBody{{u"status"_s, u"processing"_s}};
 
 INSTANTIATE_TEST_SUITE_P(
     OAuth1Signer, WooSignature,
@@ -68,16 +70,16 @@ INSTANTIATE_TEST_SUITE_P(
                       "dAnZ6H8Q8h8YEru1wv2k+hKk9g4="},
         SignatureCase{"a POST body is signed, reserved characters and all", "POST",
                       "https://shop.example.com/wp-json/wc/v3/products",
-                      {{QStringLiteral("name"), QStringLiteral("Caneca 300 ml")},
-                       {QStringLiteral("regular_price"), QStringLiteral("10.50")},
-                       {QStringLiteral("note"), QStringLiteral("a+b&c=d %")}},
+                      {{u"name"_s, u"Caneca 300 ml"_s},
+                       {u"regular_price"_s, u"10.50"_s},
+                       {u"note"_s, u"a+b&c=d %"_s}},
                       "NkrgRPX4Ch514+luBtWaSeoTNzc="}));
 
 TEST(OAuth1Signer, HeaderCarriesPercentEncodedParametersAndNoToken)
 {
-    const OAuth1Signer signer{QStringLiteral("ck_key"), QStringLiteral("cs_secret")};
+    const OAuth1Signer signer{u"ck_key"_s, u"cs_secret"_s};
     const QByteArray header = signer.authorizationHeader(
-        "GET", QUrl{QStringLiteral("http://shop.example.com/wp-json/wc/v3/orders/42")}, QStringLiteral("abc123"),
+        "GET", QUrl{u"http://shop.example.com/wp-json/wc/v3/orders/42"_s}, u"abc123"_s,
         1700000000);
     // The shop URL-decodes header values: a raw "+" of the signature would become a space.
     EXPECT_EQ(header, QByteArray{"OAuth oauth_consumer_key=\"ck_key\", oauth_nonce=\"abc123\", "

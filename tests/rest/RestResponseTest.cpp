@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
 using vitrana::MemTable;
 using vitrana::RestAdapter;
 using vitrana::RestResponse;
@@ -16,11 +18,11 @@ namespace {
 
 TEST(RestAdapter, RootElementAndActivation)
 {
-    MemTable attributes{QStringLiteral("FDMematribute"), {QStringLiteral("id"), QStringLiteral("options")}};
-    MemTable dimensions{QStringLiteral("FDMemdimensions")};
-    MemTable product{QStringLiteral("FDMemproduto"), {QStringLiteral("id"), QStringLiteral("dimensions")}};
-    RestAdapter attributeAdapter{attributes, QStringLiteral("attributes")};
-    RestAdapter dimensionAdapter{dimensions, QStringLiteral("dimensions")};
+    MemTable attributes{u"FDMematribute"_s, {u"id"_s, u"options"_s}};
+    MemTable dimensions{u"FDMemdimensions"_s};
+    MemTable product{u"FDMemproduto"_s, {u"id"_s, u"dimensions"_s}};
+    RestAdapter attributeAdapter{attributes, u"attributes"_s};
+    RestAdapter dimensionAdapter{dimensions, u"dimensions"_s};
     RestAdapter productAdapter{product};
     RestResponse response;
     response.addAdapter(productAdapter);
@@ -30,11 +32,11 @@ TEST(RestAdapter, RootElementAndActivation)
     response.setAnswer(200, {}, "application/json",
                        R"({"id": 176, "dimensions": {"length": "10", "width": "", "height": "2"},
                            "attributes": [{"id": 1, "options": ["P", "M"]}, {"id": 2, "options": []}]})");
-    EXPECT_EQ(product.value(QStringLiteral("dimensions")), u"{\"height\":\"2\",\"length\":\"10\",\"width\":\"\"}");
-    EXPECT_EQ(column(attributes, QStringLiteral("options")),
-              (QStringList{QStringLiteral("[\"P\",\"M\"]"), QStringLiteral("[]")}));
+    EXPECT_EQ(product.value(u"dimensions"_s), u"{\"height\":\"2\",\"length\":\"10\",\"width\":\"\"}");
+    EXPECT_EQ(column(attributes, u"options"_s),
+              (QStringList{u"[\"P\",\"M\"]"_s, u"[]"_s}));
     EXPECT_EQ(dimensions.recordCount(), 1);
-    EXPECT_EQ(dimensions.value(QStringLiteral("length")), u"10");
+    EXPECT_EQ(dimensions.value(u"length"_s), u"10");
 
     productAdapter.setActive(false);
     EXPECT_EQ(product.recordCount(), 0) << "deactivating empties the table";
@@ -50,11 +52,11 @@ TEST(RestAdapter, RootElementAndActivation)
 TEST(RestResponse, ShopMessageComesFromAWooCommerceErrorBody)
 {
     RestResponse response;
-    response.setAnswer(401, QStringLiteral("Unauthorized"), "application/json",
+    response.setAnswer(401, u"Unauthorized"_s, "application/json",
                        R"({"code":"woocommerce_rest_authentication_error","message":"Invalid signature - provided signature does not match.","data":{"status":401}})");
     EXPECT_FALSE(response.isSuccess());
     EXPECT_EQ(response.shopMessage(), u"Invalid signature - provided signature does not match.");
-    response.setAnswer(502, QStringLiteral("Bad Gateway"), "text/html", "<html>down</html>");
+    response.setAnswer(502, u"Bad Gateway"_s, "text/html", "<html>down</html>");
     EXPECT_EQ(response.shopMessage(), QString{});
 }
 

@@ -4,14 +4,16 @@
 #include <QJsonDocument>
 #include <QSslCertificate>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // Debian's python3 has python3-oauthlib; a python3 earlier on PATH (a version manager's) may not.
 QString pythonWithOAuthlib()
 {
-    for (const QString &candidate : {QStringLiteral("python3"), QStringLiteral("/usr/bin/python3")}) {
+    for (const QString &candidate : {u"python3"_s, u"/usr/bin/python3"_s}) {
         QProcess probe;
-        probe.start(candidate, {QStringLiteral("-c"), QStringLiteral("import oauthlib")});
+        probe.start(candidate, {u"-c"_s, u"import oauthlib"_s});
         if (probe.waitForFinished(20000) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0)
             return candidate;
     }
@@ -39,26 +41,26 @@ TestShop::~TestShop()
 bool TestShop::start()
 {
     if (!m_dir.isValid()) {
-        m_error = QStringLiteral("no temporary directory");
+        m_error = u"no temporary directory"_s;
         return false;
     }
-    const QString cert = m_dir.filePath(QStringLiteral("cert.pem"));
-    const QString key = m_dir.filePath(QStringLiteral("key.pem"));
+    const QString cert = m_dir.filePath(u"cert.pem"_s);
+    const QString key = m_dir.filePath(u"key.pem"_s);
     QProcess openssl;
-    openssl.start(QStringLiteral("openssl"),
-                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("ec"),
-                   QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
-                   QStringLiteral("-keyout"), key, QStringLiteral("-out"), cert, QStringLiteral("-days"),
-                   QStringLiteral("1"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
-                   QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1")});
+    openssl.start(u"openssl"_s,
+                  {u"req"_s, u"-x509"_s, u"-newkey"_s, u"ec"_s,
+                   u"-pkeyopt"_s, u"ec_paramgen_curve:prime256v1"_s, u"-nodes"_s,
+                   u"-keyout"_s, key, u"-out"_s, cert, u"-days"_s,
+                   u"1"_s, u"-subj"_s, u"/CN=127.0.0.1"_s,
+                   u"-addext"_s, u"subjectAltName=IP:127.0.0.1"_s});
     if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0) {
-        m_error = QStringLiteral("openssl could not make the test certificate: %1")
+        m_error = u"openssl could not make the test certificate: %1"_s
                       .arg(QString::fromLocal8Bit(openssl.readAllStandardError()) + openssl.errorString());
         return false;
     }
     const auto certificates = QSslCertificate::fromPath(cert);
     if (certificates.isEmpty()) {
-        m_error = QStringLiteral("the test certificate cannot be read");
+        m_error = u"the test certificate cannot be read"_s;
         return false;
     }
     m_ssl = QSslConfiguration::defaultConfiguration();
@@ -66,22 +68,22 @@ bool TestShop::start()
 
     const QString python = pythonWithOAuthlib();
     if (python.isEmpty()) {
-        m_error = QStringLiteral("no python3 with oauthlib (install python3-oauthlib)");
+        m_error = u"no python3 with oauthlib (install python3-oauthlib)"_s;
         return false;
     }
     m_server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_server.start(python, {QStringLiteral(VITRANA_WOO_SERVER), QStringLiteral("--cert"), cert,
-                            QStringLiteral("--key-file"), key, QStringLiteral("--key"),
-                            QString::fromLatin1(consumerKey), QStringLiteral("--secret"),
-                            QString::fromLatin1(consumerSecret), QStringLiteral("--log"),
-                            m_dir.filePath(QStringLiteral("requests.jsonl"))});
+    m_server.start(python, {QString::fromUtf8(VITRANA_WOO_SERVER), u"--cert"_s, cert,
+                            u"--key-file"_s, key, u"--key"_s,
+                            QString::fromLatin1(consumerKey), u"--secret"_s,
+                            QString::fromLatin1(consumerSecret), u"--log"_s,
+                            m_dir.filePath(u"requests.jsonl"_s)});
     if (!m_server.waitForStarted(10000)) {
-        m_error = QStringLiteral("the test server did not start: %1").arg(m_server.errorString());
+        m_error = u"the test server did not start: %1"_s.arg(m_server.errorString());
         return false;
     }
     while (!m_server.canReadLine()) {
         if (!m_server.waitForReadyRead(20000)) {
-            m_error = QStringLiteral("the test server did not say its ports");
+            m_error = u"the test server did not say its ports"_s;
             return false;
         }
     }
@@ -89,7 +91,7 @@ bool TestShop::start()
     m_httpsPort = ports.value(0).toInt();
     m_httpPort = ports.value(1).toInt();
     if (m_httpsPort <= 0 || m_httpPort <= 0) {
-        m_error = QStringLiteral("the test server gave no ports");
+        m_error = u"the test server gave no ports"_s;
         return false;
     }
     return true;
@@ -97,12 +99,12 @@ bool TestShop::start()
 
 QString TestShop::httpsBase(const QString &scenario) const
 {
-    return QStringLiteral("https://127.0.0.1:%1/%2").arg(m_httpsPort).arg(scenario);
+    return u"https://127.0.0.1:%1/%2"_s.arg(m_httpsPort).arg(scenario);
 }
 
 QString TestShop::httpBase(const QString &scenario) const
 {
-    return QStringLiteral("http://127.0.0.1:%1/%2").arg(m_httpPort).arg(scenario);
+    return u"http://127.0.0.1:%1/%2"_s.arg(m_httpPort).arg(scenario);
 }
 
 QSslConfiguration TestShop::sslConfiguration() const
@@ -113,7 +115,7 @@ QSslConfiguration TestShop::sslConfiguration() const
 QList<QJsonObject> TestShop::requests(const QString &scenario) const
 {
     QList<QJsonObject> result;
-    QFile file{m_dir.filePath(QStringLiteral("requests.jsonl"))};
+    QFile file{m_dir.filePath(u"requests.jsonl"_s)};
     if (!file.open(QIODevice::ReadOnly))
         return result;
     while (!file.atEnd()) {

@@ -8,6 +8,8 @@
 
 namespace vitrana::test {
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr int answerTimeoutMs = 10000;
@@ -25,7 +27,7 @@ QByteArray number(qint64 value)
 QByteArray milliseconds(std::chrono::milliseconds duration)
 {
     if (duration.count() < 0)
-        fail(QStringLiteral("negative duration"));
+        fail(u"negative duration"_s);
     return number(duration.count());
 }
 
@@ -38,21 +40,21 @@ QByteArray refusalWord(FaultProxy::Refusal how)
 
 FaultProxy::FaultProxy(int targetPort)
 {
-    QStringList arguments{QStringLiteral(VITRANA_FAULT_PROXY), QStringLiteral("--parent"),
+    QStringList arguments{QString::fromUtf8(VITRANA_FAULT_PROXY), u"--parent"_s,
                           QString::number(QCoreApplication::applicationPid())};
     if (targetPort > 0)
-        arguments << QStringLiteral("--target-port") << QString::number(targetPort);
+        arguments << u"--target-port"_s << QString::number(targetPort);
     else if (qEnvironmentVariableIsEmpty("VITRANA_TEST_PORT"))
-        fail(QStringLiteral("VITRANA_TEST_PORT is not set: run the tests through scripts/test, which starts the test server"));
+        fail(u"VITRANA_TEST_PORT is not set: run the tests through scripts/test, which starts the test server"_s);
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_process.start(QStringLiteral(VITRANA_PYTHON3), arguments);
+    m_process.start(QString::fromUtf8(VITRANA_PYTHON3), arguments);
     if (!m_process.waitForStarted(answerTimeoutMs))
-        fail(QStringLiteral("cannot start %1: %2").arg(QStringLiteral(VITRANA_PYTHON3), m_process.errorString()));
+        fail(u"cannot start %1: %2"_s.arg(QString::fromUtf8(VITRANA_PYTHON3), m_process.errorString()));
     // "listen <port> control <port>"
     const QList<QByteArray> words = readLine().split(' ');
     m_port = words.size() == 4 && words[0] == "listen" ? words[1].toInt() : 0;
     if (m_port <= 0)
-        fail(QStringLiteral("no port in its first line"));
+        fail(u"no port in its first line"_s);
 }
 
 FaultProxy::~FaultProxy()
@@ -70,9 +72,9 @@ QByteArray FaultProxy::readLine()
 {
     while (!m_process.canReadLine()) {
         if (m_process.state() == QProcess::NotRunning)
-            fail(QStringLiteral("the process ended"));
+            fail(u"the process ended"_s);
         if (!m_process.waitForReadyRead(answerTimeoutMs) && !m_process.canReadLine())
-            fail(QStringLiteral("no answer"));
+            fail(u"no answer"_s);
     }
     return m_process.readLine().trimmed();
 }
@@ -94,7 +96,7 @@ void FaultProxy::setDelay(std::chrono::milliseconds oneWay)
 void FaultProxy::resetAfter(qint64 bytes, Direction direction)
 {
     if (bytes < 0)
-        fail(QStringLiteral("negative byte count"));
+        fail(u"negative byte count"_s);
     const char *word = direction == Direction::Up ? "up" : direction == Direction::Down ? "down" : "both";
     command("reset " + number(bytes) + ' ' + word);
 }

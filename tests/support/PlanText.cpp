@@ -4,10 +4,12 @@
 
 namespace vitrana::test {
 
+using namespace Qt::StringLiterals;
+
 QString valueText(const Value &value)
 {
     if (std::holds_alternative<std::monostate>(value))
-        return QStringLiteral("NULL");
+        return u"NULL"_s;
     if (const auto *i = std::get_if<qint64>(&value))
         return QString::number(*i);
     if (const auto *d = std::get_if<double>(&value))
@@ -16,7 +18,7 @@ QString valueText(const Value &value)
         return *s;
     if (const auto *date = std::get_if<QDate>(&value))
         return date->toString(Qt::ISODate);
-    return QStringLiteral("?");
+    return u"?"_s;
 }
 
 QString changeText(const RowChange &change, bool insertedValues)
@@ -25,7 +27,7 @@ QString changeText(const RowChange &change, bool insertedValues)
     QStringList key;
     for (const Assignment &k : change.key)
         key << k.name + u'=' + valueText(k.value);
-    QString text = QString::fromLatin1(kinds[static_cast<int>(change.kind)]) + u' ' + change.table + QStringLiteral(" [")
+    QString text = QString::fromLatin1(kinds[static_cast<int>(change.kind)]) + u' ' + change.table + u" ["_s
                    + key.join(u',') + u']';
     if (change.kind != RowChange::Kind::Insert || insertedValues)
         for (const ColumnChange &c : change.columns)

@@ -4,6 +4,8 @@
 
 namespace vitrana::test {
 
+using namespace Qt::StringLiterals;
+
 SyncSetup::SyncSetup()
 {
     connectSettings(settings, erp, shop);
@@ -28,7 +30,7 @@ RunContext &SyncSetup::context(ShopMode mode)
     cad.con.open();
     cad.con_externo.open();
     cad.qparametros.close();
-    cad.qparametros.setParamInt(QStringLiteral("empresa"), settings.empresa);
+    cad.qparametros.setParamInt(u"empresa"_s, settings.empresa);
     cad.qparametros.open();
     m_context = std::make_unique<RunContext>(cad, settings, log, clock, mode);
     return *m_context;

@@ -11,6 +11,9 @@
 
 namespace vitrana::test {
 
+// The literal operator alone: a header brings no whole namespace into its includers.
+using Qt::Literals::StringLiterals::operator""_s;
+
 /// A clock that stands still unless told otherwise.
 class FixedClock : public Clock
 {
@@ -35,8 +38,8 @@ public:
     /// open, as the run hands them to its phases.
     RunContext &context(ShopMode mode = ShopMode::OpenCart);
 
-    TestDatabase erp{{QStringLiteral("erp.sql"), QStringLiteral("erp-indexes.sql")}};
-    TestDatabase shop{{QStringLiteral("shop.sql"), QStringLiteral("shop-indexes.sql")}};
+    TestDatabase erp{{u"erp.sql"_s, u"erp-indexes.sql"_s}};
+    TestDatabase shop{{u"shop.sql"_s, u"shop-indexes.sql"_s}};
     RecordingView view;
     FixedClock clock;
     Core core{view, clock};

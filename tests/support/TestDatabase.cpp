@@ -12,6 +12,8 @@
 
 namespace vitrana::test {
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 QString env(const char *name)
@@ -71,7 +73,7 @@ public:
             const unsigned long *lengths = mysql_fetch_lengths(res);
             QStringList values;
             for (unsigned c = 0; c < columns; ++c)
-                values << (row[c] ? QString::fromUtf8(row[c], static_cast<qsizetype>(lengths[c])) : QStringLiteral("NULL"));
+                values << (row[c] ? QString::fromUtf8(row[c], static_cast<qsizetype>(lengths[c])) : u"NULL"_s);
             out << values;
         }
         mysql_free_result(res);
@@ -112,10 +114,10 @@ ServerValues TestDatabase::serverValues()
 
 TestDatabase::TestDatabase(const QStringList &schemaFiles)
 {
-    m_name = QStringLiteral("vt_%1_%2")
+    m_name = u"vt_%1_%2"_s
                  .arg(QCoreApplication::applicationPid())
                  .arg(QRandomGenerator::global()->generate64(), 0, 36);
-    AdminLink{{}}.exec(QStringLiteral("CREATE DATABASE `%1` CHARACTER SET utf8mb4").arg(m_name));
+    AdminLink{{}}.exec(u"CREATE DATABASE `%1` CHARACTER SET utf8mb4"_s.arg(m_name));
     for (const QString &file : schemaFiles)
         load(file);
 }
@@ -123,7 +125,7 @@ TestDatabase::TestDatabase(const QStringList &schemaFiles)
 TestDatabase::~TestDatabase()
 {
     try {
-        AdminLink{{}}.exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(m_name));
+        AdminLink{{}}.exec(u"DROP DATABASE IF EXISTS `%1`"_s.arg(m_name));
     } catch (const std::exception &) {
         // A server that went away takes the database with it.
     }
@@ -155,10 +157,10 @@ QString TestDatabase::dump() const
 {
     AdminLink link{m_name};
     QStringList out;
-    for (const QString &table : link.rows(QStringLiteral("show tables"))) {
+    for (const QString &table : link.rows(u"show tables"_s)) {
         // The definition carries the AUTO_INCREMENT counter, which even a refused insert can move.
-        out << link.rows(QStringLiteral("show create table `%1`").arg(table));
-        QStringList rows = link.rows(QStringLiteral("select * from `%1`").arg(table));
+        out << link.rows(u"show create table `%1`"_s.arg(table));
+        QStringList rows = link.rows(u"select * from `%1`"_s.arg(table));
         rows.sort();
         out << rows;
     }
@@ -167,7 +169,7 @@ QString TestDatabase::dump() const
 
 void TestDatabase::load(const QString &schemaFile) const
 {
-    QFile file{QStringLiteral(VITRANA_SCHEMA_DIR "/") + schemaFile};
+    QFile file{QString::fromUtf8(VITRANA_SCHEMA_DIR "/") + schemaFile};
     if (!file.open(QIODevice::ReadOnly))
         throw std::runtime_error{"cannot read schema file " + file.fileName().toStdString()};
     exec(QString::fromUtf8(file.readAll()));
@@ -189,8 +191,8 @@ void connectSettings(Settings &settings, const TestDatabase &erp, const TestData
     settings.erp.password = e.password;
     // The row-by-row reference opens the shop link once per row, and each TLS handshake costs
     // OpenSSL 3 a lot of work: the runs go in plain text unless a test asks for TLS.
-    settings.shop.tls = QStringLiteral("DESATIVADO");
-    settings.erp.tls = QStringLiteral("DESATIVADO");
+    settings.shop.tls = u"DESATIVADO"_s;
+    settings.erp.tls = u"DESATIVADO"_s;
 }
 
 } // namespace vitrana::test

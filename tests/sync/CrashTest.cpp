@@ -121,7 +121,7 @@ protected:
             environment.insert(u"VITRANA_CRASH_AT"_s, crashAt);
         process.setProcessEnvironment(environment);
         process.setProcessChannelMode(QProcess::MergedChannels);
-        process.start(QStringLiteral(VITRANA_EXECUTABLE), {u"--sync"_s, u"--config"_s, configPath()});
+        process.start(QString::fromUtf8(VITRANA_EXECUTABLE), {u"--sync"_s, u"--config"_s, configPath()});
         EXPECT_TRUE(process.waitForStarted());
     }
 

@@ -7,6 +7,9 @@
 
 namespace vitrana::test {
 
+// The literal operator alone: a header brings no whole namespace into its includers.
+using Qt::Literals::StringLiterals::operator""_s;
+
 /// The sync fixture with the ERP data the imports need (parameters row, payment conditions, a
 /// country) and helpers that place customers, addresses and orders in the shop the way the shop
 /// stores them.
@@ -28,7 +31,7 @@ protected:
                      int language = 1);
     void addAddress(int customerId, const QString &street, const QString &district, const QString &city,
                     const QString &postcode, const QString &customField, const QString &company = {});
-    void addOrder(int orderId, int customerId, const QString &dateAdded = QStringLiteral("2026-11-20 14:05:09"),
+    void addOrder(int orderId, int customerId, const QString &dateAdded = u"2026-11-20 14:05:09"_s,
                   int language = 1);
     void addTotal(int orderId, const QString &code, double value);
     void addItem(int orderId, int productId, int quantity, double price, double total);

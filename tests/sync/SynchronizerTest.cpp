@@ -112,7 +112,7 @@ TEST_F(RunFrameTest, OpenCartPhaseErrorEndsTheRunWordPressGoesOn)
     EXPECT_TRUE(groupError.startsWith(u"Erro ao enviar grupos. Erro: "_s)) << groupError.toStdString();
     EXPECT_EQ(erp.scalar(u"select sincronizado from marca"_s), u"S"_s) << "brands went before the error";
     EXPECT_EQ(erp.scalar(u"select descricao from log_monitor"_s),
-              groupError.mid(QStringLiteral("Erro ao enviar grupos. Erro: ").size()));
+              groupError.mid(u"Erro ao enviar grupos. Erro: "_s.size()));
     EXPECT_FALSE(view.messages().contains(u"Enviando subgrupos..."_s));
     EXPECT_FALSE(view.messages().contains(u"Sincronização de dados concluida!"_s));
     EXPECT_TRUE(syncTimer.isActive());

@@ -8,7 +8,7 @@
 
 #include <QString>
 
-using namespace Qt::Literals::StringLiterals;
+using namespace Qt::StringLiterals;
 
 namespace vitrana {
 namespace {

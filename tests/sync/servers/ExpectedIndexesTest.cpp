@@ -100,7 +100,7 @@ TEST_F(ExpectedIndexesTest, TheFilesAddEachMissingIndexOnceAndMayRunAgain)
 TEST(ExpectedIndexes, EachStatementIsInTheFileOfItsSide)
 {
     for (const auto &[side, file] : {std::pair{IndexSide::Erp, "erp-indexes.sql"}, std::pair{IndexSide::Shop, "shop-indexes.sql"}}) {
-        QFile sql{QStringLiteral(VITRANA_SCHEMA_DIR "/") + QString::fromLatin1(file)};
+        QFile sql{QString::fromUtf8(VITRANA_SCHEMA_DIR "/") + QString::fromLatin1(file)};
         ASSERT_TRUE(sql.open(QIODevice::ReadOnly)) << file;
         const QString text = QString::fromUtf8(sql.readAll());
         for (const ExpectedIndex &index : expectedIndexes(side)) {
