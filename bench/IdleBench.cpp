@@ -38,24 +38,25 @@ void seed(const test::TestDatabase &erp, const test::TestDatabase &shop, int n)
 {
     const QString rows = QString::number(n);
     const QString half = QString::number(std::max(1, n / 2));
-    erp.exec(u"insert into parametros (empresa, cidade, uf, condicao, historico_venda) values (1, 'Curitiba', 'PR', 1, 7);"
-             "insert into parametros_producao (empresa) values (1);"
-             "insert into modelo (codigo, descricao) values (1, 'Modelo');"
-             "insert into marca (codigo, descricao, sincronizado) select seq, concat('Marca ', seq), 'S' from seq_1_to_20;"
-             "insert into unidade (codigo, descricao, sincronizado) select seq, concat('Unidade ', seq), 'S' from seq_1_to_5;"
-             "insert into grupo (codigo, descricao, sincronizado) select seq, concat('Grupo ', seq), 'S' from seq_1_to_10;"
-             "insert into subgrupo (codigo, grupo, descricao, sincronizado) select seq, 1 + (seq - 1) div 5, "
-             "concat('Subgrupo ', seq), 'S' from seq_1_to_50;"
-             "insert into produto (codigo, data, nome, marca, grupo, subgrupo, unidade, modelo, mostrarnainternet, "
-             "ativo, sincronizado) select seq, '2026-01-02', concat('Produto ', seq), 1 + seq % 20, "
-             "1 + (seq % 50) div 5, 1 + seq % 50, 1 + seq % 5, 1, 'S', 'S', 'S' from seq_1_to_%1;"
-             "insert into items_tabela (produto, tabela, valor, sincronizado) select seq, 1, 10, 'S' from seq_1_to_%1;"
-             "insert into est_items (produto, quantidade) select seq, 3 from seq_1_to_%1;"
-             "insert into cliente (codigo, razao, cpf, id_internet, opcao) select seq, concat('Cliente ', seq), "
-             "lpad(seq, 11, '0'), seq, 'CLIENTE' from seq_1_to_%2;"
-             // Imported and pushed: nothing waits for the status push.
-             "insert into pedido (codigo, id_integracao, orcamento, usuario, empresa, tipomovimento, status, cliente, "
-             "sincronizado) select seq, seq, seq, 1, 1, 1, 'F', 1 + seq % %2, 1 from seq_1_to_%1"_s.arg(rows, half));
+    erp.exec(
+        u"insert into parametros (empresa, cidade, uf, condicao, historico_venda) values (1, 'Curitiba', 'PR', 1, 7);"
+        "insert into parametros_producao (empresa) values (1);"
+        "insert into modelo (codigo, descricao) values (1, 'Modelo');"
+        "insert into marca (codigo, descricao, sincronizado) select seq, concat('Marca ', seq), 'S' from seq_1_to_20;"
+        "insert into unidade (codigo, descricao, sincronizado) select seq, concat('Unidade ', seq), 'S' from seq_1_to_5;"
+        "insert into grupo (codigo, descricao, sincronizado) select seq, concat('Grupo ', seq), 'S' from seq_1_to_10;"
+        "insert into subgrupo (codigo, grupo, descricao, sincronizado) select seq, 1 + (seq - 1) div 5, "
+        "concat('Subgrupo ', seq), 'S' from seq_1_to_50;"
+        "insert into produto (codigo, data, nome, marca, grupo, subgrupo, unidade, modelo, mostrarnainternet, "
+        "ativo, sincronizado) select seq, '2026-01-02', concat('Produto ', seq), 1 + seq % 20, "
+        "1 + (seq % 50) div 5, 1 + seq % 50, 1 + seq % 5, 1, 'S', 'S', 'S' from seq_1_to_%1;"
+        "insert into items_tabela (produto, tabela, valor, sincronizado) select seq, 1, 10, 'S' from seq_1_to_%1;"
+        "insert into est_items (produto, quantidade) select seq, 3 from seq_1_to_%1;"
+        "insert into cliente (codigo, razao, cpf, id_internet, opcao) select seq, concat('Cliente ', seq), "
+        "lpad(seq, 11, '0'), seq, 'CLIENTE' from seq_1_to_%2;"
+        // Imported and pushed: nothing waits for the status push.
+        "insert into pedido (codigo, id_integracao, orcamento, usuario, empresa, tipomovimento, status, cliente, "
+        "sincronizado) select seq, seq, seq, 1, 1, 1, 'F', 1 + seq % %2, 1 from seq_1_to_%1"_s.arg(rows, half));
     shop.exec(u"set session sql_mode = 'NO_ENGINE_SUBSTITUTION';"
               "insert into oc_product (product_id, model, quantity, price, status, date_added, date_modified, produto) "
               "select seq, concat('P', seq), 3, 10, 1, '2026-01-02', '2026-01-02', seq from seq_1_to_%1;"

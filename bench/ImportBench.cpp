@@ -16,8 +16,8 @@
 
 #include "data/Cad.h"
 #include "sync/imports/ImportPhases.h"
-#include "sync/servers/ConnectionSetup.h"
 #include "sync/run/RunContext.h"
+#include "sync/servers/ConnectionSetup.h"
 
 #include <QElapsedTimer>
 
@@ -39,41 +39,45 @@ void seed(const test::TestDatabase &erp, const test::TestDatabase &shop, int ord
     const int customers = std::max(1, orders / 2);
     // As the shop software writes: columns left out take their type's empty value.
     const QString lenient = u"set session sql_mode = 'NO_ENGINE_SUBSTITUTION';"_s;
-    erp.exec(lenient + u"insert into parametros (empresa, cidade, uf, boleto, cartao_avista, deposito, condicao, historico_venda) "
-             "values (1, 'Ribeirão Preto', 'SP', 2, 3, 4, 1, 7);"
-             "insert into parametros_producao (empresa) values (1);"
-             "insert into condicao (codigo, empresa, ativo) values (1, 1, 'S'), (2, 1, 'S');"
-             "insert into items_condicao (condicao, ordem, periodo) values (1, 1, 0), (2, 1, 30), (2, 2, 30);"
-             "insert into produto (codigo, nome, data, ativo, sincronizado) "
-             "select seq, concat('Produto ', seq), '2026-01-02', 'S', 'S' from seq_1_to_50"_s);
-    shop.exec(lenient + u"insert into oc_country (country_id, name) values (30, 'Brasil');"
-              "insert into oc_zone (zone_id, country_id, name, code) values (464, 30, 'São Paulo', 'SP');"
-              "insert into oc_customer (customer_id, language_id, firstname, lastname, email, telephone, fax, "
-              "custom_field, date_added, sincronizado) select seq, 1, concat('Cliente', seq), 'da Silva', "
-              "concat('c', seq, '@example.com'), '(16) 3333-4444', '', "
-              "concat('{\"3\":\"', lpad(seq, 11, '0'), '\"}'), '2026-12-01 10:00:00', 'N' from seq_1_to_%1;"
-              "insert into oc_address (address_id, customer_id, company, address_1, address_2, city, postcode, "
-              "country_id, zone_id, custom_field) select seq, seq, '', concat('Rua ', seq), "
-              "concat('Bairro ', seq % 40), concat('Cidade ', seq % 25), '14000-000', 30, 464, "
-              "'{\"1\":\"100\",\"4\":\"casa\"}' from seq_1_to_%1"_s.arg(customers));
-    shop.exec(lenient + u"insert into oc_order (order_id, customer_id, language_id, firstname, lastname, email, telephone, "
-              "custom_field, shipping_method, payment_address_1, payment_city, payment_postcode, payment_country_id, "
-              "payment_zone_id, order_status_id, date_added, date_modified, sincronizado) "
-              "select seq, 1 + (seq - 1) % %2, 1, 'C', 'S', 'c@example.com', '', '', 'Correios - PAC', 'Rua', "
-              "'Cidade', '14000-000', 30, 464, 1, '2026-12-10 09:15:00' + interval seq second, "
-              "'2026-12-10 09:15:00' + interval seq second, 'N' from seq_1_to_%1;"
-              "insert into oc_order_total (order_id, code, title, value, sort_order) "
-              "select seq, 'sub_total', 'Sub-Total', 50, 1 from seq_1_to_%1 union all "
-              "select seq, 'shipping', 'Frete', 10, 3 from seq_1_to_%1 union all "
-              "select seq, 'total', 'Total', 60, 9 from seq_1_to_%1;"
-              "insert into oc_order_product (order_id, product_id, name, model, quantity, price, total, tax, reward) "
-              "select o.seq, 1 + (o.seq * 2 + i.seq) % 50, 'Produto', 'M', i.seq, 10, 10 * i.seq, 0, 0 "
-              "from seq_1_to_%1 o cross join seq_1_to_2 i;"
-              "insert into oc_order_history (order_id, order_status_id, notify, comment, date_added) "
-              "select seq, 1, 0, if(seq % 2, 'Forma de pagamento: Boleto Bancário', "
-              "'Forma de pagamento: Cartão de Crédito\\nParcelado em 2x'), '2026-12-10 09:15:00' from seq_1_to_%1"_s
-                  .arg(orders)
-                  .arg(customers));
+    erp.exec(
+        lenient
+        + u"insert into parametros (empresa, cidade, uf, boleto, cartao_avista, deposito, condicao, historico_venda) "
+          "values (1, 'Ribeirão Preto', 'SP', 2, 3, 4, 1, 7);"
+          "insert into parametros_producao (empresa) values (1);"
+          "insert into condicao (codigo, empresa, ativo) values (1, 1, 'S'), (2, 1, 'S');"
+          "insert into items_condicao (condicao, ordem, periodo) values (1, 1, 0), (2, 1, 30), (2, 2, 30);"
+          "insert into produto (codigo, nome, data, ativo, sincronizado) "
+          "select seq, concat('Produto ', seq), '2026-01-02', 'S', 'S' from seq_1_to_50"_s);
+    shop.exec(lenient
+              + u"insert into oc_country (country_id, name) values (30, 'Brasil');"
+                "insert into oc_zone (zone_id, country_id, name, code) values (464, 30, 'São Paulo', 'SP');"
+                "insert into oc_customer (customer_id, language_id, firstname, lastname, email, telephone, fax, "
+                "custom_field, date_added, sincronizado) select seq, 1, concat('Cliente', seq), 'da Silva', "
+                "concat('c', seq, '@example.com'), '(16) 3333-4444', '', "
+                "concat('{\"3\":\"', lpad(seq, 11, '0'), '\"}'), '2026-12-01 10:00:00', 'N' from seq_1_to_%1;"
+                "insert into oc_address (address_id, customer_id, company, address_1, address_2, city, postcode, "
+                "country_id, zone_id, custom_field) select seq, seq, '', concat('Rua ', seq), "
+                "concat('Bairro ', seq % 40), concat('Cidade ', seq % 25), '14000-000', 30, 464, "
+                "'{\"1\":\"100\",\"4\":\"casa\"}' from seq_1_to_%1"_s.arg(customers));
+    shop.exec(lenient
+              + u"insert into oc_order (order_id, customer_id, language_id, firstname, lastname, email, telephone, "
+                "custom_field, shipping_method, payment_address_1, payment_city, payment_postcode, payment_country_id, "
+                "payment_zone_id, order_status_id, date_added, date_modified, sincronizado) "
+                "select seq, 1 + (seq - 1) % %2, 1, 'C', 'S', 'c@example.com', '', '', 'Correios - PAC', 'Rua', "
+                "'Cidade', '14000-000', 30, 464, 1, '2026-12-10 09:15:00' + interval seq second, "
+                "'2026-12-10 09:15:00' + interval seq second, 'N' from seq_1_to_%1;"
+                "insert into oc_order_total (order_id, code, title, value, sort_order) "
+                "select seq, 'sub_total', 'Sub-Total', 50, 1 from seq_1_to_%1 union all "
+                "select seq, 'shipping', 'Frete', 10, 3 from seq_1_to_%1 union all "
+                "select seq, 'total', 'Total', 60, 9 from seq_1_to_%1;"
+                "insert into oc_order_product (order_id, product_id, name, model, quantity, price, total, tax, reward) "
+                "select o.seq, 1 + (o.seq * 2 + i.seq) % 50, 'Produto', 'M', i.seq, 10, 10 * i.seq, 0, 0 "
+                "from seq_1_to_%1 o cross join seq_1_to_2 i;"
+                "insert into oc_order_history (order_id, order_status_id, notify, comment, date_added) "
+                "select seq, 1, 0, if(seq % 2, 'Forma de pagamento: Boleto Bancário', "
+                "'Forma de pagamento: Cartão de Crédito\\nParcelado em 2x'), '2026-12-10 09:15:00' from seq_1_to_%1"_s
+                    .arg(orders)
+                    .arg(customers));
 }
 
 struct Phase

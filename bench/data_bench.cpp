@@ -56,8 +56,8 @@ void keyedUpsertUpdate(benchmark::State &state)
                                       {u"marca"_s, qint64{i % 100}}},
                                      {}});
     }
-    state.counters["statements/op"] = benchmark::Counter(
-        static_cast<double>(con.statementCount() - before) / static_cast<double>(state.iterations()));
+    state.counters["statements/op"] = benchmark::Counter(static_cast<double>(con.statementCount() - before)
+                                                         / static_cast<double>(state.iterations()));
 }
 BENCHMARK(keyedUpsertUpdate);
 

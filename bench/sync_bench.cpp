@@ -13,10 +13,10 @@
 #include "SyncSetup.h"
 
 #include "data/Cad.h"
-#include "sync/servers/ConnectionSetup.h"
 #include "sync/catalogue/CataloguePhases.h"
 #include "sync/imports/ImportPhases.h"
 #include "sync/run/RunContext.h"
+#include "sync/servers/ConnectionSetup.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -62,17 +62,18 @@ void report(const char *what, const Measure &m, int rows)
 void seed(const test::TestDatabase &erp, const test::TestDatabase &shop, int n)
 {
     const QString rows = QString::number(n);
-    erp.exec(u"insert into parametros (empresa, cidade, uf, boleto, cartao_avista, deposito, condicao, historico_venda) "
-             "values (1, 'Ribeirão Preto', 'SP', 2, 3, 4, 1, 7);"
-             "insert into parametros_producao (empresa) values (1);"
-             "insert into condicao (codigo, empresa, ativo) values (1, 1, 'S'), (2, 1, 'S');"
-             "insert into items_condicao (condicao, ordem, periodo) values (1, 1, 0), (2, 1, 30), (2, 2, 30);"
-             "insert into modelo (codigo, descricao) values (1, 'Modelo padrão');"
-             "insert into marca (codigo, descricao, sincronizado) select seq, concat('Marca ', seq), 'N' from seq_1_to_20;"
-             "insert into unidade (codigo, descricao, sincronizado) select seq, concat('Unidade ', seq), 'N' from seq_1_to_5;"
-             "insert into grupo (codigo, descricao, sincronizado) select seq, concat('Grupo ', seq), 'N' from seq_1_to_10;"
-             "insert into subgrupo (codigo, grupo, descricao, ordenacao, sincronizado) "
-             "select seq, 1 + (seq - 1) div 5, concat('Subgrupo ', seq), seq, 'N' from seq_1_to_50;"_s);
+    erp.exec(
+        u"insert into parametros (empresa, cidade, uf, boleto, cartao_avista, deposito, condicao, historico_venda) "
+        "values (1, 'Ribeirão Preto', 'SP', 2, 3, 4, 1, 7);"
+        "insert into parametros_producao (empresa) values (1);"
+        "insert into condicao (codigo, empresa, ativo) values (1, 1, 'S'), (2, 1, 'S');"
+        "insert into items_condicao (condicao, ordem, periodo) values (1, 1, 0), (2, 1, 30), (2, 2, 30);"
+        "insert into modelo (codigo, descricao) values (1, 'Modelo padrão');"
+        "insert into marca (codigo, descricao, sincronizado) select seq, concat('Marca ', seq), 'N' from seq_1_to_20;"
+        "insert into unidade (codigo, descricao, sincronizado) select seq, concat('Unidade ', seq), 'N' from seq_1_to_5;"
+        "insert into grupo (codigo, descricao, sincronizado) select seq, concat('Grupo ', seq), 'N' from seq_1_to_10;"
+        "insert into subgrupo (codigo, grupo, descricao, ordenacao, sincronizado) "
+        "select seq, 1 + (seq - 1) div 5, concat('Subgrupo ', seq), seq, 'N' from seq_1_to_50;"_s);
     erp.exec(u"insert into produto (codigo, data, nome, descricao, marca, grupo, subgrupo, unidade, modelo, cod_barra, "
              "cod_gtin_ean, peso_bruto, altura, largura, comprimento, qtde_minima_ecomerce, mostrarnainternet, ativo, "
              "sincronizado) select seq, '2026-01-02', concat('Produto de demonstração ', seq), "
@@ -95,33 +96,35 @@ void seed(const test::TestDatabase &erp, const test::TestDatabase &shop, int n)
               "city, postcode, country_id, zone_id, custom_field) select seq, seq, 'Cliente', 'da Silva', '', "
               "concat('Rua ', seq), concat('Bairro ', seq % 40), concat('Cidade ', seq % 25), '14000-000', 30, 464, "
               "'{\"1\":\"100\",\"4\":\"casa\"}' from seq_1_to_%1;"_s.arg(rows));
-    QString orderColumns = u"order_id, invoice_no, invoice_prefix, store_id, store_name, store_url, customer_id, "
-                           "customer_group_id, firstname, lastname, email, telephone, fax, custom_field, "
-                           "payment_firstname, payment_lastname, payment_company, payment_address_1, payment_address_2, "
-                           "payment_city, payment_postcode, payment_country, payment_country_id, payment_zone, "
-                           "payment_zone_id, payment_address_format, payment_custom_field, payment_method, payment_code, "
-                           "shipping_firstname, shipping_lastname, shipping_company, shipping_address_1, "
-                           "shipping_address_2, shipping_city, shipping_postcode, shipping_country, "
-                           "shipping_country_id, shipping_zone, shipping_zone_id, shipping_address_format, "
-                           "shipping_custom_field, shipping_method, shipping_code, comment, total, order_status_id, "
-                           "affiliate_id, commission, marketing_id, tracking, language_id, currency_id, currency_code, "
-                           "currency_value, ip, forwarded_ip, user_agent, accept_language, date_added, date_modified, "
-                           "sincronizado"_s;
-    shop.exec(u"insert into oc_order (%2) select seq, 0, '', 0, 'Loja', 'https://shop.example.com/', seq, 1, 'C', 'S', "
-              "'c@example.com', '', '', '', '', '', '', '', '', '', '', '', 30, '', 464, '', '', 'Boleto', 'boleto', "
-              "'', '', '', '', '', '', '', '', 30, '', 464, '', '', 'Correios - PAC', 'pac', '', 60, 1, 0, 0, 0, '', 1, "
-              "1, 'BRL', 1, '192.0.2.1', '', '', '', '2026-12-10 09:15:00', '2026-12-10 09:15:00', 'N' from seq_1_to_%1;"
-              "insert into oc_order_total (order_id, code, title, value, sort_order) "
-              "select seq, 'sub_total', 'Sub-Total', 50, 1 from seq_1_to_%1 union all "
-              "select seq, 'shipping', 'Frete', 10, 3 from seq_1_to_%1 union all "
-              "select seq, 'total', 'Total', 60, 9 from seq_1_to_%1;"
-              "insert into oc_order_product (order_id, product_id, name, model, quantity, price, total, tax, reward) "
-              "select o.seq, 1 + (o.seq * 3 + i.seq) % %1, 'Produto', 'M', i.seq, 10, 10 * i.seq, 0, 0 "
-              "from seq_1_to_%1 o cross join seq_1_to_3 i;"
-              "insert into oc_order_history (order_id, order_status_id, notify, comment, date_added) "
-              "select seq, 1, 0, if(seq % 2, 'Forma de pagamento: Boleto Bancário', "
-              "'Forma de pagamento: Cartão de Crédito\\nParcelado em 2x'), '2026-12-10 09:15:00' from seq_1_to_%1"_s
-                  .arg(rows, orderColumns));
+    QString orderColumns =
+        u"order_id, invoice_no, invoice_prefix, store_id, store_name, store_url, customer_id, "
+        "customer_group_id, firstname, lastname, email, telephone, fax, custom_field, "
+        "payment_firstname, payment_lastname, payment_company, payment_address_1, payment_address_2, "
+        "payment_city, payment_postcode, payment_country, payment_country_id, payment_zone, "
+        "payment_zone_id, payment_address_format, payment_custom_field, payment_method, payment_code, "
+        "shipping_firstname, shipping_lastname, shipping_company, shipping_address_1, "
+        "shipping_address_2, shipping_city, shipping_postcode, shipping_country, "
+        "shipping_country_id, shipping_zone, shipping_zone_id, shipping_address_format, "
+        "shipping_custom_field, shipping_method, shipping_code, comment, total, order_status_id, "
+        "affiliate_id, commission, marketing_id, tracking, language_id, currency_id, currency_code, "
+        "currency_value, ip, forwarded_ip, user_agent, accept_language, date_added, date_modified, "
+        "sincronizado"_s;
+    shop.exec(
+        u"insert into oc_order (%2) select seq, 0, '', 0, 'Loja', 'https://shop.example.com/', seq, 1, 'C', 'S', "
+        "'c@example.com', '', '', '', '', '', '', '', '', '', '', '', 30, '', 464, '', '', 'Boleto', 'boleto', "
+        "'', '', '', '', '', '', '', '', 30, '', 464, '', '', 'Correios - PAC', 'pac', '', 60, 1, 0, 0, 0, '', 1, "
+        "1, 'BRL', 1, '192.0.2.1', '', '', '', '2026-12-10 09:15:00', '2026-12-10 09:15:00', 'N' from seq_1_to_%1;"
+        "insert into oc_order_total (order_id, code, title, value, sort_order) "
+        "select seq, 'sub_total', 'Sub-Total', 50, 1 from seq_1_to_%1 union all "
+        "select seq, 'shipping', 'Frete', 10, 3 from seq_1_to_%1 union all "
+        "select seq, 'total', 'Total', 60, 9 from seq_1_to_%1;"
+        "insert into oc_order_product (order_id, product_id, name, model, quantity, price, total, tax, reward) "
+        "select o.seq, 1 + (o.seq * 3 + i.seq) % %1, 'Produto', 'M', i.seq, 10, 10 * i.seq, 0, 0 "
+        "from seq_1_to_%1 o cross join seq_1_to_3 i;"
+        "insert into oc_order_history (order_id, order_status_id, notify, comment, date_added) "
+        "select seq, 1, 0, if(seq % 2, 'Forma de pagamento: Boleto Bancário', "
+        "'Forma de pagamento: Cartão de Crédito\\nParcelado em 2x'), '2026-12-10 09:15:00' from seq_1_to_%1"_s
+            .arg(rows, orderColumns));
 }
 
 /// Statements and time per customer and per order when @p n of each are imported, row by row or
@@ -142,9 +145,9 @@ void importEach(int n, bool rowByRow, test::FaultProxy *proxy)
     const auto per = [n](quint64 count) { return static_cast<double>(count) / n; };
     std::printf("import of %2d, %-9s %-10s per customer: %5.2f erp %5.2f shop stmts %7.2f ms   per order: %5.2f erp "
                 "%5.2f shop stmts %7.2f ms\n",
-                n, proxy ? "20 ms RTT" : "loopback", rowByRow ? "row by row" : "read ahead", per(customers.erpStatements),
-                per(customers.shopStatements), customers.seconds * 1000 / n, per(orders.erpStatements),
-                per(orders.shopStatements), orders.seconds * 1000 / n);
+                n, proxy ? "20 ms RTT" : "loopback", rowByRow ? "row by row" : "read ahead",
+                per(customers.erpStatements), per(customers.shopStatements), customers.seconds * 1000 / n,
+                per(orders.erpStatements), per(orders.shopStatements), orders.seconds * 1000 / n);
     std::fflush(stdout);
 }
 
@@ -159,7 +162,7 @@ int main(int argc, char **argv)
     if (const int idle = qEnvironmentVariableIntValue("SYNC_BENCH_IDLE"); idle > 0)
         return bench::runIdleBench(idle);
     const int n = qEnvironmentVariableIntValue("SYNC_BENCH_ROWS") > 0 ? qEnvironmentVariableIntValue("SYNC_BENCH_ROWS")
-                                                                       : 5000;
+                                                                      : 5000;
     test::SyncSetup setup;
     seed(setup.erp, setup.shop, n);
     Cad &cad = setup.cad;
@@ -182,7 +185,7 @@ int main(int argc, char **argv)
     report("orders (3 items each)", measure(cad, [&] { receiveOrders(run); }), n);
 
     const QString check = setup.erp.scalar(u"select concat(count(*), ' orders, ', "
-                                            "(select count(*) from items_pedido), ' items') from pedido"_s);
+                                           "(select count(*) from items_pedido), ' items') from pedido"_s);
     int errors = 0;
     for (const QString &balloon : setup.view.balloons()) {
         if (balloon.startsWith(u"Erro")) {

@@ -18,9 +18,9 @@
 
 #include "data/Cad.h"
 #include "data/Connection.h"
-#include "sync/servers/ConnectionSetup.h"
 #include "sync/catalogue/CataloguePhases.h"
 #include "sync/run/RunContext.h"
+#include "sync/servers/ConnectionSetup.h"
 #include "sync/verify/ShopVerifier.h"
 
 #include <QCoreApplication>
@@ -132,8 +132,8 @@ void resetPeak()
 
 void report(const char *link, const char *way, const char *what, int n, const Result &r)
 {
-    std::printf("%-9s %-10s %-22s %7d products %9.2f s %10.1f products/s %8.2f statements/product\n", link, way,
-                what, n, r.seconds, n / r.seconds, static_cast<double>(r.statements) / n);
+    std::printf("%-9s %-10s %-22s %7d products %9.2f s %10.1f products/s %8.2f statements/product\n", link, way, what,
+                n, r.seconds, n / r.seconds, static_cast<double>(r.statements) / n);
     std::fflush(stdout);
 }
 
@@ -163,14 +163,15 @@ int memoryRun(int n)
     auto setup = prepare(n, nullptr);
     const double before = peakMegabytes();
     const Result r = upload(*setup, false);
-    std::printf("memory    chunked    first upload %7d products %9.2f s  peak %7.1f MB (%.1f MB before the upload)\n", n,
-                r.seconds, peakMegabytes(), before);
+    std::printf("memory    chunked    first upload %7d products %9.2f s  peak %7.1f MB (%.1f MB before the upload)\n",
+                n, r.seconds, peakMegabytes(), before);
     std::fflush(stdout);
     resetPeak();
     const double beforeVerify = peakMegabytes();
     const Result v = verifyAll(*setup);
-    std::printf("memory    verify     all in step  %7d products %9.2f s  peak %7.1f MB (%.1f MB before the verification)\n",
-                n, v.seconds, peakMegabytes(), beforeVerify);
+    std::printf(
+        "memory    verify     all in step  %7d products %9.2f s  peak %7.1f MB (%.1f MB before the verification)\n", n,
+        v.seconds, peakMegabytes(), beforeVerify);
     std::fflush(stdout);
     return 0;
 }

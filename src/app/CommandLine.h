@@ -12,8 +12,8 @@ struct CommandLine
     enum class Action { Window, Sync, Watch, DryRun, Status, History, Verify, Disparar, Help, Error };
 
     Action action{Action::Window};
-    QString configPath; ///< the settings file; the default one beside the executable when not given
-    QString error;      ///< for Action::Error: what is wrong with the command line
+    QString configPath;  ///< the settings file; the default one beside the executable when not given
+    QString error;       ///< for Action::Error: what is wrong with the command line
     bool json{false};    ///< --status, --history, --verify: the report as JSON
     QDate since;         ///< --history --since AAAA-MM-DD: records from that day on; invalid for all
     bool verbose{false}; ///< --dry-run, --verify: every row, not only the first ones

@@ -3,8 +3,8 @@
 #include "app/Core.h"
 
 #include "config/ConfigFile.h"
-#include "sync/servers/ConnectionSetup.h"
 #include "sync/run/RunView.h"
+#include "sync/servers/ConnectionSetup.h"
 #include "text/Error.h"
 
 #include <QFileInfo>

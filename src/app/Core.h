@@ -4,10 +4,10 @@
 #include "config/Settings.h"
 #include "data/Cad.h"
 #include "monitor/RunMonitor.h"
+#include "sync/Synchronizer.h"
 #include "sync/run/ActivityLog.h"
 #include "sync/servers/ConnectionSetup.h"
 #include "sync/servers/LinkBackoff.h"
-#include "sync/Synchronizer.h"
 
 #include <QString>
 #include <QTimer>
@@ -32,8 +32,7 @@ struct StartupOutcome
 };
 
 /// Why a start request runs nothing.
-enum class NothingToRun
-{
+enum class NothingToRun {
     MonitoringOff, ///< "Monitorar e-comerce" (MONITORAECOMERCE) unchecked
     NoMode,        ///< neither "Open Cart" nor "Wordpress" (OPENCART, WORDPRESS) chosen
 };

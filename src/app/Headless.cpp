@@ -53,7 +53,8 @@ void installStopHandlers()
 {
     if (::pipe(wakePipe) != 0)
         return;
-    struct sigaction action{};
+    struct sigaction action
+    {};
     action.sa_handler = onStopSignal;
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
@@ -124,8 +125,7 @@ QString passwordSourceText(const Settings &settings, ServerSettings Settings::*l
     const QString key = passwordKey(login);
     if (!server.passwordCredential.isEmpty())
         return u"da credencial %1"_s.arg(server.passwordCredential);
-    return server.password.isEmpty() ? u"vazia (%1)"_s.arg(key)
-                                     : u"do arquivo de configurações (%1)"_s.arg(key);
+    return server.password.isEmpty() ? u"vazia (%1)"_s.arg(key) : u"do arquivo de configurações (%1)"_s.arg(key);
 }
 
 /// --status: reads the settings itself, so that nothing of the start-up (no connection set-up,
@@ -135,7 +135,8 @@ int runStatus(Core &core, TerminalView &view, const CommandLine &line)
     try {
         ConfigFile::read(line.configPath, core.settings);
     } catch (const Error &e) {
-        std::fprintf(stderr, "vitrana: %s: %s\n", qUtf8Printable(line.configPath), qUtf8Printable(terminalText(e.message())));
+        std::fprintf(stderr, "vitrana: %s: %s\n", qUtf8Printable(line.configPath),
+                     qUtf8Printable(terminalText(e.message())));
         return exitUsage;
     }
     const SyncStatus status = readSyncStatus(core.cad, core.settings);
@@ -144,17 +145,15 @@ int runStatus(Core &core, TerminalView &view, const CommandLine &line)
     if (line.json) {
         QJsonObject root = QJsonDocument::fromJson(statusJson(status, history)).object();
         root.insert(u"passwords"_s,
-                    QJsonObject{{u"erp"_s, passwordSource(settings.erp)},
-                                {u"shop"_s, passwordSource(settings.shop)}});
+                    QJsonObject{{u"erp"_s, passwordSource(settings.erp)}, {u"shop"_s, passwordSource(settings.shop)}});
         const QByteArray json = QJsonDocument{root}.toJson(QJsonDocument::Indented);
         std::fwrite(json.constData(), 1, static_cast<size_t>(json.size()), stdout);
         std::fflush(stdout);
     } else {
         for (const QString &text : statusText(status, history))
             view.printLine(text);
-        view.printLine(u"Senhas: ERP %1; loja %2"_s
-                           .arg(passwordSourceText(settings, &Settings::erp),
-                                passwordSourceText(settings, &Settings::shop)));
+        view.printLine(u"Senhas: ERP %1; loja %2"_s.arg(passwordSourceText(settings, &Settings::erp),
+                                                        passwordSourceText(settings, &Settings::shop)));
     }
     if (!status.erp.reachable || !status.shop.reachable)
         return exitUnreachable;
@@ -167,7 +166,8 @@ int runVerify(Core &core, Clock &clock, TerminalView &view, const CommandLine &l
     try {
         ConfigFile::read(line.configPath, core.settings);
     } catch (const Error &e) {
-        std::fprintf(stderr, "vitrana: %s: %s\n", qUtf8Printable(line.configPath), qUtf8Printable(terminalText(e.message())));
+        std::fprintf(stderr, "vitrana: %s: %s\n", qUtf8Printable(line.configPath),
+                     qUtf8Printable(terminalText(e.message())));
         return exitUsage;
     }
     ShopVerifier verifier{core.cad, core.settings, core.log, clock};
@@ -309,7 +309,7 @@ int runWatch(Core &core, Clock &clock, TerminalView &view, int interval)
     };
     if (interval <= 0)
         view.printLine(u"O intervalo de sincronização (TEMPOECOMERCE) é 0: o timer não dispara; "
-                                      "só a sincronização inicial."_s);
+                       "só a sincronização inicial."_s);
     QObject::connect(&syncTimer, &QTimer::timeout, &syncTimer, runOnce);
     QSocketNotifier wake{wakePipe[0], QSocketNotifier::Read};
     QObject::connect(&wake, &QSocketNotifier::activated, &wake, [&] {

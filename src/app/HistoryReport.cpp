@@ -30,17 +30,16 @@ QStringList historyText(const QList<RunRecord> &runs)
         return lines;
     }
     for (const RunRecord &r : runs) {
-        const QString when = r.runs > 1 ? (r.skipped() ? u"%1 a %2 (%3 não iniciadas)"_s
-                                                       : u"%1 a %2 (%3 sem alterações)"_s)
-                                              .arg(localText(r.started), localText(r.lastStarted))
-                                              .arg(r.runs)
-                                        : localText(r.started);
+        const QString when = r.runs > 1
+                                 ? (r.skipped() ? u"%1 a %2 (%3 não iniciadas)"_s : u"%1 a %2 (%3 sem alterações)"_s)
+                                       .arg(localText(r.started), localText(r.lastStarted))
+                                       .arg(r.runs)
+                                 : localText(r.started);
         // A skipped run names who held the lock.
-        const QString note = r.skipped() ? u"  ("_s + r.message + u')'
+        const QString note = r.skipped()                            ? u"  ("_s + r.message + u')'
                              : r.lastError.isEmpty() || !r.failed() ? QString{}
                                                                     : u"  ("_s + r.lastError + u')';
-        lines << u"%1  %2  %3 s  enviados %4, recebidos %5, linhas com falha %6%7"_s
-                     .arg(when, r.outcomeText())
+        lines << u"%1  %2  %3 s  enviados %4, recebidos %5, linhas com falha %6%7"_s.arg(when, r.outcomeText())
                      .arg(QString::number(static_cast<double>(r.milliseconds) / 1000.0, 'f', 1))
                      .arg(r.rowsSent())
                      .arg(r.rowsReceived())
@@ -56,9 +55,7 @@ QByteArray historyJson(const QList<RunRecord> &runs)
     for (const RunRecord &r : runs) {
         QJsonArray phases;
         for (const PhaseRows &p : r.phases)
-            phases.append(QJsonObject{{u"phase"_s, p.phase},
-                                      {u"direction"_s, p.direction},
-                                      {u"rows"_s, p.rows}});
+            phases.append(QJsonObject{{u"phase"_s, p.phase}, {u"direction"_s, p.direction}, {u"rows"_s, p.rows}});
         array.append(QJsonObject{
             {u"started"_s, utcText(r.started)},
             {u"last_started"_s, utcText(r.lastStarted)},

@@ -99,9 +99,8 @@ QStringList planReport(const ChangePlan &plan, const Cad &cad, int firstRows)
     }
     lines << u"Simulação: alterações que a sincronização gravaria, por tabela:"_s;
     for (const TableCounts &t : std::as_const(tables)) {
-        QString line = u"  %1: %2, %3"_s
-                           .arg(t.name, plural(t.inserts, "inclusão", "inclusões"),
-                                plural(t.updates, "alteração", "alterações"));
+        QString line = u"  %1: %2, %3"_s.arg(t.name, plural(t.inserts, "inclusão", "inclusões"),
+                                             plural(t.updates, "alteração", "alterações"));
         if (t.deletes)
             line += u", "_s + plural(t.deletes, "exclusão", "exclusões");
         if (t.statements)
@@ -122,8 +121,8 @@ QStringList planReport(const ChangePlan &plan, const Cad &cad, int firstRows)
     });
     if (erpInserts)
         lines << u"Observação: as leituras da simulação não veem as linhas que ela mesma incluiria; um "
-                                "código que o ERP daria a uma linha nova (bairro, cidade, pedido) aparece nas linhas "
-                                "seguintes como 0, e uma mesma inclusão pode aparecer mais de uma vez."_s;
+                 "código que o ERP daria a uma linha nova (bairro, cidade, pedido) aparece nas linhas "
+                 "seguintes como 0, e uma mesma inclusão pode aparecer mais de uma vez."_s;
     return lines;
 }
 

@@ -4,8 +4,8 @@
 
 #include "app/ReportText.h"
 #include "monitor/RunMonitor.h"
-#include "sync/servers/ConnectionSetup.h"
 #include "sync/run/RowKinds.h"
+#include "sync/servers/ConnectionSetup.h"
 #include "sync/verify/SyncStatus.h"
 
 #include <QJsonArray>
@@ -46,12 +46,10 @@ QJsonObject jsonLink(const SyncStatus::Link &link)
     return QJsonObject{{u"reachable"_s, link.reachable},
                        {u"error"_s, link.reachable ? QJsonValue{} : QJsonValue{link.error}},
                        {u"encrypted"_s, encryption.encrypted},
-                       {u"tls_version"_s,
-                        encryption.encrypted ? QJsonValue{encryption.tlsVersion} : QJsonValue{}},
+                       {u"tls_version"_s, encryption.encrypted ? QJsonValue{encryption.tlsVersion} : QJsonValue{}},
                        {u"tls_mode"_s, mode ? QJsonValue{tlsModeName(*mode)} : QJsonValue{}},
                        // Only a checked certificate proves who answers; encryption alone does not.
-                       {u"server_identity_proved"_s,
-                        encryption.encrypted && mode == TlsMode::Verified},
+                       {u"server_identity_proved"_s, encryption.encrypted && mode == TlsMode::Verified},
                        {u"login_methods"_s,
                         mode ? QJsonValue{QJsonArray::fromStringList(loginMethods(*mode))} : QJsonValue{}}};
 }
@@ -66,11 +64,9 @@ QStringList statusText(const SyncStatus &s, const HistoryStatus &history)
             return name + u": sem conexão ("_s + l.error + u')';
         const LinkEncryption &e = l.encryption;
         return name + u": conectado, "_s
-               + (e.encrypted ? u"criptografada (%1)"_s.arg(e.tlsVersion)
-                              : u"sem criptografia"_s);
+               + (e.encrypted ? u"criptografada (%1)"_s.arg(e.tlsVersion) : u"sem criptografia"_s);
     };
-    lines << u"Conexões: "_s + link(u"ERP"_s, s.erp) + u"; "_s
-                 + link(u"loja"_s, s.shop);
+    lines << u"Conexões: "_s + link(u"ERP"_s, s.erp) + u"; "_s + link(u"loja"_s, s.shop);
     if (s.erp.tlsMode)
         lines << u"TLS do ERP (SSL_I): "_s + tlsModeText(*s.erp.tlsMode);
     if (s.shop.tlsMode)
@@ -79,26 +75,23 @@ QStringList statusText(const SyncStatus &s, const HistoryStatus &history)
                  + pendingText(s, [](const RowKindEntry &kind) { return kind.catalogue; });
     lines << u"Pendente na loja (a receber no ERP): "_s
                  + pendingText(s, [](const RowKindEntry &kind) { return kind.source == RowSource::Shop; });
-    lines << u"Situações de pedidos a enviar à loja: %1"_s
-                 .arg(countText(s.pendingOf(RowKind::StatusPushes)));
+    lines << u"Situações de pedidos a enviar à loja: %1"_s.arg(countText(s.pendingOf(RowKind::StatusPushes)));
     if (s.lastRun) {
-        lines << u"Última sincronização: %1, %2"_s
-                     .arg(s.lastRun->time.toString(u"dd/MM/yyyy HH:mm:ss"_s),
-                          s.lastRun->ok ? u"sem erros"_s : u"com erros"_s);
+        lines << u"Última sincronização: %1, %2"_s.arg(s.lastRun->time.toString(u"dd/MM/yyyy HH:mm:ss"_s),
+                                                       s.lastRun->ok ? u"sem erros"_s : u"com erros"_s);
         lines << u"  "_s + s.lastRun->message;
     } else if (s.erp.reachable) {
         lines << u"Última sincronização: nenhuma no log de atividades"_s;
     }
     if (history.lastSuccess.isValid())
-        lines << u"Última sincronização concluída: %1"_s
-                     .arg(history.lastSuccess.toLocalTime().toString(u"dd/MM/yyyy HH:mm:ss"_s));
+        lines << u"Última sincronização concluída: %1"_s.arg(
+            history.lastSuccess.toLocalTime().toString(u"dd/MM/yyyy HH:mm:ss"_s));
     if (history.failuresInARow > 0)
         lines << u"Falhas seguidas: %1"_s.arg(history.failuresInARow);
     if (history.firing)
         lines << u"Alerta: ativo"_s;
     if (history.alertsQueued > 0 || !history.alertDeliveryError.isEmpty())
-        lines << u"Entrega de alertas: %1 na fila%2"_s
-                     .arg(history.alertsQueued)
+        lines << u"Entrega de alertas: %1 na fila%2"_s.arg(history.alertsQueued)
                      .arg(history.alertDeliveryError.isEmpty() ? QString{}
                                                                : u"; último erro: "_s + history.alertDeliveryError);
     for (const FailedRow &row : history.failedRows)
@@ -127,8 +120,7 @@ QByteArray statusJson(const SyncStatus &s, const HistoryStatus &history)
     const QJsonObject root{
         {u"pending"_s, pending},
         {u"last_run"_s, lastRun},
-        {u"links"_s,
-         QJsonObject{{u"erp"_s, jsonLink(s.erp)}, {u"shop"_s, jsonLink(s.shop)}}},
+        {u"links"_s, QJsonObject{{u"erp"_s, jsonLink(s.erp)}, {u"shop"_s, jsonLink(s.shop)}}},
         {u"errors"_s, QJsonArray::fromStringList(s.errors)},
         {u"warnings"_s, QJsonArray::fromStringList(s.warnings)},
         {u"last_success"_s, history.lastSuccess.isValid() ? QJsonValue{utcText(history.lastSuccess)} : QJsonValue{}},
@@ -137,9 +129,8 @@ QByteArray statusJson(const SyncStatus &s, const HistoryStatus &history)
         {u"failed_rows"_s, failedRowsJson(history.failedRows)},
         {u"alert_delivery"_s,
          QJsonObject{{u"queued"_s, history.alertsQueued},
-                     {u"last_error"_s, history.alertDeliveryError.isEmpty()
-                                                        ? QJsonValue{}
-                                                        : QJsonValue{history.alertDeliveryError}}}},
+                     {u"last_error"_s,
+                      history.alertDeliveryError.isEmpty() ? QJsonValue{} : QJsonValue{history.alertDeliveryError}}}},
     };
     return QJsonDocument{root}.toJson(QJsonDocument::Indented);
 }

@@ -53,8 +53,7 @@ QString terminalText(const QString &text)
 TerminalView::TerminalView(const std::atomic<bool> &stop)
     : m_stop{stop}
     , m_terminal{isatty(STDOUT_FILENO) == 1}
-{
-}
+{}
 
 void TerminalView::clearProgress()
 {

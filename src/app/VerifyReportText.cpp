@@ -36,8 +36,8 @@ QStringList verifyRowLines(const VerifyReport::Row &row)
         head += u": ausente na loja (%1)"_s.arg(row.missingTables.join(QLatin1String(", ")));
     lines << head;
     for (const VerifyReport::Column &column : row.columns)
-        lines << u"      %1.%2: loja %3, esperado %4"_s
-                     .arg(column.table, column.name, valueText(column.shop), valueText(column.expected));
+        lines << u"      %1.%2: loja %3, esperado %4"_s.arg(column.table, column.name, valueText(column.shop),
+                                                            valueText(column.expected));
     return lines;
 }
 
@@ -81,8 +81,7 @@ QStringList verifyText(const VerifyReport &report, int firstRows)
 {
     QStringList lines;
     for (const VerifyReport::Kind &kind : report.kinds) {
-        lines << u"%1: %2 em dia, %3 diferente(s)"_s
-                     .arg(VerifyReport::label(kind.name))
+        lines << u"%1: %2 em dia, %3 diferente(s)"_s.arg(VerifyReport::label(kind.name))
                      .arg(kind.inStep)
                      .arg(kind.differ);
         const qsizetype shownRows = firstRows < 0 ? kind.rows.size() : std::min<qsizetype>(firstRows, kind.rows.size());
@@ -92,8 +91,8 @@ QStringList verifyText(const VerifyReport &report, int firstRows)
             lines << u"  … e mais %1 (todas com --verbose)"_s.arg(kind.rows.size() - shownRows);
     }
     lines << u"Órfãos na loja (código do ERP inexistente; nunca apagados): %1"_s.arg(report.orphans.size());
-    const qsizetype shownOrphans =
-        firstRows < 0 ? report.orphans.size() : std::min<qsizetype>(firstRows, report.orphans.size());
+    const qsizetype shownOrphans = firstRows < 0 ? report.orphans.size()
+                                                 : std::min<qsizetype>(firstRows, report.orphans.size());
     for (qsizetype i = 0; i < shownOrphans; ++i) {
         const VerifyReport::Orphan &orphan = report.orphans[i];
         lines << u"  %1 %2: %3"_s.arg(VerifyReport::label(orphan.kind), orphan.table, rowKeysText(orphan.row));
@@ -114,9 +113,8 @@ QByteArray verifyJson(const VerifyReport &report, int firstRows)
         QJsonArray rows;
         for (qsizetype i = 0; i < kind.rows.size() && (firstRows < 0 || i < firstRows); ++i)
             rows << jsonRow(kind.rows[i]);
-        kinds.insert(kind.name, QJsonObject{{u"in_step"_s, kind.inStep},
-                                            {u"differ"_s, kind.differ},
-                                            {u"rows"_s, rows}});
+        kinds.insert(kind.name,
+                     QJsonObject{{u"in_step"_s, kind.inStep}, {u"differ"_s, kind.differ}, {u"rows"_s, rows}});
     }
     QJsonArray orphans;
     for (qsizetype i = 0; i < report.orphans.size() && (firstRows < 0 || i < firstRows); ++i) {

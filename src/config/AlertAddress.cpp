@@ -36,8 +36,7 @@ QString alertAddressWarning(const QString &url)
         return {};
     if (!alertAddressUsable(url))
         return u"ALERTA_URL=%1: endereço inválido (use http:// ou https:// com o nome do servidor); "
-               "os alertas não serão enviados"_s
-            .arg(url.trimmed());
+               "os alertas não serão enviados"_s.arg(url.trimmed());
     const QUrl u = parsed(url);
     if (u.scheme().toLower() == u"http" && !isLoopback(u.host()))
         return u"ALERTA_URL usa http:// com %1, fora desta máquina: os alertas viajam em texto claro"_s.arg(u.host());

@@ -93,8 +93,8 @@ void load(CSimpleIniW &ini, const QString &path)
     if (!file.exists())
         return;
     if (!file.open(QIODevice::ReadOnly))
-        throw Error{u"Não foi possível ler o arquivo de configurações %1: %2"_s
-                        .arg(describedPath(path), file.errorString())};
+        throw Error{
+            u"Não foi possível ler o arquivo de configurações %1: %2"_s.arg(describedPath(path), file.errorString())};
     const QByteArray bytes{file.readAll()};
 
     QStringDecoder utf8{QStringDecoder::Utf8};
@@ -103,8 +103,8 @@ void load(CSimpleIniW &ini, const QString &path)
         text = QString::fromLatin1(bytes);
     const QByteArray data{text.toUtf8()};
     if (ini.LoadData(data.constData(), static_cast<size_t>(data.size())) < 0)
-        throw Error{u"Não foi possível ler o arquivo de configurações %1: não é um arquivo INI"_s
-                        .arg(describedPath(path))};
+        throw Error{
+            u"Não foi possível ler o arquivo de configurações %1: não é um arquivo INI"_s.arg(describedPath(path))};
 }
 
 // The login whose password the key holds, or nullptr for another key.
@@ -136,8 +136,8 @@ Credential credential(const QString &name)
         return {};
     // A link to a link (or to itself) is left to the opening, which names the fault.
     if (!info.exists() && !QFileInfo{info.symLinkTarget()}.isSymLink())
-        return {std::nullopt, u"%1 é um link simbólico para %2, que não existe"_s.arg(
-                                  named, describedPath(info.symLinkTarget()))};
+        return {std::nullopt,
+                u"%1 é um link simbólico para %2, que não existe"_s.arg(named, describedPath(info.symLinkTarget()))};
     QFile file{path};
     if (!file.open(QIODevice::ReadOnly))
         return {std::nullopt, u"%1 não pode ser lida: %2"_s.arg(named, file.errorString())};
@@ -177,8 +177,7 @@ class SectionReader
 public:
     explicit SectionReader(const CSimpleIniW &ini)
         : m_ini{ini}
-    {
-    }
+    {}
 
     // Sets the key's setting from the file, or from the key's default when the file lacks it.
     void takeIn(const SettingKey &key, Settings &settings) const
@@ -318,8 +317,7 @@ void ConfigFile::write(const QString &path, const Settings &settings, UnreadKeys
         // A line break would end the value and start a line of its own in the file.
         if (value.contains(u'\n') || value.contains(u'\r'))
             throw Error{u"A configuração %1 contém uma quebra de linha, que o arquivo "
-                                       "de configurações não pode guardar"_s
-                            .arg(key->name)};
+                        "de configurações não pode guardar"_s.arg(key->name)};
         if (ini.SetValue(kSection, ucs(key->name), ucs(value)) < 0)
             throw Error{u"Não foi possível guardar a chave %1 da configuração"_s.arg(key->name)};
     }
@@ -327,21 +325,19 @@ void ConfigFile::write(const QString &path, const Settings &settings, UnreadKeys
     std::string data;
     if (ini.Save(data) < 0)
         throw Error{u"Não foi possível gravar o arquivo de configurações %1: o texto "
-                                   "não pôde ser codificado"_s
-                        .arg(describedPath(path))};
+                    "não pôde ser codificado"_s.arg(describedPath(path))};
 
     // Written beside the old file and renamed over it; owner-only before any byte goes in.
     QSaveFile file{path};
     const auto failure = [&file, &path] {
-        return Error{u"Não foi possível gravar o arquivo de configurações %1: %2"_s
-                         .arg(describedPath(path), file.errorString())};
+        return Error{u"Não foi possível gravar o arquivo de configurações %1: %2"_s.arg(describedPath(path),
+                                                                                        file.errorString())};
     };
     if (!file.open(QIODevice::WriteOnly))
         throw failure();
     if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         throw failure();
-    if (file.write(data.data(), static_cast<qint64>(data.size()))
-        != static_cast<qint64>(data.size()))
+    if (file.write(data.data(), static_cast<qint64>(data.size())) != static_cast<qint64>(data.size()))
         throw failure();
     if (!file.commit())
         throw failure();
@@ -472,17 +468,15 @@ SettingsCheck ConfigFile::check(const QString &path)
             result.problems << u"%1: %2=: %3"_s.arg(file, key->name, problem);
     }
     if (modesOn > 1)
-        result.warnings << u"%1: OPENCART=1 e WORDPRESS=1: os dois modos estão ligados; vale WORDPRESS"_s
-                               .arg(file);
+        result.warnings << u"%1: OPENCART=1 e WORDPRESS=1: os dois modos estão ligados; vale WORDPRESS"_s.arg(file);
     // A monitoring typo is told, never a reason to stop syncing.
-    if (const UChar *alertUrl{ini.GetValue(kSection, ucs(u"ALERTA_URL"), nullptr)})
+    if (const UChar * alertUrl{ini.GetValue(kSection, ucs(u"ALERTA_URL"), nullptr)})
         if (const QString warning{alertAddressWarning(QString::fromUtf16(alertUrl))}; !warning.isEmpty())
             result.warnings << u"%1: %2"_s.arg(file, warning);
     // The file holds the passwords: the group may be the service's, anyone else is too many.
     if (QFileInfo{path}.permissions().testFlag(QFileDevice::ReadOther))
         result.warnings << u"%1: o arquivo guarda senhas e qualquer usuário da máquina pode lê-lo; "
-                                          "corrija com: chmod o-r %2"_s
-                               .arg(file, shellWord(path));
+                           "corrija com: chmod o-r %2"_s.arg(file, shellWord(path));
     return result;
 }
 

@@ -26,6 +26,7 @@ constexpr ServerField erp(QString ServerSettings::*field)
 
 // Listed in reading order. A new key goes here and nowhere else.
 const SettingKey kKeys[]{
+    // clang-format off
     // name                       member                               kind      missing  read write
     //  description                                                     default when the missing value stands for another
     {u"HOST",                     shop(&ServerSettings::host),         Text,     u"",      1,  1,
@@ -135,6 +136,7 @@ const SettingKey kKeys[]{
      u"days of shop orders --verify checks", u""},
     {u"CONFERENCIA_DIARIA",       &Settings::conferenciaDiaria,        OnOff,    u"0",     53, 53,
      u"1: --watch verifies once a day and logs the counts", u""},
+    // clang-format on
 };
 
 using KeyOrder = std::array<const SettingKey *, std::size(kKeys)>;

@@ -31,8 +31,8 @@ struct ServerField
 };
 
 /// The setting a key fills: a text, an integer, an on/off member or the shop mode.
-using SettingMember = std::variant<QString Settings::*, ServerField, int Settings::*, bool Settings::*,
-                                   ShopMode Settings::*>;
+using SettingMember =
+    std::variant<QString Settings::*, ServerField, int Settings::*, bool Settings::*, ShopMode Settings::*>;
 
 /// One key of the settings file. The read rank is the order of reading, which decides what keeps
 /// its old value when a key fails its conversion; the write rank is the order of the keys in a

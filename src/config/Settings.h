@@ -78,19 +78,20 @@ struct Settings
     QString tempoescrita; ///< no window field. Sending each request; default 60.
 
     // The verification of both sides ("Conferência").
-    int conferenciaDias{30};        ///< CONFERENCIA_DIAS; shop orders of this many days back are checked
-    bool conferenciaDiaria{false};  ///< CONFERENCIA_DIARIA; --watch verifies once a day and logs the counts
+    int conferenciaDias{30};       ///< CONFERENCIA_DIAS; shop orders of this many days back are checked
+    bool conferenciaDiaria{false}; ///< CONFERENCIA_DIARIA; --watch verifies once a day and logs the counts
 
     // WooCommerce REST access; the window has no fields for them.
-    QString wcUrl;            ///< the shop's address
+    QString wcUrl; ///< the shop's address
     QString wcConsumerKey;
     QString wcConsumerSecret;
 
     // Run history, alerts and metrics, as typed; the window has no fields for them. Empty takes
     // the default.
-    QString historicoDias;   ///< HISTORICO_DIAS: days the run history keeps; default 90.
-    QString alertaFalhas;    ///< ALERTA_FALHAS: failed runs in a row that raise an alert; default 3, 0 off.
-    QString alertaMinutos;   ///< ALERTA_MINUTOS: minutes without a good run (or a row failing) that raise an alert; default 30, 0 off.
+    QString historicoDias; ///< HISTORICO_DIAS: days the run history keeps; default 90.
+    QString alertaFalhas;  ///< ALERTA_FALHAS: failed runs in a row that raise an alert; default 3, 0 off.
+    QString
+        alertaMinutos; ///< ALERTA_MINUTOS: minutes without a good run (or a row failing) that raise an alert; default 30, 0 off.
     QString alertaUrl;       ///< ALERTA_URL: where alerts are posted; empty: none posted.
     QString metricasArquivo; ///< METRICAS_ARQUIVO: the Prometheus text file written after each run; empty: none.
 

@@ -14,14 +14,12 @@ namespace vitrana {
 
 using namespace Qt::StringLiterals;
 
-BatchUpsert::BatchUpsert(Connection &connection, QString table, QList<KeyColumn> keys,
-                         QString lookup)
+BatchUpsert::BatchUpsert(Connection &connection, QString table, QList<KeyColumn> keys, QString lookup)
     : m_connection{connection}
     , m_table{std::move(table)}
     , m_keys{std::move(keys)}
     , m_lookup{std::move(lookup)}
-{
-}
+{}
 
 void BatchUpsert::prefetch(const QList<qint64> &values)
 {
@@ -30,10 +28,10 @@ void BatchUpsert::prefetch(const QList<qint64> &values)
     m_updates.clear();
     if (values.isEmpty())
         return;
-    ResultSet result = selectForIds(
-        m_connection,
-        u"select * from %1 where %2 in (%3)"_s.arg(quoteIdentifier(m_table), quoteIdentifier(m_lookup), u"%1"),
-        values);
+    ResultSet result = selectForIds(m_connection,
+                                    u"select * from %1 where %2 in (%3)"_s.arg(quoteIdentifier(m_table),
+                                                                               quoteIdentifier(m_lookup), u"%1"),
+                                    values);
     m_fields = result.fields;
     for (QList<Value> &values : result.rows)
         m_rows << CachedRow{.values = std::move(values), .known = QList<bool>(m_fields.size(), true), .pending = -1};
@@ -56,7 +54,8 @@ int BatchUpsert::find(const QList<Assignment> &keys) const
     };
     QList<Wanted> wanted;
     for (const Assignment &key : keys) {
-        const auto it = std::find_if(m_keys.cbegin(), m_keys.cend(), [&](const KeyColumn &k) { return k.param == key.name; });
+        const auto it = std::find_if(m_keys.cbegin(), m_keys.cend(),
+                                     [&](const KeyColumn &k) { return k.param == key.name; });
         if (it == m_keys.cend())
             throw DbError{u"%1: no key parameter '%2'"_s.arg(m_table, key.name)};
         wanted << Wanted{column(it->column), key.value};
@@ -103,7 +102,11 @@ RowChange BatchUpsert::upsert(const RowWrite &write)
     m_inserts << PendingWrite{.row = index, .columns = {}};
     assign(m_rows.last(), write.columns);
     assign(m_rows.last(), write.insertOnly);
-    RowChange change{.kind = RowChange::Kind::Insert, .table = m_table, .key = write.keys, .columns = {}, .statement = {}};
+    RowChange change{.kind = RowChange::Kind::Insert,
+                     .table = m_table,
+                     .key = write.keys,
+                     .columns = {},
+                     .statement = {}};
     for (const QList<Assignment> *columns : {&write.columns, &write.insertOnly})
         for (const Assignment &a : *columns)
             change.columns << ColumnChange{a.name, Value{}, m_rows.last().values[column(a.name)]};
@@ -116,7 +119,11 @@ std::optional<RowChange> BatchUpsert::update(const RowWrite &write)
     if (r < 0)
         return std::nullopt;
     CachedRow &row = m_rows[r];
-    RowChange change{.kind = RowChange::Kind::Update, .table = m_table, .key = write.keys, .columns = {}, .statement = {}};
+    RowChange change{.kind = RowChange::Kind::Update,
+                     .table = m_table,
+                     .key = write.keys,
+                     .columns = {},
+                     .statement = {}};
     if (row.pending >= 0) {
         const QList<Value> before = row.values;
         assign(row, write.columns);
@@ -168,7 +175,10 @@ std::optional<RowChange> BatchUpsert::compare(const RowWrite &write, bool update
     if (r < 0 && updateOnly)
         return std::nullopt;
     RowChange change{.kind = r < 0 ? RowChange::Kind::Insert : RowChange::Kind::Update,
-                     .table = m_table, .key = write.keys, .columns = {}, .statement = {}};
+                     .table = m_table,
+                     .key = write.keys,
+                     .columns = {},
+                     .statement = {}};
     if (r < 0) {
         for (const QList<Assignment> *columns : {&write.columns, &write.insertOnly})
             for (const Assignment &a : *columns)
@@ -231,8 +241,7 @@ void BatchUpsert::sendUpdates()
                 sets << u"%1 = VALUES(%1)"_s.arg(quoteIdentifier(m_fields[c].name));
             }
         }
-        sendRows(first, end, columns, u" ON DUPLICATE KEY UPDATE "_s + sets.join(QLatin1String(", ")),
-                 m_updates);
+        sendRows(first, end, columns, u" ON DUPLICATE KEY UPDATE "_s + sets.join(QLatin1String(", ")), m_updates);
         first = end;
     }
 }
@@ -255,8 +264,8 @@ void BatchUpsert::sendRows(int first, int end, const QList<int> &columns, const 
     for (int c = 0; c < m_fields.size(); ++c)
         if (m_fields[c].autoIncrement && !columns.contains(c))
             numbers = RowNumbers::Numbered;
-    sendManyRows(m_connection, u"INSERT INTO %1 (%2) VALUES "_s.arg(quoteIdentifier(m_table), names.join(u',')),
-                 tail, rows, numbers);
+    sendManyRows(m_connection, u"INSERT INTO %1 (%2) VALUES "_s.arg(quoteIdentifier(m_table), names.join(u',')), tail,
+                 rows, numbers);
 }
 
 } // namespace vitrana

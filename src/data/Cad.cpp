@@ -21,15 +21,14 @@ QString lines(std::initializer_list<const char *> parts)
 /// "select *" of a flagged table with the version its flag update compares (named `versao`).
 QString selectWithVersion(const SentFlag &flag)
 {
-    return u"select *, "_s + flag.versionColumn(u"versao"_s, flag.table())
-           + u" from "_s + flag.table();
+    return u"select *, "_s + flag.versionColumn(u"versao"_s, flag.table()) + u" from "_s + flag.table();
 }
 
 /// The same with the columns named, for tables that hold more than the run may read.
 QString selectWithVersion(const SentFlag &flag, const QStringList &columns)
 {
-    return u"select "_s + columns.join(u", "_s) + u", "_s
-           + flag.versionColumn(u"versao"_s, flag.table()) + u" from "_s + flag.table();
+    return u"select "_s + columns.join(u", "_s) + u", "_s + flag.versionColumn(u"versao"_s, flag.table()) + u" from "_s
+           + flag.table();
 }
 
 /// The products to send: flagged on their own row or on their price in the configured table. The
@@ -51,11 +50,9 @@ QString productList()
     const QString select =
         lines({"select produto.*, i.valor as preco, modelo.descricao as descmodelo ,",
                "(select sum(quantidade) from est_items where est_items.produto = produto.codigo) as estoque,"})
-        + u'\n' + produtoSent().versionColumn(u"versao"_s, u"produto"_s)
-        + u",\n"_s + precoSent().versionColumn(u"versao_preco"_s, u"i"_s)
-        + u'\n'
-        + lines({"from produto",
-                 "left outer join items_tabela i on i.produto = produto.codigo and i.tabela = :tabela",
+        + u'\n' + produtoSent().versionColumn(u"versao"_s, u"produto"_s) + u",\n"_s
+        + precoSent().versionColumn(u"versao_preco"_s, u"i"_s) + u'\n'
+        + lines({"from produto", "left outer join items_tabela i on i.produto = produto.codigo and i.tabela = :tabela",
                  "left outer join modelo on modelo.codigo = produto.modelo"});
     return select + u"\nwhere produto.sincronizado = 'N'\nunion\n"_s + select
            + u"\nwhere i.sincronizado = 'N'\norder by codigo"_s;
@@ -69,6 +66,7 @@ QStringList columns(std::initializer_list<const char *> names)
     return out;
 }
 
+// clang-format off
 // ERP tables, columns as the system reads them.
 
 const QStringList parametrosColumns = columns(
@@ -163,13 +161,14 @@ const QStringList productStoreColumns = columns({"product_id", "store_id"});
 const QStringList productCategoryColumns = columns({"product_id", "category_id"});
 const QStringList productLayoutColumns = columns({"product_id", "store_id", "layout_id"});
 const QStringList productImageColumns = columns({"product_image_id", "product_id", "image", "sort_order"});
+// clang-format on
 
 } // namespace
 
 QString Cad::erpSessionInit()
 {
     return u"SET SESSION sql_mode = TRIM(BOTH ',' FROM REPLACE(CONCAT(',', @@SESSION.sql_mode, ','), "
-                          "',ANSI_QUOTES,', ',')), autocommit = 1"_s;
+           "',ANSI_QUOTES,', ',')), autocommit = 1"_s;
 }
 
 QString Cad::shopSessionInit()
@@ -177,6 +176,8 @@ QString Cad::shopSessionInit()
     return u"SET SESSION sql_mode = 'NO_ZERO_IN_DATE,NO_ENGINE_SUBSTITUTION', autocommit = 1"_s;
 }
 
+// The query catalogue keeps one SQL line a string, as the statements read.
+// clang-format off
 Cad::Cad()
     : con{u"con"_s, erpSessionInit(), u"INTERNA (ERP)"_s}
     , con_externo{u"con_externo"_s, shopSessionInit(), u"EXTERNA (loja)"_s}
@@ -296,5 +297,6 @@ Cad::Cad()
     , qauxext{con_externo, u"qauxext"_s}
 {
 }
+// clang-format on
 
 } // namespace vitrana

@@ -55,8 +55,7 @@ class Connection::RunningStatement
 public:
     explicit RunningStatement(MYSQL_STMT *stmt)
         : m_stmt{stmt}
-    {
-    }
+    {}
     ~RunningStatement() { close(); }
     RunningStatement(const RunningStatement &) = delete;
     RunningStatement &operator=(const RunningStatement &) = delete;
@@ -121,7 +120,7 @@ void Connection::execute(MYSQL_STMT *stmt, const QByteArray &sql, BoundParams &b
         throw statementError(stmt);
 }
 
-template <typename Work>
+template<typename Work>
 ExecResult Connection::runStatement(const QByteArray &key, Work &&work)
 {
     // Out of the cache while it runs and back in only once its result has been read whole; any

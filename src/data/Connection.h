@@ -47,8 +47,7 @@ struct LinkTimeouts
 };
 
 /// How a link uses TLS.
-enum class TlsMode
-{
+enum class TlsMode {
     Disabled,  ///< plain text
     Preferred, ///< encrypted where the server offers TLS and the handshake succeeds, else plain text
     Required,  ///< encrypted or refused; the server's certificate is not checked
@@ -212,7 +211,7 @@ private:
     /// Runs @p work on the statement kept under @p key (or a new one, then fresh), counts it, and
     /// keeps it again once @p work has read its result; an error closes it and, where the link
     /// broke, loses the link.
-    template <typename Work>
+    template<typename Work>
     ExecResult runStatement(const QByteArray &key, Work &&work);
     /// The server takes array execution and the connection may use it (the link is open).
     bool takesArrays() const;

@@ -32,8 +32,7 @@ DbError::DbError(const QString &message, unsigned errorNumber, const QString &sq
     : Error{message}
     , m_errorNumber{errorNumber}
     , m_sqlState{sqlState}
-{
-}
+{}
 
 bool isServerFault(const std::exception &error)
 {

@@ -32,11 +32,11 @@ const QString loginMethodRefusedText{
 
 /// Why a TLS attempt failed, from what the client library says.
 enum class TlsFailure {
-    NoTls,       ///< the server offers none
-    Refused,     ///< the server answered with a TLS alert: none of our versions or ciphers
-    Lost,        ///< the link broke, ended or timed out during the handshake
-    Untrusted,   ///< the certificate does not lead to the authority
-    WrongHost,   ///< the certificate does not name the host we connect to
+    NoTls,     ///< the server offers none
+    Refused,   ///< the server answered with a TLS alert: none of our versions or ciphers
+    Lost,      ///< the link broke, ended or timed out during the handshake
+    Untrusted, ///< the certificate does not lead to the authority
+    WrongHost, ///< the certificate does not name the host we connect to
     Other,
 };
 
@@ -110,8 +110,7 @@ Connection::Connection(QString name, QString sessionInit, QString caption)
     : m_name{std::move(name)}
     , m_sessionInit{std::move(sessionInit)}
     , m_caption{caption.isEmpty() ? m_name : std::move(caption)}
-{
-}
+{}
 
 Connection::~Connection()
 {
@@ -190,9 +189,9 @@ st_mysql *Connection::connectLink(const TlsSettings *tls)
     const QByteArray database = m_server.database.toUtf8();
     QElapsedTimer waited;
     waited.start();
-    if (!mysql_real_connect(mysql, host.isEmpty() ? nullptr : host.constData(), user.constData(),
-                            password.constData(), database.isEmpty() ? nullptr : database.constData(),
-                            static_cast<unsigned>(m_server.port), nullptr, 0)) {
+    if (!mysql_real_connect(mysql, host.isEmpty() ? nullptr : host.constData(), user.constData(), password.constData(),
+                            database.isEmpty() ? nullptr : database.constData(), static_cast<unsigned>(m_server.port),
+                            nullptr, 0)) {
         DbError error = linkError(mysql);
         const bool offersTls = (mysql->server_capabilities & CLIENT_SSL) != 0;
         mysql_close(mysql);
@@ -214,7 +213,7 @@ st_mysql *Connection::connectLink(const TlsSettings *tls)
             case TlsFailure::WrongHost:
                 if (tls->mode == TlsMode::Verified) {
                     cause = u"o certificado do servidor não vale para o host '%1': %2"_s.arg(m_server.host,
-                                                                                          error.message());
+                                                                                             error.message());
                     break;
                 }
                 [[fallthrough]];

@@ -47,8 +47,8 @@ QList<Value> idParams(const QList<qint64> &ids, const QList<Value> &before, cons
 
 } // namespace
 
-ResultSet selectForIds(Connection &connection, const QString &sql, const QList<qint64> &ids,
-                       const QList<Value> &before, const QList<Value> &after)
+ResultSet selectForIds(Connection &connection, const QString &sql, const QList<qint64> &ids, const QList<Value> &before,
+                       const QList<Value> &after)
 {
     ResultSet result;
     connection.run(sql.arg(placeholders(paddedCount(ids.size()))).toUtf8(), idParams(ids, before, after), &result);
@@ -67,8 +67,7 @@ ResultSet selectForValues(Connection &connection, const QString &sql, const QLis
     return result;
 }
 
-ExecResult writeForIds(Connection &connection, const QString &sql, const QList<qint64> &ids,
-                       const QList<Value> &before)
+ExecResult writeForIds(Connection &connection, const QString &sql, const QList<qint64> &ids, const QList<Value> &before)
 {
     return connection.run(sql.arg(placeholders(paddedCount(ids.size()))).toUtf8(), idParams(ids, before, {}));
 }
@@ -107,7 +106,8 @@ void sendManyRows(Connection &connection, const QString &head, const QString &ta
             ++end;
         }
         const QList<QList<Value>> part = rows.mid(at, end - at);
-        if (numbers == RowNumbers::Numbered || !connection.runArray((head + placeholders(1, width) + tail).toUtf8(), part)) {
+        if (numbers == RowNumbers::Numbered
+            || !connection.runArray((head + placeholders(1, width) + tail).toUtf8(), part)) {
             // Multi-row text, as MySQL servers take it.
             qsizetype from = 0;
             for (int piece : batchPieces(static_cast<int>(part.size()))) {
@@ -146,8 +146,8 @@ BoundStatement updateOfReadRow(const QString &table, const QList<Assignment> &se
         }
         limit = u" LIMIT 1"_s;
     }
-    statement.sql = u"UPDATE %1 SET %2 WHERE %3%4"_s
-                        .arg(table, names.join(QLatin1String(", ")), where.join(QLatin1String(" AND ")), limit);
+    statement.sql = u"UPDATE %1 SET %2 WHERE %3%4"_s.arg(table, names.join(QLatin1String(", ")),
+                                                         where.join(QLatin1String(" AND ")), limit);
     return statement;
 }
 

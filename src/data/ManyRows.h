@@ -46,8 +46,7 @@ constexpr qsizetype statementBudget = 1024 * 1024;
 qsizetype wireBytes(const QList<Value> &row);
 
 /// Whether the server numbers the rows a statement adds (an auto-increment column left out).
-enum class RowNumbers
-{
+enum class RowNumbers {
     Given,
     Numbered,
 };

@@ -100,10 +100,9 @@ void bindColumn(const MYSQL_FIELD &f, const Field &field, ColumnSlot &cell, MYSQ
     case Field::Kind::Date:
     case Field::Kind::DateTime:
     case Field::Kind::Time:
-        bind.buffer_type = f.type == MYSQL_TYPE_TIME ? MYSQL_TYPE_TIME
-                           : f.type == MYSQL_TYPE_DATE || f.type == MYSQL_TYPE_NEWDATE
-                               ? MYSQL_TYPE_DATE
-                               : MYSQL_TYPE_DATETIME;
+        bind.buffer_type = f.type == MYSQL_TYPE_TIME                                   ? MYSQL_TYPE_TIME
+                           : f.type == MYSQL_TYPE_DATE || f.type == MYSQL_TYPE_NEWDATE ? MYSQL_TYPE_DATE
+                                                                                       : MYSQL_TYPE_DATETIME;
         bind.buffer = &cell.time;
         bind.buffer_length = sizeof cell.time;
         break;
@@ -136,8 +135,7 @@ Value readColumn(const Field &field, const ColumnSlot &slot)
         return naiveDateTime(QDate{static_cast<int>(slot.time.year), static_cast<int>(slot.time.month),
                                    static_cast<int>(slot.time.day)},
                              QTime{static_cast<int>(slot.time.hour), static_cast<int>(slot.time.minute),
-                                   static_cast<int>(slot.time.second),
-                                   static_cast<int>(slot.time.second_part / 1000)});
+                                   static_cast<int>(slot.time.second), static_cast<int>(slot.time.second_part / 1000)});
     case Field::Kind::Time:
         return QTime{static_cast<int>(slot.time.hour % 24), static_cast<int>(slot.time.minute),
                      static_cast<int>(slot.time.second)};
@@ -183,9 +181,9 @@ void fetchRows(MYSQL_STMT *stmt, ResultSet &out, QElapsedTimer &waited)
             // would be read past its buffer.
             for (unsigned c = 0; c < columns; ++c) {
                 if (cells[c].error)
-                    throw DbError{u"Column %1 holds a value longer than the %2 bytes announced for it"_s
-                                      .arg(out.fields[c].name)
-                                      .arg(cells[c].bytes.size())};
+                    throw DbError{
+                        u"Column %1 holds a value longer than the %2 bytes announced for it"_s.arg(out.fields[c].name)
+                            .arg(cells[c].bytes.size())};
             }
         }
         QList<Value> row;

@@ -120,8 +120,8 @@ RowChange Query::postInsert()
             if (m_result.fields[c].autoIncrement && !m_assigned[c] && isOwnColumn(c, own))
                 insertId = plan->nextId(m_connection, own, m_result.fields[c].orgName);
     } else {
-        const QString sql =
-            u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(table, names.join(u','), placeholders(names.size()));
+        const QString sql = u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(table, names.join(u','),
+                                                                     placeholders(names.size()));
         insertId = m_connection.run(sql.toUtf8(), values).insertId;
     }
     m_lastInsertId = insertId;

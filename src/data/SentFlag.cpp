@@ -16,8 +16,7 @@ SentFlag::SentFlag(QString table, QStringList keys, QStringList columns, QString
     , m_keys{std::move(keys)}
     , m_columns{std::move(columns)}
     , m_expressions{std::move(expressions)}
-{
-}
+{}
 
 QString SentFlag::version(const QString &qualifier) const
 {
@@ -63,8 +62,7 @@ bool SentFlag::mark(Query &statement, const QList<Assignment> &keys, const Value
 bool SentFlag::isMarked(Query &statement, const QList<Assignment> &keys, const Value &version) const
 {
     statement.close();
-    statement.setSql(u"select count(*) as marcado from %1 where %2 and sincronizado = 'S'"_s
-                         .arg(m_table, rowWhere()));
+    statement.setSql(u"select count(*) as marcado from %1 where %2 and sincronizado = 'S'"_s.arg(m_table, rowWhere()));
     for (const Assignment &key : keys)
         statement.setParam(key.name, key.value);
     statement.setParam(u"versao"_s, version);
@@ -103,13 +101,11 @@ qint64 SentFlag::markMany(Connection &connection, const QList<QList<Value>> &row
         for (const QList<Value> &row : wanted)
             params << row[k];
     }
-    where << u"(%1, %2) in (%3)"_s
-                 .arg(m_keys.join(QLatin1String(", ")), version(m_table),
-                      placeholders(size, m_keys.size() + 1));
+    where << u"(%1, %2) in (%3)"_s.arg(m_keys.join(QLatin1String(", ")), version(m_table),
+                                       placeholders(size, m_keys.size() + 1));
     for (const QList<Value> &row : wanted)
         params << row;
-    const QString sql = u"update %1 set sincronizado = 'S' where %2"_s
-                            .arg(m_table, where.join(QLatin1String(" and ")));
+    const QString sql = u"update %1 set sincronizado = 'S' where %2"_s.arg(m_table, where.join(QLatin1String(" and ")));
     return connection.run(sql.toUtf8(), params).affectedRows;
 }
 
@@ -141,10 +137,26 @@ const SentFlag &produtoSent()
 {
     static const SentFlag flag{u"produto"_s,
                                {u"codigo"_s},
-                               {u"codigo"_s, u"data"_s, u"nome"_s, u"descricao"_s, u"observacao"_s, u"marca"_s,
-                                u"grupo"_s, u"subgrupo"_s, u"modelo"_s, u"unidade"_s, u"cod_barra"_s,
-                                u"cod_gtin_ean"_s, u"cod_fabrica"_s, u"peso_bruto"_s, u"altura"_s, u"largura"_s,
-                                u"comprimento"_s, u"qtde_minima_ecomerce"_s, u"mostrarnainternet"_s, u"ativo"_s}};
+                               {u"codigo"_s,
+                                u"data"_s,
+                                u"nome"_s,
+                                u"descricao"_s,
+                                u"observacao"_s,
+                                u"marca"_s,
+                                u"grupo"_s,
+                                u"subgrupo"_s,
+                                u"modelo"_s,
+                                u"unidade"_s,
+                                u"cod_barra"_s,
+                                u"cod_gtin_ean"_s,
+                                u"cod_fabrica"_s,
+                                u"peso_bruto"_s,
+                                u"altura"_s,
+                                u"largura"_s,
+                                u"comprimento"_s,
+                                u"qtde_minima_ecomerce"_s,
+                                u"mostrarnainternet"_s,
+                                u"ativo"_s}};
     return flag;
 }
 
@@ -169,14 +181,29 @@ const SentFlag &customerSent()
 
 const SentFlag &orderSent()
 {
-    static const SentFlag flag{
-        u"oc_order"_s,
-        {u"order_id"_s},
-        {u"order_id"_s, u"customer_id"_s, u"language_id"_s, u"date_added"_s, u"date_modified"_s,
-         u"shipping_method"_s, u"firstname"_s, u"lastname"_s, u"email"_s, u"telephone"_s, u"fax"_s, u"custom_field"_s,
-         u"payment_company"_s, u"payment_address_1"_s, u"payment_address_2"_s, u"payment_city"_s,
-         u"payment_postcode"_s, u"payment_country"_s, u"payment_country_id"_s, u"payment_zone_id"_s,
-         u"payment_custom_field"_s}};
+    static const SentFlag flag{u"oc_order"_s,
+                               {u"order_id"_s},
+                               {u"order_id"_s,
+                                u"customer_id"_s,
+                                u"language_id"_s,
+                                u"date_added"_s,
+                                u"date_modified"_s,
+                                u"shipping_method"_s,
+                                u"firstname"_s,
+                                u"lastname"_s,
+                                u"email"_s,
+                                u"telephone"_s,
+                                u"fax"_s,
+                                u"custom_field"_s,
+                                u"payment_company"_s,
+                                u"payment_address_1"_s,
+                                u"payment_address_2"_s,
+                                u"payment_city"_s,
+                                u"payment_postcode"_s,
+                                u"payment_country"_s,
+                                u"payment_country_id"_s,
+                                u"payment_zone_id"_s,
+                                u"payment_custom_field"_s}};
     return flag;
 }
 

@@ -9,7 +9,7 @@ namespace vitrana {
 /// A statement text with its `:name` parameters turned into `?` placeholders.
 struct ParsedSql
 {
-    QByteArray text;        ///< UTF-8 text sent to the server
+    QByteArray text;          ///< UTF-8 text sent to the server
     QStringList placeholders; ///< parameter name of each `?`, in order (lower case)
     QStringList names;        ///< distinct parameter names, first occurrence order (lower case)
 };

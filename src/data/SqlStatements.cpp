@@ -29,10 +29,7 @@ public:
 
     QByteArray text(const SqlToken &t) const { return m_sql.mid(t.begin, t.end - t.begin); }
 
-    bool isWord(const char *word) const
-    {
-        return !atEnd() && vitrana::isWord(m_sql, peek(), word);
-    }
+    bool isWord(const char *word) const { return !atEnd() && vitrana::isWord(m_sql, peek(), word); }
     bool takeWord(const char *word)
     {
         if (!isWord(word))

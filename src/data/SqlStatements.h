@@ -31,10 +31,10 @@ struct SqlPiece
 /// "update T set c1 = e1, ... [where ...]".
 struct UpdateShape
 {
-    QByteArray table;          ///< as written (quotes and database kept)
-    QList<QString> columns;    ///< plain names, without quotes or table
-    QList<SqlPiece> values;    ///< one expression per column
-    SqlPiece tail;             ///< "where ..." and what follows, or empty
+    QByteArray table;       ///< as written (quotes and database kept)
+    QList<QString> columns; ///< plain names, without quotes or table
+    QList<SqlPiece> values; ///< one expression per column
+    SqlPiece tail;          ///< "where ..." and what follows, or empty
 };
 std::optional<UpdateShape> parseUpdate(const QByteArray &sql);
 

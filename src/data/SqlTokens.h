@@ -9,8 +9,7 @@ namespace vitrana {
 /// One token of a statement text: where it stands, in bytes of the text, and what it is.
 struct SqlToken
 {
-    enum Kind
-    {
+    enum Kind {
         Word,       ///< a keyword, a plain name or a number, qualified or not ("t.c", "db.`t`")
         Quoted,     ///< a text in single or double quotes, the quotes included
         Name,       ///< a name in backquotes, qualified or not ("`db`.`t`", "`t`.c")

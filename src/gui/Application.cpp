@@ -13,8 +13,7 @@ using namespace Qt::StringLiterals;
 
 Application::Application(int &argc, char **argv)
     : QApplication{argc, argv}
-{
-}
+{}
 
 bool Application::notify(QObject *receiver, QEvent *event)
 {

@@ -14,8 +14,8 @@
 #include <QLayout>
 #include <QLibraryInfo>
 #include <QLocale>
-#include <QTranslator>
 #include <QTableView>
+#include <QTranslator>
 
 namespace vitrana {
 
@@ -58,8 +58,7 @@ int runDesktop(int &argc, char **argv, const CommandLine &line)
     // the headless modes keep the C locale for what machines read.
     QLocale::setDefault(QLocale{QLocale::Portuguese, QLocale::Brazil});
     QTranslator qtTexts;
-    if (qtTexts.load(QLocale{}, u"qtbase"_s, u"_"_s,
-                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    if (qtTexts.load(QLocale{}, u"qtbase"_s, u"_"_s, QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(&qtTexts);
 
     Clock clock;

@@ -26,8 +26,8 @@ bool Dialogs::question(QWidget *parent, const QString &caption, const QString &t
 
 void Dialogs::notice(QWidget *parent, const QString &text)
 {
-    auto *box = new QMessageBox{QMessageBox::Information, QApplication::applicationDisplayName(), text,
-                                QMessageBox::Ok, parent};
+    auto *box = new QMessageBox{QMessageBox::Information, QApplication::applicationDisplayName(), text, QMessageBox::Ok,
+                                parent};
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::NonModal);
     box->show();

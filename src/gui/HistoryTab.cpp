@@ -19,8 +19,8 @@
 #include <QSplitter>
 #include <QStandardItemModel>
 #include <QTableView>
-#include <QValueAxis>
 #include <QVBoxLayout>
+#include <QValueAxis>
 
 #include <algorithm>
 
@@ -112,9 +112,8 @@ HistoryTab::HistoryTab(RunMonitor &monitor, QWidget *parent)
     chartView->setMinimumHeight(220);
 
     m_model = new QStandardItemModel{0, 6, this};
-    m_model->setHorizontalHeaderLabels({u"Início"_s, u"Resultado"_s, u"Duração (s)"_s,
-                                        u"Enviados"_s, u"Recebidos"_s,
-                                        u"Linhas com falha"_s});
+    m_model->setHorizontalHeaderLabels(
+        {u"Início"_s, u"Resultado"_s, u"Duração (s)"_s, u"Enviados"_s, u"Recebidos"_s, u"Linhas com falha"_s});
     m_table = new QTableView{this};
     m_table->setObjectName(u"gradeHistorico"_s);
     m_table->setModel(m_model);
@@ -223,8 +222,8 @@ void HistoryTab::fillChart(const QList<RunRecord> &runs, const QDateTime &end, q
         s->attachAxis(seconds);
     }
     // A line through one point draws nothing: a period with a single run shows it as a marker.
-    for (QXYSeries *s : {static_cast<QXYSeries *>(duration), static_cast<QXYSeries *>(sent),
-                         static_cast<QXYSeries *>(received)}) {
+    for (QXYSeries *s :
+         {static_cast<QXYSeries *>(duration), static_cast<QXYSeries *>(sent), static_cast<QXYSeries *>(received)}) {
         s->setMarkerSize(7);
         s->setPointsVisible(true);
     }
@@ -235,9 +234,8 @@ void HistoryTab::fillTable(const QList<RunRecord> &runs)
     m_model->removeRows(0, m_model->rowCount());
     for (const RunRecord &r : runs) {
         const bool bad = r.failed();
-        const QString when = r.runs > 1 ? u"%1 a %2"_s
-                                              .arg(r.started.toLocalTime().toString(u"dd/MM HH:mm:ss"_s),
-                                                   r.lastStarted.toLocalTime().toString(u"HH:mm:ss"_s))
+        const QString when = r.runs > 1 ? u"%1 a %2"_s.arg(r.started.toLocalTime().toString(u"dd/MM HH:mm:ss"_s),
+                                                           r.lastStarted.toLocalTime().toString(u"HH:mm:ss"_s))
                                         : r.started.toLocalTime().toString(u"dd/MM/yyyy HH:mm:ss"_s);
         m_model->appendRow({cell(when, bad), cell(outcomeText(r), bad),
                             cell(QLocale{}.toString(static_cast<double>(r.milliseconds) / 1000.0, 'f', 1), bad),

@@ -20,8 +20,8 @@ class RunMonitor;
 /// points.
 struct RunInterval
 {
-    QDateTime start;            ///< UTC
-    double longestSeconds{0};   ///< the longest run of the interval
+    QDateTime start;          ///< UTC
+    double longestSeconds{0}; ///< the longest run of the interval
     int rowsSent{0};
     int rowsReceived{0};
     int runs{0};

@@ -32,8 +32,7 @@ QVariant shown(const Value &value)
 LogModel::LogModel(LogBook &book, QObject *parent)
     : QAbstractTableModel{parent}
     , m_book{book}
-{
-}
+{}
 
 void LogModel::takeRows() noexcept
 {

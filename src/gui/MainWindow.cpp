@@ -8,12 +8,12 @@
 #include "gui/HistoryTab.h"
 #include "gui/LogPanel.h"
 #include "gui/RunStatusStrip.h"
-#include "gui/VerifyPanel.h"
 #include "gui/SettingsPages.h"
 #include "gui/TrayIcon.h"
-#include "sync/servers/ConnectionSetup.h"
+#include "gui/VerifyPanel.h"
 #include "sync/LogBook.h"
 #include "sync/run/RunSummary.h"
+#include "sync/servers/ConnectionSetup.h"
 #include "text/Error.h"
 
 #include <QApplication>
@@ -122,9 +122,9 @@ QWidget *MainWindow::buildOverview()
     layout->setContentsMargins(0, 0, 0, 0);
 
     auto *caption = new QLabel{u"    ENVIANDO: USUARIO, PARAMETROS, CONDICAO, CLIENTE, CIDADE, PRODUTO, ESTOQUE,\n"
-        "    ITEMS_TABELA (TABELA PRECO), FOTOS.\n"
-        "    RECEBENDO: CLIENTE, CIDADE, PEDIDO.\n"
-        "    ENVIA SINCRONISMO STATUS."_s};
+                               "    ITEMS_TABELA (TABELA PRECO), FOTOS.\n"
+                               "    RECEBENDO: CLIENTE, CIDADE, PEDIDO.\n"
+                               "    ENVIA SINCRONISMO STATUS."_s};
     caption->setObjectName(u"Label31"_s);
     layout->addWidget(caption);
 
@@ -160,8 +160,7 @@ void MainWindow::buildButtons(QWidget *row)
     QPushButton *disparar = button(u"Button8"_s, u"disparar"_s, &MainWindow::disparar);
     m_linkButtons << disparar;
     layout->addWidget(disparar);
-    layout->addWidget(
-        button(u"Button2"_s, u"Salvar configurações"_s, &MainWindow::saveSettings));
+    layout->addWidget(button(u"Button2"_s, u"Salvar configurações"_s, &MainWindow::saveSettings));
     layout->addWidget(button(u"Button5"_s, u"Minimizar"_s, &MainWindow::minimize));
     layout->addWidget(button(u"Button4"_s, u"Sincronizar"_s, &MainWindow::synchronize));
     layout->addWidget(button(u"Button10"_s, u"Parar timer"_s, &MainWindow::stopTimer));
@@ -187,8 +186,8 @@ void MainWindow::start()
     m_pages->showSettings();
     if (!fileExists)
         m_runStatus->showMessage(u"Ainda não há arquivo de configurações; ele será gravado em %1. "
-                                                "Preencha a aba Conexões e clique em \"Salvar configurações\"."_s
-                                     .arg(QDir::toNativeSeparators(m_configPath)));
+                                 "Preencha a aba Conexões e clique em \"Salvar configurações\"."_s.arg(
+                                     QDir::toNativeSeparators(m_configPath)));
     else
         m_runStatus->showMessage((check.problems + check.warnings).join(u'\n'));
     if (!outcome.ok) {
@@ -313,8 +312,8 @@ void MainWindow::testLink(LinkSide side)
 {
     if (refusedDuringRun(m_dialogs, this, m_core.synchronizer))
         return;
-    const ConnectionTestResult result =
-        side == LinkSide::Shop ? m_core.testShopConnection() : m_core.testErpConnection();
+    const ConnectionTestResult result = side == LinkSide::Shop ? m_core.testShopConnection()
+                                                               : m_core.testErpConnection();
     result.ok ? m_dialogs.information(this, result.message) : m_dialogs.error(this, result.message);
 }
 
@@ -323,9 +322,11 @@ void MainWindow::synchronize()
     // A click that starts nothing says why, beside the described silence of the run.
     const std::optional<NothingToRun> idle = m_core.nothingToRun();
     if (idle == NothingToRun::MonitoringOff)
-        m_runStatus->showRunMessage(u"O monitoramento está desligado (\"Monitorar e-comerce\", aba Principal): nada a sincronizar."_s);
+        m_runStatus->showRunMessage(
+            u"O monitoramento está desligado (\"Monitorar e-comerce\", aba Principal): nada a sincronizar."_s);
     else if (idle == NothingToRun::NoMode)
-        m_runStatus->showRunMessage(u"Nenhum modo escolhido (\"Open Cart\" ou \"Wordpress\", aba Principal): nada a sincronizar."_s);
+        m_runStatus->showRunMessage(
+            u"Nenhum modo escolhido (\"Open Cart\" ou \"Wordpress\", aba Principal): nada a sincronizar."_s);
     m_core.synchronizer.requestRun();
     m_runStatus->showTimer(); // a tick that started nothing still moves the next one
 }

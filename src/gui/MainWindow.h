@@ -57,15 +57,15 @@ public:
     void reportUnexpected(const QString &text);
 
     // What the buttons, timers and tray menu do.
-    void closeWindow();      ///< "Fechar"
-    void saveSettings();     ///< "Salvar configurações"
+    void closeWindow();           ///< "Fechar"
+    void saveSettings();          ///< "Salvar configurações"
     void testLink(LinkSide side); ///< "Teste" of the shop or the ERP connection
-    void synchronize();      ///< "Sincronizar" and the sync timer
-    void minimize();         ///< "Minimizar"
-    void disparar();         ///< "disparar"
-    void stopTimer();        ///< "Parar timer"
-    void openFromTray();     ///< the tray menu's "Abrir" and a double click on the icon
-    void exitFromTray();     ///< the tray menu's "Sair"
+    void synchronize();           ///< "Sincronizar" and the sync timer
+    void minimize();              ///< "Minimizar"
+    void disparar();              ///< "disparar"
+    void stopTimer();             ///< "Parar timer"
+    void openFromTray();          ///< the tray menu's "Abrir" and a double click on the icon
+    void exitFromTray();          ///< the tray menu's "Sair"
 
     Core &core() { return m_core; }
     /// The activity log with its buttons ("Atualiza log", "Apagar log") and refresh timer.

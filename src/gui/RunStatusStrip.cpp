@@ -90,10 +90,9 @@ void RunStatusStrip::runStarted()
 
 void RunStatusStrip::showTimer()
 {
-    m_timerState->setText(m_syncTimer.isActive()
-                              ? u"Próxima sincronização às %1"_s.arg(
-                                    QTime::currentTime().addMSecs(m_syncTimer.remainingTime()).toString(u"HH:mm"))
-                              : u"Timer parado"_s);
+    m_timerState->setText(m_syncTimer.isActive() ? u"Próxima sincronização às %1"_s.arg(
+                              QTime::currentTime().addMSecs(m_syncTimer.remainingTime()).toString(u"HH:mm"))
+                                                 : u"Timer parado"_s);
 }
 
 } // namespace vitrana

@@ -15,8 +15,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
-#include <QValidator>
 #include <QVBoxLayout>
+#include <QValidator>
 
 #include <climits>
 
@@ -207,15 +207,12 @@ void SettingsPages::buildConnections()
 
     // The fields Banco, Host, Porta, Usuario and Senha of each login.
     layout->addWidget(serverGroup(u"Conexão Externa"_s, m_settings.shop,
-                                  {u"banco"_s, u"host"_s, u"porta"_s,
-                                   u"Edit1"_s, u"Edit2"_s, u"ssl"_s,
-                                   u"sslca"_s, u"sslcert"_s, u"sslchave"_s},
+                                  {u"banco"_s, u"host"_s, u"porta"_s, u"Edit1"_s, u"Edit2"_s, u"ssl"_s, u"sslca"_s,
+                                   u"sslcert"_s, u"sslchave"_s},
                                   m_testShop));
     layout->addWidget(serverGroup(u"Conexão Interna"_s, m_settings.erp,
-                                  {u"bancoint"_s, u"hostint"_s, u"portaint"_s,
-                                   u"usuarioint"_s, u"senhaint"_s, u"sslint"_s,
-                                   u"sslcaint"_s, u"sslcertint"_s,
-                                   u"sslchaveint"_s},
+                                  {u"bancoint"_s, u"hostint"_s, u"portaint"_s, u"usuarioint"_s, u"senhaint"_s,
+                                   u"sslint"_s, u"sslcaint"_s, u"sslcertint"_s, u"sslchaveint"_s},
                                   m_testErp));
 
     auto *codes = new QGroupBox;
@@ -223,12 +220,10 @@ void SettingsPages::buildConnections()
     form->addRow(u"Empresa:"_s, integerField(u"empresa"_s, m_settings.empresa));
     form->addRow(u"Usuário:"_s, integerField(u"usuario"_s, m_settings.usuario));
     form->addRow(u"Tabela:"_s, integerField(u"tabela"_s, m_settings.tabela));
-    form->addRow(u"Tipo movimento"_s,
-                 integerField(u"tipomovimento"_s, m_settings.tipomovimento));
+    form->addRow(u"Tipo movimento"_s, integerField(u"tipomovimento"_s, m_settings.tipomovimento));
     form->addRow(u"Setor"_s, integerField(u"setor"_s, m_settings.setor));
     form->addRow(u"Histórico venda"_s, integerField(u"historico"_s, m_settings.historico));
-    form->addRow(u"Tabela de custo"_s,
-                 integerField(u"tabela_custo"_s, m_settings.tabela_custo));
+    form->addRow(u"Tabela de custo"_s, integerField(u"tabela_custo"_s, m_settings.tabela_custo));
     form->addRow(u"Linguagem"_s, integerField(u"linguagem"_s, m_settings.linguagem));
     layout->addWidget(codes);
     layout->addStretch();
@@ -243,17 +238,14 @@ void SettingsPages::buildEcommerce()
     auto *layout = new QVBoxLayout{page};
     auto *fields = new QHBoxLayout;
     auto *form = new QFormLayout;
-    form->addRow(u"Situação pago"_s,
-                 integerField(u"situacaopago"_s, m_settings.situacaopago));
-    form->addRow(u"Situação finalizado"_s,
-                 integerField(u"situacaofinalizado"_s, m_settings.situacaofinalizado));
+    form->addRow(u"Situação pago"_s, integerField(u"situacaopago"_s, m_settings.situacaopago));
+    form->addRow(u"Situação finalizado"_s, integerField(u"situacaofinalizado"_s, m_settings.situacaofinalizado));
     auto *sent = new QHBoxLayout;
     sent->addWidget(integerField(u"enviado"_s, m_settings.enviado));
     sent->addWidget(new QLabel{u"-->"_s});
     sent->addWidget(integerField(u"enviadoexterno"_s, m_settings.enviadoexterno));
     form->addRow(u"Situação enviado"_s, sent);
-    form->addRow(u"Tempo (milesegundos)"_s,
-                 textField(u"tempoecomerce"_s, m_settings.tempoecomerce));
+    form->addRow(u"Tempo (milesegundos)"_s, textField(u"tempoecomerce"_s, m_settings.tempoecomerce));
     fields->addLayout(form);
     fields->addStretch();
     layout->addLayout(fields);
@@ -285,8 +277,7 @@ void SettingsPages::buildGastronomy()
         f->addRow(caption, field);
         return w;
     };
-    inner->addTab(innerPage(textField(u"tempomesa"_s, m_settings.tempomesa),
-                            u"Tempo (milesegundos)"_s),
+    inner->addTab(innerPage(textField(u"tempomesa"_s, m_settings.tempomesa), u"Tempo (milesegundos)"_s),
                   u"Controle de mesas"_s);
     auto *ifood = new QLineEdit{u"10000"_s}; // no key: neither read nor written
     ifood->setObjectName(u"tempoifood"_s);
@@ -317,8 +308,7 @@ void SettingsPages::buildSalesApp()
     auto *page = new QWidget;
     page->setObjectName(u"TabSheet4"_s);
     auto *form = new QFormLayout{page};
-    form->addRow(u"Tempo (milesegundos)"_s,
-                 textField(u"tempoforcavenda"_s, m_settings.tempoforcavenda));
+    form->addRow(u"Tempo (milesegundos)"_s, textField(u"tempoforcavenda"_s, m_settings.tempoforcavenda));
     addTab(page, u"Aplicativo comercial"_s);
 }
 

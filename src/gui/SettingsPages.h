@@ -56,8 +56,7 @@ private:
     void buildEcommerce();
     void buildGastronomy();
     void buildSalesApp();
-    QWidget *serverGroup(const QString &title, ServerSettings &server, const QStringList &names,
-                         QPushButton *test);
+    QWidget *serverGroup(const QString &title, ServerSettings &server, const QStringList &names, QPushButton *test);
 
     /// A field bound to one setting both ways.
     QLineEdit *textField(const QString &name, QString &setting);

@@ -95,8 +95,7 @@ QList<AlertEvent> AlertPolicy::afterRun(HistoryStore &store, const RunRecord &ru
                    && successOrStart.secsTo(now) >= qint64{settings.minutesWithoutSuccess} * 60) {
             events << AlertEvent{u"no_success"_s,
                                  u"vitrana: nenhuma sincronização concluída há %1 minutos (desde %2). "
-                                                "Último erro: %3"_s
-                                     .arg(successOrStart.secsTo(now) / 60)
+                                 "Último erro: %3"_s.arg(successOrStart.secsTo(now) / 60)
                                      .arg(shown(successOrStart), s.lastError),
                                  successOrStart, s.lastError};
         }
@@ -111,8 +110,7 @@ QList<AlertEvent> AlertPolicy::afterRun(HistoryStore &store, const RunRecord &ru
         const QDateTime before = now.addSecs(-qint64{settings.minutesWithoutSuccess} * 60);
         for (const FailedRow &row : store.stuckRows(run.failedRows, complete, now, before))
             events << AlertEvent{u"stuck_row"_s,
-                                 u"vitrana: %1 %2 falha há mais de %3 minutos: %4"_s
-                                     .arg(row.kind, row.key)
+                                 u"vitrana: %1 %2 falha há mais de %3 minutos: %4"_s.arg(row.kind, row.key)
                                      .arg(settings.minutesWithoutSuccess)
                                      .arg(row.message),
                                  before, row.message};

@@ -25,8 +25,8 @@ struct AlertSettings
 struct AlertEvent
 {
     QString event;
-    QString text;     ///< for people; chat webhooks show it as it is
-    QDateTime since;  ///< UTC; when the episode (or the row's failing) began
+    QString text;    ///< for people; chat webhooks show it as it is
+    QDateTime since; ///< UTC; when the episode (or the row's failing) began
     QString lastError;
 };
 

@@ -59,8 +59,7 @@ AlertSender::AlertSender(HistoryStore &store, QObject *parent)
     : QObject{parent}
     , m_store{store}
     , m_network{new QNetworkAccessManager{this}}
-{
-}
+{}
 
 AlertSender::~AlertSender() = default;
 
@@ -125,7 +124,8 @@ void AlertSender::delivered(qint64 id)
 
 void AlertSender::refused(qint64 id, int status, const QString &reason)
 {
-    Q_EMIT notice(u"alerta descartado: %1 recusou a mensagem com HTTP %2 %3"_s.arg(m_url).arg(status).arg(reason).trimmed());
+    Q_EMIT notice(
+        u"alerta descartado: %1 recusou a mensagem com HTTP %2 %3"_s.arg(m_url).arg(status).arg(reason).trimmed());
     try {
         m_store.dropAlert(id);
     } catch (const std::exception &) {

@@ -29,24 +29,28 @@ const QString serviceStateFolder = u"/var/lib/vitrana"_s;
 
 const QStringList createTables = {
     u"create table if not exists runs(id integer primary key, started text not null, "
-                   "last_started text not null, milliseconds integer not null, runs integer not null, "
-                   "outcome text not null, stopped_at text, last_error text, message text, phases text, "
-                   "failed_row_count integer not null, failed_rows text, idle integer not null)"_s,
+    "last_started text not null, milliseconds integer not null, runs integer not null, "
+    "outcome text not null, stopped_at text, last_error text, message text, phases text, "
+    "failed_row_count integer not null, failed_rows text, idle integer not null)"_s,
     u"create index if not exists runs_last_started on runs(last_started)"_s,
     u"create table if not exists state(name text primary key, value text)"_s,
     u"create table if not exists totals(name text primary key, value integer not null)"_s,
     u"create table if not exists queued_alerts(id integer primary key, body blob not null)"_s,
     u"create table if not exists failing_rows(kind text not null, key text not null, "
-                   "since text not null, alerted integer not null, primary key(kind, key))"_s,
+    "since text not null, alerted integer not null, primary key(kind, key))"_s,
 };
-const QString insertRun = u"insert into runs(started, last_started, milliseconds, runs, outcome, stopped_at, last_error, message, phases, "
+const QString insertRun =
+    u"insert into runs(started, last_started, milliseconds, runs, outcome, stopped_at, last_error, message, phases, "
     "failed_row_count, failed_rows, idle) values(:started, :last_started, :milliseconds, 1, :outcome, :stopped_at, "
     ":last_error, :message, :phases, :failed_row_count, :failed_rows, :idle)"_s;
-const QString mergeIdleRun = u"update runs set last_started = :last_started, milliseconds = :milliseconds, runs = runs + 1, message = :message "
+const QString mergeIdleRun =
+    u"update runs set last_started = :last_started, milliseconds = :milliseconds, runs = runs + 1, message = :message "
     "where id = :id"_s;
-const QString selectRuns = u"select id, started, last_started, milliseconds, runs, outcome, stopped_at, last_error, message, phases, "
+const QString selectRuns =
+    u"select id, started, last_started, milliseconds, runs, outcome, stopped_at, last_error, message, phases, "
     "failed_row_count, failed_rows, idle from runs"_s;
-const QString addTotal = u"insert into totals(name, value) values(:name, :value) on conflict(name) do update set value = value + :value"_s;
+const QString addTotal =
+    u"insert into totals(name, value) values(:name, :value) on conflict(name) do update set value = value + :value"_s;
 
 /// Times are kept as UTC text that sorts as it reads.
 QString stamp(const QDateTime &time)
@@ -273,11 +277,9 @@ void HistoryStore::convertLocalTimes()
     };
     convert(u"select id, started, last_started from runs"_s,
             u"update runs set started = :t0, last_started = :t1 where id = :key"_s);
-    convert(u"select rowid, since from failing_rows"_s,
-            u"update failing_rows set since = :t0 where rowid = :key"_s);
+    convert(u"select rowid, since from failing_rows"_s, u"update failing_rows set since = :t0 where rowid = :key"_s);
     // The alert and retention state: the values that are times.
-    convert(u"select name, value from state"_s,
-            u"update state set value = :t0 where name = :key"_s);
+    convert(u"select name, value from state"_s, u"update state set value = :t0 where name = :key"_s);
 }
 
 QString HistoryStore::stampOf(const QDateTime &time) const
@@ -297,8 +299,7 @@ QString HistoryStore::pathFor(const QString &configPath)
     const QFileInfo config{configPath};
     const QByteArray hash =
         QCryptographicHash::hash(config.absoluteFilePath().toUtf8(), QCryptographicHash::Sha256).toHex().left(16);
-    return QDir{folder}.filePath(u"historico-%1-%2.sqlite"_s
-                                     .arg(config.completeBaseName(), QString::fromLatin1(hash)));
+    return QDir{folder}.filePath(u"historico-%1-%2.sqlite"_s.arg(config.completeBaseName(), QString::fromLatin1(hash)));
 }
 
 RunRecord HistoryStore::record(const RunRecord &run)
@@ -323,18 +324,18 @@ RunRecord HistoryStore::record(const RunRecord &run)
         ++stored.runs;
     } else {
         QSqlQuery q = Statement{m_connection, insertRun}
-                           .bind(u"started"_s, stamp(run.started))
-                           .bind(u"last_started"_s, stamp(run.lastStarted))
-                           .bind(u"milliseconds"_s, run.milliseconds)
-                           .bind(u"outcome"_s, RunRecord::outcomeName(run.outcome))
-                           .bind(u"stopped_at"_s, run.stoppedAt)
-                           .bind(u"last_error"_s, run.lastError)
-                           .bind(u"message"_s, run.message)
-                           .bind(u"phases"_s, compact(phasesJson(run.phases)))
-                           .bind(u"failed_row_count"_s, run.failedRowCount)
-                           .bind(u"failed_rows"_s, compact(failedRowsJson(run.failedRows)))
-                           .bind(u"idle"_s, run.idle() ? 1 : 0)
-                           .run();
+                          .bind(u"started"_s, stamp(run.started))
+                          .bind(u"last_started"_s, stamp(run.lastStarted))
+                          .bind(u"milliseconds"_s, run.milliseconds)
+                          .bind(u"outcome"_s, RunRecord::outcomeName(run.outcome))
+                          .bind(u"stopped_at"_s, run.stoppedAt)
+                          .bind(u"last_error"_s, run.lastError)
+                          .bind(u"message"_s, run.message)
+                          .bind(u"phases"_s, compact(phasesJson(run.phases)))
+                          .bind(u"failed_row_count"_s, run.failedRowCount)
+                          .bind(u"failed_rows"_s, compact(failedRowsJson(run.failedRows)))
+                          .bind(u"idle"_s, run.idle() ? 1 : 0)
+                          .run();
         stored.id = q.lastInsertId().toLongLong();
         stored.runs = 1;
     }
@@ -377,9 +378,8 @@ std::optional<RunRecord> HistoryStore::newest() const
 
 int HistoryStore::removeBefore(const QDateTime &limit)
 {
-    QSqlQuery q = Statement{m_connection, u"delete from runs where last_started < :limit"_s}
-                       .bind(u"limit"_s, stamp(limit))
-                       .run();
+    QSqlQuery q =
+        Statement{m_connection, u"delete from runs where last_started < :limit"_s}.bind(u"limit"_s, stamp(limit)).run();
     return q.numRowsAffected();
 }
 
@@ -387,9 +387,7 @@ QString HistoryStore::state(const QString &name) const
 {
     if (!m_open)
         return {};
-    QSqlQuery q = Statement{m_connection, u"select value from state where name = :name"_s}
-                       .bind(u"name"_s, name)
-                       .run();
+    QSqlQuery q = Statement{m_connection, u"select value from state where name = :name"_s}.bind(u"name"_s, name).run();
     if (!q.next())
         return {};
     return m_localTimes ? utcFromLocalStamp(q.value(0).toString()) : q.value(0).toString();
@@ -398,7 +396,7 @@ QString HistoryStore::state(const QString &name) const
 void HistoryStore::setState(const QString &name, const QString &value)
 {
     Statement{m_connection, u"insert into state(name, value) values(:name, :value) "
-                                           "on conflict(name) do update set value = :value"_s}
+                            "on conflict(name) do update set value = :value"_s}
         .bind(u"name"_s, name)
         .bind(u"value"_s, value)
         .run();
@@ -417,9 +415,7 @@ QMap<QString, qint64> HistoryStore::totals() const
 
 void HistoryStore::queueAlert(const QByteArray &body)
 {
-    Statement{m_connection, u"insert into queued_alerts(body) values(:body)"_s}
-        .bind(u"body"_s, body)
-        .run();
+    Statement{m_connection, u"insert into queued_alerts(body) values(:body)"_s}.bind(u"body"_s, body).run();
 }
 
 QList<HistoryStore::QueuedAlert> HistoryStore::queuedAlerts() const
@@ -435,9 +431,7 @@ QList<HistoryStore::QueuedAlert> HistoryStore::queuedAlerts() const
 
 void HistoryStore::dropAlert(qint64 id)
 {
-    Statement{m_connection, u"delete from queued_alerts where id = :id"_s}
-        .bind(u"id"_s, id)
-        .run();
+    Statement{m_connection, u"delete from queued_alerts where id = :id"_s}.bind(u"id"_s, id).run();
 }
 
 QList<FailedRow> HistoryStore::stuckRows(const QList<FailedRow> &failing, bool complete, const QDateTime &now,
@@ -466,17 +460,17 @@ QList<FailedRow> HistoryStore::stuckRows(const QList<FailedRow> &failing, bool c
     QList<FailedRow> stuck;
     for (const FailedRow &row : failing) {
         Statement{m_connection, u"insert into failing_rows(kind, key, since, alerted) "
-                                               "values(:kind, :key, :since, 0) on conflict(kind, key) do nothing"_s}
+                                "values(:kind, :key, :since, 0) on conflict(kind, key) do nothing"_s}
             .bind(u"kind"_s, row.kind)
             .bind(u"key"_s, row.key)
             .bind(u"since"_s, stamp(now))
             .run();
         QSqlQuery q = Statement{m_connection, u"update failing_rows set alerted = 1 where kind = :kind "
-                                                              "and key = :key and alerted = 0 and since < :before"_s}
-                           .bind(u"kind"_s, row.kind)
-                           .bind(u"key"_s, row.key)
-                           .bind(u"before"_s, stamp(stuckBefore))
-                           .run();
+                                              "and key = :key and alerted = 0 and since < :before"_s}
+                          .bind(u"kind"_s, row.kind)
+                          .bind(u"key"_s, row.key)
+                          .bind(u"before"_s, stamp(stuckBefore))
+                          .run();
         if (q.numRowsAffected() > 0)
             stuck << row;
     }

@@ -40,7 +40,9 @@ public:
                 if (i)
                     m_text += ',';
                 QString escaped = labels[i].second;
-                escaped.replace(u'\\', QLatin1String("\\\\")).replace(u'"', QLatin1String("\\\"")).replace(u'\n', QLatin1String("\\n"));
+                escaped.replace(u'\\', QLatin1String("\\\\"))
+                    .replace(u'"', QLatin1String("\\\""))
+                    .replace(u'\n', QLatin1String("\\n"));
                 m_text += labels[i].first + "=\"" + escaped.toUtf8() + '"';
             }
             m_text += '}';
@@ -108,8 +110,7 @@ QByteArray metricsText(const Metrics &m)
                  {{"phase", p.phase}, {"direction", p.direction}});
     w.family("vitrana_failed_rows_total", "counter", "Rows whose work failed, over every recorded run.");
     w.sample("vitrana_failed_rows_total", total(u"failed_rows"_s));
-    w.family("vitrana_last_run_skipped", "gauge",
-             "1 when the last run did nothing because another run held its lock.");
+    w.family("vitrana_last_run_skipped", "gauge", "1 when the last run did nothing because another run held its lock.");
     w.sample("vitrana_last_run_skipped", m.run.skipped() ? 1 : 0);
     return w.text();
 }
@@ -125,9 +126,7 @@ QString metricsFilePath(const QString &setting, const QString &instance)
 void writeMetricsFile(const QString &path, const QByteArray &text)
 {
     QSaveFile file{path};
-    const auto failure = [&] {
-        return Error{u"Arquivo de métricas %1: %2"_s.arg(path, file.errorString())};
-    };
+    const auto failure = [&] { return Error{u"Arquivo de métricas %1: %2"_s.arg(path, file.errorString())}; };
     if (!file.open(QIODevice::WriteOnly))
         throw failure();
     // The collector reads it as another user; nothing secret is in it.

@@ -18,9 +18,9 @@ struct Metrics
     /// The settings file's name ("loja2" for loja2.INI): every series carries it as config="loja2",
     /// so that the files of several instances on one machine never hold the same series.
     QString instance;
-    RunRecord run;                  ///< the run that just ended
-    AlertState alert;               ///< after that run
-    QMap<QString, qint64> totals;   ///< the local history's totals (HistoryStore::totals())
+    RunRecord run;                ///< the run that just ended
+    AlertState alert;             ///< after that run
+    QMap<QString, qint64> totals; ///< the local history's totals (HistoryStore::totals())
     /// What waits, per kind ("products", "orders"); a kind not counted is left out.
     QList<QPair<QString, int>> pending;
     /// Whether each link ("erp", "shop") is encrypted; a link not known is left out.

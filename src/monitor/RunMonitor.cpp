@@ -80,8 +80,7 @@ RunMonitor::RunMonitor(Cad &cad, const Settings &settings, RunView &view, const 
     , m_settings{settings}
     , m_view{view}
     , m_clock{clock}
-{
-}
+{}
 
 RunMonitor::~RunMonitor() = default;
 
@@ -187,8 +186,8 @@ void RunMonitor::record(const RunSummary &summary)
         metrics.alert = AlertState::load(*m_store);
         metrics.totals = m_store->totals();
         metrics.pending = pending;
-        for (const auto &[name, link] : {std::pair<QString, const Connection *>{u"erp"_s, &m_cad.con},
-                                         {u"shop"_s, &m_cad.con_externo}})
+        for (const auto &[name, link] :
+             {std::pair<QString, const Connection *>{u"erp"_s, &m_cad.con}, {u"shop"_s, &m_cad.con_externo}})
             if (const std::optional<LinkEncryption> encryption = link->lastEncryption())
                 metrics.encrypted.append({name, encryption->encrypted});
         try {

@@ -3,8 +3,8 @@
 #include "monitor/RunRecord.h"
 
 #include "sync/run/RowKinds.h"
-#include "sync/servers/RunLocks.h"
 #include "sync/run/RunSummary.h"
+#include "sync/servers/RunLocks.h"
 
 #include <QJsonObject>
 
@@ -120,9 +120,7 @@ QJsonArray phasesJson(const QList<PhaseRows> &phases)
 {
     QJsonArray array;
     for (const PhaseRows &p : phases)
-        array.append(QJsonObject{{u"phase"_s, p.phase},
-                                 {u"direction"_s, p.direction},
-                                 {u"rows"_s, p.rows}});
+        array.append(QJsonObject{{u"phase"_s, p.phase}, {u"direction"_s, p.direction}, {u"rows"_s, p.rows}});
     return array;
 }
 
@@ -141,9 +139,7 @@ QJsonArray failedRowsJson(const QList<FailedRow> &rows)
 {
     QJsonArray array;
     for (const FailedRow &r : rows)
-        array.append(QJsonObject{{u"kind"_s, r.kind},
-                                 {u"key"_s, r.key},
-                                 {u"message"_s, r.message}});
+        array.append(QJsonObject{{u"kind"_s, r.kind}, {u"key"_s, r.key}, {u"message"_s, r.message}});
     return array;
 }
 

@@ -27,16 +27,16 @@ struct RunRecord
     /// a lock, so this one did nothing.
     enum class Outcome { Ok, Failed, Stopped, Skipped };
 
-    qint64 id{0};             ///< the store's key; 0 before it is stored
-    QDateTime started;        ///< UTC; the first run's start for merged idle runs
-    QDateTime lastStarted;    ///< UTC; the last merged run's start (same as started for one run)
-    qint64 milliseconds{0};   ///< the (last) run's duration
-    int runs{1};              ///< how many idle (or skipped) runs the record stands for
+    qint64 id{0};           ///< the store's key; 0 before it is stored
+    QDateTime started;      ///< UTC; the first run's start for merged idle runs
+    QDateTime lastStarted;  ///< UTC; the last merged run's start (same as started for one run)
+    qint64 milliseconds{0}; ///< the (last) run's duration
+    int runs{1};            ///< how many idle (or skipped) runs the record stands for
     Outcome outcome{Outcome::Ok};
-    QString stoppedAt;        ///< the step whose error ended the run early, when one did
-    QString lastError;        ///< the last error the run reported
-    QString message;          ///< the summary line; for a skipped run, the lock's holder
-    QList<PhaseRows> phases;  ///< rows per phase and direction, in run order
+    QString stoppedAt;       ///< the step whose error ended the run early, when one did
+    QString lastError;       ///< the last error the run reported
+    QString message;         ///< the summary line; for a skipped run, the lock's holder
+    QList<PhaseRows> phases; ///< rows per phase and direction, in run order
     int failedRowCount{0};
     QList<FailedRow> failedRows;
 

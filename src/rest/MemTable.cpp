@@ -45,8 +45,7 @@ MemTable::MemTable(const QString &name, const QStringList &fields, QObject *pare
     , m_name{name}
     , m_fields{fields}
     , m_fixedFields{!fields.isEmpty()}
-{
-}
+{}
 
 int MemTable::fieldIndex(const QString &field) const
 {

@@ -12,8 +12,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QMultiMap<QString, QVariant> protocolParameters(const QString &consumerKey, const QString &token,
-                                                const QString &nonce, qint64 timestamp)
+QMultiMap<QString, QVariant> protocolParameters(const QString &consumerKey, const QString &token, const QString &nonce,
+                                                qint64 timestamp)
 {
     QMultiMap<QString, QVariant> parameters;
     parameters.insert(u"oauth_consumer_key"_s, consumerKey);
@@ -53,8 +53,7 @@ OAuth1Signer::OAuth1Signer(const QString &consumerKey, const QString &consumerSe
     , m_consumerSecret{consumerSecret}
     , m_token{token}
     , m_tokenSecret{tokenSecret}
-{
-}
+{}
 
 QUrl OAuth1Signer::normalisedUrl(const QUrl &url)
 {
@@ -67,8 +66,8 @@ QUrl OAuth1Signer::normalisedUrl(const QUrl &url)
     return result;
 }
 
-QByteArray OAuth1Signer::signature(const QByteArray &method, const QUrl &url, const QString &nonce,
-                                   qint64 timestamp, const FormFields &formBody) const
+QByteArray OAuth1Signer::signature(const QByteArray &method, const QUrl &url, const QString &nonce, qint64 timestamp,
+                                   const FormFields &formBody) const
 {
     // QOAuth1Signature builds the base string from exactly the parameters it is given plus the
     // URL's query, so leaving the PUT body out is enough to match the shop. A POST body goes in
@@ -89,8 +88,7 @@ QByteArray OAuth1Signer::authorizationHeader(const QByteArray &method, const QUr
                                              qint64 timestamp, const FormFields &formBody) const
 {
     auto parameters = protocolParameters(m_consumerKey, m_token, nonce, timestamp);
-    parameters.insert(u"oauth_signature"_s,
-                      QString::fromLatin1(signature(method, url, nonce, timestamp, formBody)));
+    parameters.insert(u"oauth_signature"_s, QString::fromLatin1(signature(method, url, nonce, timestamp, formBody)));
     QByteArray header{"OAuth "};
     bool first = true;
     for (auto it = parameters.cbegin(); it != parameters.cend(); ++it) { // QMultiMap iterates sorted by name

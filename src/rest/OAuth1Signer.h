@@ -26,8 +26,8 @@ public:
     /// The Authorization header value: "OAuth " and the oauth_* parameters with the signature,
     /// sorted by name, each value percent-encoded (the shop URL-decodes them, so a raw "+" of the
     /// base64 signature would turn into a space there).
-    QByteArray authorizationHeader(const QByteArray &method, const QUrl &url, const QString &nonce,
-                                   qint64 timestamp, const FormFields &formBody = {}) const;
+    QByteArray authorizationHeader(const QByteArray &method, const QUrl &url, const QString &nonce, qint64 timestamp,
+                                   const FormFields &formBody = {}) const;
 
     /// @p url as the base string needs it: no user info or fragment, and the port dropped when it
     /// is the scheme's default (QUrl keeps an explicit ":443", which would change the signature).

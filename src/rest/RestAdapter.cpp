@@ -13,8 +13,7 @@ namespace vitrana {
 RestAdapter::RestAdapter(MemTable &table, const QString &rootElement)
     : m_table{table}
     , m_rootElement{rootElement}
-{
-}
+{}
 
 void RestAdapter::setActive(bool active)
 {

@@ -42,8 +42,7 @@ Access readAccess(const Settings &settings)
     if (access.consumerSecret.isEmpty())
         missing << u"WC_CONSUMER_SECRET"_s;
     if (!missing.isEmpty())
-        throw Error{u"The WooCommerce REST access is not configured: %1 not set"_s
-                        .arg(missing.join(u", "_s))};
+        throw Error{u"The WooCommerce REST access is not configured: %1 not set"_s.arg(missing.join(u", "_s))};
     const QString scheme = access.base.scheme().toLower();
     if (!access.base.isValid() || access.base.host().isEmpty() || (scheme != u"https" && scheme != u"http"))
         throw Error{u"WC_URL is not an https:// or http:// address"_s};
@@ -80,8 +79,7 @@ QString failed(const QString &cause)
 RestClient::RestClient(const Settings &settings)
     : m_settings{settings}
     , m_stamps{std::make_unique<OAuthStamps>()}
-{
-}
+{}
 
 RestClient::~RestClient() = default;
 
@@ -125,10 +123,9 @@ void RestClient::execute(const QByteArray &method, const QString &resource, cons
     request.setRawHeader("Authorization",
                          signer.authorizationHeader(method, url, m_stamps->nonce(), m_stamps->timestamp(), body));
 
-    std::unique_ptr<QNetworkReply> reply{method == "GET" ? m_manager.get(request)
-                                                         : m_manager.sendCustomRequest(request, method,
-                                                                                       hasBody ? formEncode(body)
-                                                                                               : QByteArray{})};
+    std::unique_ptr<QNetworkReply> reply{
+        method == "GET" ? m_manager.get(request)
+                        : m_manager.sendCustomRequest(request, method, hasBody ? formEncode(body) : QByteArray{})};
     if (!reply->isFinished()) {
         QEventLoop loop;
         QTimer timer;
@@ -155,8 +152,9 @@ void RestClient::execute(const QByteArray &method, const QString &resource, cons
         QString why = response.shopMessage();
         if (why.isEmpty())
             why = response.reasonPhrase().isEmpty() ? u"no message"_s : response.reasonPhrase();
-        throw Error{u"The shop answered %1 %2 with HTTP status %3: %4"_s
-                        .arg(QString::fromLatin1(method), resource, QString::number(response.statusCode()), why)};
+        throw Error{u"The shop answered %1 %2 with HTTP status %3: %4"_s.arg(QString::fromLatin1(method), resource,
+                                                                             QString::number(response.statusCode()),
+                                                                             why)};
     }
     if (!response.isJson())
         throw Error{u"Response content is not valid JSON"_s};

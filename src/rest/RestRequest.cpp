@@ -6,14 +6,12 @@
 
 namespace vitrana {
 
-RestRequest::RestRequest(RestClient &client, const QByteArray &method, const QString &resource,
-                         RestResponse &response)
+RestRequest::RestRequest(RestClient &client, const QByteArray &method, const QString &resource, RestResponse &response)
     : m_client{client}
     , m_method{method}
     , m_resource{resource}
     , m_response{response}
-{
-}
+{}
 
 void RestRequest::setBodyParameter(const QString &name, const QString &value)
 {

@@ -19,8 +19,7 @@ public:
 
     /// Takes a new answer: keeps it, parses it as JSON and reloads the bound adapters' tables
     /// (emptied when the body is not JSON). Never throws.
-    void setAnswer(int statusCode, const QString &reasonPhrase, const QByteArray &contentType,
-                   const QByteArray &body);
+    void setAnswer(int statusCode, const QString &reasonPhrase, const QByteArray &contentType, const QByteArray &body);
 
     int statusCode() const { return m_statusCode; }
     QString reasonPhrase() const { return m_reasonPhrase; }

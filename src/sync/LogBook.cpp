@@ -3,8 +3,8 @@
 #include "sync/LogBook.h"
 
 #include "data/Cad.h"
-#include "sync/run/ActivityLog.h"
 #include "sync/Synchronizer.h"
+#include "sync/run/ActivityLog.h"
 
 using namespace Qt::StringLiterals;
 
@@ -14,8 +14,7 @@ LogBook::LogBook(Cad &cad, const Synchronizer &sync)
     : m_cad{cad}
     , m_sync{sync}
     , m_qlog{cad.con, u"qlog"_s, ActivityLog::newestRows, ActivityLog::newestRowsColumns}
-{
-}
+{}
 
 void LogBook::reload()
 {

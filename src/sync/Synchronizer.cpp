@@ -6,16 +6,16 @@
 #include "data/Cad.h"
 #include "data/DbError.h"
 #include "data/LinkRefusal.h"
-#include "sync/run/ActivityLog.h"
-#include "sync/run/Clock.h"
-#include "sync/servers/ExpectedIndexes.h"
-#include "sync/servers/ConnectionSetup.h"
 #include "sync/catalogue/CataloguePhases.h"
 #include "sync/imports/ImportPhases.h"
+#include "sync/run/ActivityLog.h"
+#include "sync/run/Clock.h"
 #include "sync/run/RowKinds.h"
 #include "sync/run/RunContext.h"
-#include "sync/run/SaidOnce.h"
 #include "sync/run/RunView.h"
+#include "sync/run/SaidOnce.h"
+#include "sync/servers/ConnectionSetup.h"
+#include "sync/servers/ExpectedIndexes.h"
 #include "text/Error.h"
 
 #include <QElapsedTimer>
@@ -85,9 +85,10 @@ namespace {
 
 const ModeFrame openCart{
     .mode = ShopMode::OpenCart,
-    .ready = [](const Settings &s) {
-        return !s.shop.host.isEmpty() && !s.shop.database.isEmpty() && !s.erp.database.isEmpty();
-    },
+    .ready =
+        [](const Settings &s) {
+            return !s.shop.host.isEmpty() && !s.shop.database.isEmpty() && !s.erp.database.isEmpty();
+        },
     .label = [](const Settings &s) -> const QString & { return s.shop.host; },
     .holdsTimer = true,
     .reconnectsShop = true,
@@ -111,8 +112,7 @@ const ModeFrame wordPress{
 
 RunInProgress::RunInProgress()
     : Error{u"Há uma sincronização em andamento. Aguarde o término e tente novamente."_s}
-{
-}
+{}
 
 Synchronizer::Synchronizer(Cad &cad, Settings &settings, ActivityLog &log, Clock &clock, QTimer &syncTimer)
     : m_cad{cad}
@@ -122,8 +122,7 @@ Synchronizer::Synchronizer(Cad &cad, Settings &settings, ActivityLog &log, Clock
     , m_syncTimer{syncTimer}
     , m_locks{cad}
     , m_failedRows{log.saidOnce()}
-{
-}
+{}
 
 void Synchronizer::setMemory(RunMemory *memory)
 {

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "sync/run/FailedRowLog.h"
+#include "sync/run/RunSummary.h"
 #include "sync/servers/LinkBackoff.h"
 #include "sync/servers/RunLocks.h"
-#include "sync/run/RunSummary.h"
 #include "sync/servers/SecurityWarnings.h"
 #include "text/Error.h"
 

@@ -31,11 +31,10 @@ using Byte = unsigned char;
 // Unicode of the Windows-1252 bytes 0x80 to 0x9F (0xA0 to 0xFF equal their Latin-1 code points).
 // The five bytes the code page leaves undefined stand for the C1 control of the same value, as
 // Windows converts them in both directions.
-constexpr std::array<char16_t, 32> kCp1252High{
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+constexpr std::array<char16_t, 32> kCp1252High{0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                               0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                               0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                               0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 constexpr Byte kSubstitute{'?'};
 
@@ -61,9 +60,22 @@ bool inCp1252(char32_t codePoint)
 
 // Letters and signs without a decomposition that have an obvious plain form.
 constexpr std::array<std::pair<char16_t, char16_t>, 16> kLookAlikes{{
-    {0x0110, u'D'}, {0x0111, u'd'}, {0x0126, u'H'}, {0x0127, u'h'}, {0x0131, u'i'}, {0x0141, u'L'},
-    {0x0142, u'l'}, {0x0166, u'T'}, {0x0167, u't'}, {0x2010, u'-'}, {0x2011, u'-'}, {0x2012, u'-'},
-    {0x2015, u'-'}, {0x2212, u'-'}, {0x2032, u'\''}, {0x2033, u'"'},
+    {0x0110, u'D'},
+    {0x0111, u'd'},
+    {0x0126, u'H'},
+    {0x0127, u'h'},
+    {0x0131, u'i'},
+    {0x0141, u'L'},
+    {0x0142, u'l'},
+    {0x0166, u'T'},
+    {0x0167, u't'},
+    {0x2010, u'-'},
+    {0x2011, u'-'},
+    {0x2012, u'-'},
+    {0x2015, u'-'},
+    {0x2212, u'-'},
+    {0x2032, u'\''},
+    {0x2033, u'"'},
 }};
 
 /// The closest Windows-1252 form of a character the code page lacks: the letter with as many of
@@ -223,9 +235,8 @@ QString valorjson(const QString &name, const QString &json)
     const QJsonDocument document{QJsonDocument::fromJson(json.toUtf8(), &parseError)};
     // The text is shop data (tax numbers, phones): the message names the fault, not the content.
     if (parseError.error != QJsonParseError::NoError)
-        throw ConversionError{u"The text is not a JSON object: %1 at offset %2"_s
-                                  .arg(parseError.errorString())
-                                  .arg(parseError.offset)};
+        throw ConversionError{
+            u"The text is not a JSON object: %1 at offset %2"_s.arg(parseError.errorString()).arg(parseError.offset)};
     // PHP encodes an empty array of fields as [] rather than {}.
     if (document.isArray() && document.array().isEmpty())
         return {};

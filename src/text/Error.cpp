@@ -6,8 +6,7 @@ namespace vitrana {
 
 Error::Error(const QString &message)
     : std::runtime_error{message.toStdString()}
-{
-}
+{}
 
 QString Error::message() const
 {

@@ -67,8 +67,9 @@ TEST_F(HeadlessFaultTest, AStalledOrRefusingShopExitsWithOneNamingTheLinkAndTheN
     shopLink.stallFor(30s);
     const Outcome stalled = sync();
     EXPECT_EQ(stalled.exitCode, 1);
-    EXPECT_TRUE(stalled.out.contains(u"Erro ao conectar com a base. Erro: Loja (HOST, PORTA, USUARIO, SENHA): Conexão EXTERNA (loja): tempo de conexão "
-                                     "esgotado (2 s)"_s))
+    EXPECT_TRUE(stalled.out.contains(
+        u"Erro ao conectar com a base. Erro: Loja (HOST, PORTA, USUARIO, SENHA): Conexão EXTERNA (loja): tempo de conexão "
+        "esgotado (2 s)"_s))
         << stalled.out.toStdString();
     // The process's own start and its ERP link count too: the bound is the stall's 30 s, which the
     // 2 s of TEMPO_CONEXAO cut short.
@@ -78,7 +79,8 @@ TEST_F(HeadlessFaultTest, AStalledOrRefusingShopExitsWithOneNamingTheLinkAndTheN
     shopLink.refuse(true);
     const Outcome refused = sync();
     EXPECT_EQ(refused.exitCode, 1);
-    EXPECT_TRUE(refused.out.contains(u"Erro ao conectar com a base. Erro: Loja (HOST, PORTA, USUARIO, SENHA): Conexão EXTERNA (loja): "_s))
+    EXPECT_TRUE(refused.out.contains(
+        u"Erro ao conectar com a base. Erro: Loja (HOST, PORTA, USUARIO, SENHA): Conexão EXTERNA (loja): "_s))
         << refused.out.toStdString();
     shopLink.refuse(false);
 

@@ -8,18 +8,18 @@
 #include "sync/servers/ConnectionSetup.h"
 #include "sync/servers/NamedLock.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QDir>
 #include <QFile>
 #include <QHostAddress>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QTime>
 #include <QTimeZone>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <csignal>
@@ -111,7 +111,7 @@ TEST_F(HeadlessTest, WatchWritesPrefixedLinesForTheJournalAndEndsOnSigterm)
     erp.exec(u"insert into marca (codigo, descricao, sincronizado) values (1, 'A', 'N');"
              "insert into grupo (codigo, descricao, sincronizado) values (1, 'G', 'N')"_s);
     shop.exec(u"drop table oc_category_to_layout"_s); // every run fails in the group phase
-    QProcess process; // standard error is a pipe, not a terminal
+    QProcess process;                                 // standard error is a pipe, not a terminal
     process.start(QString::fromUtf8(VITRANA_EXECUTABLE), {u"--watch"_s, u"--config"_s, configPath()});
     ASSERT_TRUE(process.waitForStarted());
     // Wait until at least one timed run has finished, then ask it to stop.
@@ -131,7 +131,8 @@ TEST_F(HeadlessTest, WatchWritesPrefixedLinesForTheJournalAndEndsOnSigterm)
     for (const QString &line : lines)
         EXPECT_TRUE(line.startsWith(u"<6>"_s) || line.startsWith(u"<3>"_s)) << line.toStdString();
     EXPECT_TRUE(lines.contains(u"<6>Enviando marcas..."_s)) << err.toStdString();
-    EXPECT_EQ(lines.filter(u"<3>Erro ao enviar grupos. Erro: "_s).size(), lines.filter(u"<6>Resumo da sincronização: interrompida em grupos"_s).size())
+    EXPECT_EQ(lines.filter(u"<3>Erro ao enviar grupos. Erro: "_s).size(),
+              lines.filter(u"<6>Resumo da sincronização: interrompida em grupos"_s).size())
         << err.toStdString();
     EXPECT_FALSE(lines.filter(u"<3>Erro ao enviar grupos. Erro: "_s).isEmpty()) << err.toStdString();
     EXPECT_EQ(lines.last(), u"<6>Interrompido."_s);
@@ -149,16 +150,15 @@ TEST_F(HeadlessTest, DryRunPrintsThePlanWritesNothingAndExitsAsSyncWould)
     EXPECT_EQ(dry.exitCode, 0) << dry.out.toStdString() << dry.err.toStdString();
     EXPECT_TRUE(dry.out.startsWith(u"Simulação (--dry-run): nada é gravado em nenhum dos dois bancos de dados.\n"_s));
     // Per table, then the first rows, each as its key and its columns old -> new.
-    for (const QString &part :
-         {u"Simulação: alterações que a sincronização gravaria, por tabela:\n"
-          "  loja oc_manufacturer: 25 inclusões, 0 alterações\n"
-          "  loja oc_manufacturer_to_store: 25 inclusões, 0 alterações\n"
-          "  ERP marca: 0 inclusões, 25 alterações\n"
-          "Primeiras 20 de 75 linhas (todas com --verbose):\n"
-          "  loja oc_manufacturer [manufacturer_id = 1]: inclusão\n"
-          "      manufacturer_id: — → 1\n"
-          "      name: — → \"Marca 1\"\n"_s,
-          u"  ERP marca [codigo = 1]: alteração\n      sincronizado: \"N\" → \"S\"\n"_s})
+    for (const QString &part : {u"Simulação: alterações que a sincronização gravaria, por tabela:\n"
+                                "  loja oc_manufacturer: 25 inclusões, 0 alterações\n"
+                                "  loja oc_manufacturer_to_store: 25 inclusões, 0 alterações\n"
+                                "  ERP marca: 0 inclusões, 25 alterações\n"
+                                "Primeiras 20 de 75 linhas (todas com --verbose):\n"
+                                "  loja oc_manufacturer [manufacturer_id = 1]: inclusão\n"
+                                "      manufacturer_id: — → 1\n"
+                                "      name: — → \"Marca 1\"\n"_s,
+                                u"  ERP marca [codigo = 1]: alteração\n      sincronizado: \"N\" → \"S\"\n"_s})
         EXPECT_TRUE(dry.out.contains(part)) << dry.out.toStdString();
     EXPECT_EQ(dry.out.count(u"]: "_s), 20);
 
@@ -202,8 +202,9 @@ TEST_F(HeadlessTest, DryRunOverTheDemoDataLeavesBothDatabasesAsTheyWere)
     EXPECT_EQ(erp.dump(), erpBefore);
     EXPECT_EQ(shop.dump(), shopBefore);
     // Every phase had something to do.
-    for (const QString &table : {u"loja oc_manufacturer"_s, u"loja oc_weight_class_description"_s, u"loja oc_category"_s,
-                                 u"loja oc_product"_s, u"ERP cliente"_s, u"ERP pedido"_s, u"loja oc_order"_s})
+    for (const QString &table :
+         {u"loja oc_manufacturer"_s, u"loja oc_weight_class_description"_s, u"loja oc_category"_s, u"loja oc_product"_s,
+          u"ERP cliente"_s, u"ERP pedido"_s, u"loja oc_order"_s})
         EXPECT_TRUE(dry.out.contains(u"\n  "_s + table + u": "_s)) << table.toStdString();
     EXPECT_TRUE(dry.out.contains(u"      order_status_id: 1 → 5\n"_s)) << dry.out.toStdString();
 }
@@ -211,12 +212,13 @@ TEST_F(HeadlessTest, DryRunOverTheDemoDataLeavesBothDatabasesAsTheyWere)
 TEST_F(HeadlessTest, StatusTellsWhatWaitsAndHowTheLastRunWentWithoutWriting)
 {
     ConfigFile::write(configPath(), settings);
-    erp.exec(u"insert into marca (codigo, descricao, sincronizado) values (1, 'A', 'N'), (2, 'B', 'N'), (3, 'C', 'S');"
-             "insert into unidade (codigo, descricao, sincronizado) values (1, 'UN', 'N');"
-             "insert into produto (codigo, nome, sincronizado) values (100, 'P', 'S'), (101, 'Q', 'S');"
-             "insert into items_tabela (produto, tabela, valor, sincronizado) values (100, 1, 5, 'N'), (101, 2, 5, 'N');"
-             "insert into pedido (codigo, id_integracao, orcamento, usuario, empresa, tipomovimento, sincronizado, "
-             "status) values (500, 800, 800, 1, 1, 1, 0, 'F'), (501, 801, 801, 1, 1, 1, 0, 'A')"_s);
+    erp.exec(
+        u"insert into marca (codigo, descricao, sincronizado) values (1, 'A', 'N'), (2, 'B', 'N'), (3, 'C', 'S');"
+        "insert into unidade (codigo, descricao, sincronizado) values (1, 'UN', 'N');"
+        "insert into produto (codigo, nome, sincronizado) values (100, 'P', 'S'), (101, 'Q', 'S');"
+        "insert into items_tabela (produto, tabela, valor, sincronizado) values (100, 1, 5, 'N'), (101, 2, 5, 'N');"
+        "insert into pedido (codigo, id_integracao, orcamento, usuario, empresa, tipomovimento, sincronizado, "
+        "status) values (500, 800, 800, 1, 1, 1, 0, 'F'), (501, 801, 801, 1, 1, 1, 0, 'A')"_s);
     shop.exec(u"set session sql_mode = '';"
               "insert into oc_customer (customer_id, language_id, sincronizado) values (1, 1, 'N'), (2, 1, 'N'), "
               "(3, 2, 'N'), (4, 1, 'S');"
@@ -241,8 +243,8 @@ TEST_F(HeadlessTest, StatusTellsWhatWaitsAndHowTheLastRunWentWithoutWriting)
     for (const QString &line :
          {u"Conexões: ERP: conectado, sem criptografia; loja: conectado, sem criptografia"_s,
           u"Pendente no ERP (a enviar à loja): marcas 2, unidades 1, grupos 0, subgrupos 0, produtos 1"_s,
-          u"Pendente na loja (a receber no ERP): clientes 2, pedidos 1"_s,
-          u"Situações de pedidos a enviar à loja: 1"_s, u"Última sincronização: nenhuma no log de atividades"_s})
+          u"Pendente na loja (a receber no ERP): clientes 2, pedidos 1"_s, u"Situações de pedidos a enviar à loja: 1"_s,
+          u"Última sincronização: nenhuma no log de atividades"_s})
         EXPECT_TRUE(text.out.split(u'\n').contains(line)) << line.toStdString() << "\n" << text.out.toStdString();
 
     const Outcome json = run({u"--status"_s, u"--json"_s, u"--config"_s, configPath()});
@@ -251,8 +253,8 @@ TEST_F(HeadlessTest, StatusTellsWhatWaitsAndHowTheLastRunWentWithoutWriting)
     const QJsonObject status = QJsonDocument::fromJson(json.out.toUtf8(), &error).object();
     ASSERT_EQ(error.error, QJsonParseError::NoError) << json.out.toStdString();
     const QJsonObject pending = status[u"pending"_s].toObject();
-    const std::pair<const char *, int> expected[] = {{"products", 1}, {"brands", 2},    {"units", 1},
-                                                     {"groups", 0},   {"subgroups", 0}, {"customers", 2},
+    const std::pair<const char *, int> expected[] = {{"products", 1}, {"brands", 2},       {"units", 1},
+                                                     {"groups", 0},   {"subgroups", 0},    {"customers", 2},
                                                      {"orders", 1},   {"status_pushes", 1}};
     for (const auto &[key, count] : expected)
         EXPECT_EQ(pending[QString::fromLatin1(key)].toInt(-1), count) << key;
@@ -267,7 +269,8 @@ TEST_F(HeadlessTest, StatusTellsWhatWaitsAndHowTheLastRunWentWithoutWriting)
     // After a run, the log tells when it ended and how.
     shop.exec(u"update oc_customer set sincronizado = 'S'; update oc_order set sincronizado = 'S'"_s);
     ASSERT_EQ(run({u"--sync"_s, u"--config"_s, configPath()}).exitCode, 0);
-    const QJsonObject after = QJsonDocument::fromJson(run({u"--status"_s, u"--json"_s, u"--config"_s, configPath()}).out.toUtf8()).object();
+    const QJsonObject after =
+        QJsonDocument::fromJson(run({u"--status"_s, u"--json"_s, u"--config"_s, configPath()}).out.toUtf8()).object();
     const QJsonObject lastRun = after[u"last_run"_s].toObject();
     EXPECT_TRUE(lastRun[u"ok"_s].toBool());
     EXPECT_TRUE(lastRun[u"message"_s].toString().startsWith(u"Resumo da sincronização: concluída em "_s));
@@ -325,10 +328,11 @@ TEST_F(HeadlessTest, StatusSaysWhatEachTlsModeProvesAndWhichLoginsItTakes)
         EXPECT_TRUE(shopLine->contains(c.proof)) << shopLine->toStdString();
         EXPECT_TRUE(shopLine->contains(u"caching_sha2_password"_s)) << "MySQL 8 accounts work in every mode";
         EXPECT_EQ(shopLine->contains(u"mysql_clear_password"_s), verified) << shopLine->toStdString();
-        EXPECT_TRUE(lines.contains(u"TLS do ERP (SSL_I): "_s + tlsModeText(TlsMode::Disabled))) << text.out.toStdString();
+        EXPECT_TRUE(lines.contains(u"TLS do ERP (SSL_I): "_s + tlsModeText(TlsMode::Disabled)))
+            << text.out.toStdString();
 
-        const QJsonObject shop = QJsonDocument::fromJson(run({u"--status"_s, u"--json"_s, u"--config"_s, configPath()})
-                                                             .out.toUtf8())
+        const QJsonObject shop = QJsonDocument::fromJson(
+                                     run({u"--status"_s, u"--json"_s, u"--config"_s, configPath()}).out.toUtf8())
                                      .object()[u"links"_s]
                                      .toObject()[u"shop"_s]
                                      .toObject();
@@ -429,8 +433,8 @@ TEST_F(HeadlessTest, HistoryListsTheRunsAndStatusTellsWhatTheHistoryKnows)
     // Numbers in the C locale, whatever the operator's.
     EXPECT_TRUE(runs[2][u"duration_seconds"_s].isDouble());
 
-    const Outcome fromToday = run({u"--history"_s, u"--since"_s, QDate::currentDate().toString(Qt::ISODate),
-                                   u"--config"_s, configPath()});
+    const Outcome fromToday = run(
+        {u"--history"_s, u"--since"_s, QDate::currentDate().toString(Qt::ISODate), u"--config"_s, configPath()});
     EXPECT_EQ(fromToday.exitCode, 0);
     EXPECT_EQ(fromToday.out.count(u'\n'), 3) << fromToday.out.toStdString();
     const Outcome future = run({u"--history"_s, u"--json"_s, u"--since"_s,
@@ -473,7 +477,8 @@ TEST_F(HeadlessTest, SkippedStartsAreOneRecordOfTheHistoryNamingTheHolder)
         << runs[0][u"message"_s].toString().toStdString();
     EXPECT_EQ(runs[1][u"outcome"_s].toString(), u"ok"_s);
     const Outcome text = run({u"--history"_s, u"--config"_s, configPath()});
-    EXPECT_TRUE(text.out.contains(u"(2 não iniciadas)  não iniciada (sincronização já em andamento)"_s)) << text.out.toStdString();
+    EXPECT_TRUE(text.out.contains(u"(2 não iniciadas)  não iniciada (sincronização já em andamento)"_s))
+        << text.out.toStdString();
     EXPECT_TRUE(text.out.contains(holder)) << text.out.toStdString();
 
     const QJsonObject status =
@@ -497,9 +502,10 @@ TEST_F(HeadlessTest, AShopRefusingNamedLocksIsWarnedOfOncePerSettingsFile)
     ConfigFile::write(configPath(), settings);
     erp.exec(u"insert into parametros (empresa) values (1)"_s);
     const auto warnings = [this] {
-        return erp.scalar(u"select count(*) from log_monitor where descricao like "
-                          "'O servidor da loja não aceita travas nomeadas (%): a sincronização segue sem a trava "
-                          "da loja'"_s)
+        return erp
+            .scalar(u"select count(*) from log_monitor where descricao like "
+                    "'O servidor da loja não aceita travas nomeadas (%): a sincronização segue sem a trava "
+                    "da loja'"_s)
             .toInt();
     };
     const auto sync = [this] {
@@ -561,16 +567,19 @@ TEST_F(HeadlessTest, MetricsAndJsonHoldUtcAndTextShowsLocalTimeUnderAnyZone)
         ASSERT_TRUE(metrics.open(QIODevice::ReadOnly));
         const QString text = QString::fromUtf8(metrics.readAll());
         EXPECT_LT(std::abs(metricValue(text, u"vitrana_last_run_timestamp_seconds"_s) - now), 60) << text.toStdString();
-        EXPECT_LT(std::abs(metricValue(text, u"vitrana_last_success_timestamp_seconds"_s) - now), 60) << text.toStdString();
+        EXPECT_LT(std::abs(metricValue(text, u"vitrana_last_success_timestamp_seconds"_s) - now), 60)
+            << text.toStdString();
 
-        const QJsonObject status =
-            QJsonDocument::fromJson(run({u"--status"_s, u"--json"_s, u"--config"_s, config}, zone).out.toUtf8()).object();
+        const QJsonObject status = QJsonDocument::fromJson(
+                                       run({u"--status"_s, u"--json"_s, u"--config"_s, config}, zone).out.toUtf8())
+                                       .object();
         const QString lastSuccess = status[u"last_success"_s].toString();
         EXPECT_TRUE(lastSuccess.endsWith(u'Z')) << lastSuccess.toStdString();
         EXPECT_LT(secondsFromNow(QDateTime::fromString(lastSuccess, Qt::ISODate)), 60) << lastSuccess.toStdString();
 
-        const QJsonArray history =
-            QJsonDocument::fromJson(run({u"--history"_s, u"--json"_s, u"--config"_s, config}, zone).out.toUtf8()).array();
+        const QJsonArray history = QJsonDocument::fromJson(
+                                       run({u"--history"_s, u"--json"_s, u"--config"_s, config}, zone).out.toUtf8())
+                                       .array();
         ASSERT_EQ(history.size(), 1);
         for (const QString &key : {u"started"_s, u"last_started"_s}) {
             const QString started = history[0][key].toString();
@@ -607,14 +616,16 @@ TEST_F(HeadlessTest, AnUnusableSettingsFileIsRefusedBeforeAnyConnectionByEveryMo
     QTcpServer listener;
     ASSERT_TRUE(listener.listen(QHostAddress::LocalHost));
     const QByteArray reach = "[VITRANA]\nMONITORAECOMERCE=1\nOPENCART=1\nHOST=127.0.0.1\nHOST_I=127.0.0.1\nPORTA="
-                             + QByteArray::number(listener.serverPort()) + "\nPORTA_I="
-                             + QByteArray::number(listener.serverPort()) + "\n";
+                             + QByteArray::number(listener.serverPort())
+                             + "\nPORTA_I=" + QByteArray::number(listener.serverPort()) + "\n";
     const BrokenSettings cases[] = {
         {"missing file", {}, u"o arquivo de configurações não existe"_s},
         {"no section", "[OUTRA]\nHOST=loja\n", u"falta a seção [VITRANA]"_s},
         {"port", reach + "PORTA=abc\n", u"PORTA=abc: não é um número inteiro"_s},
-        {"negative timeout", reach + "TEMPO_LEITURA=-5\n", u"TEMPO_LEITURA=-5: deve ser um número inteiro de segundos de 1 a 3600"_s},
-        {"long timeout", reach + "TEMPO_CONEXAO=3601\n", u"TEMPO_CONEXAO=3601: deve ser um número inteiro de segundos de 1 a 3600"_s},
+        {"negative timeout", reach + "TEMPO_LEITURA=-5\n",
+         u"TEMPO_LEITURA=-5: deve ser um número inteiro de segundos de 1 a 3600"_s},
+        {"long timeout", reach + "TEMPO_CONEXAO=3601\n",
+         u"TEMPO_CONEXAO=3601: deve ser um número inteiro de segundos de 1 a 3600"_s},
         {"interval", reach + "TEMPOECOMERCE=dez\n", u"TEMPOECOMERCE=dez: não é um número inteiro de milissegundos"_s},
         {"company", reach + "EMPRESA=x\n", u"EMPRESA=x: não é um número inteiro"_s},
         {"code", reach + "SITUACAOPAGO=1.5\n", u"SITUACAOPAGO=1.5: não é um número inteiro"_s},
@@ -653,8 +664,9 @@ TEST_F(HeadlessTest, BothShopModesOnRunWordPressAndSaySo)
     file.close();
 
     const Outcome both = run({u"--sync"_s, u"--config"_s, configPath()});
-    EXPECT_TRUE(both.err.contains(configPath() + u": OPENCART=1 e WORDPRESS=1: os dois modos estão ligados; vale "
-                                                 "WORDPRESS"_s))
+    EXPECT_TRUE(both.err.contains(configPath()
+                                  + u": OPENCART=1 e WORDPRESS=1: os dois modos estão ligados; vale "
+                                    "WORDPRESS"_s))
         << both.err.toStdString();
     EXPECT_TRUE(both.out.contains(u"Atualizando situações de pedidos\n"_s)) << both.out.toStdString();
 }
@@ -695,7 +707,8 @@ TEST_F(HeadlessTest, AWrongPasswordNamesItsDatabaseOnce)
         QString named;
     };
     const Case cases[] = {
-        {&Settings::erp, u"Erro ao conectar com a base. Erro: ERP (HOST_I, PORTA_I, USUARIO_I, SENHA_I): Access denied"_s},
+        {&Settings::erp,
+         u"Erro ao conectar com a base. Erro: ERP (HOST_I, PORTA_I, USUARIO_I, SENHA_I): Access denied"_s},
         {&Settings::shop, u"Erro ao conectar com a base. Erro: Loja (HOST, PORTA, USUARIO, SENHA): Access denied"_s},
     };
     for (const Case &c : cases) {
@@ -705,7 +718,8 @@ TEST_F(HeadlessTest, AWrongPasswordNamesItsDatabaseOnce)
         const Outcome failed = run({u"--sync"_s, u"--config"_s, configPath()});
         EXPECT_EQ(failed.exitCode, 1);
         EXPECT_TRUE(failed.out.contains(c.named)) << failed.out.toStdString();
-        EXPECT_EQ((failed.out + failed.err).count(u"Access denied"_s), 1) << failed.out.toStdString() << failed.err.toStdString();
+        EXPECT_EQ((failed.out + failed.err).count(u"Access denied"_s), 1)
+            << failed.out.toStdString() << failed.err.toStdString();
     }
 }
 
@@ -713,17 +727,18 @@ TEST_F(HeadlessTest, AWrongPasswordNamesItsDatabaseOnce)
 // window and the servers' texts are not ours.
 TEST_F(HeadlessTest, NoEnglishTextOfOursInTheHeadlessModes)
 {
-    const QStringList english{u"Usage"_s,   u"Try '"_s,    u"unknown option"_s, u"needs a"_s, u"goes with"_s,
-                              u"Monitoring"_s, u"nothing to"_s, u"Watching"_s, u"Stopped"_s, u"not written"_s,
-                              u"Cannot"_s, u"the configuration"_s, u"Order status"_s, u"interval is"_s};
+    const QStringList english{u"Usage"_s,        u"Try '"_s,       u"unknown option"_s, u"needs a"_s,
+                              u"goes with"_s,    u"Monitoring"_s,  u"nothing to"_s,     u"Watching"_s,
+                              u"Stopped"_s,      u"not written"_s, u"Cannot"_s,         u"the configuration"_s,
+                              u"Order status"_s, u"interval is"_s};
     settings.monitoring = false;
     ConfigFile::write(configPath(), settings);
     QString said;
-    for (const QStringList &args : {QStringList{u"--help"_s}, QStringList{u"--bogus"_s}, QStringList{u"--json"_s},
-                                    QStringList{u"--config"_s}, QStringList{u"--sync"_s, u"--watch"_s},
-                                    QStringList{u"--sync"_s, u"--config"_s, configPath()},
-                                    QStringList{u"--status"_s, u"--config"_s, configPath()},
-                                    QStringList{u"--sync"_s, u"--config"_s, dir.filePath(u"nenhum.ini"_s)}}) {
+    for (const QStringList &args :
+         {QStringList{u"--help"_s}, QStringList{u"--bogus"_s}, QStringList{u"--json"_s}, QStringList{u"--config"_s},
+          QStringList{u"--sync"_s, u"--watch"_s}, QStringList{u"--sync"_s, u"--config"_s, configPath()},
+          QStringList{u"--status"_s, u"--config"_s, configPath()},
+          QStringList{u"--sync"_s, u"--config"_s, dir.filePath(u"nenhum.ini"_s)}}) {
         const Outcome outcome = run(args);
         said += outcome.out + outcome.err;
     }
@@ -840,7 +855,8 @@ TEST_F(HeadlessTest, AnEmptyErpPasswordTakesTheCredentialAndStatusNamesItsSource
 
     const Outcome status = runWith({u"--status"_s, u"--config"_s, configPath()}, credentials.path());
     EXPECT_EQ(status.exitCode, 0) << status.out.toStdString() << status.err.toStdString();
-    EXPECT_TRUE(status.out.contains(u"Senhas: ERP da credencial vitrana.senha_i; loja do arquivo de configurações (SENHA)"_s))
+    EXPECT_TRUE(
+        status.out.contains(u"Senhas: ERP da credencial vitrana.senha_i; loja do arquivo de configurações (SENHA)"_s))
         << status.out.toStdString();
     const Outcome json = runWith({u"--status"_s, u"--json"_s, u"--config"_s, configPath()}, credentials.path());
     const QJsonObject passwords = QJsonDocument::fromJson(json.out.toUtf8()).object()[u"passwords"_s].toObject();
@@ -886,12 +902,14 @@ TEST_F(HeadlessTest, TwoInstancesFromTheExampleSettingsKeepTheirOwnHistoryAndMet
     for (const QString &name : {u"loja1"_s, u"loja2"_s}) {
         QFile file{QDir{metrics}.filePath(u"vitrana-%1.prom"_s.arg(name))};
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        const QStringList samples = QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts).filter(QRegularExpression{u"^[^#]"_s});
+        const QStringList samples =
+            QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts).filter(QRegularExpression{u"^[^#]"_s});
         ASSERT_FALSE(samples.isEmpty());
         const QString label = u"{config=\"%1\""_s.arg(name);
         for (const QString &sample : samples)
             EXPECT_TRUE(sample.contains(label)) << sample.toStdString();
-        EXPECT_TRUE(samples.contains(u"vitrana_runs_total{config=\"%1\",outcome=\"ok\"} 1"_s.arg(name))) << samples.join(u'\n').toStdString();
+        EXPECT_TRUE(samples.contains(u"vitrana_runs_total{config=\"%1\",outcome=\"ok\"} 1"_s.arg(name)))
+            << samples.join(u'\n').toStdString();
     }
 }
 
@@ -915,8 +933,8 @@ TEST_F(HeadlessTest, IdleRunsLeaveTheActivityLogAloneAndAWarningIsLoggedOncePerS
         const Outcome idle = run({u"--sync"_s, u"--config"_s, configPath()});
         ASSERT_EQ(idle.exitCode, 0) << idle.out.toStdString() << idle.err.toStdString();
     }
-    EXPECT_EQ(rows(), before) << erp.scalar(u"select group_concat(descricao separator '\\n') from log_monitor"_s)
-                                     .toStdString();
+    EXPECT_EQ(rows(), before)
+        << erp.scalar(u"select group_concat(descricao separator '\\n') from log_monitor"_s).toStdString();
 
     // A warning that holds (the REST keys in clear) waits for a run with rows, and is given once
     // across processes.

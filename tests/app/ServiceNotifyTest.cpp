@@ -223,7 +223,8 @@ TEST_F(ServiceNotifyTest, AStalledReplyEndsTheRunByItsOwnTimeoutBeforeTheWatchdo
     ASSERT_TRUE(status) << "the run did not end within the watchdog bound";
     // The shop lock is the first statement on the shop link, taken as the run connects: its reply
     // is the one that waits too long.
-    EXPECT_TRUE(QString::fromUtf8(status->text).contains(u": erro em conexão, 0 pedidos"_s)) << status->text.toStdString();
+    EXPECT_TRUE(QString::fromUtf8(status->text).contains(u": erro em conexão, 0 pedidos"_s))
+        << status->text.toStdString();
     // From READY to the end of the run, systemd heard from the service within every bound.
     qint64 last = ready->at;
     for (const Notice &notice : notify.received) {

@@ -77,8 +77,8 @@ protected:
         const QString proc = u"/proc/%1/"_s.arg(process.processId());
         for (int i = 0; i < 5; ++i) {
             const QDir fd{proc + u"fd"_s};
-            most.descriptors =
-                std::max(most.descriptors, fd.entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System).size());
+            most.descriptors = std::max(most.descriptors,
+                                        fd.entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System).size());
             QFile status{proc + u"status"_s};
             if (status.open(QIODevice::ReadOnly)) {
                 for (const QByteArray &line : status.readAll().split('\n')) {
@@ -101,8 +101,7 @@ protected:
     /// What the test failure message needs to tell what happened.
     std::string story() const
     {
-        return u"%1 runs completed, %2 failed; the last lines:\n%3"_s
-            .arg(completed)
+        return u"%1 runs completed, %2 failed; the last lines:\n%3"_s.arg(completed)
             .arg(failed)
             .arg(m_tail)
             .toStdString();
@@ -154,9 +153,9 @@ TEST_F(WatchSoakTest, KeepsTryingAfterFailingRunsAndHoldsDescriptorsAndMemoryFla
     // of those a round is enough.
     enum class Fault { Refused, Stalled };
     const auto round = [&](int number) {
-        for (const auto &[proxy, fault, failures] : {std::tuple{&erpProxy, Fault::Refused, 25},
-                                                     std::tuple{&shopProxy, Fault::Refused, 25},
-                                                     std::tuple{&shopProxy, Fault::Stalled, 1}}) {
+        for (const auto &[proxy, fault, failures] :
+             {std::tuple{&erpProxy, Fault::Refused, 25}, std::tuple{&shopProxy, Fault::Refused, 25},
+              std::tuple{&shopProxy, Fault::Stalled, 1}}) {
             fault == Fault::Refused ? proxy->refuse(true) : proxy->stall(true);
             const int failedBefore = failed;
             EXPECT_TRUE(waitUntil([&] { return failed >= failedBefore + failures; }))

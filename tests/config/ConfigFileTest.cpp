@@ -25,18 +25,59 @@ using namespace Qt::StringLiterals;
 namespace vitrana {
 namespace {
 
-const QStringList kSavingOrder{
-    u"HOST"_s, u"BANCO"_s, u"PORTA"_s, u"USUARIO"_s, u"SENHA"_s, u"HOST_I"_s, u"BANCO_I"_s,
-    u"PORTA_I"_s, u"USUARIO_I"_s, u"SENHA_I"_s, u"EMPRESA"_s, u"USUARIO_IMPORTACAO"_s,
-    u"TABELA"_s, u"TIPOMOVIMENTO"_s, u"SETOR"_s, u"HISTORICO"_s, u"SITUACAOPAGO"_s,
-    u"SITUACAOFINALIZADO"_s, u"TABELACUSTO"_s, u"LINGUAGEM"_s, u"SITUACAOENVIADO"_s,
-    u"SITUACAOENVIADOEXT"_s, u"TEMPOFORCADEVENDA"_s, u"TEMPOMESA"_s, u"TEMPOECOMERCE"_s,
-    u"TEMPOPEDIDOGASTRONOMICO"_s, u"MONITORAECOMERCE"_s, u"OPENCART"_s, u"WORDPRESS"_s,
-    u"TIPOATENDIMENTO"_s, u"HORAINICIAL"_s, u"HORAFINAL"_s, u"TEMPO_CONEXAO"_s, u"TEMPO_LEITURA"_s,
-    u"TEMPO_ESCRITA"_s, u"WC_URL"_s, u"WC_CONSUMER_KEY"_s, u"WC_CONSUMER_SECRET"_s,
-    u"HISTORICO_DIAS"_s, u"ALERTA_FALHAS"_s, u"ALERTA_MINUTOS"_s, u"ALERTA_URL"_s, u"METRICAS_ARQUIVO"_s,
-    u"SSL"_s, u"SSL_CA"_s, u"SSL_CERT"_s, u"SSL_CHAVE"_s, u"SSL_I"_s, u"SSL_CA_I"_s, u"SSL_CERT_I"_s,
-    u"SSL_CHAVE_I"_s, u"CONFERENCIA_DIAS"_s, u"CONFERENCIA_DIARIA"_s};
+const QStringList kSavingOrder{u"HOST"_s,
+                               u"BANCO"_s,
+                               u"PORTA"_s,
+                               u"USUARIO"_s,
+                               u"SENHA"_s,
+                               u"HOST_I"_s,
+                               u"BANCO_I"_s,
+                               u"PORTA_I"_s,
+                               u"USUARIO_I"_s,
+                               u"SENHA_I"_s,
+                               u"EMPRESA"_s,
+                               u"USUARIO_IMPORTACAO"_s,
+                               u"TABELA"_s,
+                               u"TIPOMOVIMENTO"_s,
+                               u"SETOR"_s,
+                               u"HISTORICO"_s,
+                               u"SITUACAOPAGO"_s,
+                               u"SITUACAOFINALIZADO"_s,
+                               u"TABELACUSTO"_s,
+                               u"LINGUAGEM"_s,
+                               u"SITUACAOENVIADO"_s,
+                               u"SITUACAOENVIADOEXT"_s,
+                               u"TEMPOFORCADEVENDA"_s,
+                               u"TEMPOMESA"_s,
+                               u"TEMPOECOMERCE"_s,
+                               u"TEMPOPEDIDOGASTRONOMICO"_s,
+                               u"MONITORAECOMERCE"_s,
+                               u"OPENCART"_s,
+                               u"WORDPRESS"_s,
+                               u"TIPOATENDIMENTO"_s,
+                               u"HORAINICIAL"_s,
+                               u"HORAFINAL"_s,
+                               u"TEMPO_CONEXAO"_s,
+                               u"TEMPO_LEITURA"_s,
+                               u"TEMPO_ESCRITA"_s,
+                               u"WC_URL"_s,
+                               u"WC_CONSUMER_KEY"_s,
+                               u"WC_CONSUMER_SECRET"_s,
+                               u"HISTORICO_DIAS"_s,
+                               u"ALERTA_FALHAS"_s,
+                               u"ALERTA_MINUTOS"_s,
+                               u"ALERTA_URL"_s,
+                               u"METRICAS_ARQUIVO"_s,
+                               u"SSL"_s,
+                               u"SSL_CA"_s,
+                               u"SSL_CERT"_s,
+                               u"SSL_CHAVE"_s,
+                               u"SSL_I"_s,
+                               u"SSL_CA_I"_s,
+                               u"SSL_CERT_I"_s,
+                               u"SSL_CHAVE_I"_s,
+                               u"CONFERENCIA_DIAS"_s,
+                               u"CONFERENCIA_DIARIA"_s};
 
 class ConfigFileTest : public ::testing::Test
 {
@@ -142,9 +183,9 @@ TEST_F(ConfigFileTest, MonitoringAndOpenCartAloneTakeTheDefaults)
     EXPECT_EQ(s.shop.password, QString{});
     EXPECT_EQ(s.erp.password, QString{});
     EXPECT_EQ(s.empresa, 1);
-    for (const int code : {s.usuario, s.tabela, s.tipomovimento, s.setor, s.historico,
-                           s.situacaopago, s.situacaofinalizado, s.enviado, s.enviadoexterno,
-                           s.tipoatendimento, s.tabela_custo, s.linguagem})
+    for (const int code :
+         {s.usuario, s.tabela, s.tipomovimento, s.setor, s.historico, s.situacaopago, s.situacaofinalizado, s.enviado,
+          s.enviadoexterno, s.tipoatendimento, s.tabela_custo, s.linguagem})
         EXPECT_EQ(code, 0);
     EXPECT_EQ(s.tempoecomerce, u"10000"_s);
     EXPECT_EQ(ConfigFile::timerInterval(s), 10000);
@@ -321,8 +362,8 @@ TEST_F(ConfigFileTest, KeepsOtherKeysAndSections)
     ConfigFile::write(path(), s);
 
     const QStringList written{lines()};
-    for (const QString &line : {u"; comentario"_s, u"[OUTRA]"_s, u"X=1"_s, u"EXTRA=fica"_s,
-                                u"HOST=novo"_s, u"TABELA=1"_s})
+    for (const QString &line :
+         {u"; comentario"_s, u"[OUTRA]"_s, u"X=1"_s, u"EXTRA=fica"_s, u"HOST=novo"_s, u"TABELA=1"_s})
         EXPECT_TRUE(written.contains(line)) << line.toStdString();
     EXPECT_FALSE(written.contains(u"HOST=antigo"_s));
     EXPECT_EQ(written.count(u"[VITRANA]"_s), 1);
@@ -331,7 +372,8 @@ TEST_F(ConfigFileTest, KeepsOtherKeysAndSections)
 TEST_F(ConfigFileTest, FileIsOwnerOnly)
 {
     const auto mode = [this] {
-        struct stat info{};
+        struct stat info
+        {};
         EXPECT_EQ(::stat(QFile::encodeName(path()).constData(), &info), 0);
         return info.st_mode & 07777;
     };
@@ -408,8 +450,7 @@ TEST_F(ConfigFileTest, CheckNamesWhatARunCannotUseAndAcceptsWhatTheReadingTakes)
          {u"TABELA=3a: não é um número inteiro"_s,
           u"TEMPO_ESCRITA=0: deve ser um número inteiro de segundos de 1 a 3600"_s},
          {}},
-        {"OPENCART=1\nWORDPRESS=1\n", {},
-         {u"OPENCART=1 e WORDPRESS=1: os dois modos estão ligados; vale WORDPRESS"_s}},
+        {"OPENCART=1\nWORDPRESS=1\n", {}, {u"OPENCART=1 e WORDPRESS=1: os dois modos estão ligados; vale WORDPRESS"_s}},
         {"WORDPRESS=talvez\n", {u"WORDPRESS=talvez: deve ser 0 (desligado) ou 1 (ligado)"_s}, {}},
     };
     for (const Case &c : cases) {
@@ -451,8 +492,7 @@ TEST_F(ConfigFileTest, CheckRefusesTlsModesAndFilesALinkCannotUse)
         {"SSL_I=VERIFICAR\nSSL_CA_I=" + missing + "\n", {u"SSL_CA_I="_s + missingText + unreadable}},
         // The authority serves only VERIFICAR, and plain text reads no file at all.
         {"SSL=EXIGIDO\nSSL_CA=" + missing + "\nSSL_I=DESATIVADO\nSSL_CHAVE_I=" + missing + "\n", {}},
-        {"SSL_CERT=" + QFile::encodeName(m_dir.path()) + "\n",
-         {u"SSL_CERT="_s + m_dir.path() + unreadable}},
+        {"SSL_CERT=" + QFile::encodeName(m_dir.path()) + "\n", {u"SSL_CERT="_s + m_dir.path() + unreadable}},
     };
     for (const Case &c : cases) {
         writeFile("[VITRANA]\n" + c.lines);
@@ -572,10 +612,14 @@ protected:
 TEST_F(CredentialTest, ExactlyOneTrailingLineEndIsStripped)
 {
     const QList<std::pair<QByteArray, QString>> cases{
-        {"segredo", u"segredo"_s},           {"segredo\n", u"segredo"_s},
-        {"segredo\r\n", u"segredo"_s},       {"segredo\r\n\r\n", u"segredo\r\n"_s},
-        {"segredo\n\n", u"segredo\n"_s},     {"segredo\r", u"segredo\r"_s},
-        {"\r\n", QString{}},                 {"seg\r\nredo", u"seg\r\nredo"_s},
+        {"segredo", u"segredo"_s},
+        {"segredo\n", u"segredo"_s},
+        {"segredo\r\n", u"segredo"_s},
+        {"segredo\r\n\r\n", u"segredo\r\n"_s},
+        {"segredo\n\n", u"segredo\n"_s},
+        {"segredo\r", u"segredo\r"_s},
+        {"\r\n", QString{}},
+        {"seg\r\nredo", u"seg\r\nredo"_s},
     };
     for (const auto &[bytes, expected] : cases) {
         put(u"vitrana.senha_i"_s, bytes);
@@ -605,10 +649,12 @@ TEST_F(CredentialTest, AnUnreadableCredentialIsASettingsErrorNamingItAndTheCause
     const QList<Case> cases{
         {"a folder", [&] { ASSERT_TRUE(QDir{}.mkdir(erp)); }, {}},
         {"a link to itself", [&] { ASSERT_TRUE(QFile::link(erp, erp)); }, {}},
-        {"no right to read", [&] {
+        {"no right to read",
+         [&] {
              put(u"vitrana.senha_i"_s, "segredo\n");
              ASSERT_EQ(::chmod(QFile::encodeName(erp).constData(), 0), 0);
-         }, u"Permission denied"_s},
+         },
+         u"Permission denied"_s},
     };
     for (const Case &c : cases) {
         QDir{erp}.removeRecursively();
@@ -639,7 +685,8 @@ TEST_F(CredentialTest, AnUnreadableCredentialIsASettingsErrorNamingItAndTheCause
         const SettingsCheck check{ConfigFile::check(path())};
         ASSERT_EQ(check.problems.size(), 2) << check.problems.join(u'\n').toStdString();
         EXPECT_EQ(check.problems[0], path() + u": SENHA=: "_s + dangling);
-        EXPECT_TRUE(check.problems[1].startsWith(path() + u": SENHA_I=: "_s + unreadable) && check.problems[1].endsWith(c.cause))
+        EXPECT_TRUE(check.problems[1].startsWith(path() + u": SENHA_I=: "_s + unreadable)
+                    && check.problems[1].endsWith(c.cause))
             << c.name << ": " << check.problems[1].toStdString();
 
         // A password in the file needs no credential.

@@ -71,8 +71,8 @@ TEST(DocumentPaths, EveryPathADocumentNamesExists)
         const QStringList paths = namedPaths(QString::fromUtf8(file.readAll()));
         EXPECT_GE(paths.size(), d.atLeast) << d.document;
         for (const QString &path : paths)
-            EXPECT_TRUE(QFileInfo::exists(root.filePath(path))) << d.document << " names " << path.toStdString()
-                                                                 << ", which is not in the repository";
+            EXPECT_TRUE(QFileInfo::exists(root.filePath(path)))
+                << d.document << " names " << path.toStdString() << ", which is not in the repository";
     }
 }
 

@@ -134,18 +134,31 @@ TEST_F(LinkFaultTest, AStalledLinkGivesUpWhenItsTimeoutRunsOutAndSaysWhich)
     {
         const char *name;
         LinkTimeouts timeouts;
-        bool connected;    ///< the link is open before the stall
+        bool connected;     ///< the link is open before the stall
         bool preparedLarge; ///< the large statement ran before the stall
-        QByteArray value;  ///< sent with "select length(?)"; empty: "select 1"
+        QByteArray value;   ///< sent with "select length(?)"; empty: "select 1"
         QString expected;
     };
     const Case cases[]{
-        {"server greeting", {2, 5, 5}, false, false, {}, u"Conexão EXTERNA (loja): tempo de conexão esgotado (2 s): "_s},
+        {"server greeting",
+         {2, 5, 5},
+         false,
+         false,
+         {},
+         u"Conexão EXTERNA (loja): tempo de conexão esgotado (2 s): "_s},
         {"reply", {5, 2, 5}, true, false, {}, u"Conexão EXTERNA (loja): tempo de leitura esgotado (2 s): "_s},
         // A new statement is prepared first, and the prepare's reply never comes.
-        {"large request, new statement", {5, 2, 2}, true, false, large,
+        {"large request, new statement",
+         {5, 2, 2},
+         true,
+         false,
+         large,
          u"Conexão EXTERNA (loja): tempo de leitura esgotado (2 s): "_s},
-        {"large request, prepared before", {5, 5, 2}, true, true, large,
+        {"large request, prepared before",
+         {5, 5, 2},
+         true,
+         true,
+         large,
          u"Conexão EXTERNA (loja): tempo de escrita esgotado (2 s): "_s},
     };
     // Over TLS the client library's own buffering turns a stalled write into a wait for the

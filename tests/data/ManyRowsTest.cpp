@@ -1,10 +1,10 @@
 // Statements of many rows: array execution (MariaDB) and the multi-row text MySQL servers get
 // must store exactly what the same rows sent one by one store.
-#include "data/BatchUpsert.h"
 #include "data/ManyRows.h"
-#include "data/Query.h"
+#include "data/BatchUpsert.h"
 #include "data/Connection.h"
 #include "data/DbError.h"
+#include "data/Query.h"
 
 #include "TestDatabase.h"
 
@@ -26,8 +26,8 @@ QList<QList<Value>> mixedRows()
         {Value{qint64{1}}, Value{1.5}, Value{2.25}, Value{u"plain"_s}, Value{QByteArray{"\x00\x01\xff", 3}},
          Value{QDate{2026, 1, 31}}, Value{stamp}, Value{QTime{8, 30, 0}}},
         {Value{}, Value{}, Value{}, Value{}, Value{}, Value{}, Value{}, Value{}},
-        {Value{qint64{-9223372036854775807LL}}, Value{-0.001}, Value{-99999999.9999}, Value{u""_s},
-         Value{QByteArray{}}, Value{QDate{}}, Value{QDateTime{}}, Value{QTime{}}},
+        {Value{qint64{-9223372036854775807LL}}, Value{-0.001}, Value{-99999999.9999}, Value{u""_s}, Value{QByteArray{}},
+         Value{QDate{}}, Value{QDateTime{}}, Value{QTime{}}},
         {Value{qint64{42}}, Value{}, Value{7.0}, Value{u"Pão de Açúcar 🍞 \u00a0'\"\\"_s}, Value{},
          Value{QDate{1999, 12, 31}}, Value{}, Value{QTime{0, 0, 1}}},
         {Value{}, Value{3.0}, Value{}, Value{u"x"_s.repeated(40)}, Value{QByteArray(300, 'z')}, Value{},
@@ -101,8 +101,10 @@ TEST_P(ManyRowsTest, KeepsEachRequestWithinTheBudget)
 {
     QList<QList<Value>> rows;
     for (int i = 0; i < 11; ++i)
-        rows << QList<Value>{Value{qint64{i}}, Value{}, Value{}, Value{QString::number(i).rightJustified(2, u'0').repeated(15)}, Value{},
-                             Value{}, Value{}, Value{}};
+        rows << QList<Value>{Value{qint64{i}}, Value{},
+                             Value{},          Value{QString::number(i).rightJustified(2, u'0').repeated(15)},
+                             Value{},          Value{},
+                             Value{},          Value{}};
     insertOneByOne(rows);
     // Every row counts alike; three rows fit the budget, four do not.
     const qsizetype row = wireBytes(rows.last());
@@ -118,8 +120,8 @@ TEST_P(ManyRowsTest, UpdatesStoredRowsOnDuplicateKey)
     db.exec(u"insert into many (id, i, t) values (1, 10, 'one'), (2, 20, 'two'), (3, 30, 'three')"_s);
     const QList<QList<Value>> rows{{Value{qint64{3}}, Value{qint64{33}}, Value{u"três"_s}},
                                    {Value{qint64{1}}, Value{qint64{11}}, Value{}}};
-    sendManyRows(con, u"insert into many (id, i, t) values "_s, u" on duplicate key update i = values(i), t = values(t)"_s,
-                 rows);
+    sendManyRows(con, u"insert into many (id, i, t) values "_s,
+                 u" on duplicate key update i = values(i), t = values(t)"_s, rows);
     EXPECT_EQ(db.rows(u"select id, i, quote(t) from many order by id"_s),
               (QStringList{u"1|11|NULL"_s, u"2|20|'two'"_s, u"3|33|'três'"_s}));
 }
@@ -127,7 +129,8 @@ TEST_P(ManyRowsTest, UpdatesStoredRowsOnDuplicateKey)
 TEST_P(ManyRowsTest, AFailingRowFailsTheStatementAndLeavesTheLinkUsable)
 {
     db.exec(u"insert into many (id, i) values (2, 20)"_s);
-    const QList<QList<Value>> rows{{Value{qint64{1}}, Value{qint64{1}}}, {Value{qint64{2}}, Value{qint64{2}}},
+    const QList<QList<Value>> rows{{Value{qint64{1}}, Value{qint64{1}}},
+                                   {Value{qint64{2}}, Value{qint64{2}}},
                                    {Value{qint64{3}}, Value{qint64{3}}}};
     try {
         sendManyRows(con, u"insert into many (id, i) values "_s, {}, rows);
@@ -187,8 +190,8 @@ TEST(UpdateOfReadRow, ChunkedUpsertAndQueryPostChangeTheSameRow)
 
     BatchUpsert chunked{con, u"chunked"_s, {{u"a"_s, u"a"_s}}, u"a"_s};
     chunked.prefetch({1});
-    ASSERT_TRUE(chunked.update(RowWrite{.keys = {Assignment{u"a"_s, Value{qint64{1}}}},
-                                        .columns = {Assignment{u"b"_s, Value{u"novo"_s}}}}));
+    ASSERT_TRUE(chunked.update(
+        RowWrite{.keys = {Assignment{u"a"_s, Value{qint64{1}}}}, .columns = {Assignment{u"b"_s, Value{u"novo"_s}}}}));
     chunked.flush();
 
     const QString dump = u"select a, quote(b), quote(c) from %1 order by a, b"_s;

@@ -1,7 +1,7 @@
 // The dataset: parameters, reading values, edits and what a post writes.
+#include "data/Query.h"
 #include "data/Connection.h"
 #include "data/DbError.h"
-#include "data/Query.h"
 
 #include "TestDatabase.h"
 
@@ -48,15 +48,18 @@ TEST_F(QueryTest, ParametersKeepValuesAcrossTextChangesByName)
     q.setSql(u"insert into t (a, b) values (:b, :a)"_s);
     q.execute();
 
-    EXPECT_EQ(db->scalar(u"select group_concat(concat(ifnull(a, 'N'), '/', ifnull(b, 'N')) order by a is null, a, b is null) from t"_s),
-              u"1/2,1/N,N/1"_s);
+    EXPECT_EQ(
+        db->scalar(
+            u"select group_concat(concat(ifnull(a, 'N'), '/', ifnull(b, 'N')) order by a is null, a, b is null) from t"_s),
+        u"1/2,1/N,N/1"_s);
 }
 
 TEST_F(QueryTest, ReadsNullsAsZeroEmptyAndDayZeroAndRoundsHalfToEven)
 {
-    db->exec(u"create table t (id int primary key, i int, s varchar(10), d double, n decimal(10,4), dt date, ts datetime);"
-             "insert into t values (1, null, null, null, null, null, null), (2, 7, 'x', 2.5, 3.5000, '2024-02-29', '2024-02-29 13:14:15'),"
-             "(3, -1, '', -2.5, 0.5000, null, null)"_s);
+    db->exec(
+        u"create table t (id int primary key, i int, s varchar(10), d double, n decimal(10,4), dt date, ts datetime);"
+        "insert into t values (1, null, null, null, null, null, null), (2, 7, 'x', 2.5, 3.5000, '2024-02-29', '2024-02-29 13:14:15'),"
+        "(3, -1, '', -2.5, 0.5000, null, null)"_s);
     Query q{con, u"q"_s, u"select * from t order by id"_s};
     q.open();
     ASSERT_EQ(q.rowCount(), 3);
@@ -89,7 +92,8 @@ TEST_F(QueryTest, ReadsNullsAsZeroEmptyAndDayZeroAndRoundsHalfToEven)
 
 TEST_F(QueryTest, AssignedTextIsCutToTheColumnWidthButLongTextIsKeptWhole)
 {
-    db->exec(u"create table t (id int primary key, code varchar(4), name varchar(6) character set latin1, memo text)"_s);
+    db->exec(
+        u"create table t (id int primary key, code varchar(4), name varchar(6) character set latin1, memo text)"_s);
     Query q{con, u"q"_s, u"select * from t where id = :id"_s};
     q.setParamInt(u"id"_s, 1);
     q.open();
@@ -151,8 +155,9 @@ TEST_F(QueryTest, ADecimalColumnAssignedTheNumberItHoldsIsNotWritten)
 TEST_F(QueryTest, PostLocatesByTheOriginalKeyEvenWhenTheKeyIsChanged)
 {
     // A store link looked up by part of its key: the row found is updated, no second row appears.
-    db->exec(u"create table link (manufacturer_id int not null, store_id int not null, primary key (manufacturer_id, store_id));"
-             "insert into link values (7, 3), (8, 3)"_s);
+    db->exec(
+        u"create table link (manufacturer_id int not null, store_id int not null, primary key (manufacturer_id, store_id));"
+        "insert into link values (7, 3), (8, 3)"_s);
     Query q{con, u"marcavinculo"_s, u"select * from link where manufacturer_id = :marca"_s};
     q.setParamInt(u"marca"_s, 7);
     q.open();
@@ -202,7 +207,9 @@ TEST_F(QueryTest, EditOnEmptyResultAppendsAndUnassignedColumnsTakeTableDefaults)
 TEST_F(QueryTest, MissingFixedColumnFailsNamingIt)
 {
     db->exec(u"create table oc_customer (customer_id int primary key, sincronizado char(1))"_s);
-    Query q{con, u"qcliente_externo"_s, u"select * from oc_customer"_s,
+    Query q{con,
+            u"qcliente_externo"_s,
+            u"select * from oc_customer"_s,
             {u"customer_id"_s, u"cliente"_s, u"sincronizado"_s}};
     try {
         q.open();
@@ -260,7 +267,7 @@ TEST_F(QueryTest, RefusedLoginAndUnknownDatabaseCarryTheServersMessage)
 TEST_F(QueryTest, InjectionShapedValuesAreStoredVerbatim)
 {
     db->exec(u"create table t (id int auto_increment primary key, v varchar(200))"_s);
-    const QStringList nasty{u"O'Brien"_s, u"back\\slash\\"_s, u"\"double\""_s, u"'); drop table t; --"_s,
+    const QStringList nasty{u"O'Brien"_s,      u"back\\slash\\"_s,  u"\"double\""_s, u"'); drop table t; --"_s,
                             u"x' or '1'='1"_s, u"tab\tnew\nline"_s, u"ç\\'\\\"%_"_s};
     Query q{con, u"qauxlog"_s};
     q.setSql(u"insert into t (v) values (:v)"_s);

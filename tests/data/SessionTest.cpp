@@ -70,7 +70,8 @@ TEST(Session, AccentedTextSurvivesLatin1ErpToUtf8ShopAndBack)
     test::TestDatabase erp;
     test::TestDatabase shop;
     erp.exec(u"create table marca (codigo int primary key, descricao varchar(50)) default charset=latin1"_s);
-    shop.exec(u"create table oc_manufacturer (manufacturer_id int primary key, name varchar(64)) default charset=utf8"_s);
+    shop.exec(
+        u"create table oc_manufacturer (manufacturer_id int primary key, name varchar(64)) default charset=utf8"_s);
     const QString text = u"Pão de Açúcar, coração, ÀÉÎÕÜ ç ñ º ª «»"_s;
 
     Connection con{u"con"_s, Cad::erpSessionInit()};

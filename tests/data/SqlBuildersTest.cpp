@@ -26,9 +26,10 @@ TEST(SqlBuilders, Placeholders)
 TEST(SqlBuilders, CountingSelectKeepsTheListsFilters)
 {
     // The select list may hold a subselect with its own "from"; the joins and filters stay.
-    EXPECT_EQ(countingSelect(u"select produto.*, i.valor as preco,\n(select sum(q) from est_items e where "
-                             "e.produto = produto.codigo) as estoque\nfrom produto\nleft outer join items_tabela i "
-                             "on i.produto = produto.codigo and i.tabela = :tabela\nwhere (produto.sincronizado = 'N')"_s),
+    EXPECT_EQ(countingSelect(
+                  u"select produto.*, i.valor as preco,\n(select sum(q) from est_items e where "
+                  "e.produto = produto.codigo) as estoque\nfrom produto\nleft outer join items_tabela i "
+                  "on i.produto = produto.codigo and i.tabela = :tabela\nwhere (produto.sincronizado = 'N')"_s),
               u"select count(*) as total from produto\nleft outer join items_tabela i on i.produto = produto.codigo "
               "and i.tabela = :tabela\nwhere (produto.sincronizado = 'N')"_s);
     // Where counting the select list away would change the count, the select is counted whole.
@@ -43,7 +44,8 @@ TEST(SqlBuilders, UnionSelectsSplitsAtTheTopLevelOnly)
     const std::pair<QString, QStringList> cases[] = {
         {u"select a from t where f = 'N'"_s, {u"select a from t where f = 'N'"_s}},
         // A plain select keeps its own order and limit.
-        {u"select a from t where f = 'N' order by a limit 3"_s, {u"select a from t where f = 'N' order by a limit 3"_s}},
+        {u"select a from t where f = 'N' order by a limit 3"_s,
+         {u"select a from t where f = 'N' order by a limit 3"_s}},
         {u"select a from t where f = 'N'\nunion\nselect a from u where g = 'N'\norder by a"_s,
          {u"select a from t where f = 'N'"_s, u"select a from u where g = 'N'"_s}},
         {u"select 1 UNION ALL select 2 union distinct select 3 limit 5"_s,
@@ -89,10 +91,11 @@ TEST(SqlBuilders, KeysetPages)
               u"select order_id from oc_order\nwhere sincronizado = 'N'\nand oc_order.order_id > :apos\n"
               "order by oc_order.order_id\nlimit 250"_s);
     // A union is paged select by select; its own order goes, the page's comes.
-    EXPECT_EQ(keysetPage(u"select codigo from produto\nwhere a = 'N'\nunion\nselect codigo from produto\nwhere b = 'N'\n"
-                         "order by codigo"_s,
-                         u"produto.codigo"_s, 2, u"apos"_s),
-              u"(select codigo from produto\nwhere a = 'N'\nand produto.codigo > :apos\norder by produto.codigo\n"
-              "limit 2)\nunion\n(select codigo from produto\nwhere b = 'N'\nand produto.codigo > :apos\n"
-              "order by produto.codigo\nlimit 2)\norder by codigo\nlimit 2"_s);
+    EXPECT_EQ(
+        keysetPage(u"select codigo from produto\nwhere a = 'N'\nunion\nselect codigo from produto\nwhere b = 'N'\n"
+                   "order by codigo"_s,
+                   u"produto.codigo"_s, 2, u"apos"_s),
+        u"(select codigo from produto\nwhere a = 'N'\nand produto.codigo > :apos\norder by produto.codigo\n"
+        "limit 2)\nunion\n(select codigo from produto\nwhere b = 'N'\nand produto.codigo > :apos\n"
+        "order by produto.codigo\nlimit 2)\norder by codigo\nlimit 2"_s);
 }

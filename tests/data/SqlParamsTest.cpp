@@ -18,7 +18,8 @@ TEST(SqlParams, FindsNamesOutsideLiteralsAndComments)
     };
     const Case cases[] = {
         {"select * from t where a = :a and b = :B", "select * from t where a = ? and b = ?", {u"a"_s, u"b"_s}},
-        {"update t set x = :v where id = :id or id = :v", "update t set x = ? where id = ? or id = ?",
+        {"update t set x = :v where id = :id or id = :v",
+         "update t set x = ? where id = ? or id = ?",
          {u"v"_s, u"id"_s, u"v"_s}},
         {"select ':a', \":b\", `:c` from t where d = :d", "select ':a', \":b\", `:c` from t where d = ?", {u"d"_s}},
         {"select 'it''s :a', 'back\\':b' from t", "select 'it''s :a', 'back\\':b' from t", {}},
@@ -32,7 +33,8 @@ TEST(SqlParams, FindsNamesOutsideLiteralsAndComments)
         {"select 1 --\u00a0:b", "select 1 --\u00a0?", {u"b"_s}},
         {"select '10:30' as t, :x1_y", "select '10:30' as t, ?", {u"x1_y"_s}},
         {"update oc_order set order_status_id = :situacao  where order_id = :id",
-         "update oc_order set order_status_id = ?  where order_id = ?", {u"situacao"_s, u"id"_s}},
+         "update oc_order set order_status_id = ?  where order_id = ?",
+         {u"situacao"_s, u"id"_s}},
     };
     for (const Case &c : cases) {
         const ParsedSql parsed = parseSql(QString::fromUtf8(c.sql));

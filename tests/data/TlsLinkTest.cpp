@@ -48,7 +48,8 @@ QString env(const char *name)
 {
     const QString value = qEnvironmentVariable(name);
     if (value.isEmpty())
-        throw std::runtime_error{std::string{name} + " is not set: start the test server with scripts/lib/testserver.sh"};
+        throw std::runtime_error{std::string{name}
+                                 + " is not set: start the test server with scripts/lib/testserver.sh"};
     return value;
 }
 
@@ -80,26 +81,93 @@ TEST(TlsLink, EachModeOpensOrRefusesAsItDemands)
          unreadableAuthority},
         {"required, server without TLS", Required, Server::WithoutTls, Login::Plain, Authority::None, noTls},
         {"verified, server without TLS", Verified, Server::WithoutTls, Login::Plain, Authority::Ours, noTls},
-        {"preferred, server without TLS", Preferred, Server::WithoutTls, Login::Plain, Authority::None, {}, false,
+        {"preferred, server without TLS",
+         Preferred,
+         Server::WithoutTls,
+         Login::Plain,
+         Authority::None,
+         {},
+         false,
          u"o servidor não oferece TLS"_s},
-        {"preferred, server with none of our TLS versions", Preferred, Server::OldTls, Login::Plain, Authority::None,
-         {}, false, oldTls},
+        {"preferred, server with none of our TLS versions",
+         Preferred,
+         Server::OldTls,
+         Login::Plain,
+         Authority::None,
+         {},
+         false,
+         oldTls},
         {"required, server with none of our TLS versions", Required, Server::OldTls, Login::Plain, Authority::None,
          oldTls},
-        {"preferred, handshake reset", Preferred, Server::ResetInHandshake, Login::Plain, Authority::None,
-         interrupted, false, {}, ClientKey::None, true},
-        {"required, handshake reset", Required, Server::ResetInHandshake, Login::Plain, Authority::None, interrupted,
-         false, {}, ClientKey::None, true},
-        {"verified, handshake reset", Verified, Server::ResetInHandshake, Login::Plain, Authority::Ours, interrupted,
-         false, {}, ClientKey::None, true},
-        {"preferred, handshake ended", Preferred, Server::EndInHandshake, Login::Plain, Authority::None,
-         interrupted, false, {}, ClientKey::None, true},
-        {"required, handshake ended", Required, Server::EndInHandshake, Login::Plain, Authority::None, interrupted,
-         false, {}, ClientKey::None, true},
-        {"verified, handshake ended", Verified, Server::EndInHandshake, Login::Plain, Authority::Ours, interrupted,
-         false, {}, ClientKey::None, true},
-        {"preferred, client key unreadable", Preferred, Server::Tls, Login::Plain, Authority::None, unreadableKey,
-         false, {}, ClientKey::Unreadable},
+        {"preferred, handshake reset",
+         Preferred,
+         Server::ResetInHandshake,
+         Login::Plain,
+         Authority::None,
+         interrupted,
+         false,
+         {},
+         ClientKey::None,
+         true},
+        {"required, handshake reset",
+         Required,
+         Server::ResetInHandshake,
+         Login::Plain,
+         Authority::None,
+         interrupted,
+         false,
+         {},
+         ClientKey::None,
+         true},
+        {"verified, handshake reset",
+         Verified,
+         Server::ResetInHandshake,
+         Login::Plain,
+         Authority::Ours,
+         interrupted,
+         false,
+         {},
+         ClientKey::None,
+         true},
+        {"preferred, handshake ended",
+         Preferred,
+         Server::EndInHandshake,
+         Login::Plain,
+         Authority::None,
+         interrupted,
+         false,
+         {},
+         ClientKey::None,
+         true},
+        {"required, handshake ended",
+         Required,
+         Server::EndInHandshake,
+         Login::Plain,
+         Authority::None,
+         interrupted,
+         false,
+         {},
+         ClientKey::None,
+         true},
+        {"verified, handshake ended",
+         Verified,
+         Server::EndInHandshake,
+         Login::Plain,
+         Authority::Ours,
+         interrupted,
+         false,
+         {},
+         ClientKey::None,
+         true},
+        {"preferred, client key unreadable",
+         Preferred,
+         Server::Tls,
+         Login::Plain,
+         Authority::None,
+         unreadableKey,
+         false,
+         {},
+         ClientKey::Unreadable},
     };
     test::TestDatabase db;
     db.exec(u"create table t (a int)"_s);
@@ -143,7 +211,8 @@ TEST(TlsLink, EachModeOpensOrRefusesAsItDemands)
             EXPECT_TRUE(c.refusal.isEmpty()) << "opened, but should be refused with " << c.refusal.toStdString();
             const LinkEncryption encryption = con.encryption();
             EXPECT_EQ(encryption.encrypted, c.encrypted);
-            EXPECT_EQ(encryption.tlsVersion.startsWith(u"TLSv1."_s), c.encrypted) << encryption.tlsVersion.toStdString();
+            EXPECT_EQ(encryption.tlsVersion.startsWith(u"TLSv1."_s), c.encrypted)
+                << encryption.tlsVersion.toStdString();
             if (c.plainReason.isEmpty())
                 EXPECT_TRUE(encryption.plainReason.isEmpty()) << encryption.plainReason.toStdString();
             else
@@ -158,6 +227,7 @@ TEST(TlsLink, EachModeOpensOrRefusesAsItDemands)
         }
     }
     // Only the links that opened wrote their row.
-    const auto opened = std::count_if(std::begin(cases), std::end(cases), [](const Case &c) { return c.refusal.isEmpty(); });
+    const auto opened = std::count_if(std::begin(cases), std::end(cases),
+                                      [](const Case &c) { return c.refusal.isEmpty(); });
     EXPECT_EQ(db.scalar(u"select count(*) from t"_s), QString::number(opened));
 }

@@ -41,6 +41,7 @@ TEST(ValueReading, IntegersByQuerysRuleAndHeld)
     };
     const qint64 most = std::numeric_limits<qint64>::max();
     const Case cases[] = {
+        // clang-format off
         // what                  value                        column's kind          Query    orZero  held
         {"NULL",                 Value{},                     Field::Kind::Integer,  0,       0,      std::nullopt},
         {"an integer",           Value{qint64{7}},            Field::Kind::Integer,  7,       7,      7},
@@ -56,6 +57,7 @@ TEST(ValueReading, IntegersByQuerysRuleAndHeld)
         {"a text",               Value{u"x"_s},               Field::Kind::Text,     std::nullopt, 0, std::nullopt},
         {"bytes",                Value{QByteArray{"7"}},      Field::Kind::Blob,     std::nullopt, 0, std::nullopt},
         {"a date",               Value{QDate{2024, 2, 29}},   Field::Kind::Date,     std::nullopt, 0, std::nullopt},
+        // clang-format on
     };
     for (const Case &c : cases) {
         EXPECT_EQ(queryInteger(c.value, c.kind), c.query) << c.what;
@@ -74,7 +76,8 @@ TEST(ValueReading, QuerysRefusalsNameTheColumn)
         }
         return QString{};
     };
-    EXPECT_EQ(message(Value{u"x"_s}, Field::Kind::Text), u"coluna c não é um número inteiro: 'x' is not a valid integer value"_s);
+    EXPECT_EQ(message(Value{u"x"_s}, Field::Kind::Text),
+              u"coluna c não é um número inteiro: 'x' is not a valid integer value"_s);
     EXPECT_EQ(message(Value{QDate{2024, 2, 29}}, Field::Kind::Date), u"q: field 'c' cannot be read as an integer"_s);
     EXPECT_THROW(numberValue(Value{u"x"_s}, place), ConversionError);
     EXPECT_THROW(dateTimeValue(Value{u"x"_s}, place), ConversionError);

@@ -15,8 +15,8 @@
 #include <QPlainTextEdit>
 #include <QScatterSeries>
 #include <QStandardItemModel>
-#include <QTableView>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -216,5 +216,6 @@ TEST(HistoryTab, AStretchOfSkippedRunsIsOneRowNamingTheHolder)
     ASSERT_EQ(tab->table()->model()->rowCount(), 2);
     EXPECT_EQ(tab->table()->model()->index(0, 1).data().toString(), u"não iniciadas (3)"_s);
     tab->table()->selectRow(0);
-    EXPECT_EQ(tab->details()->toPlainText(), u"sincronização já em andamento: trava com a conexão 12 em 10.0.0.5:51234"_s);
+    EXPECT_EQ(tab->details()->toPlainText(),
+              u"sincronização já em andamento: trava com a conexão 12 em 10.0.0.5:51234"_s);
 }

@@ -13,9 +13,9 @@
 #include "gui/MainWindow.h"
 #include "gui/TrayIcon.h"
 #include "rest/CadE.h"
+#include "sync/Synchronizer.h"
 #include "sync/run/Clock.h"
 #include "sync/servers/NamedLock.h"
-#include "sync/Synchronizer.h"
 #include "text/Error.h"
 
 #include <QCheckBox>
@@ -117,19 +117,24 @@ protected:
 TEST_F(MainWindowTest, EveryNamedControlExistsWithItsCaptionAndInitialValue)
 {
     EXPECT_EQ(window.windowTitle(), u"Vitrana / Aplicativos"_s);
-    const QStringList tabs{u"Principal"_s, u"Conexões e parametros gerais"_s, u"e-comerce"_s, u"Gastronomia"_s,
-                           u"Aplicativo comercial"_s, u"Conferência"_s, u"Histórico"_s};
+    const QStringList tabs{u"Principal"_s,   u"Conexões e parametros gerais"_s, u"e-comerce"_s,
+                           u"Gastronomia"_s, u"Aplicativo comercial"_s,         u"Conferência"_s,
+                           u"Histórico"_s};
     auto *pages = child<QTabWidget>(u"PageControl1"_s);
     ASSERT_EQ(pages->count(), tabs.size());
     for (int i = 0; i < tabs.size(); ++i)
         EXPECT_EQ(pages->tabText(i), tabs[i]);
 
-    const QList<std::pair<QString, QString>> buttons{
-        {u"Button7"_s, u"Atualiza log"_s}, {u"Button11"_s, u"Apagar log"_s},
-        {u"Button8"_s, u"disparar"_s},     {u"Button2"_s, u"Salvar configurações"_s},
-        {u"Button5"_s, u"Minimizar"_s},    {u"Button4"_s, u"Sincronizar"_s},
-        {u"Button10"_s, u"Parar timer"_s}, {u"Button1"_s, u"Fechar"_s},
-        {u"Button3"_s, u"Teste"_s},        {u"Button6"_s, u"Teste"_s}};
+    const QList<std::pair<QString, QString>> buttons{{u"Button7"_s, u"Atualiza log"_s},
+                                                     {u"Button11"_s, u"Apagar log"_s},
+                                                     {u"Button8"_s, u"disparar"_s},
+                                                     {u"Button2"_s, u"Salvar configurações"_s},
+                                                     {u"Button5"_s, u"Minimizar"_s},
+                                                     {u"Button4"_s, u"Sincronizar"_s},
+                                                     {u"Button10"_s, u"Parar timer"_s},
+                                                     {u"Button1"_s, u"Fechar"_s},
+                                                     {u"Button3"_s, u"Teste"_s},
+                                                     {u"Button6"_s, u"Teste"_s}};
     int previousX = -1;
     window.show();
     for (const auto &[name, caption] : buttons) {
@@ -142,12 +147,12 @@ TEST_F(MainWindowTest, EveryNamedControlExistsWithItsCaptionAndInitialValue)
         }
     }
 
-    for (const QString &name : {u"empresa"_s, u"usuario"_s, u"tabela"_s, u"tipomovimento"_s, u"setor"_s,
-                                u"historico"_s, u"tabela_custo"_s, u"linguagem"_s, u"situacaopago"_s,
-                                u"situacaofinalizado"_s, u"enviado"_s, u"enviadoexterno"_s, u"tipoatendimento"_s})
+    for (const QString &name : {u"empresa"_s, u"usuario"_s, u"tabela"_s, u"tipomovimento"_s, u"setor"_s, u"historico"_s,
+                                u"tabela_custo"_s, u"linguagem"_s, u"situacaopago"_s, u"situacaofinalizado"_s,
+                                u"enviado"_s, u"enviadoexterno"_s, u"tipoatendimento"_s})
         EXPECT_EQ(child<QSpinBox>(name)->value(), 1) << name.toStdString();
-    for (const QString &name : {u"tempoecomerce"_s, u"tempomesa"_s, u"tempoifood"_s, u"tempopedidogastronomico"_s,
-                                u"tempoforcavenda"_s})
+    for (const QString &name :
+         {u"tempoecomerce"_s, u"tempomesa"_s, u"tempoifood"_s, u"tempopedidogastronomico"_s, u"tempoforcavenda"_s})
         EXPECT_EQ(child<QLineEdit>(name)->text(), u"10000"_s) << name.toStdString();
     EXPECT_EQ(child<QLineEdit>(u"hora_inicial"_s)->text(), u"18:00"_s);
     EXPECT_EQ(child<QLineEdit>(u"hora_final"_s)->text(), u"23:00"_s);
@@ -241,7 +246,8 @@ TEST_F(MainWindowTest, SavingKeepsWhatTheWindowDidNotTakeIn)
                "WC_URL=https://loja.example/\nWC_CONSUMER_KEY=ck_1\nWC_CONSUMER_SECRET=cs_1\n");
     file.close();
     window.start();
-    EXPECT_TRUE(child<QLabel>(u"lbmensagem"_s)->text().contains(configPath() + u": TABELA=dez: não é um número inteiro"_s))
+    EXPECT_TRUE(
+        child<QLabel>(u"lbmensagem"_s)->text().contains(configPath() + u": TABELA=dez: não é um número inteiro"_s))
         << child<QLabel>(u"lbmensagem"_s)->text().toStdString();
     child<QLineEdit>(u"host"_s)->setText(u"loja2"_s);
     child<QSpinBox>(u"setor"_s)->setValue(7);
@@ -252,14 +258,14 @@ TEST_F(MainWindowTest, SavingKeepsWhatTheWindowDidNotTakeIn)
         QSettings ini{configPath(), QSettings::IniFormat};
         ini.beginGroup(u"VITRANA"_s);
         QStringList pairs;
-        for (const QString &key : {u"HOST"_s, u"TABELA"_s, u"LINGUAGEM"_s, u"SETOR"_s, u"TEMPO_LEITURA"_s,
-                                   u"WC_URL"_s, u"WC_CONSUMER_KEY"_s, u"WC_CONSUMER_SECRET"_s})
+        for (const QString &key : {u"HOST"_s, u"TABELA"_s, u"LINGUAGEM"_s, u"SETOR"_s, u"TEMPO_LEITURA"_s, u"WC_URL"_s,
+                                   u"WC_CONSUMER_KEY"_s, u"WC_CONSUMER_SECRET"_s})
             pairs << key + u'=' + ini.value(key).toString();
         return pairs;
     };
     EXPECT_EQ(saved(), (QStringList{u"HOST=loja2"_s, u"TABELA=dez"_s, u"LINGUAGEM=3"_s, u"SETOR=7"_s,
-                                    u"TEMPO_LEITURA=90"_s, u"WC_URL=https://loja.example/"_s,
-                                    u"WC_CONSUMER_KEY=ck_1"_s, u"WC_CONSUMER_SECRET=cs_1"_s}));
+                                    u"TEMPO_LEITURA=90"_s, u"WC_URL=https://loja.example/"_s, u"WC_CONSUMER_KEY=ck_1"_s,
+                                    u"WC_CONSUMER_SECRET=cs_1"_s}));
 
     // Once written, a key is the window's: setting it back to its first value writes that too.
     child<QSpinBox>(u"setor"_s)->setValue(1);
@@ -338,7 +344,8 @@ TEST_F(MainWindowTest, RefusedLinksSlowTheTimerDownUntilTheSettingsChange)
             notices << message;
     }
     ASSERT_EQ(notices.size(), 1) << notices.join(u'\n').toStdString();
-    EXPECT_TRUE(notices[0].startsWith(u"Conexão INTERNA (ERP) recusada de novo (TLS recusado)"_s)) << notices[0].toStdString();
+    EXPECT_TRUE(notices[0].startsWith(u"Conexão INTERNA (ERP) recusada de novo (TLS recusado)"_s))
+        << notices[0].toStdString();
     EXPECT_EQ(erp.seen().logins, 0) << "the login never left";
 
     child<QLineEdit>(u"hostint"_s)->setText(u"localhost"_s);
@@ -479,7 +486,8 @@ protected:
 
 TEST_F(MainWindowRunTest, ARunFromTheButtonUpdatesLabelProgressAndLogGrid)
 {
-    erp.exec(u"insert into marca (codigo, descricao, sincronizado) values (1, 'A', 'N'), (2, 'B', 'N'), (3, 'C', 'N')"_s);
+    erp.exec(
+        u"insert into marca (codigo, descricao, sincronizado) values (1, 'A', 'N'), (2, 'B', 'N'), (3, 'C', 'N')"_s);
     QTest::mouseClick(child<QPushButton>(u"Button4"_s), Qt::LeftButton);
     EXPECT_EQ(erp.scalar(u"select count(*) from marca where sincronizado = 'S'"_s), u"3"_s);
     EXPECT_EQ(child<QLabel>(u"lbtabela"_s)->text(), u"SINCRONIZAÇÃO CONCLUIDA"_s);
@@ -487,9 +495,11 @@ TEST_F(MainWindowRunTest, ARunFromTheButtonUpdatesLabelProgressAndLogGrid)
     EXPECT_TRUE(window.core().syncTimer.isActive());
     // The run's summary stays in the status bar, and the tray's hint tells it short.
     auto *summary = child<QLabel>(u"lbresumo"_s);
-    EXPECT_TRUE(summary->text().startsWith(u"Resumo da sincronização: concluída em "_s)) << summary->text().toStdString();
+    EXPECT_TRUE(summary->text().startsWith(u"Resumo da sincronização: concluída em "_s))
+        << summary->text().toStdString();
     EXPECT_TRUE(summary->text().contains(u"marcas 3/0/0"_s));
-    EXPECT_TRUE(window.trayIcon()->toolTip().startsWith(u"O vitrana APP está trabalhando....\nÚltima sincronização às "_s))
+    EXPECT_TRUE(
+        window.trayIcon()->toolTip().startsWith(u"O vitrana APP está trabalhando....\nÚltima sincronização às "_s))
         << window.trayIcon()->toolTip().toStdString();
     EXPECT_TRUE(window.trayIcon()->toolTip().contains(u": concluída. Enviados 3, "_s))
         << window.trayIcon()->toolTip().toStdString();
@@ -579,7 +589,8 @@ TEST_F(MainWindowRunTest, TheVerifyTabReportsDriftAndCorrigirHandsItToTheNextRun
         << text->toPlainText().toStdString();
     ASSERT_TRUE(repair->isEnabled());
     QTest::mouseClick(repair, Qt::LeftButton);
-    EXPECT_TRUE(text->toPlainText().contains(u"ERP marca: 1 marcado(s) \"N\" (2)"_s)) << text->toPlainText().toStdString();
+    EXPECT_TRUE(text->toPlainText().contains(u"ERP marca: 1 marcado(s) \"N\" (2)"_s))
+        << text->toPlainText().toStdString();
     EXPECT_EQ(erp.scalar(u"select group_concat(sincronizado order by codigo) from marca"_s), u"S,N"_s);
     EXPECT_FALSE(repair->isEnabled());
 
@@ -679,8 +690,7 @@ TEST_F(MainWindowRunTest, TheLinkButtonsWaitForTheEndOfARunAndTheOrderArrivesWho
                          "join pedido p on p.codigo = i.pedido where p.id_integracao = 100"_s),
               u"301,302,303"_s);
     EXPECT_EQ(erp.scalar(u"select count(*) from items_pedido"_s), u"3"_s) << "no orphan items";
-    EXPECT_EQ(erp.scalar(u"select count(*) from parcelas_pedido p join pedido on pedido.codigo = p.pedido"_s),
-              u"1"_s);
+    EXPECT_EQ(erp.scalar(u"select count(*) from parcelas_pedido p join pedido on pedido.codigo = p.pedido"_s), u"1"_s);
     EXPECT_EQ(shop.scalar(u"select sincronizado from oc_order where order_id = 100"_s), u"S"_s);
 
     for (const QString &name : linkButtons)
@@ -774,7 +784,8 @@ TEST_F(MainWindowRunTest, AtTheEndOfARunTheProgressBarIsDoneAndTheStatusBarAgree
     EXPECT_EQ(child<QLabel>(u"lbtabela"_s)->text(), u"SINCRONIZAÇÃO CONCLUIDA"_s);
     EXPECT_EQ(window.statusBar()->currentMessage(), QString{});
     EXPECT_TRUE(summary->isVisible());
-    EXPECT_TRUE(summary->text().startsWith(u"Resumo da sincronização: concluída em "_s)) << summary->text().toStdString();
+    EXPECT_TRUE(summary->text().startsWith(u"Resumo da sincronização: concluída em "_s))
+        << summary->text().toStdString();
     auto *progress = child<QProgressBar>(u"ProgressBar1"_s);
     EXPECT_GT(progress->maximum(), progress->minimum()) << "a range of 0 to 0 shows as busy";
     EXPECT_EQ(progress->value(), progress->maximum());
@@ -892,7 +903,8 @@ TEST_F(MainWindowRunTest, ARunResumedWithoutItsLockWritesNothing)
          [&] { erp.exec(u"kill %1"_s.arg(erp.scalar(holder))); }},
         // A session that outlived the pause but no longer holds the lock (a client that logged in
         // again by itself would look so).
-        {"the lock went from a live session", u"Conexão INTERNA (ERP) interrompida: a trava da sincronização se perdeu"_s,
+        {"the lock went from a live session",
+         u"Conexão INTERNA (ERP) interrompida: a trava da sincronização se perdeu"_s,
          [&] {
              Query give{window.core().cad.con, u"q"_s, u"select release_lock(:nome) as r"_s};
              give.setParamText(u"nome"_s, lockName);
@@ -921,7 +933,8 @@ TEST_F(MainWindowRunTest, ARunResumedWithoutItsLockWritesNothing)
         EXPECT_EQ(erp.scalar(u"select group_concat(distinct sincronizado) from marca"_s), u"N"_s);
         EXPECT_TRUE(window.balloonText().startsWith(u"Erro ao enviar marcas. Erro: "_s + c.expected))
             << window.balloonText().toStdString();
-        EXPECT_TRUE(child<QLabel>(u"lbresumo"_s)->text().startsWith(u"Resumo da sincronização: interrompida em marcas"_s))
+        EXPECT_TRUE(
+            child<QLabel>(u"lbresumo"_s)->text().startsWith(u"Resumo da sincronização: interrompida em marcas"_s))
             << child<QLabel>(u"lbresumo"_s)->text().toStdString();
         other.close(); // the other run ends
     }

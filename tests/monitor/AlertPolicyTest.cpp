@@ -55,10 +55,10 @@ TEST_F(AlertPolicyTest, OneAlertPerEpisodeAndOneRecoveryMessage)
         O outcome;
         const char *events;
     } cases[] = {
-        {0, O::Ok, ""},       {1, O::Failed, ""},          {2, O::Failed, ""},    {3, O::Failed, "failing"},
-        {4, O::Failed, ""},   {5, O::Stopped, ""},         {6, O::Failed, ""},    {7, O::Ok, "recovered"},
-        {8, O::Ok, ""},       {9, O::Failed, ""},          {10, O::Ok, ""},       {11, O::Failed, ""},
-        {12, O::Failed, ""},  {13, O::Failed, "failing"},
+        {0, O::Ok, ""},      {1, O::Failed, ""},         {2, O::Failed, ""}, {3, O::Failed, "failing"},
+        {4, O::Failed, ""},  {5, O::Stopped, ""},        {6, O::Failed, ""}, {7, O::Ok, "recovered"},
+        {8, O::Ok, ""},      {9, O::Failed, ""},         {10, O::Ok, ""},    {11, O::Failed, ""},
+        {12, O::Failed, ""}, {13, O::Failed, "failing"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(runAt(c.minute, c.outcome), QString::fromLatin1(c.events)) << "minute " << c.minute;
@@ -96,10 +96,18 @@ TEST_F(AlertPolicyTest, ASkippedRunCountsTowardTheMinutesWithoutSuccessOnly)
         O outcome;
         const char *events;
     } cases[] = {
-        {0, O::Ok, ""},       {5, O::Skipped, ""},  {10, O::Skipped, ""}, {20, O::Skipped, ""},
-        {31, O::Skipped, "no_success"}, {40, O::Skipped, ""}, {45, O::Ok, "recovered"},
+        {0, O::Ok, ""},
+        {5, O::Skipped, ""},
+        {10, O::Skipped, ""},
+        {20, O::Skipped, ""},
+        {31, O::Skipped, "no_success"},
+        {40, O::Skipped, ""},
+        {45, O::Ok, "recovered"},
         // Skips between two failures neither count nor break the streak.
-        {50, O::Failed, ""},  {51, O::Skipped, ""}, {52, O::Skipped, ""}, {53, O::Failed, "failing"},
+        {50, O::Failed, ""},
+        {51, O::Skipped, ""},
+        {52, O::Skipped, ""},
+        {53, O::Failed, "failing"},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(runAt(c.minute, c.outcome), QString::fromLatin1(c.events)) << "minute " << c.minute;

@@ -33,8 +33,9 @@ TEST(AlertSenderTest, TheBodyHoldsEveryKeyWithNullForWhatIsNotKnown)
          R"({"event":"failing","last_error":"recusada","pending":{"products":2,"status_pushes":0},)"
          R"("since":"2026-12-01T08:00:00Z","text":"3 falharam"})"},
         {recovered, false, R"({"event":"recovered","last_error":null,"pending":null,"since":null,"text":"voltou"})"},
-        {recovered, true, R"({"event":"recovered","last_error":null,"pending":{"products":2,"status_pushes":0},)"
-                          R"("since":null,"text":"voltou"})"},
+        {recovered, true,
+         R"({"event":"recovered","last_error":null,"pending":{"products":2,"status_pushes":0},)"
+         R"("since":null,"text":"voltou"})"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(AlertSender::body(c.event, pending, c.counted), c.body) << c.body.constData();

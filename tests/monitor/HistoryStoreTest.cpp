@@ -48,7 +48,8 @@ TEST_F(HistoryStoreTest, ConsecutiveIdleRunsShareOneRecordAndAnyOtherRunEndsTheS
         int minute;
         O outcome;
         int sent;
-    } runs[] = {{0, O::Ok, 4}, {1, O::Ok, 0}, {2, O::Ok, 0}, {3, O::Ok, 0}, {4, O::Failed, 0}, {5, O::Ok, 0}, {6, O::Ok, 0}};
+    } runs[] = {{0, O::Ok, 4},     {1, O::Ok, 0}, {2, O::Ok, 0}, {3, O::Ok, 0},
+                {4, O::Failed, 0}, {5, O::Ok, 0}, {6, O::Ok, 0}};
     for (const auto &r : runs)
         store.record(run(t0.addSecs(r.minute * 60), r.outcome, r.sent));
 
@@ -83,9 +84,14 @@ TEST_F(HistoryStoreTest, ConsecutiveSkippedRunsShareOneRecordNamingTheLastHolder
         O outcome;
         int sent;
         const char *holder;
-    } runs[] = {{0, O::Ok, 4, ""},           {1, O::Skipped, 0, "conexão 7"}, {2, O::Skipped, 0, "conexão 7"},
-                {3, O::Skipped, 0, "conexão 9"}, {4, O::Ok, 0, ""},           {5, O::Skipped, 0, "conexão 9"},
-                {6, O::Ok, 0, ""},           {7, O::Ok, 0, ""}};
+    } runs[] = {{0, O::Ok, 4, ""},
+                {1, O::Skipped, 0, "conexão 7"},
+                {2, O::Skipped, 0, "conexão 7"},
+                {3, O::Skipped, 0, "conexão 9"},
+                {4, O::Ok, 0, ""},
+                {5, O::Skipped, 0, "conexão 9"},
+                {6, O::Ok, 0, ""},
+                {7, O::Ok, 0, ""}};
     for (const auto &r : runs) {
         RunRecord record = run(t0.addSecs(r.minute * 60), r.outcome, r.sent);
         if (r.outcome == O::Skipped) {
@@ -276,6 +282,8 @@ TEST(HistoryStoreZoneTest, AStoreOfLocalTimesIsReadAndConvertedOnceAsTrueUtc)
     EXPECT_EQ(versionOf(path), 1);
     // The failing row's start moved too: it is stuck since before 11:00Z + 1 s, not since 08:00Z + 1 s.
     HistoryStore writer{path};
-    EXPECT_TRUE(writer.stuckRows({FailedRow{u"products"_s, u"7"_s, u"erro"_s}}, true, trueUtc, wallClock.addSecs(1)).isEmpty());
-    EXPECT_EQ(writer.stuckRows({FailedRow{u"products"_s, u"7"_s, u"erro"_s}}, true, trueUtc, trueUtc.addSecs(1)).size(), 1);
+    EXPECT_TRUE(
+        writer.stuckRows({FailedRow{u"products"_s, u"7"_s, u"erro"_s}}, true, trueUtc, wallClock.addSecs(1)).isEmpty());
+    EXPECT_EQ(writer.stuckRows({FailedRow{u"products"_s, u"7"_s, u"erro"_s}}, true, trueUtc, trueUtc.addSecs(1)).size(),
+              1);
 }

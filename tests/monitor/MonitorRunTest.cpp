@@ -34,10 +34,7 @@ QString refusedPort()
 class MonitorRunTest : public SyncFixture
 {
 protected:
-    MonitorRunTest()
-    {
-        core.monitor.open(storePath());
-    }
+    MonitorRunTest() { core.monitor.open(storePath()); }
 
     QString storePath() const { return dir.filePath(u"historico.sqlite"_s); }
 
@@ -80,7 +77,8 @@ TEST_F(MonitorRunTest, FailingRunsCrossTheThresholdOnceAndAGoodRunSendsOneRecove
     ASSERT_EQ(receiver.bodies.size(), 2);
     EXPECT_EQ(receiver.bodies[1][u"event"_s].toString(), u"recovered"_s);
     // The window and the service show it too, not only the receiver.
-    EXPECT_TRUE(view.balloons().filter(u"voltou a funcionar"_s).size() == 1) << view.balloons().join(u"\n"_s).toStdString();
+    EXPECT_TRUE(view.balloons().filter(u"voltou a funcionar"_s).size() == 1)
+        << view.balloons().join(u"\n"_s).toStdString();
 }
 
 TEST_F(MonitorRunTest, AnAlertTheReceiverRefusedGoesAgainAfterTheNextRun)
@@ -115,7 +113,8 @@ TEST_F(MonitorRunTest, TheMetricsFileParsesAndTellsWhatTheRunDid)
     if (QString::fromUtf8(VITRANA_METRICS_PYTHON).isEmpty())
         GTEST_SKIP() << "no python3 with prometheus_client";
     QProcess check;
-    check.start(QString::fromUtf8(VITRANA_METRICS_PYTHON), {QString::fromUtf8(VITRANA_METRICS_CHECK), settings.metricasArquivo});
+    check.start(QString::fromUtf8(VITRANA_METRICS_PYTHON),
+                {QString::fromUtf8(VITRANA_METRICS_CHECK), settings.metricasArquivo});
     ASSERT_TRUE(check.waitForFinished(30000));
     ASSERT_EQ(check.exitCode(), 0) << check.readAllStandardError().toStdString();
     const QJsonObject parsed = QJsonDocument::fromJson(check.readAllStandardOutput()).object();
@@ -178,11 +177,12 @@ TEST_F(MonitorRunTest, RetentionRemovesOldRecordsAndOnlyOurOldSummaryLines)
         recent.started = recent.lastStarted = clock.utcNow().addDays(-10);
         seeded.record(recent);
     }
-    erp.exec(u"insert into log_monitor (data, hora, monitor, descricao) values "
-             "(date_sub(current_date, interval 40 day), '10:00', 'VITRANA', 'Resumo da sincronização: concluída em 1,0 s.'), "
-             "(date_sub(current_date, interval 40 day), '10:01', 'VITRANA', 'Conexão INTERNA perdida: antiga'), "
-             "(date_sub(current_date, interval 40 day), '10:02', 'OUTRO', 'Resumo da sincronização: de outro programa'), "
-             "(date_sub(current_date, interval 10 day), '10:00', 'VITRANA', 'Resumo da sincronização: concluída em 2,0 s.')"_s);
+    erp.exec(
+        u"insert into log_monitor (data, hora, monitor, descricao) values "
+        "(date_sub(current_date, interval 40 day), '10:00', 'VITRANA', 'Resumo da sincronização: concluída em 1,0 s.'), "
+        "(date_sub(current_date, interval 40 day), '10:01', 'VITRANA', 'Conexão INTERNA perdida: antiga'), "
+        "(date_sub(current_date, interval 40 day), '10:02', 'OUTRO', 'Resumo da sincronização: de outro programa'), "
+        "(date_sub(current_date, interval 10 day), '10:00', 'VITRANA', 'Resumo da sincronização: concluída em 2,0 s.')"_s);
 
     runOnce();
     EXPECT_EQ(erp.rows(u"select descricao from log_monitor order by codigo"_s),
@@ -245,7 +245,8 @@ TEST_F(MonitorRunTest, ALockHeldElsewhereIsRecordedOncePerStretchAndAlertsPastTh
     ASSERT_EQ(receiver.bodies.size(), 1) << "no alert of failures; one of minutes without a success";
     EXPECT_EQ(receiver.bodies[0][u"event"_s].toString(), u"no_success"_s);
     EXPECT_EQ(receiver.bodies[0][u"last_error"_s].toString(), holder);
-    EXPECT_EQ(erp.scalar(u"select count(*) from log_monitor where descricao = 'sincronização já em andamento'"_s), u"1"_s)
+    EXPECT_EQ(erp.scalar(u"select count(*) from log_monitor where descricao = 'sincronização já em andamento'"_s),
+              u"1"_s)
         << "the activity log still says it once per stretch";
     {
         HistoryStore store{storePath(), HistoryStore::Access::ReadOnly};

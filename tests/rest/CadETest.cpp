@@ -112,8 +112,7 @@ TEST_F(CadETest, GetThenPutSetsTheOrderToProcessingEachTime)
         ASSERT_NO_THROW(module.atualizastatuspedido()) << "a second press sends the update again";
 
         const QList<QJsonObject> requests = shop->requests(base.scenario);
-        ASSERT_EQ(methods(requests), (QStringList{u"GET"_s, u"PUT"_s, u"GET"_s,
-                                                  u"PUT"_s}));
+        ASSERT_EQ(methods(requests), (QStringList{u"GET"_s, u"PUT"_s, u"GET"_s, u"PUT"_s}));
         QSet<QString> nonces;
         for (const QJsonObject &request : requests) {
             EXPECT_TRUE(request.value(u"signature_ok").toBool()) << "verified by oauthlib with the consumer secret";
@@ -165,8 +164,7 @@ void PrintTo(const ErrorCase &c, std::ostream *out)
 }
 
 class CadEErrorTest : public CadETest, public ::testing::WithParamInterface<ErrorCase>
-{
-};
+{};
 
 TEST_P(CadEErrorTest, AnErrorAnswerStopsTheOperationAndSaysWhy)
 {
@@ -186,18 +184,19 @@ const QStringList getOnly{u"GET"_s};
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, CadEErrorTest,
-    ::testing::Values(
-        ErrorCase{"ok-badsecret", true, getOnly,
-                  {u"GET wp-json/wc/v3/orders/233"_s, u"HTTP status 401"_s,
-                   u"Invalid signature - provided signature does not match."_s}},
-        ErrorCase{"notfound", false, getOnly, {u"HTTP status 404"_s, u"ID inválido."_s}},
-        ErrorCase{"putfail",
-                  false,
-                  {u"GET"_s, u"PUT"_s},
-                  {u"PUT wp-json/wc/v3/orders/233"_s, u"HTTP status 500"_s,
-                   u"Houve um erro crítico neste site."_s}},
-        ErrorCase{"htmlerror", false, getOnly, {u"HTTP status 502"_s, u"Bad Gateway"_s}},
-        ErrorCase{"html", false, getOnly, {u"Response content is not valid JSON"_s}}));
+    ::testing::Values(ErrorCase{"ok-badsecret",
+                                true,
+                                getOnly,
+                                {u"GET wp-json/wc/v3/orders/233"_s, u"HTTP status 401"_s,
+                                 u"Invalid signature - provided signature does not match."_s}},
+                      ErrorCase{"notfound", false, getOnly, {u"HTTP status 404"_s, u"ID inválido."_s}},
+                      ErrorCase{"putfail",
+                                false,
+                                {u"GET"_s, u"PUT"_s},
+                                {u"PUT wp-json/wc/v3/orders/233"_s, u"HTTP status 500"_s,
+                                 u"Houve um erro crítico neste site."_s}},
+                      ErrorCase{"htmlerror", false, getOnly, {u"HTTP status 502"_s, u"Bad Gateway"_s}},
+                      ErrorCase{"html", false, getOnly, {u"Response content is not valid JSON"_s}}));
 
 TEST_F(CadETest, WrongSecretIsCaughtByTheIndependentCheckToo)
 {
@@ -255,8 +254,7 @@ TEST_F(CadETest, MissingAccessSettingsSendNothing)
     const QString scenario = u"ok-unset"_s;
     for (const Case &c : {Case{false, false, false, u"WC_URL, WC_CONSUMER_KEY, WC_CONSUMER_SECRET"_s},
                           Case{true, false, true, u"WC_CONSUMER_KEY"_s},
-                          Case{true, true, false, u"WC_CONSUMER_SECRET"_s},
-                          Case{false, true, true, u"WC_URL"_s}}) {
+                          Case{true, true, false, u"WC_CONSUMER_SECRET"_s}, Case{false, true, true, u"WC_URL"_s}}) {
         access(c.url ? shop->httpsBase(scenario) : QString{},
                c.key ? QString::fromLatin1(TestShop::consumerKey) : u"  "_s,
                c.secret ? QString::fromLatin1(TestShop::consumerSecret) : QString{});

@@ -16,9 +16,9 @@ namespace {
 
 TEST(MemTable, ObjectFillsOneRecordWithEveryKindOfMemberAsText)
 {
-    MemTable table{u"t"_s, {u"id"_s, u"total"_s, u"rate"_s,
-                                         u"paid"_s, u"note"_s, u"date_paid"_s,
-                                         u"billing"_s, u"lines"_s, u"missing"_s}};
+    MemTable table{u"t"_s,
+                   {u"id"_s, u"total"_s, u"rate"_s, u"paid"_s, u"note"_s, u"date_paid"_s, u"billing"_s, u"lines"_s,
+                    u"missing"_s}};
     table.loadJson(json(R"({"id": 233, "total": "129.90", "rate": 0.125, "paid": false, "note": "Entregar à tarde",
                             "date_paid": null, "billing": {"city": "São Paulo", "zip": "01001-000"},
                             "lines": [{"id": 5, "qty": 2}], "extra": "ignored"})"));

@@ -33,8 +33,7 @@ TEST(RestAdapter, RootElementAndActivation)
                        R"({"id": 176, "dimensions": {"length": "10", "width": "", "height": "2"},
                            "attributes": [{"id": 1, "options": ["P", "M"]}, {"id": 2, "options": []}]})");
     EXPECT_EQ(product.value(u"dimensions"_s), u"{\"height\":\"2\",\"length\":\"10\",\"width\":\"\"}");
-    EXPECT_EQ(column(attributes, u"options"_s),
-              (QStringList{u"[\"P\",\"M\"]"_s, u"[]"_s}));
+    EXPECT_EQ(column(attributes, u"options"_s), (QStringList{u"[\"P\",\"M\"]"_s, u"[]"_s}));
     EXPECT_EQ(dimensions.recordCount(), 1);
     EXPECT_EQ(dimensions.value(u"length"_s), u"10");
 
@@ -52,8 +51,9 @@ TEST(RestAdapter, RootElementAndActivation)
 TEST(RestResponse, ShopMessageComesFromAWooCommerceErrorBody)
 {
     RestResponse response;
-    response.setAnswer(401, u"Unauthorized"_s, "application/json",
-                       R"({"code":"woocommerce_rest_authentication_error","message":"Invalid signature - provided signature does not match.","data":{"status":401}})");
+    response.setAnswer(
+        401, u"Unauthorized"_s, "application/json",
+        R"({"code":"woocommerce_rest_authentication_error","message":"Invalid signature - provided signature does not match.","data":{"status":401}})");
     EXPECT_FALSE(response.isSuccess());
     EXPECT_EQ(response.shopMessage(), u"Invalid signature - provided signature does not match.");
     response.setAnswer(502, u"Bad Gateway"_s, "text/html", "<html>down</html>");

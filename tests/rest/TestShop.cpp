@@ -48,14 +48,12 @@ bool TestShop::start()
     const QString key = m_dir.filePath(u"key.pem"_s);
     QProcess openssl;
     openssl.start(u"openssl"_s,
-                  {u"req"_s, u"-x509"_s, u"-newkey"_s, u"ec"_s,
-                   u"-pkeyopt"_s, u"ec_paramgen_curve:prime256v1"_s, u"-nodes"_s,
-                   u"-keyout"_s, key, u"-out"_s, cert, u"-days"_s,
-                   u"1"_s, u"-subj"_s, u"/CN=127.0.0.1"_s,
+                  {u"req"_s, u"-x509"_s, u"-newkey"_s, u"ec"_s, u"-pkeyopt"_s, u"ec_paramgen_curve:prime256v1"_s,
+                   u"-nodes"_s, u"-keyout"_s, key, u"-out"_s, cert, u"-days"_s, u"1"_s, u"-subj"_s, u"/CN=127.0.0.1"_s,
                    u"-addext"_s, u"subjectAltName=IP:127.0.0.1"_s});
     if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0) {
-        m_error = u"openssl could not make the test certificate: %1"_s
-                      .arg(QString::fromLocal8Bit(openssl.readAllStandardError()) + openssl.errorString());
+        m_error = u"openssl could not make the test certificate: %1"_s.arg(
+            QString::fromLocal8Bit(openssl.readAllStandardError()) + openssl.errorString());
         return false;
     }
     const auto certificates = QSslCertificate::fromPath(cert);
@@ -72,11 +70,9 @@ bool TestShop::start()
         return false;
     }
     m_server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_server.start(python, {QString::fromUtf8(VITRANA_WOO_SERVER), u"--cert"_s, cert,
-                            u"--key-file"_s, key, u"--key"_s,
-                            QString::fromLatin1(consumerKey), u"--secret"_s,
-                            QString::fromLatin1(consumerSecret), u"--log"_s,
-                            m_dir.filePath(u"requests.jsonl"_s)});
+    m_server.start(python, {QString::fromUtf8(VITRANA_WOO_SERVER), u"--cert"_s, cert, u"--key-file"_s, key, u"--key"_s,
+                            QString::fromLatin1(consumerKey), u"--secret"_s, QString::fromLatin1(consumerSecret),
+                            u"--log"_s, m_dir.filePath(u"requests.jsonl"_s)});
     if (!m_server.waitForStarted(10000)) {
         m_error = u"the test server did not start: %1"_s.arg(m_server.errorString());
         return false;

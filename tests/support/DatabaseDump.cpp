@@ -14,13 +14,12 @@ QStringList dumpDatabase(const TestDatabase &db)
                   "where table_schema = database()"_s)
             .split(u',');
     for (const QString &table : tables) {
-        const QString columns =
-            db.scalar(u"select group_concat(concat('quote(`', column_name, '`)') order by ordinal_position) "
-                      "from information_schema.columns where table_schema = database() and table_name = '%1'"_s.arg(
-                          table));
-        const QString rows = db.scalar(u"set statement group_concat_max_len = 1073741824 for "
-                                       "select group_concat(concat_ws('|', %1) order by %1 separator '\\n') from `%2`"_s
-                                           .arg(columns, table));
+        const QString columns = db.scalar(
+            u"select group_concat(concat('quote(`', column_name, '`)') order by ordinal_position) "
+            "from information_schema.columns where table_schema = database() and table_name = '%1'"_s.arg(table));
+        const QString rows = db.scalar(
+            u"set statement group_concat_max_len = 1073741824 for "
+            "select group_concat(concat_ws('|', %1) order by %1 separator '\\n') from `%2`"_s.arg(columns, table));
         for (const QString &row : rows.split(u'\n', Qt::SkipEmptyParts))
             lines << table + u": "_s + row;
     }

@@ -19,17 +19,17 @@ class FakeMySqlServer
 public:
     /// What it asks for after the login packet, through an authentication switch.
     enum class Ask {
-        ClearPassword,    ///< mysql_clear_password: the password itself
-        Dialog,           ///< dialog, with a password question: the password itself
-        CachingSha2Full,  ///< caching_sha2_password, then "perform full authentication" (0x01 0x04)
+        ClearPassword,   ///< mysql_clear_password: the password itself
+        Dialog,          ///< dialog, with a password question: the password itself
+        CachingSha2Full, ///< caching_sha2_password, then "perform full authentication" (0x01 0x04)
     };
 
     /// What it has seen since it started.
     struct Seen
     {
-        int connections{0}; ///< accepted
-        int logins{0};      ///< login packets (a first packet other than a request for TLS)
-        int silent{0};      ///< connections that ended without the client sending a byte
+        int connections{0};  ///< accepted
+        int logins{0};       ///< login packets (a first packet other than a request for TLS)
+        int silent{0};       ///< connections that ended without the client sending a byte
         QByteArray received; ///< every byte from every connection, in order
     };
 

@@ -159,10 +159,13 @@ void FaultProxy::clear()
 FaultProxy::Counters FaultProxy::counters()
 {
     Counters result;
-    const QList<std::pair<QByteArray, qint64 *>> fields{
-        {"connections", &result.connections}, {"open", &result.open}, {"refused", &result.refused},
-        {"resets", &result.resets},           {"up", &result.up},     {"down", &result.down},
-        {"delayed", &result.delayed}};
+    const QList<std::pair<QByteArray, qint64 *>> fields{{"connections", &result.connections},
+                                                        {"open", &result.open},
+                                                        {"refused", &result.refused},
+                                                        {"resets", &result.resets},
+                                                        {"up", &result.up},
+                                                        {"down", &result.down},
+                                                        {"delayed", &result.delayed}};
     for (const QByteArray &pair : command("stats").split(' ')) {
         const qsizetype equals = pair.indexOf('=');
         for (const auto &[name, target] : fields) {

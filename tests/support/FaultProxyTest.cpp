@@ -22,7 +22,8 @@ namespace {
 class Client
 {
 public:
-    explicit Client(int port, unsigned readTimeoutSeconds = 10) : m_port{port}
+    explicit Client(int port, unsigned readTimeoutSeconds = 10)
+        : m_port{port}
     {
         const unsigned connectTimeout = 5;
         mysql_options(m_mysql, MYSQL_OPT_CONNECT_TIMEOUT, &connectTimeout);

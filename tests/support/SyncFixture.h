@@ -9,7 +9,6 @@ namespace vitrana::test {
 
 /// The sync set-up as a GoogleTest fixture: fresh databases and a fresh core for every test.
 class SyncFixture : public ::testing::Test, public SyncSetup
-{
-};
+{};
 
 } // namespace vitrana::test

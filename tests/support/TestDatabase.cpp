@@ -34,11 +34,11 @@ public:
         const ServerValues server = TestDatabase::serverValues();
         m_mysql = mysql_init(nullptr);
         mysql_options(m_mysql, MYSQL_SET_CHARSET_NAME, "utf8mb4");
-        const QByteArray host = server.host.toUtf8(), user = server.user.toUtf8(),
-                         password = server.password.toUtf8(), db = database.toUtf8();
+        const QByteArray host = server.host.toUtf8(), user = server.user.toUtf8(), password = server.password.toUtf8(),
+                         db = database.toUtf8();
         if (!mysql_real_connect(m_mysql, host.constData(), user.constData(), password.constData(),
-                                db.isEmpty() ? nullptr : db.constData(), static_cast<unsigned>(server.port),
-                                nullptr, CLIENT_MULTI_STATEMENTS))
+                                db.isEmpty() ? nullptr : db.constData(), static_cast<unsigned>(server.port), nullptr,
+                                CLIENT_MULTI_STATEMENTS))
             fail("connect");
     }
     ~AdminLink() { mysql_close(m_mysql); }
@@ -114,9 +114,7 @@ ServerValues TestDatabase::serverValues()
 
 TestDatabase::TestDatabase(const QStringList &schemaFiles)
 {
-    m_name = u"vt_%1_%2"_s
-                 .arg(QCoreApplication::applicationPid())
-                 .arg(QRandomGenerator::global()->generate64(), 0, 36);
+    m_name = u"vt_%1_%2"_s.arg(QCoreApplication::applicationPid()).arg(QRandomGenerator::global()->generate64(), 0, 36);
     AdminLink{{}}.exec(u"CREATE DATABASE `%1` CHARACTER SET utf8mb4"_s.arg(m_name));
     for (const QString &file : schemaFiles)
         load(file);

@@ -29,7 +29,8 @@ void UploadWay::send(ShopMode mode, int chunk, const std::function<void(RunConte
     setup.cad.con_externo.setObserver(&run.counts);
     // Counted also when the phases fail.
     const auto count = qScopeGuard([&] {
-        statements = {.erp = setup.cad.con.statementCount() - erp, .shop = setup.cad.con_externo.statementCount() - shop};
+        statements = {.erp = setup.cad.con.statementCount() - erp,
+                      .shop = setup.cad.con_externo.statementCount() - shop};
         summary = run.counts.summary;
         setup.cad.con.setObserver(nullptr);
         setup.cad.con_externo.setObserver(nullptr);

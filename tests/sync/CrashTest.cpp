@@ -57,10 +57,11 @@ protected:
         addOrder(950, 41);
         shopExec(u"update oc_order set sincronizado = 'S' where order_id = 950;"
                  "insert into oc_order_product (order_id, product_id, name, quantity) values (950, 21, 'item', 1)"_s);
-        erp.exec(u"insert into pedido set id_integracao = 950, orcamento = 950, status = 'F', usuario = 1, "
-                 "empresa = 1, tipomovimento = 1, sincronizado = 0, data = '2026-11-20', hora = '14:05:09', condicao = 20;"
-                 "insert into items_pedido (pedido, item, produto) select codigo, 1, 21 from pedido;"
-                 "insert into parcelas_pedido (pedido, parcela, valor) select codigo, 1, 0 from pedido"_s);
+        erp.exec(
+            u"insert into pedido set id_integracao = 950, orcamento = 950, status = 'F', usuario = 1, "
+            "empresa = 1, tipomovimento = 1, sincronizado = 0, data = '2026-11-20', hora = '14:05:09', condicao = 20;"
+            "insert into items_pedido (pedido, item, produto) select codigo, 1, 21 from pedido;"
+            "insert into parcelas_pedido (pedido, parcela, valor) select codigo, 1, 0 from pedido"_s);
         writeSettings();
     }
 
@@ -159,10 +160,11 @@ protected:
                    "parcelas_pedido x where x.pedido = p.codigo) <> greatest(1, (select count(*) from "
                    "items_condicao c where c.condicao = p.condicao)) or abs((select sum(valor) from parcelas_pedido x "
                    "where x.pedido = p.codigo) - p.soma) > 0.001)"_s);
-        expectNone(erp, "ERP customers doubled",
-                   u"select cpf from cliente where opcao = 'CLIENTE' and cpf regexp '[0-9]' group by cpf having count(*) > 1 "
-                   "union all select id_internet from cliente where id_internet > 0 group by id_internet "
-                   "having count(*) > 1"_s);
+        expectNone(
+            erp, "ERP customers doubled",
+            u"select cpf from cliente where opcao = 'CLIENTE' and cpf regexp '[0-9]' group by cpf having count(*) > 1 "
+            "union all select id_internet from cliente where id_internet > 0 group by id_internet "
+            "having count(*) > 1"_s);
         expectNone(shop, "shop customers not flagged, or flagged without their ERP customer",
                    u"select customer_id from oc_customer where sincronizado <> 'S' or customer_id not in "
                    "(select id_internet from `%1`.cliente where id_internet is not null)"_s.arg(e));
@@ -199,8 +201,7 @@ struct CrashCase
 };
 
 class CrashPointTest : public CrashWorld, public ::testing::WithParamInterface<CrashCase>
-{
-};
+{};
 
 } // namespace
 
@@ -215,20 +216,19 @@ TEST_P(CrashPointTest, NextRunLeavesEverythingWhole)
     expectWhole();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Points, CrashPointTest,
-    ::testing::Values(CrashCase{"BrandChunkWritten", "catalogue.chunk.sent"},
-                      CrashCase{"ProductChunkWritten", "catalogue.chunk.sent@5"},
-                      CrashCase{"ProductsFlaggedPricesNot", "catalogue.chunk.flagged@5"},
-                      CrashCase{"CustomerWritten", "customer.written"},
-                      CrashCase{"CustomerWithoutCpfWritten", "customer.written@4"},
-                      CrashCase{"OrderWritten", "order.written"},
-                      CrashCase{"OrderCommitted", "order.committed"},
-                      CrashCase{"GuestOrderCommitted", "order.committed@6"},
-                      CrashCase{"CustomersFlagged", "customer.flagged"},
-                      CrashCase{"OrderFlagged", "order.flagged"},
-                      CrashCase{"StatusPushed", "status.pushed"}),
-    [](const auto &info) { return std::string{info.param.name}; });
+INSTANTIATE_TEST_SUITE_P(Points, CrashPointTest,
+                         ::testing::Values(CrashCase{"BrandChunkWritten", "catalogue.chunk.sent"},
+                                           CrashCase{"ProductChunkWritten", "catalogue.chunk.sent@5"},
+                                           CrashCase{"ProductsFlaggedPricesNot", "catalogue.chunk.flagged@5"},
+                                           CrashCase{"CustomerWritten", "customer.written"},
+                                           CrashCase{"CustomerWithoutCpfWritten", "customer.written@4"},
+                                           CrashCase{"OrderWritten", "order.written"},
+                                           CrashCase{"OrderCommitted", "order.committed"},
+                                           CrashCase{"GuestOrderCommitted", "order.committed@6"},
+                                           CrashCase{"CustomersFlagged", "customer.flagged"},
+                                           CrashCase{"OrderFlagged", "order.flagged"},
+                                           CrashCase{"StatusPushed", "status.pushed"}),
+                         [](const auto &info) { return std::string{info.param.name}; });
 
 using ChunkFlagCrashTest = CrashWorld;
 

@@ -35,8 +35,9 @@ QString named(const QString &prefix, Link link)
 {
     if (prefix != u"Erro ao conectar com a base. Erro: ")
         return prefix;
-    return prefix + (link == Link::Erp ? u"ERP (HOST_I, PORTA_I, USUARIO_I, SENHA_I): "_s
-                                       : u"Loja (HOST, PORTA, USUARIO, SENHA): "_s);
+    return prefix
+           + (link == Link::Erp ? u"ERP (HOST_I, PORTA_I, USUARIO_I, SENHA_I): "_s
+                                : u"Loja (HOST, PORTA, USUARIO, SENHA): "_s);
 }
 
 /// One ERP and one shop database holding a catalogue, customers and orders to move and an
@@ -94,10 +95,7 @@ public:
     }
 
     /// The first error the run reported (in WordPress mode the run goes on and reports more).
-    QString firstError() const
-    {
-        return view.balloons().filter(QRegularExpression{u"^Erro"_s}).value(0);
-    }
+    QString firstError() const { return view.balloons().filter(QRegularExpression{u"^Erro"_s}).value(0); }
 
     /// Waits until the proxy forwards nothing for links we gave up, so that a statement it held
     /// back cannot land in the middle of the next run.
@@ -133,14 +131,17 @@ public:
             {u"log_monitor"_s, {}},
             {u"pedido"_s, dropped(erp.rows(u"select * from pedido"_s), {0})},
             {u"parcelas_pedido"_s,
-             dropped(erp.rows(u"select p.id_integracao, x.* from parcelas_pedido x join pedido p on p.codigo = x.pedido"_s),
+             dropped(erp.rows(
+                         u"select p.id_integracao, x.* from parcelas_pedido x join pedido p on p.codigo = x.pedido"_s),
                      {1, 2})},
             {u"items_pedido"_s,
-             dropped(erp.rows(u"select p.id_integracao, x.* from items_pedido x join pedido p on p.codigo = x.pedido"_s),
+             dropped(erp.rows(
+                         u"select p.id_integracao, x.* from items_pedido x join pedido p on p.codigo = x.pedido"_s),
                      {1, 2})},
         };
         for (const QString &table : erp.rows(u"show tables"_s)) {
-            QStringList rows = special.contains(table) ? special.value(table) : erp.rows(u"select * from `%1`"_s.arg(table));
+            QStringList rows = special.contains(table) ? special.value(table)
+                                                       : erp.rows(u"select * from `%1`"_s.arg(table));
             rows.sort();
             for (const QString &row : std::as_const(rows))
                 out << u"erp "_s + table + u": "_s + row;
@@ -153,7 +154,8 @@ public:
     {
         QStringList out;
         for (const char *table : {"marca", "unidade", "grupo", "subgrupo", "produto"})
-            for (const QString &key : erp.rows(u"select codigo from %1 where sincronizado = 'S'"_s.arg(QLatin1String(table))))
+            for (const QString &key :
+                 erp.rows(u"select codigo from %1 where sincronizado = 'S'"_s.arg(QLatin1String(table))))
                 out << QLatin1String(table) + u' ' + key;
         for (const QString &key : erp.rows(u"select id_integracao from pedido where sincronizado = 1"_s))
             out << u"pedido "_s + key;
@@ -188,8 +190,8 @@ public:
         expectNone(erp, u"ERP orders missing items or instalments"_s,
                    u"select p.id_integracao from pedido p where (select count(*) from items_pedido i where "
                    "i.pedido = p.codigo) <> (select count(*) from `%1`.oc_order_product s where s.order_id = "
-                   "p.id_integracao) or not exists (select 1 from parcelas_pedido x where x.pedido = p.codigo)"_s
-                       .arg(shop.name()));
+                   "p.id_integracao) or not exists (select 1 from parcelas_pedido x where x.pedido = p.codigo)"_s.arg(
+                       shop.name()));
     }
 
     FaultProxy erpLink;
@@ -295,8 +297,7 @@ const char16_t products[] = u"Erro no envio de produtos: ";
 const char16_t orders[] = u"Erro ao receber dados de pedidos: ";
 
 class LinkResetTest : public ::testing::TestWithParam<ResetCase>
-{
-};
+{};
 
 } // namespace
 
@@ -320,7 +321,8 @@ TEST_P(LinkResetTest, TheNextRunRepairsWhatTheResetInterrupted)
 INSTANTIATE_TEST_SUITE_P(
     Points, LinkResetTest,
     ::testing::Values(
-        ResetCase{"ShopBetweenBrands", ShopMode::OpenCart, Link::Shop, u"MARCA", 2, 0, u"Erro ao enviar marcas. Erro: "},
+        ResetCase{"ShopBetweenBrands", ShopMode::OpenCart, Link::Shop, u"MARCA", 2, 0,
+                  u"Erro ao enviar marcas. Erro: "},
         ResetCase{"ShopInAProductsWrites", ShopMode::OpenCart, Link::Shop, u"PRODUTO", 2, 300, products},
         ResetCase{"ShopLaterInTheProducts", ShopMode::OpenCart, Link::Shop, u"PRODUTO", 2, 1500, products},
         ResetCase{"ErpBetweenGroups", ShopMode::OpenCart, Link::Erp, u"GRUPO", 2, 0, u"Erro ao enviar grupos. Erro: "},
@@ -355,8 +357,7 @@ struct StallCase
 };
 
 class LinkStallTest : public ::testing::TestWithParam<StallCase>
-{
-};
+{};
 
 } // namespace
 

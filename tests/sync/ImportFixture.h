@@ -31,8 +31,7 @@ protected:
                      int language = 1);
     void addAddress(int customerId, const QString &street, const QString &district, const QString &city,
                     const QString &postcode, const QString &customField, const QString &company = {});
-    void addOrder(int orderId, int customerId, const QString &dateAdded = u"2026-11-20 14:05:09"_s,
-                  int language = 1);
+    void addOrder(int orderId, int customerId, const QString &dateAdded = u"2026-11-20 14:05:09"_s, int language = 1);
     void addTotal(int orderId, const QString &code, double value);
     void addItem(int orderId, int productId, int quantity, double price, double total);
     void addHistory(int orderId, const QString &comment);

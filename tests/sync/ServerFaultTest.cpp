@@ -30,8 +30,7 @@ struct ServerFault
     QString error;
 };
 
-class ServerFaultTest : public ImportFixture,
-                        public ::testing::WithParamInterface<std::tuple<ShopMode, int>>
+class ServerFaultTest : public ImportFixture, public ::testing::WithParamInterface<std::tuple<ShopMode, int>>
 {
 public:
     ServerFaultTest() { core.monitor.open(dir.filePath(u"historico.sqlite"_s)); }
@@ -41,8 +40,9 @@ public:
     std::function<void()> useLogin(const std::function<QString(const QString &table)> &grant)
     {
         const ServerValues server = cad.con.server();
-        const QString account =
-            u"'%1'@'%2'"_s.arg(u"semdireito_"_s + QString::number(QCoreApplication::applicationPid()), server.host);
+        const QString account = u"'%1'@'%2'"_s.arg(u"semdireito_"_s
+                                                       + QString::number(QCoreApplication::applicationPid()),
+                                                   server.host);
         erp.exec(u"create user %1 identified by '%2'"_s.arg(account, server.password));
         for (const QString &table : erp.rows(u"select table_name from information_schema.tables "
                                              "where table_schema = database()"_s))
@@ -61,9 +61,8 @@ const QList<ServerFault> &faults()
     static const QList<ServerFault> list{
         {"no insert on pedido",
          [](ServerFaultTest &t) {
-             return t.useLogin([](const QString &table) {
-                 return table == u"pedido" ? u"select, update, delete"_s : allRights;
-             });
+             return t.useLogin(
+                 [](const QString &table) { return table == u"pedido" ? u"select, update, delete"_s : allRights; });
          },
          u"INSERT command denied"_s},
         {"items_pedido renamed",

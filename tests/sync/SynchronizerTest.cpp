@@ -3,11 +3,11 @@
 #include "SyncFixture.h"
 
 #include "data/ChangePlan.h"
-#include "sync/servers/ConnectionSetup.h"
 #include "sync/LogBook.h"
+#include "sync/run/RunMemory.h"
+#include "sync/servers/ConnectionSetup.h"
 #include "sync/servers/NamedLock.h"
 #include "sync/servers/RunLocks.h"
-#include "sync/run/RunMemory.h"
 
 #include <QHash>
 
@@ -86,7 +86,7 @@ TEST_F(RunFrameTest, LinkTimeoutsAreWholeSecondsAndAnEmptySettingTakesTheDefault
         view.statuses.clear();
         sync.requestRun();
         EXPECT_EQ(view.balloons().value(0), u"Erro ao conectar com a base. Erro: TEMPO_ESCRITA deve ser um número "
-                                             "inteiro de segundos maior que zero: '%1'"_s.arg(bad));
+                                            "inteiro de segundos maior que zero: '%1'"_s.arg(bad));
         EXPECT_EQ(view.balloons().size(), 1) << "no phase ran";
     }
 }
@@ -97,7 +97,7 @@ TEST_F(RunFrameTest, ErpDownStillShowsTheErrorWhenTheLogCannotBeWritten)
     sync.requestRun(); // must not throw although the log row cannot be written
     ASSERT_EQ(view.balloons().size(), 1);
     EXPECT_TRUE(view.balloons()[0].startsWith(u"Erro ao conectar com a base. Erro: ERP (HOST_I, PORTA_I, USUARIO_I, "
-                                                 "SENHA_I): Access denied"_s));
+                                              "SENHA_I): Access denied"_s));
     EXPECT_TRUE(syncTimer.isActive());
 }
 
@@ -136,8 +136,9 @@ TEST_F(RunFrameTest, CleanOpenCartRunShowsItsMessagesInOrderAndRestartsAStoppedT
     sync.requestRun();
     EXPECT_FALSE(sync.lastRunFailed()) << view.balloons().join(u'\n').toStdString();
     EXPECT_EQ(view.labels.value(0), settings.shop.host);
-    const QStringList expected{u"Enviando marcas..."_s,   u"Enviando grupos..."_s,       u"Enviando subgrupos..."_s,
-                               u"Enviando unidades..."_s, u"Enviando produtos..."_s,     u"Recebendo clientes..."_s,
+    const QStringList expected{u"Enviando marcas..."_s,       u"Enviando grupos..."_s,
+                               u"Enviando subgrupos..."_s,    u"Enviando unidades..."_s,
+                               u"Enviando produtos..."_s,     u"Recebendo clientes..."_s,
                                u"Sincronização concluida!"_s, u"Sincronização de dados concluida!"_s};
     EXPECT_EQ(view.messages(), expected);
     EXPECT_EQ(view.statuses.last().label, u"SINCRONIZAÇÃO CONCLUIDA"_s);
@@ -311,8 +312,10 @@ TEST_F(RunFrameTest, AMissingIndexIsLoggedOncePerSettingsFileAndNeverByAnIdleRun
         return erp.scalar(u"select count(*) from log_monitor where descricao like 'Coluna sem índice%'"_s).toInt();
     };
     const auto warned = [this](const QString &column) {
-        return erp.scalar(u"select count(*) from log_monitor where descricao like 'Coluna sem índice no banco %%: %1;%%'"_s
-                              .arg(column))
+        return erp
+            .scalar(
+                u"select count(*) from log_monitor where descricao like 'Coluna sem índice no banco %%: %1;%%'"_s.arg(
+                    column))
             .toInt();
     };
 
@@ -498,8 +501,8 @@ TEST_F(RunFrameTest, ALockHeldElsewhereIsASkipUnderTheShortestReadTimeout)
 {
     erp.exec(u"insert into parametros (empresa) values (1)"_s);
     settings.tempoleitura = u"1"_s;
-    for (const QString &name : {NamedLock::erpName(settings.erp.database, settings.empresa),
-                                NamedLock::shopName(settings.shop.database)}) {
+    for (const QString &name :
+         {NamedLock::erpName(settings.erp.database, settings.empresa), NamedLock::shopName(settings.shop.database)}) {
         SCOPED_TRACE(name.toStdString());
         OtherSession other{erp};
         ASSERT_TRUE(other.take(name));
@@ -550,7 +553,8 @@ TEST(NamedLockName, DatabasesThatDifferOnlyInCaseShareALockOnlyWhereTheServerFol
         {"shop", [](const QString &d, bool c) { return NamedLock::shopName(d, c); }, u"Loja"_s, u"loja"_s},
         {"ERP", [](const QString &d, bool c) { return NamedLock::erpName(d, 1, c); }, u"ERP"_s, u"erp"_s},
         {"long shop", [](const QString &d, bool c) { return NamedLock::shopName(d, c); }, longName, longName.toLower()},
-        {"long ERP", [](const QString &d, bool c) { return NamedLock::erpName(d, 1, c); }, longName, longName.toLower()},
+        {"long ERP", [](const QString &d, bool c) { return NamedLock::erpName(d, 1, c); }, longName,
+         longName.toLower()},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -596,14 +600,15 @@ TEST_F(RunFrameTest, DatabasesTheServerTellsApartByCaseNeverShareALock)
 TEST_F(RunFrameTest, ARunThatLosesItsLockEnds)
 {
     erp.exec(u"insert into parametros (empresa) values (1)"_s);
-    for (auto [mode, link] : {std::pair{ShopMode::OpenCart, &cad.con}, std::pair{ShopMode::WordPress, &cad.con},
-                              std::pair{ShopMode::OpenCart, &cad.con_externo},
-                              std::pair{ShopMode::WordPress, &cad.con_externo}}) {
+    for (auto [mode, link] :
+         {std::pair{ShopMode::OpenCart, &cad.con}, std::pair{ShopMode::WordPress, &cad.con},
+          std::pair{ShopMode::OpenCart, &cad.con_externo}, std::pair{ShopMode::WordPress, &cad.con_externo}}) {
         SCOPED_TRACE(mode == ShopMode::OpenCart ? "OpenCart" : "WordPress");
         SCOPED_TRACE(link->caption().toStdString());
         settings.shopMode = mode;
-        erp.exec(u"delete from marca; delete from grupo; insert into marca (codigo, descricao, sincronizado) values (4, 'Marca', 'N');"
-                 "insert into grupo (codigo, descricao, sincronizado) values (6, 'Grupo', 'N')"_s);
+        erp.exec(
+            u"delete from marca; delete from grupo; insert into marca (codigo, descricao, sincronizado) values (4, 'Marca', 'N');"
+            "insert into grupo (codigo, descricao, sincronizado) values (6, 'Grupo', 'N')"_s);
         view.summaries.clear();
         view.onYield = [this, link] {
             if (view.labels.value(view.labels.size() - 1) == u"MARCA"_s)
@@ -616,7 +621,10 @@ TEST_F(RunFrameTest, ARunThatLosesItsLockEnds)
         ASSERT_EQ(view.summaries.size(), 1);
         EXPECT_EQ(view.summaries[0].stoppedAt, std::optional<RunStep>{RunStep::Brands});
         EXPECT_EQ(erp.scalar(u"select sincronizado from grupo"_s), u"N"_s) << "no later phase ran";
-        EXPECT_TRUE(view.balloons().filter(u"Conexão %1 interrompida: a trava da sincronização se perdeu"_s.arg(link->caption())).size() >= 1)
+        EXPECT_TRUE(view.balloons()
+                        .filter(u"Conexão %1 interrompida: a trava da sincronização se perdeu"_s.arg(link->caption()))
+                        .size()
+                    >= 1)
             << view.balloons().join(u'\n').toStdString();
     }
 }

@@ -19,7 +19,7 @@ struct Case
     QString expected;
 };
 
-template <typename Function>
+template<typename Function>
 void expectCases(Function function, std::initializer_list<Case> cases)
 {
     for (const Case &c : cases)
@@ -29,25 +29,25 @@ void expectCases(Function function, std::initializer_list<Case> cases)
 TEST(Somentenumeros, KeepsOnlyAsciiDigitsInOrder)
 {
     expectCases(somentenumeros, {
-        {u"(11) 98765-4321"_s, u"11987654321"_s},
-        {u"123.456.789-01"_s, u"12345678901"_s},
-        {u"a1b2c3"_s, u"123"_s},
-        {u"sem dígitos"_s, u""_s},
-        {u""_s, u""_s},
-        // Other Unicode digits (Arabic-Indic, full-width) are not digits here.
-        {u"١٢٣７"_s, u""_s},
-    });
+                                    {u"(11) 98765-4321"_s, u"11987654321"_s},
+                                    {u"123.456.789-01"_s, u"12345678901"_s},
+                                    {u"a1b2c3"_s, u"123"_s},
+                                    {u"sem dígitos"_s, u""_s},
+                                    {u""_s, u""_s},
+                                    // Other Unicode digits (Arabic-Indic, full-width) are not digits here.
+                                    {u"١٢٣７"_s, u""_s},
+                                });
 }
 
 TEST(Tiraacentos, FoldsTheExamples)
 {
     expectCases(tiraacentos, {
-        {u"São João d'Água"_s, u"Sao Joao d Agua"_s},
-        {u"Nº 5, 2ª via"_s, u"N. 5, 2. via"_s},
-        {u"ÃÕãõ"_s, u"AOao"_s},
-        {u"rua \"nova\""_s, u"rua  nova "_s},
-        {u""_s, u""_s},
-    });
+                                 {u"São João d'Água"_s, u"Sao Joao d Agua"_s},
+                                 {u"Nº 5, 2ª via"_s, u"N. 5, 2. via"_s},
+                                 {u"ÃÕãõ"_s, u"AOao"_s},
+                                 {u"rua \"nova\""_s, u"rua  nova "_s},
+                                 {u""_s, u""_s},
+                             });
 }
 
 TEST(Tiraacentos, FoldsEveryTableEntryKeepingCase)
@@ -61,23 +61,24 @@ TEST(Tiraacentos, LeavesOtherWindows1252CharactersAlone)
 {
     // Letters outside the table, typographic quotes, the euro sign and the five bytes that
     // Windows-1252 leaves undefined (their C1 controls) all survive the code page round trip.
-    const QString kept{u"ñÑÄëïöÿŠž€‘’“”–…"_s + QChar{0x81} + QChar{0x8D} + QChar{0x8F}
-                       + QChar{0x90} + QChar{0x9D} + QChar{0}};
+    const QString kept{u"ñÑÄëïöÿŠž€‘’“”–…"_s + QChar{0x81} + QChar{0x8D} + QChar{0x8F} + QChar{0x90} + QChar{0x9D}
+                       + QChar{0}};
     EXPECT_EQ(tiraacentos(kept), kept);
 }
 
 TEST(Tiraacentos, TakesTheClosestWindows1252CharacterElseASubstitute)
 {
-    expectCases(tiraacentos, {
-        {u"āŁ中"_s, u"aL?"_s},
-        // The closest character can itself be a table entry: ầ is â with a grave, â folds to a.
-        {u"Ōsaka Trần"_s, u"Osaka Tran"_s},
-        // A character outside the BMP is two code units, so two substitutes.
-        {u"ok😀"_s, u"ok??"_s},
-        {QString{QChar{0xD800}}, u"?"_s},
-        // A C1 control that Windows-1252 replaces with a printable character.
-        {QString{QChar{0x80}}, u"?"_s},
-    });
+    expectCases(tiraacentos,
+                {
+                    {u"āŁ中"_s, u"aL?"_s},
+                    // The closest character can itself be a table entry: ầ is â with a grave, â folds to a.
+                    {u"Ōsaka Trần"_s, u"Osaka Tran"_s},
+                    // A character outside the BMP is two code units, so two substitutes.
+                    {u"ok😀"_s, u"ok??"_s},
+                    {QString{QChar{0xD800}}, u"?"_s},
+                    // A C1 control that Windows-1252 replaces with a printable character.
+                    {QString{QChar{0x80}}, u"?"_s},
+                });
 }
 
 TEST(Tiraacentos, KeepsTheLength)
@@ -99,32 +100,32 @@ TEST(ErpText, KeepsWhatTheErpCharacterSetHolds)
 TEST(ErpText, TakesTheClosestCharacterElseASubstitute)
 {
     expectCases(erpText, {
-        {u"Rua ā, nº 5"_s, u"Rua a, nº 5"_s},
-        // The accents the set has stay: ễ is ê with a tilde.
-        {u"Nguyễn"_s, u"Nguyên"_s},
-        {u"Łódź"_s, u"Lódz"_s},
-        {u"café ☕"_s, u"café ?"_s},
-        // One substitute per character, also outside the BMP.
-        {u"ok 😀!"_s, u"ok ?!"_s},
-        {QString{QChar{0xD800}}, u"?"_s},
-        // Compatibility forms by their plain letters.
-        {u"ﬁm Ａ1"_s, u"fim A1"_s},
-        {u"1−2‐3"_s, u"1-2-3"_s},
-        {u""_s, u""_s},
-    });
+                             {u"Rua ā, nº 5"_s, u"Rua a, nº 5"_s},
+                             // The accents the set has stay: ễ is ê with a tilde.
+                             {u"Nguyễn"_s, u"Nguyên"_s},
+                             {u"Łódź"_s, u"Lódz"_s},
+                             {u"café ☕"_s, u"café ?"_s},
+                             // One substitute per character, also outside the BMP.
+                             {u"ok 😀!"_s, u"ok ?!"_s},
+                             {QString{QChar{0xD800}}, u"?"_s},
+                             // Compatibility forms by their plain letters.
+                             {u"ﬁm Ａ1"_s, u"fim A1"_s},
+                             {u"1−2‐3"_s, u"1-2-3"_s},
+                             {u""_s, u""_s},
+                         });
 }
 
 TEST(FoldedName, UpperCasesAsciiOnlyThenFolds)
 {
     expectCases(foldedName, {
-        {u"jardim américa"_s, u"JARDIM AMeRICA"_s},
-        {u"ribeirão preto"_s, u"RIBEIRaO PRETO"_s},
-        {u"SÃO JOÃO"_s, u"SAO JOAO"_s},
-        {u"sp"_s, u"SP"_s},
-        {u"d'Ávila"_s, u"D AVILA"_s},
-        {u"ñandu"_s, u"ñANDU"_s},
-        {u""_s, u""_s},
-    });
+                                {u"jardim américa"_s, u"JARDIM AMeRICA"_s},
+                                {u"ribeirão preto"_s, u"RIBEIRaO PRETO"_s},
+                                {u"SÃO JOÃO"_s, u"SAO JOAO"_s},
+                                {u"sp"_s, u"SP"_s},
+                                {u"d'Ávila"_s, u"D AVILA"_s},
+                                {u"ñandu"_s, u"ñANDU"_s},
+                                {u""_s, u""_s},
+                            });
 }
 
 TEST(Valorjson, ReadsMembersAsText)
@@ -163,8 +164,7 @@ TEST(Valorjson, EmptyTextGivesEmpty)
 
 TEST(Valorjson, RejectsTextThatIsNotAnObject)
 {
-    for (const QString &json : {u"[1,2]"_s, u"\"texto\""_s, u"5"_s, u"{\"1\":"_s, u"not json"_s,
-                                u" "_s, u"null"_s}) {
+    for (const QString &json : {u"[1,2]"_s, u"\"texto\""_s, u"5"_s, u"{\"1\":"_s, u"not json"_s, u" "_s, u"null"_s}) {
         EXPECT_THROW(valorjson(u"1"_s, json), ConversionError) << json.toStdString();
     }
 }
@@ -172,55 +172,60 @@ TEST(Valorjson, RejectsTextThatIsNotAnObject)
 TEST(Formatacep, CutsWithoutFiltering)
 {
     expectCases(formatacep, {
-        {u"ABCDEFGH"_s, u"ABCDE-FGH"_s},
-        {u"ABCDE-FGH"_s, u"ABCDE--FG"_s},
-        {u""_s, u"-"_s},
-        {u"01310100"_s, u"01310-100"_s},
-        {u"0131"_s, u"0131-"_s},
-        {u"0131010099"_s, u"01310-100"_s},
-    });
+                                {u"ABCDEFGH"_s, u"ABCDE-FGH"_s},
+                                {u"ABCDE-FGH"_s, u"ABCDE--FG"_s},
+                                {u""_s, u"-"_s},
+                                {u"01310100"_s, u"01310-100"_s},
+                                {u"0131"_s, u"0131-"_s},
+                                {u"0131010099"_s, u"01310-100"_s},
+                            });
 }
 
 TEST(Formatacpf, PunctuatesTheDigits)
 {
     expectCases(formatacpf, {
-        {u"123 456 789 01"_s, u"123.456.789-01"_s},
-        {u"123.456.789-01"_s, u"123.456.789-01"_s},
-        {u"123 456 789 0"_s, u"123.456.789-0"_s},
-        {u"123 456 789"_s, u"123.456.789-"_s},
-        {u"12"_s, u"12..-"_s},
-        {u""_s, u"..-"_s},
-        // A company number keeps its last digits after the hyphen.
-        {u"12.345.678/0001-95"_s, u"123.456.780-00195"_s},
-    });
+                                {u"123 456 789 01"_s, u"123.456.789-01"_s},
+                                {u"123.456.789-01"_s, u"123.456.789-01"_s},
+                                {u"123 456 789 0"_s, u"123.456.789-0"_s},
+                                {u"123 456 789"_s, u"123.456.789-"_s},
+                                {u"12"_s, u"12..-"_s},
+                                {u""_s, u"..-"_s},
+                                // A company number keeps its last digits after the hyphen.
+                                {u"12.345.678/0001-95"_s, u"123.456.780-00195"_s},
+                            });
 }
 
 TEST(Formatatelefone, FormatsByDigitCount)
 {
     expectCases(formatatelefone, {
-        // Already in shape.
-        {u"(11) 3456-7890"_s, u"(11) 3456-7890"_s},
-        {u"1134567890"_s, u"(11) 3456-7890"_s},
-        // Mobile with a trunk zero.
-        {u"0 (11) 98765-4321"_s, u"(11) 9-8765-4321"_s},
-        {u"11987654321"_s, u"(11) 9-8765-4321"_s},
-        // Nine digits: two blanks after the parenthesis.
-        {u"123456789"_s, u"(12)  345-6789"_s},
-        // Only one leading zero goes.
-        {u"00123456789"_s, u"(01) 2345-6789"_s},
-        // No area code, country code, nothing usable.
-        {u"3456-7890"_s, u"(00) 0000-0000"_s},
-        {u"+55 11 3456-7890"_s, u"(00) 0000-0000"_s},
-        {u"0"_s, u"(00) 0000-0000"_s},
-        {u""_s, u"(00) 0000-0000"_s},
-    });
+                                     // Already in shape.
+                                     {u"(11) 3456-7890"_s, u"(11) 3456-7890"_s},
+                                     {u"1134567890"_s, u"(11) 3456-7890"_s},
+                                     // Mobile with a trunk zero.
+                                     {u"0 (11) 98765-4321"_s, u"(11) 9-8765-4321"_s},
+                                     {u"11987654321"_s, u"(11) 9-8765-4321"_s},
+                                     // Nine digits: two blanks after the parenthesis.
+                                     {u"123456789"_s, u"(12)  345-6789"_s},
+                                     // Only one leading zero goes.
+                                     {u"00123456789"_s, u"(01) 2345-6789"_s},
+                                     // No area code, country code, nothing usable.
+                                     {u"3456-7890"_s, u"(00) 0000-0000"_s},
+                                     {u"+55 11 3456-7890"_s, u"(00) 0000-0000"_s},
+                                     {u"0"_s, u"(00) 0000-0000"_s},
+                                     {u""_s, u"(00) 0000-0000"_s},
+                                 });
 }
 
 TEST(ToIntStrict, AcceptsSignedDecimalWithinRange)
 {
     const std::initializer_list<std::pair<QString, int>> cases{
-        {u"0"_s, 0}, {u"42"_s, 42}, {u"+7"_s, 7}, {u"-15"_s, -15}, {u"007"_s, 7},
-        {u"2147483647"_s, 2147483647}, {u"-2147483648"_s, -2147483647 - 1},
+        {u"0"_s, 0},
+        {u"42"_s, 42},
+        {u"+7"_s, 7},
+        {u"-15"_s, -15},
+        {u"007"_s, 7},
+        {u"2147483647"_s, 2147483647},
+        {u"-2147483648"_s, -2147483647 - 1},
     };
     for (const auto &[text, value] : cases) {
         EXPECT_EQ(toIntStrict(text), value) << text.toStdString();
@@ -230,9 +235,9 @@ TEST(ToIntStrict, AcceptsSignedDecimalWithinRange)
 
 TEST(ToIntStrict, RejectsAnythingElse)
 {
-    for (const QString &text : {u""_s, u" 1"_s, u"1 "_s, u"0x10"_s, u"$10"_s, u"+"_s, u"-"_s,
-                                u"+-1"_s, u"1.0"_s, u"1e3"_s, u"abc"_s, u"١"_s, u"2147483648"_s,
-                                u"-2147483649"_s, u"99999999999999999999"_s}) {
+    for (const QString &text :
+         {u""_s, u" 1"_s, u"1 "_s, u"0x10"_s, u"$10"_s, u"+"_s, u"-"_s, u"+-1"_s, u"1.0"_s, u"1e3"_s, u"abc"_s, u"١"_s,
+          u"2147483648"_s, u"-2147483649"_s, u"99999999999999999999"_s}) {
         EXPECT_FALSE(tryToIntStrict(text).has_value()) << text.toStdString();
         EXPECT_THROW(toIntStrict(text), ConversionError) << text.toStdString();
     }

@@ -24,14 +24,15 @@ const ShopTable manufacturerStores{.name = u"oc_manufacturer_to_store"_s,
                                    .keys = {{u"marca"_s, u"manufacturer_id"_s}},
                                    .lookup = u"manufacturer_id"_s,
                                    .rowTarget = &Cad::marcavinculo};
-const ShopTable unitDescriptions{.name = u"oc_weight_class_description"_s,
-                                 .keys = {{u"unidade"_s, u"weight_class_id"_s}, {u"linguagem"_s, u"language_id"_s}},
-                                 .lookup = u"weight_class_id"_s,
-                                 .rowTarget = &Cad::unidadeexterno,
-                                 .byLanguage = ShopTable::ByLanguage{.sql = u"select * from oc_weight_class_description\n"
-                                                                            "where weight_class_id = :unidade\n"
-                                                                            " and language_id = :linguagem"_s,
-                                                                     .fixedLanguage = 2}};
+const ShopTable
+    unitDescriptions{.name = u"oc_weight_class_description"_s,
+                     .keys = {{u"unidade"_s, u"weight_class_id"_s}, {u"linguagem"_s, u"language_id"_s}},
+                     .lookup = u"weight_class_id"_s,
+                     .rowTarget = &Cad::unidadeexterno,
+                     .byLanguage = ShopTable::ByLanguage{.sql = u"select * from oc_weight_class_description\n"
+                                                                "where weight_class_id = :unidade\n"
+                                                                " and language_id = :linguagem"_s,
+                                                         .fixedLanguage = 2}};
 
 /// The language units are written in: WordPress shops take them in their own language.
 int unitLanguage(const RunContext &run)
@@ -47,16 +48,15 @@ RowPlan planBrand(const RunContext &, const Query &list)
     const QList<Assignment> key{integer(u"marca"_s, codigo)};
     // image is left alone: the shop may have set one. The store link goes on a fresh link.
     return {.id = codigo,
-            .writes = {{.table = &manufacturers,
-                        .row = {.keys = key,
-                                .columns = {integer(u"manufacturer_id"_s, codigo), integer(u"marca"_s, codigo),
-                                            text(u"name"_s, list.asString(u"descricao"_s)),
-                                            integer(u"sort_order"_s, 0)}},
-                        .closesLinkAfter = true},
-                       {.table = &manufacturerStores,
-                        .row = {.keys = key,
-                                .columns = {integer(u"manufacturer_id"_s, codigo), integer(u"store_id"_s, 0)}},
-                        .closesLinkAfter = true}},
+            .writes =
+                {{.table = &manufacturers,
+                  .row = {.keys = key,
+                          .columns = {integer(u"manufacturer_id"_s, codigo), integer(u"marca"_s, codigo),
+                                      text(u"name"_s, list.asString(u"descricao"_s)), integer(u"sort_order"_s, 0)}},
+                  .closesLinkAfter = true},
+                 {.table = &manufacturerStores,
+                  .row = {.keys = key, .columns = {integer(u"manufacturer_id"_s, codigo), integer(u"store_id"_s, 0)}},
+                  .closesLinkAfter = true}},
             .flags = {rowFlag(marcaSent(), list)}};
 }
 

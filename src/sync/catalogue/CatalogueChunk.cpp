@@ -38,8 +38,7 @@ Value pathText(QList<PathRow> rows)
 CatalogueChunk::CatalogueChunk(Connection &shop)
     : m_shop{shop}
     , m_paths{shop}
-{
-}
+{}
 
 CatalogueChunk::~CatalogueChunk() = default;
 
@@ -96,7 +95,8 @@ void CatalogueChunk::send(RunContext &run, const QList<RowPlan> &plans)
     QList<FlagRows> flags;
     for (const RowPlan &plan : plans) {
         for (const FlagWrite &f : plan.flags) {
-            auto it = std::find_if(flags.begin(), flags.end(), [&](const FlagRows &rows) { return rows.flag == f.flag; });
+            auto it = std::find_if(flags.begin(), flags.end(),
+                                   [&](const FlagRows &rows) { return rows.flag == f.flag; });
             if (it == flags.end())
                 it = flags.insert(flags.end(), FlagRows{f.flag, {}});
             QList<Value> row;

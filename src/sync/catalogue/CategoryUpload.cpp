@@ -8,8 +8,8 @@
 #include "data/SentFlag.h"
 #include "sync/catalogue/CatalogueFrame.h"
 #include "sync/catalogue/CataloguePlan.h"
-#include "sync/run/Clock.h"
 #include "sync/catalogue/CombinedId.h"
+#include "sync/run/Clock.h"
 #include "sync/run/RunContext.h"
 
 namespace vitrana {
@@ -91,9 +91,9 @@ RowPlan openCartPlan(const RunContext &run, const Category &c, const SentFlag &f
                        {.table = &categories,
                         .row = {.keys = categoryKey(c.id),
                                 .columns = {integer(u"category_id"_s, c.id), integer(u"parent_id"_s, c.parent),
-                                            integer(u"top"_s, 1), integer(u"column"_s, 1),
-                                            integer(u"sort_order"_s, 1), integer(u"status"_s, 1),
-                                            dateTime(u"date_added"_s, now), dateTime(u"date_modified"_s, now)}},
+                                            integer(u"top"_s, 1), integer(u"column"_s, 1), integer(u"sort_order"_s, 1),
+                                            integer(u"status"_s, 1), dateTime(u"date_added"_s, now),
+                                            dateTime(u"date_modified"_s, now)}},
                         .closesLinkAfter = true}},
             .flags = {rowFlag(flag, list)}};
 }

@@ -34,8 +34,7 @@ QList<PathRow> rowsOf(const QList<PathRow> &rows, qint64 pathId)
 
 ChunkPaths::ChunkPaths(Connection &shop)
     : m_shop{shop}
-{
-}
+{}
 
 void ChunkPaths::read(const QList<qint64> &ids)
 {

@@ -10,8 +10,7 @@ LanguageUpsert::LanguageUpsert(Query &target, const QString &byLanguageSql, int 
     : m_target{target}
     , m_byLanguage{target.connection(), target.name(), byLanguageSql}
     , m_fixedLanguage{fixedLanguage}
-{
-}
+{}
 
 bool LanguageUpsert::write(const RowWrite &row, int language)
 {

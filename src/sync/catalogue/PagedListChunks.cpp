@@ -8,8 +8,7 @@ PagedListChunks::PagedListChunks(const Query &list, QList<Assignment> params, co
     : m_params{std::move(params)}
     , m_page{list.connection(), list.name(), list.sql()}
     , m_pages{m_page, key, chunk}
-{
-}
+{}
 
 int PagedListChunks::open()
 {

@@ -8,9 +8,9 @@
 #include "data/SentFlag.h"
 #include "sync/catalogue/CatalogueFrame.h"
 #include "sync/catalogue/CataloguePlan.h"
-#include "sync/run/Clock.h"
 #include "sync/catalogue/CombinedId.h"
 #include "sync/catalogue/PagedListChunks.h"
+#include "sync/run/Clock.h"
 #include "sync/run/RunContext.h"
 #include "text/Error.h"
 
@@ -31,12 +31,12 @@ ShopTable productTable(const QString &name, Query Cad::*rowTarget, QList<KeyColu
             .rowTarget = rowTarget};
 }
 
-const ShopTable productDescriptions =
-    productTable(u"oc_product_description"_s, &Cad::produtoexternodados, {{u"linguagem"_s, u"language_id"_s}});
+const ShopTable productDescriptions = productTable(u"oc_product_description"_s, &Cad::produtoexternodados,
+                                                   {{u"linguagem"_s, u"language_id"_s}});
 const ShopTable products = productTable(u"oc_product"_s, &Cad::produtoexterno);
 const ShopTable productStores = productTable(u"oc_product_to_store"_s, &Cad::produtostore);
-const ShopTable productCategories =
-    productTable(u"oc_product_to_category"_s, &Cad::produtocategoria, {{u"grupo"_s, u"category_id"_s}});
+const ShopTable productCategories = productTable(u"oc_product_to_category"_s, &Cad::produtocategoria,
+                                                 {{u"grupo"_s, u"category_id"_s}});
 /// Why a shown product with neither group nor subgroup fails (OpenCart mode).
 const QString noCategory = u"sem grupo e sem subgrupo"_s;
 
@@ -218,8 +218,8 @@ RowPlan wordPressPlan(const RunContext &run, const Query &p)
                 << storeLink(codigo) << categoryLink(codigo, p.asInteger(u"modelo"_s))
                 << ShopWrite{.table = &productImages,
                              .row = {.keys = {integer(u"produto"_s, codigo)},
-                                     .columns = {integer(u"product_id"_s, codigo),
-                                                 text(u"image"_s, placeholderImage()), integer(u"sort_order"_s, 0)}}};
+                                     .columns = {integer(u"product_id"_s, codigo), text(u"image"_s, placeholderImage()),
+                                                 integer(u"sort_order"_s, 0)}}};
     for (ShopWrite &write : plan.writes)
         write.closesLinkAfter = true;
     return plan;
@@ -243,15 +243,17 @@ RowPlan planProduct(const RunContext &run, const Query &list)
 void sendProducts(RunContext &run)
 {
     Query &list = run.cad.qproduto;
-    PagedListChunks chunks{list, {integer(u"tabela"_s, run.settings.tabela)}, u"produto.codigo"_s,
+    PagedListChunks chunks{list,
+                           {integer(u"tabela"_s, run.settings.tabela)},
+                           u"produto.codigo"_s,
                            run.options.catalogueChunk};
-    runCataloguePhase(run, {.message = u"Enviando produtos..."_s,
-                            .label = u"PRODUTO"_s,
-                            .list = &list,
-                            .assignParams = [&] { list.setParamInt(u"tabela"_s, run.settings.tabela); },
-                            .plan = planProduct},
+    runCataloguePhase(run,
+                      {.message = u"Enviando produtos..."_s,
+                       .label = u"PRODUTO"_s,
+                       .list = &list,
+                       .assignParams = [&] { list.setParamInt(u"tabela"_s, run.settings.tabela); },
+                       .plan = planProduct},
                       chunks);
 }
 
 } // namespace vitrana
-

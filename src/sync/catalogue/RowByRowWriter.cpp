@@ -42,8 +42,7 @@ void closeShopLink(RunContext &run)
 
 RowByRowWriter::RowByRowWriter(RunContext &run)
     : m_run{run}
-{
-}
+{}
 
 RowByRowWriter::~RowByRowWriter() = default;
 

@@ -11,8 +11,7 @@ namespace vitrana {
 WholeListChunks::WholeListChunks(Query &list, int chunk)
     : m_list{list}
     , m_chunk{std::max(1, chunk)}
-{
-}
+{}
 
 int WholeListChunks::open()
 {

@@ -22,8 +22,7 @@ ChunkFlags::ChunkFlags(RunContext &run, const SentFlag &flag, QString kind, bool
     , m_flag{flag}
     , m_kind{std::move(kind)}
     , m_rowByRow{rowByRow}
-{
-}
+{}
 
 bool ChunkFlags::add(const Query &list, bool watched)
 {

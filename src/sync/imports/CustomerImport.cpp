@@ -5,13 +5,13 @@
 #include "config/Settings.h"
 #include "data/Cad.h"
 #include "data/SentFlag.h"
-#include "sync/run/CrashPoint.h"
-#include "sync/servers/ErpTextWidths.h"
 #include "sync/imports/ChunkFlags.h"
 #include "sync/imports/CustomerRow.h"
 #include "sync/imports/ImportFrame.h"
 #include "sync/imports/ReadAhead.h"
+#include "sync/run/CrashPoint.h"
 #include "sync/run/RunContext.h"
+#include "sync/servers/ErpTextWidths.h"
 #include "text/Conversions.h"
 
 #include <algorithm>
@@ -25,17 +25,16 @@ namespace {
 
 // The columns an update rewrites; what follows selects the row. The shop has no second phone and
 // often no birth date: the stored ones stay (a NULL birth date keeps the column's value).
-const QString updateCliente = u"update cliente set id_internet = :id_internet, fone1 = :fone1, fax = :fax, email = :email, "
+const QString updateCliente =
+    u"update cliente set id_internet = :id_internet, fone1 = :fone1, fax = :fax, email = :email, "
     "nascimento = coalesce(:nascimento, nascimento), endereco = :endereco,cep = :cep, bairro = :bairro,"
     "complemento = :complemento,"
     "observacao = :observacao, cidade = :cidade,numero = :numero, pais = :pais, endereco_e = :endereco_e, "
     "numero_e = :numero_e, cep_e = :cep_e, bairro_e = :bairro_e, complemento_e = :complemento_e,"
     "cidade_e = :cidade_e "_s;
 
-const AddressColumns shopAddress{u"address_1"_s, u"address_2"_s,
-                                 u"city"_s,      u"postcode"_s,
-                                 u"company"_s,   u"custom_field"_s,
-                                 u"pais"_s};
+const AddressColumns shopAddress{u"address_1"_s, u"address_2"_s,    u"city"_s, u"postcode"_s,
+                                 u"company"_s,   u"custom_field"_s, u"pais"_s};
 
 /// The ERP customer a shop customer already has: found by its CPF, or by its shop id when it has
 /// none (a customer without a CPF would share the empty key with every other such customer and
@@ -51,13 +50,11 @@ ExistingCustomer findCustomer(Cad &cad, bool hasCpf, const QString &cpf, qint64 
     Query &lookup = cad.Qaux;
     lookup.close();
     if (hasCpf) {
-        lookup.setSql(
-            u"select codigo from cliente where cpf = :cpf and opcao = \"CLIENTE\" order by codigo"_s);
+        lookup.setSql(u"select codigo from cliente where cpf = :cpf and opcao = \"CLIENTE\" order by codigo"_s);
         // Cut as the stored one was, so that it finds it.
         lookup.setParamText(u"cpf"_s, ErpTextWidths::fit(cad.con, customerTable, u"cpf"_s, cpf));
     } else {
-        lookup.setSql(
-            u"select codigo from cliente where id_internet = :id_internet and opcao = \"CLIENTE\""_s);
+        lookup.setSql(u"select codigo from cliente where id_internet = :id_internet and opcao = \"CLIENTE\""_s);
         lookup.setParamInt(u"id_internet"_s, customerId);
     }
     lookup.open();
@@ -69,7 +66,8 @@ ExistingCustomer findCustomer(Cad &cad, bool hasCpf, const QString &cpf, qint64 
 }
 
 // The address list of many customers at once, as the list of one customer's reads it.
-const QString addressesOfCustomers = u"select oc_address.*, oc_zone.code as uf, oc_country.name as pais\n  from oc_address\n"
+const QString addressesOfCustomers =
+    u"select oc_address.*, oc_zone.code as uf, oc_country.name as pais\n  from oc_address\n"
     "  left join oc_zone on oc_zone.zone_id = oc_address.zone_id\n"
     "  left join oc_country on oc_country.country_id = oc_address.country_id\n"
     " where customer_id in (%1)"_s;
@@ -130,8 +128,7 @@ void receiveCustomers(RunContext &run)
     Query &list = run.cad.qcliente_externo;
     // The addresses are read for a page of customers at once; the digest of the flag update
     // covers them, so a customer whose addresses change after they were read keeps "N".
-    ReadAhead addresses{run.cad.qendereco, addressesOfCustomers, u"customer_id"_s, u"id"_s,
-                        run.options.importRowByRow};
+    ReadAhead addresses{run.cad.qendereco, addressesOfCustomers, u"customer_id"_s, u"id"_s, run.options.importRowByRow};
     // The neighbourhoods, cities and countries a page's customers name, each looked up once.
     ReferenceCodes known;
     ReferenceCodes *const reuse = run.options.importRowByRow ? nullptr : &known;

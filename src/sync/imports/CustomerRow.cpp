@@ -5,8 +5,8 @@
 #include "config/Settings.h"
 #include "data/Cad.h"
 #include "sync/imports/ReferenceLookup.h"
-#include "sync/servers/ErpTextWidths.h"
 #include "sync/run/RunContext.h"
+#include "sync/servers/ErpTextWidths.h"
 #include "text/Conversions.h"
 
 using namespace Qt::StringLiterals;
@@ -17,7 +17,8 @@ const QString customerTable = u"cliente"_s;
 
 namespace {
 
-const QString insertCliente = u"insert into cliente (empresa, data, id_internet, razao, fantasia, ativo, opcao, nascimento, cpf, endereco, "
+const QString insertCliente =
+    u"insert into cliente (empresa, data, id_internet, razao, fantasia, ativo, opcao, nascimento, cpf, endereco, "
     "numero, complemento, cep, bairro, cidade, pais, endereco_e, numero_e, cep_e, bairro_e, cidade_e, complemento_e, "
     "fone1, fone2, fax, email, criador, usuario, consum_final, origem_clie, simples, importado, tipo, "
     "observacao)values(:empresa, :data, :id_internet, :razao, :fantasia, \"S\", \"CLIENTE\", :nascimento, :cpf, "
@@ -37,13 +38,10 @@ Address readAddress(RunContext &run, const Query &q, const AddressColumns &c, co
     a.complemento = columnJsonMember(c.customField, u"4"_s, custom);
     a.cep = formatacep(q.asString(c.postcode));
     a.observacao = q.asString(c.company);
-    a.bairro = buscacodigo(run.cad, run.settings, u"BAIRRO"_s, u"NOME"_s,
-                           q.asString(c.district), {}, {}, known);
-    a.cidade = buscacodigo(run.cad, run.settings, u"CIDADE"_s, u"NOME"_s,
-                           q.asString(c.city), u"UF"_s, uf, known);
+    a.bairro = buscacodigo(run.cad, run.settings, u"BAIRRO"_s, u"NOME"_s, q.asString(c.district), {}, {}, known);
+    a.cidade = buscacodigo(run.cad, run.settings, u"CIDADE"_s, u"NOME"_s, q.asString(c.city), u"UF"_s, uf, known);
     if (withCountry)
-        a.pais = buscacodigo(run.cad, run.settings, u"PAIS"_s, u"NOME"_s,
-                             q.asString(c.country), {}, {}, known);
+        a.pais = buscacodigo(run.cad, run.settings, u"PAIS"_s, u"NOME"_s, q.asString(c.country), {}, {}, known);
     return a;
 }
 
@@ -54,10 +52,9 @@ void bindCustomerColumns(Query &q, const Query &customer, const QString &nascime
     setErpText(q, customerTable, u"email"_s, customer.asString(u"email"_s));
     setErpText(q, customerTable, u"fone1"_s, formatatelefone(customer.asString(u"telephone"_s)));
     setErpText(q, customerTable, u"fax"_s, formatatelefone(customer.asString(u"fax"_s)));
-    q.setParam(u"nascimento"_s,
-               nascimento.isEmpty()
-                   ? Value{}
-                   : Value{ErpTextWidths::fit(q.connection(), customerTable, u"nascimento"_s, nascimento)});
+    q.setParam(u"nascimento"_s, nascimento.isEmpty() ? Value{}
+                                                     : Value{ErpTextWidths::fit(q.connection(), customerTable,
+                                                                                u"nascimento"_s, nascimento)});
 
     setErpText(q, customerTable, u"endereco"_s, main.endereco);
     setErpText(q, customerTable, u"numero"_s, main.numero);
@@ -79,8 +76,7 @@ void bindCustomerColumns(Query &q, const Query &customer, const QString &nascime
 void prepareCustomerInsert(RunContext &run, Query &q, const Query &customer, const QString &cpf)
 {
     q.setSql(insertCliente);
-    const QString name = foldedName(customer.asString(u"firstname"_s) + u' '
-                                    + customer.asString(u"lastname"_s));
+    const QString name = foldedName(customer.asString(u"firstname"_s) + u' ' + customer.asString(u"lastname"_s));
     q.setParamInt(u"empresa"_s, run.settings.empresa);
     q.setParamInt(u"criador"_s, run.settings.usuario);
     q.setParamInt(u"usuario"_s, run.settings.usuario);

@@ -3,13 +3,13 @@
 #include "sync/imports/ErpOrderRows.h"
 
 #include "config/Settings.h"
+#include "data/Assignments.h"
 #include "data/Cad.h"
 #include "sync/imports/ReadAhead.h"
-#include "data/Assignments.h"
-#include "sync/servers/ErpTextWidths.h"
 #include "sync/run/Clock.h"
 #include "sync/run/CrashPoint.h"
 #include "sync/run/RunContext.h"
+#include "sync/servers/ErpTextWidths.h"
 #include "text/Error.h"
 
 using namespace Qt::StringLiterals;
@@ -18,17 +18,20 @@ namespace vitrana {
 
 namespace {
 
-const QString insertPedido = u"insert into pedido(sincronizado, contacontabil, historico, tabela_preco, id_integracao, orcamento, data, hora, "
+const QString insertPedido =
+    u"insert into pedido(sincronizado, contacontabil, historico, tabela_preco, id_integracao, orcamento, data, hora, "
     "usuario, realizado, cliente, status, nota, setor, tipomovimento, empresa, impresso, total_produto, total,"
     "subtotal, soma, frete, forma_pagto, condicao, observacao)values( :sincronizado,0, :historico, :tabela_preco, "
     ":id_integracao, :orcamento, :data, :hora, :usuario, :realizado, :cliente, :status, :nota, :setor, "
     ":tipomovimento, :empresa, :impresso, :total_produto, :total,:subtotal, :soma, :frete, :forma_pagto, :condicao, "
     ":observacao)"_s;
 
-const QString insertParcela = u"insert into parcelas_pedido(pedido, parcela, valor, vencimento, valor2)values(:pedido, :parcela, :valor, "
+const QString insertParcela =
+    u"insert into parcelas_pedido(pedido, parcela, valor, vencimento, valor2)values(:pedido, :parcela, :valor, "
     ":vencimento, :valor2)"_s;
 
-const QString insertItem = u"insert into items_pedido(pedido, produto, item, tipo, quantidade, valor, total, desconto, data)values(:pedido, "
+const QString insertItem =
+    u"insert into items_pedido(pedido, produto, item, tipo, quantidade, valor, total, desconto, data)values(:pedido, "
     ":produto, :item, :tipo, :quantidade, :valor, :total, :desconto, :data)"_s;
 
 // What an order that failed left on an ERP without transactions.

@@ -16,9 +16,8 @@ namespace vitrana {
 namespace {
 
 /// The payment columns of a shop order, where a guest's address stands.
-const AddressColumns paymentAddress{u"payment_address_1"_s, u"payment_address_2"_s,
-                                    u"payment_city"_s,      u"payment_postcode"_s,
-                                    u"payment_company"_s,   u"payment_custom_field"_s,
+const AddressColumns paymentAddress{u"payment_address_1"_s, u"payment_address_2"_s, u"payment_city"_s,
+                                    u"payment_postcode"_s,  u"payment_company"_s,   u"payment_custom_field"_s,
                                     u"payment_country"_s};
 
 /// The codes of many zones at once.
@@ -42,8 +41,7 @@ QString zoneCode(Cad &cad, qint64 zoneId)
 ZoneCodes::ZoneCodes(Cad &cad, bool rowByRow)
     : m_cad{cad}
     , m_rowByRow{rowByRow}
-{
-}
+{}
 
 void ZoneCodes::expect(QList<qint64> zoneIds)
 {

@@ -11,9 +11,9 @@
 #include "sync/imports/OrderReadAhead.h"
 #include "sync/run/ActivityLog.h"
 #include "sync/run/CrashPoint.h"
-#include "sync/servers/ErpEngines.h"
 #include "sync/run/RunContext.h"
 #include "sync/run/SaidOnce.h"
+#include "sync/servers/ErpEngines.h"
 #include "text/Error.h"
 
 using namespace Qt::StringLiterals;
@@ -106,8 +106,8 @@ void receiveOrder(RunContext &run, OrderReadAhead &ahead, bool loose, ChunkFlags
     // A zero date (which reads as NULL) gives no day for the order and its due dates.
     if (order.isNull(u"date_added"_s))
         throw Error{u"Pedido %1 da loja sem data (date_added zerada)"_s.arg(orderId)};
-    const Terms terms =
-        run.isOpenCart() ? ahead.terms.openCart(ahead.paymentComment(orderId)) : ahead.terms.wordPress();
+    const Terms terms = run.isOpenCart() ? ahead.terms.openCart(ahead.paymentComment(orderId))
+                                         : ahead.terms.wordPress();
     const Totals totals = ahead.totalsOf(orderId);
 
     const QStringList warnings = writeOrder(run, ahead, loose, terms, totals);
@@ -154,8 +154,7 @@ QStringList writeOrder(RunContext &run, OrderReadAhead &ahead, bool loose, const
 /// The line that names an order the shop changed while it was imported.
 QString editedOrderLine(qint64 orderId)
 {
-    return u"Pedido %1 alterado na loja durante a importação: o ERP mantém o pedido como foi importado"_s.arg(
-        orderId);
+    return u"Pedido %1 alterado na loja durante a importação: o ERP mantém o pedido como foi importado"_s.arg(orderId);
 }
 
 } // namespace

@@ -17,7 +17,8 @@ namespace vitrana {
 namespace {
 
 // The per-order selects of the shop for many orders at once.
-const QString historyOfOrders = u"select * from\noc_order_history o\nwhere o.comment like \"%Forma de pagamento%\"\nand o.order_id in (%1)"_s;
+const QString historyOfOrders =
+    u"select * from\noc_order_history o\nwhere o.comment like \"%Forma de pagamento%\"\nand o.order_id in (%1)"_s;
 const QString totalsOfOrders = u"select * from oc_order_total where order_id in (%1)"_s;
 const QString itemsOfOrders = u"select * from oc_order_product where order_id in (%1)"_s;
 // Which of an order's products the ERP has.
@@ -49,8 +50,7 @@ OrderReadAhead::OrderReadAhead(RunContext &run, bool rowByRow)
     , m_history{run.cad.qpagamentoexterno, historyOfOrders, u"order_id"_s, u"codigo"_s, rowByRow}
     , m_totals{run.cad.qtotais, totalsOfOrders, u"order_id"_s, u"id"_s, rowByRow}
     , m_identities{run.cad.con, run.cad.con_externo, run.settings.empresa}
-{
-}
+{}
 
 void OrderReadAhead::fetch(const QList<qint64> &keys)
 {

@@ -21,7 +21,8 @@ namespace {
 const QString heldAnywhere = u"select id_integracao, codigo, data, hora, status, empresa, cliente, soma from pedido "
                              "where id_integracao in (%1)"_s;
 /// The totals the rule compares.
-const QString totalsOfOrders = u"select order_id, value from oc_order_total where code = 'total' and order_id in (%1)"_s;
+const QString totalsOfOrders =
+    u"select order_id, value from oc_order_total where code = 'total' and order_id in (%1)"_s;
 
 /// A time column, or an ERP's text column holding "hh:mm:ss"; cut to the second.
 QTime timeOf(const Value &value)
@@ -159,8 +160,7 @@ OrderIdentities::OrderIdentities(Connection &erp, Connection &shop, qint64 empre
     : m_erp{erp}
     , m_shop{shop}
     , m_empresa{empresa}
-{
-}
+{}
 
 void OrderIdentities::fetch(const QList<ShopOrderFacts> &orders)
 {
@@ -233,14 +233,14 @@ QString reusedOrderLine(qint64 orderId, const HeldOrder &held)
 
 QString heldOrderLine(qint64 orderId, const HeldOrder &held, const ShopOrderSide &shop)
 {
-    const QString customer = held.cliente <= 0                     ? u"sem cliente"_s
+    const QString customer = held.cliente <= 0                       ? u"sem cliente"_s
                              : shop.customers.contains(held.cliente) ? u"o mesmo cliente (%1)"_s.arg(held.cliente)
                                                                      : u"cliente %1"_s.arg(held.cliente);
     return u"pedido %1 da loja retido: o ERP tem o pedido %1 no código %2, de %3, com %4 e %5; a loja, de %6 e %7. "
-             "Não se sabe se é o mesmo pedido: confira e corrija no ERP a data e a hora, o cliente ou o total"_s
-        .arg(QString::number(orderId), QString::number(held.codigo), orderMomentText(held.data, held.hora), customer,
-             moneyText(held.somaCents), orderMomentText(shop.dateAdded.date(), shop.dateAdded.time()),
-             moneyText(shop.totalCents));
+           "Não se sabe se é o mesmo pedido: confira e corrija no ERP a data e a hora, o cliente ou o total"_s
+               .arg(QString::number(orderId), QString::number(held.codigo), orderMomentText(held.data, held.hora),
+                    customer, moneyText(held.somaCents), orderMomentText(shop.dateAdded.date(), shop.dateAdded.time()),
+                    moneyText(shop.totalCents));
 }
 
 } // namespace vitrana

@@ -29,8 +29,8 @@ struct HeldOrder
     QTime hora;     ///< pedido.hora, to the second; invalid when empty
     QString status; ///< pedido.status ("C": cancelled)
     qint64 empresa{0};
-    qint64 cliente{0};                ///< pedido.cliente; 0 when empty
-    std::optional<qint64> somaCents;  ///< pedido.soma in cents; empty when NULL
+    qint64 cliente{0};               ///< pedido.cliente; 0 when empty
+    std::optional<qint64> somaCents; ///< pedido.soma in cents; empty when NULL
 };
 
 /// What the rule needs of the shop order beyond its id. The customers and the total are read
@@ -43,8 +43,7 @@ struct ShopOrderSide
 };
 
 /// What one ERP order holding a shop order's id is to that shop order.
-enum class Sameness
-{
+enum class Sameness {
     Same,  ///< the same order
     Held,  ///< may be the same order: neither taken as it nor as another, the operator decides
     Other, ///< another order (a reused id, or another installation's order)
@@ -68,8 +67,7 @@ bool settledByDate(const HeldOrder &held, const QDateTime &dateAdded, qint64 emp
 /// What the ERP holds for one shop order.
 struct Recognition
 {
-    enum class Outcome
-    {
+    enum class Outcome {
         New,      ///< no ERP order is it, none may be, and none of the company carries its id
         Imported, ///< an ERP order is it: written already
         Held,     ///< an ERP order may be it: the operator decides

@@ -50,8 +50,7 @@ QList<qint64> conditionPeriods(Cad &cad, int condicao)
 OrderTerms::OrderTerms(RunContext &run, bool rowByRow)
     : m_run{run}
     , m_rowByRow{rowByRow}
-{
-}
+{}
 
 void OrderTerms::startPage()
 {
@@ -88,8 +87,7 @@ Terms OrderTerms::openCart(const QString &comment)
 Terms OrderTerms::wordPress() const
 {
     const Query &p = m_run.cad.qparametros;
-    return {static_cast<int>(p.asInteger(u"deposito"_s)),
-            static_cast<int>(p.asInteger(u"condicao"_s)), false};
+    return {static_cast<int>(p.asInteger(u"deposito"_s)), static_cast<int>(p.asInteger(u"condicao"_s)), false};
 }
 
 QList<Instalment> OrderTerms::instalments(const Terms &terms, double amount, const QDate &orderDate)

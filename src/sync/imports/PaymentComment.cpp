@@ -44,8 +44,7 @@ PaymentComment PaymentComment::parse(const QString &comment)
 
 std::optional<int> PaymentComment::instalments() const
 {
-    static const QRegularExpression counted{u"([0-9]+)\\s*(?:x|vezes)\\b"_s,
-                                            QRegularExpression::CaseInsensitiveOption};
+    static const QRegularExpression counted{u"([0-9]+)\\s*(?:x|vezes)\\b"_s, QRegularExpression::CaseInsensitiveOption};
     if (const QRegularExpressionMatch m = counted.match(instalmentLine); m.hasMatch())
         return tryToIntStrict(m.captured(1));
     static const QRegularExpression number{u"[0-9]+"_s};

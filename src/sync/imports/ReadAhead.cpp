@@ -31,8 +31,7 @@ ReadAhead::ReadAhead(Query &query, QString sql, QString key, QString param, bool
     , m_key{std::move(key)}
     , m_param{std::move(param)}
     , m_rowByRow{rowByRow}
-{
-}
+{}
 
 void ReadAhead::fetch(const QList<qint64> &ids)
 {

@@ -34,8 +34,7 @@ int buscacodigo(Cad &cad, const Settings &settings, const QString &table, const 
         if (const auto it = known->constFind(key); it != known->cend())
             return *it;
     }
-    const QString select = u"select codigo from "_s + table + u" where "_s + nameColumn
-                           + u" = :nome"_s;
+    const QString select = u"select codigo from "_s + table + u" where "_s + nameColumn + u" = :nome"_s;
 
     q.close();
     q.setSql(select);
@@ -45,13 +44,11 @@ int buscacodigo(Cad &cad, const Settings &settings, const QString &table, const 
     if (result == 0 && q.isEmpty() && (table == u"BAIRRO" || table == u"CIDADE")) {
         q.close();
         if (table == u"BAIRRO") {
-            q.setSql(u"insert into "_s + table + u"(empresa, "_s + nameColumn
-                     + u")values(:empresa,:nome)"_s);
+            q.setSql(u"insert into "_s + table + u"(empresa, "_s + nameColumn + u")values(:empresa,:nome)"_s);
         } else {
-            q.setSql(u"insert into "_s + table + u"(empresa, "_s + nameColumn + u','
-                     + extraColumn + u")values(:empresa,:nome,:extra)"_s);
-            q.setParamText(u"extra"_s,
-                           ErpTextWidths::fit(cad.con, table, extraColumn, foldedName(extraValue)));
+            q.setSql(u"insert into "_s + table + u"(empresa, "_s + nameColumn + u',' + extraColumn
+                     + u")values(:empresa,:nome,:extra)"_s);
+            q.setParamText(u"extra"_s, ErpTextWidths::fit(cad.con, table, extraColumn, foldedName(extraValue)));
         }
         q.setParamInt(u"empresa"_s, settings.empresa);
         q.setParamText(u"nome"_s, folded);

@@ -85,8 +85,8 @@ QString refusedPushLine(const StatusPushRow &row, int status)
 {
     return u"pedido %1 da loja não ficou com a situação %2 (código %3 no ERP); situação não enviada, vai de novo na "
            "próxima sincronização"_s.arg(row.shopOrder)
-        .arg(status)
-        .arg(row.erpOrder);
+               .arg(status)
+               .arg(row.erpOrder);
 }
 
 /// Pushes the statuses of one page of the list. The shop is written before the ERP flags: should
@@ -162,8 +162,7 @@ StatusPushRow statusPushRow(const Settings &s, const Query &list)
             .situacaoRead = list.value(u"situacao_pedido"_s)};
 }
 
-void forEachStatusPushAside(const Cad &cad, const Settings &s,
-                            const std::function<void(const StatusPushRow &)> &handle)
+void forEachStatusPushAside(const Cad &cad, const Settings &s, const std::function<void(const StatusPushRow &)> &handle)
 {
     const Query &source = cad.qsituacaopedidos;
     Query list{source.connection(), source.name(), source.sql()};

@@ -44,11 +44,10 @@ void forEachStatusPushAside(const Cad &cad, const Settings &s,
                             const std::function<void(const StatusPushRow &)> &handle);
 
 /// What the push does with an ERP order whose status is due, by its shop order (pushFate).
-enum class PushFate
-{
-    Due,     ///< the shop order is the ERP order's: its status is to go
-    Held,    ///< the shop order may be another one: nothing goes, the flag stays 0
-    Gone,    ///< the shop order no longer exists (or its id is another order's): only flagged
+enum class PushFate {
+    Due,  ///< the shop order is the ERP order's: its status is to go
+    Held, ///< the shop order may be another one: nothing goes, the flag stays 0
+    Gone, ///< the shop order no longer exists (or its id is another order's): only flagged
 };
 
 /// The fate of an ERP order whose status is due, by what its shop order is to it (sameOrder):

@@ -10,26 +10,28 @@ using namespace Qt::StringLiterals;
 
 namespace vitrana {
 
-const QString ActivityLog::insertRow = u"insert into log_monitor(data, hora, monitor, descricao)values(current_date, current_time, \"VITRANA\", :descricao)"_s;
+const QString ActivityLog::insertRow =
+    u"insert into log_monitor(data, hora, monitor, descricao)values(current_date, current_time, \"VITRANA\", :descricao)"_s;
 const QString ActivityLog::newestRows = u"select * from log_monitor order by codigo desc limit 100"_s;
-const QStringList ActivityLog::newestRowsColumns{u"codigo"_s, u"data"_s, u"hora"_s,
-                                                 u"monitor"_s, u"descricao"_s};
+const QStringList ActivityLog::newestRowsColumns{u"codigo"_s, u"data"_s, u"hora"_s, u"monitor"_s, u"descricao"_s};
 const QString ActivityLog::deleteAllRows = u"delete from log_monitor"_s;
 // The kind and key of a failed row are our own words and digits, never wildcards.
-const QString ActivityLog::lastOwnRowLike = u"select descricao from log_monitor where monitor = \"VITRANA\" and descricao like :inicio "
+const QString ActivityLog::lastOwnRowLike =
+    u"select descricao from log_monitor where monitor = \"VITRANA\" and descricao like :inicio "
     "order by codigo desc limit 1"_s;
 const QString ActivityLog::ownRowsAmong =
     u"select distinct descricao from log_monitor where monitor = 'VITRANA' and descricao in (%1)"_s;
-const QString ActivityLog::lastRowLike = u"select data, hora, descricao from log_monitor where descricao like :resumo order by codigo desc limit 1"_s;
-const QString ActivityLog::deleteOldOwnRowsLike = u"delete from log_monitor where monitor = \"VITRANA\" and descricao like :resumo "
+const QString ActivityLog::lastRowLike =
+    u"select data, hora, descricao from log_monitor where descricao like :resumo order by codigo desc limit 1"_s;
+const QString ActivityLog::deleteOldOwnRowsLike =
+    u"delete from log_monitor where monitor = \"VITRANA\" and descricao like :resumo "
     "and data < date_sub(current_date, interval :dias day)"_s;
 
 ActivityLog::ActivityLog(Cad &cad, RunView &view)
     : m_cad{cad}
     , m_view{view}
     , m_said{cad, *this}
-{
-}
+{}
 
 void ActivityLog::mostrastatus(const QString &message, const QString &label, bool show)
 {

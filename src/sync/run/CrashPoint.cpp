@@ -52,8 +52,7 @@ void crashPoint(const char *name)
 #else
 
 void crashPoint(const char *)
-{
-}
+{}
 
 #endif
 

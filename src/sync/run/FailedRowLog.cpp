@@ -21,8 +21,7 @@ QString rowId(const QString &kind, const QString &key)
 
 FailedRowLog::FailedRowLog(SaidOnce &said)
     : m_said{said}
-{
-}
+{}
 
 void FailedRowLog::failed(const FailedRow &row)
 {

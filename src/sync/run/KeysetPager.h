@@ -82,7 +82,6 @@ int countRows(const Query &list, const QList<Assignment> &params = {});
 /// The rows @p select would return on @p connection with these parameter values, counted by the
 /// server in one statement, `select count(*) as total from ...` (see countingSelect); @p name
 /// names the statement in errors. Throws what the database throws.
-int countRows(Connection &connection, const QString &name, const QString &select,
-              const QList<Assignment> &params = {});
+int countRows(Connection &connection, const QString &name, const QString &select, const QList<Assignment> &params = {});
 
 } // namespace vitrana

@@ -27,6 +27,7 @@ QString RowKindEntry::direction() const
 
 const QList<RowKindEntry> &rowKinds()
 {
+    // clang-format off
     static const QList<RowKindEntry> kinds{
         {.kind = RowKind::Brands, .step = RunStep::Brands, .key = u"brands"_s, .label = u"marcas"_s,
          .runError = u"Erro ao enviar marcas. Erro: "_s, .source = RowSource::Erp, .catalogue = true, .listed = 0,
@@ -63,6 +64,7 @@ const QList<RowKindEntry> &rowKinds()
          .source = RowSource::Erp, .catalogue = false, .listed = 7, .list = &Cad::qsituacaopedidos, .flag = nullptr,
          .sent = nullptr, .handled = [](const RunSummary &s) { return s.statusesPushed; }},
     };
+    // clang-format on
     return kinds;
 }
 

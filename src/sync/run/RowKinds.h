@@ -24,7 +24,7 @@ enum class RowSource { Erp, Shop };
 struct RowKindEntry
 {
     RowKind kind;
-    RunStep step;     ///< the step of the run that moves it
+    RunStep step; ///< the step of the run that moves it
     /// What scripts read: the JSON key of `--status` and `--verify`, the history's phase name and
     /// the metrics' label ("brands", "status_pushes").
     QString key;

@@ -10,8 +10,8 @@
 #include "sync/run/Clock.h"
 #include "sync/run/FailedRowLog.h"
 #include "sync/run/RowKinds.h"
-#include "sync/servers/RunLocks.h"
 #include "sync/run/RunView.h"
+#include "sync/servers/RunLocks.h"
 #include "text/Error.h"
 
 using namespace Qt::StringLiterals;
@@ -26,8 +26,7 @@ RunContext::RunContext(Cad &cad, const Settings &settings, ActivityLog &log, Clo
     , mode{mode}
     , counts{cad.con_externo}
     , m_lastTurnMs{clock.sinceBoot()}
-{
-}
+{}
 
 void RunContext::startTurns()
 {
@@ -74,8 +73,7 @@ void RunContext::yield()
     // between a rolled-back link and a new one. Refusing here rolls the transaction back instead.
     for (const Connection *link : {&cad.con, &cad.con_externo}) {
         if (link->inTransaction())
-            throw Error{u"Window events cannot run inside a transaction of the %1 link"_s
-                            .arg(link->name())};
+            throw Error{u"Window events cannot run inside a transaction of the %1 link"_s.arg(link->name())};
     }
     log.view().processPendingEvents();
     // A session left idle that long may have been ended by its server, and its lock taken by
@@ -86,8 +84,8 @@ void RunContext::yield()
     m_lastTurnMs = turnMs;
     // Whatever the events did to the links, the run goes on only under its locks.
     if (lockLost())
-        throw Error{u"Conexão %1 interrompida: a trava da sincronização se perdeu com a sessão"_s
-                        .arg(locks->lostLink()->caption())};
+        throw Error{u"Conexão %1 interrompida: a trava da sincronização se perdeu com a sessão"_s.arg(
+            locks->lostLink()->caption())};
 }
 
 bool RunContext::lockLost() const

@@ -28,10 +28,8 @@ QString sent(const QString &name, const RunSummary::Sent &s)
 /// nothing else was sent again unchanged.
 bool isSendStamp(const QString &table, const QString &column)
 {
-    static const QSet<QString> stamps{u"oc_product.date_modified"_s,
-                                      u"oc_product.date_available"_s,
-                                      u"oc_category.date_added"_s,
-                                      u"oc_category.date_modified"_s};
+    static const QSet<QString> stamps{u"oc_product.date_modified"_s, u"oc_product.date_available"_s,
+                                      u"oc_category.date_added"_s, u"oc_category.date_modified"_s};
     return stamps.contains(table.toLower() + u'.' + column.toLower());
 }
 
@@ -65,8 +63,7 @@ QString RunSummary::text() const
         QStringList names;
         for (const RunStep step : failedSteps)
             names << stepName(step);
-        outcome = u"concluída com erros (%1) em %2"_s.arg(names.join(QLatin1String(", ")),
-                                                                      seconds(milliseconds));
+        outcome = u"concluída com erros (%1) em %2"_s.arg(names.join(QLatin1String(", ")), seconds(milliseconds));
     } else if (!failures.isEmpty()) {
         outcome = u"concluída com linhas com falha em %1"_s.arg(seconds(milliseconds));
     } else {
@@ -78,9 +75,8 @@ QString RunSummary::text() const
             catalogue << sent(kind.label, this->*kind.sent);
     return prefix() + outcome
            + u". Enviados (novos/atualizados/sem alteração): %1; produtos ocultos "
-                            "desativados: %2. Recebidos: clientes novos %3, clientes atualizados %4, pedidos "
-                            "importados %5. "_s
-                 .arg(catalogue.join(QLatin1String(", ")))
+             "desativados: %2. Recebidos: clientes novos %3, clientes atualizados %4, pedidos "
+             "importados %5. "_s.arg(catalogue.join(QLatin1String(", ")))
                  .arg(hiddenSwitchedOff)
                  .arg(customersAdded)
                  .arg(customersUpdated)
@@ -95,14 +91,12 @@ QString RunSummary::shortText() const
         if (kind.catalogue)
             catalogue += (this->*kind.sent).added + (this->*kind.sent).updated;
     return u"Última sincronização às %1: %2. Enviados %3, clientes %4, pedidos %5, situações %6, "
-                          "falhas %7."_s
-        .arg(finished.toLocalTime().toString(u"HH:mm"_s),
-             ok() ? u"concluída"_s : u"com erros"_s)
-        .arg(catalogue)
-        .arg(customersAdded + customersUpdated)
-        .arg(ordersImported)
-        .arg(statusesPushed)
-        .arg(failedRows);
+           "falhas %7."_s.arg(finished.toLocalTime().toString(u"HH:mm"_s), ok() ? u"concluída"_s : u"com erros"_s)
+               .arg(catalogue)
+               .arg(customersAdded + customersUpdated)
+               .arg(ordersImported)
+               .arg(statusesPushed)
+               .arg(failedRows);
 }
 
 int RunSummary::rowsSent() const
@@ -137,8 +131,7 @@ std::optional<bool> RunSummary::outcomeOf(const QString &line)
 
 RunTally::RunTally(const Connection &shop)
     : m_shop{shop}
-{
-}
+{}
 
 RunSummary::Sent *RunTally::sentOfStep()
 {

@@ -13,7 +13,18 @@ namespace vitrana {
 class Connection;
 
 /// The steps of a run, in run order, as the summary names them.
-enum class RunStep { Connection, Parameters, Brands, Groups, Subgroups, Units, Products, Customers, Orders, StatusPush };
+enum class RunStep {
+    Connection,
+    Parameters,
+    Brands,
+    Groups,
+    Subgroups,
+    Units,
+    Products,
+    Customers,
+    Orders,
+    StatusPush
+};
 
 /// The operator's name of a step ("marcas", "situações de pedidos").
 QString stepName(RunStep step);
@@ -52,18 +63,18 @@ struct RunSummary
     int customersUpdated{0};
     int ordersImported{0};
     int statusesPushed{0};
-    int failedRows{0};        ///< rows whose work ended in an error
-    QList<FailedRow> failures;  ///< the import rows among them, which did not end their phase
+    int failedRows{0};         ///< rows whose work ended in an error
+    QList<FailedRow> failures; ///< the import rows among them, which did not end their phase
 
-    QList<RunStep> failedSteps;     ///< steps that reported an error, in run order
+    QList<RunStep> failedSteps;       ///< steps that reported an error, in run order
     std::optional<RunStep> stoppedAt; ///< the step whose error ended the run early
-    bool stopRequested{false};      ///< the program was asked to stop during the run
+    bool stopRequested{false};        ///< the program was asked to stop during the run
     /// Another run held a lock: this one did nothing (RunLocks::busyMessage).
     bool skipped{false};
-    QString heldBy;                 ///< who held it ("conexão 1234 em host:porta"); empty when unknown
-    QString lastError;              ///< the own message of the last error a step reported
+    QString heldBy;    ///< who held it ("conexão 1234 em host:porta"); empty when unknown
+    QString lastError; ///< the own message of the last error a step reported
     qint64 milliseconds{0};
-    QDateTime finished;             ///< UTC; when the run ended (shown in local time)
+    QDateTime finished; ///< UTC; when the run ended (shown in local time)
 
     /// No step reported an error, no row failed and the run went to its end.
     bool ok() const { return failedSteps.isEmpty() && !stoppedAt && !stopRequested && !skipped && failures.isEmpty(); }

@@ -12,8 +12,7 @@ void RunView::showError(const QString &message)
 }
 
 void RunView::showSummary(const RunSummary & /*summary*/)
-{
-}
+{}
 
 void RunView::showLogFailure(const QString &line)
 {
@@ -26,7 +25,6 @@ void RunView::showAlert(const QString &message)
 }
 
 void RunView::setRunActive(bool /*active*/)
-{
-}
+{}
 
 } // namespace vitrana

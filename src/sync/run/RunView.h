@@ -43,7 +43,6 @@ public:
 /// between rows and is never reported as a run error. Not a std::exception on purpose, so that
 /// the phases' error handling lets it through.
 struct StopRequested
-{
-};
+{};
 
 } // namespace vitrana

@@ -4,8 +4,8 @@
 
 #include "data/Cad.h"
 #include "data/ManyRows.h"
-#include "data/ValueReading.h"
 #include "data/Query.h"
+#include "data/ValueReading.h"
 #include "sync/run/ActivityLog.h"
 #include "sync/run/RunMemory.h"
 #include "sync/run/RunView.h"
@@ -33,6 +33,7 @@ struct Topic
 // One line a topic, in SaidTopic's order. The names of the store are kept in the settings files'
 // stores: changing one would say its warning again everywhere.
 constexpr Topic topics[]{
+    // clang-format off
     // topic                       memory               otherwise            view   own name
     {SaidTopic::FailedRow,         SaidMemory::Process, SaidMemory::Log,     false, u""},
     {SaidTopic::CancelledOrder,    SaidMemory::Log,     SaidMemory::Nowhere, false, u""},
@@ -43,6 +44,7 @@ constexpr Topic topics[]{
     {SaidTopic::MissingIndex,      SaidMemory::Store,   SaidMemory::Nowhere, false, u""},
     {SaidTopic::RunSkipped,        SaidMemory::Process, SaidMemory::Nowhere, false, u"sincronizacao_em_andamento"},
     {SaidTopic::LogFailure,        SaidMemory::Process, SaidMemory::Nowhere, true,  u"registro_nao_gravado"},
+    // clang-format on
 };
 
 constexpr bool inTopicOrder()
@@ -64,8 +66,7 @@ const Topic &entry(SaidTopic topic)
 SaidOnce::SaidOnce(Cad &cad, ActivityLog &log)
     : m_cad{cad}
     , m_log{log}
-{
-}
+{}
 
 SaidMemory SaidOnce::memoryOf(SaidTopic topic)
 {

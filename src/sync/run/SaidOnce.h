@@ -28,10 +28,10 @@ enum class SaidTopic {
 
 /// Where what a topic said is remembered.
 enum class SaidMemory {
-    Nowhere,     ///< said each time
-    Process,     ///< this process: said again after a restart
-    Log,         ///< the activity log: its rows of ours
-    Store,       ///< the settings file's local store (RunMemory), across processes; never the settings file itself
+    Nowhere, ///< said each time
+    Process, ///< this process: said again after a restart
+    Log,     ///< the activity log: its rows of ours
+    Store,   ///< the settings file's local store (RunMemory), across processes; never the settings file itself
 };
 
 /// The one home of what the program said once: every topic, the memory it keeps what it said in

@@ -24,8 +24,8 @@ unsigned seconds(const QString &text, const char *key, unsigned fallback)
         return fallback;
     const std::optional<int> value = tryToIntStrict(text.trimmed());
     if (!value || *value <= 0)
-        throw ConversionError{u"%1 deve ser um número inteiro de segundos maior que zero: '%2'"_s
-                                  .arg(QLatin1String(key), text)};
+        throw ConversionError{
+            u"%1 deve ser um número inteiro de segundos maior que zero: '%2'"_s.arg(QLatin1String(key), text)};
     return static_cast<unsigned>(*value);
 }
 
@@ -94,9 +94,11 @@ TlsSettings tlsSettings(const ServerSettings &server, const QString &keySuffix)
     const auto found = std::find_if(std::begin(modes), std::end(modes),
                                     [&text](const ModeName &m) { return text == QStringView{m.name}; });
     if (found == std::end(modes))
-        throw ConversionError{u"SSL%1 deve ser DESATIVADO, PREFERIDO, EXIGIDO ou VERIFICAR: '%2'"_s
-                                  .arg(keySuffix, server.tls)};
-    return TlsSettings{.mode = found->mode, .ca = server.tlsCa.trimmed(), .cert = server.tlsCert.trimmed(),
+        throw ConversionError{
+            u"SSL%1 deve ser DESATIVADO, PREFERIDO, EXIGIDO ou VERIFICAR: '%2'"_s.arg(keySuffix, server.tls)};
+    return TlsSettings{.mode = found->mode,
+                       .ca = server.tlsCa.trimmed(),
+                       .cert = server.tlsCert.trimmed(),
                        .key = server.tlsKey.trimmed()};
 }
 

@@ -36,8 +36,7 @@ QString nonTransactionalWarning(const QStringList &tables)
     if (tables.isEmpty())
         return {};
     return u"Tabelas de pedidos do ERP sem transações: %1. O que um pedido que falha deixou gravado é apagado, "
-           "e um pedido já importado só é reconhecido com todos os seus itens"_s
-        .arg(tables.join(u", "_s));
+           "e um pedido já importado só é reconhecido com todos os seus itens"_s.arg(tables.join(u", "_s));
 }
 
 } // namespace vitrana

@@ -14,7 +14,8 @@ namespace vitrana {
 
 namespace {
 
-const QString textWidths = u"select table_name as tabela, column_name as coluna, character_maximum_length as largura "
+const QString textWidths =
+    u"select table_name as tabela, column_name as coluna, character_maximum_length as largura "
     "from information_schema.columns where table_schema = database() and character_maximum_length is not null"_s;
 
 QString columnKey(const QString &table, const QString &column)
@@ -40,8 +41,7 @@ const QHash<QString, qint64> &widthsOf(Connection &erp)
     q.open();
     QHash<QString, qint64> widths;
     for (q.first(); !q.eof(); q.next())
-        widths.insert(columnKey(q.asString(u"tabela"_s), q.asString(u"coluna"_s)),
-                      q.asInteger(u"largura"_s));
+        widths.insert(columnKey(q.asString(u"tabela"_s), q.asString(u"coluna"_s)), q.asInteger(u"largura"_s));
     return all[database] = widths;
 }
 

@@ -24,8 +24,7 @@ const QString indexedColumns =
 
 /// The index on @p column of @p table, named after both; @p columns, when given, are the index's
 /// own (@p column first).
-ExpectedIndex expected(IndexSide side, const char *table, const char *column, bool flag,
-                       const char *columns = nullptr)
+ExpectedIndex expected(IndexSide side, const char *table, const char *column, bool flag, const char *columns = nullptr)
 {
     const QString t = QString::fromLatin1(table);
     const QString c = QString::fromLatin1(column);
@@ -92,12 +91,9 @@ QList<ExpectedIndex> expectedIndexes(IndexSide side)
             erpLookup("PAIS", "NOME"),
         };
     return {
-        shopIndex("oc_customer", "sincronizado", true),
-        shopIndex("oc_order", "sincronizado", true),
-        shopIndex("oc_address", "customer_id", false),
-        shopIndex("oc_order_product", "order_id", false),
-        shopIndex("oc_order_total", "order_id", false),
-        shopIndex("oc_order_history", "order_id", false),
+        shopIndex("oc_customer", "sincronizado", true), shopIndex("oc_order", "sincronizado", true),
+        shopIndex("oc_address", "customer_id", false),  shopIndex("oc_order_product", "order_id", false),
+        shopIndex("oc_order_total", "order_id", false), shopIndex("oc_order_history", "order_id", false),
     };
 }
 
@@ -113,7 +109,8 @@ QList<ExpectedIndex> missingIndexes(Connection &connection, IndexSide side)
     QSet<QString> present;
     QSet<QString> indexed;
     for (q.first(); !q.eof(); q.next())
-        (q.asInteger(u"indexada"_s) ? indexed : present).insert(folded(q.asString(u"tabela"_s), q.asString(u"coluna"_s)));
+        (q.asInteger(u"indexada"_s) ? indexed : present)
+            .insert(folded(q.asString(u"tabela"_s), q.asString(u"coluna"_s)));
     q.close();
     QList<ExpectedIndex> missing;
     for (const ExpectedIndex &index : expected) {
@@ -128,8 +125,11 @@ QString missingIndexWarning(const ExpectedIndex &index)
 {
     const QString why = index.flag ? u"cada sincronização lê a tabela inteira para achar o que mudou"_s
                                    : u"cada linha sincronizada lê a tabela inteira para achar a sua"_s;
-    return u"Coluna sem índice no banco %1: %2.%3; %4. Para criar o índice: %5;"_s.arg(
-        index.side == IndexSide::Erp ? u"do ERP"_s : u"da loja"_s, index.table, index.column, why, index.statement());
+    return u"Coluna sem índice no banco %1: %2.%3; %4. Para criar o índice: %5;"_s.arg(index.side == IndexSide::Erp
+                                                                                           ? u"do ERP"_s
+                                                                                           : u"da loja"_s,
+                                                                                       index.table, index.column, why,
+                                                                                       index.statement());
 }
 
 } // namespace vitrana

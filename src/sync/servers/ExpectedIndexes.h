@@ -17,7 +17,7 @@ enum class IndexSide { Erp, Shop };
 struct ExpectedIndex
 {
     IndexSide side;
-    QString table;  ///< as the program's statements write it
+    QString table; ///< as the program's statements write it
     QString column;
     /// The index's own name and column list, which may hold more than the column.
     QString name;

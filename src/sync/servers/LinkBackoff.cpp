@@ -52,8 +52,7 @@ qint64 LinkBackoff::runEnded(const std::optional<RefusedLink> &refusal, bool lin
             m_notice = u"Conexão %1 recusada de novo (%2): as próximas tentativas esperam o dobro a cada "
                        "recusa, até 15 min, pois cada recusa conta no max_connect_errors do servidor, que "
                        "ao fim bloqueia esta máquina até um FLUSH HOSTS; o intervalo normal volta quando as "
-                       "configurações mudarem ou a conexão for aceita."_s
-                           .arg(refusal->link, causeText(refusal->cause));
+                       "configurações mudarem ou a conexão for aceita."_s.arg(refusal->link, causeText(refusal->cause));
     }
     return waitAfter(m_refusals, intervalMs);
 }

@@ -49,8 +49,7 @@ QString fitted(const QString &prefix, const QString &plain, bool distinctCase)
 
 NamedLock::NamedLock(Connection &link)
     : m_link{link}
-{
-}
+{}
 
 QString NamedLock::erpName(const QString &database, int empresa, bool distinctCase)
 {

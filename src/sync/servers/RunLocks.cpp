@@ -29,11 +29,10 @@ RunLocks::RunLocks(Cad &cad)
                            return NamedLock::erpName(s.erp.database, s.empresa, distinctCase);
                        },
                        false});
-    m_locks.push_back({NamedLock{cad.con_externo},
-                       [](const Settings &s, bool distinctCase) {
-                           return NamedLock::shopName(s.shop.database, distinctCase);
-                       },
-                       true});
+    m_locks.push_back(
+        {NamedLock{cad.con_externo},
+         [](const Settings &s, bool distinctCase) { return NamedLock::shopName(s.shop.database, distinctCase); },
+         true});
 }
 
 bool RunLocks::acquireAll(const Settings &settings, const std::function<void(Connection &)> &prepare)
@@ -59,8 +58,9 @@ bool RunLocks::acquireAll(const Settings &settings, const std::function<void(Con
             if (!held.mayBeRefused || e.errorNumber() != lockRefusedByServer)
                 throw;
             // Failing every run would stop the shop for good; two runs at once is the lesser harm.
-            m_refusal = u"O servidor da loja não aceita travas nomeadas (%1): a sincronização segue sem a trava da loja"_s
-                            .arg(e.message());
+            m_refusal =
+                u"O servidor da loja não aceita travas nomeadas (%1): a sincronização segue sem a trava da loja"_s.arg(
+                    e.message());
         }
     }
     giveBack.dismiss();
@@ -100,7 +100,8 @@ const Connection *RunLocks::lostLink() const
 
 bool RunLocks::heldOn(const Connection &link) const
 {
-    return std::ranges::any_of(m_locks, [&link](const Held &held) { return &held.lock.link() == &link && held.lock.held(); });
+    return std::ranges::any_of(m_locks,
+                               [&link](const Held &held) { return &held.lock.link() == &link && held.lock.held(); });
 }
 
 QString RunLocks::busyMessage()

@@ -45,8 +45,8 @@ QString plainLinkWarning(const Connection &connection, bool shopLink)
         return {};
     QString text = u"Aviso: conexão %1 sem criptografia"_s.arg(connection.caption());
     if (remote)
-        text += u" com %1, fora desta máquina: os dados dos clientes viajam em texto claro"_s
-                    .arg(connection.server().host);
+        text += u" com %1, fora desta máquina: os dados dos clientes viajam em texto claro"_s.arg(
+            connection.server().host);
     if (!encryption.plainReason.isEmpty())
         text += u" (%1)"_s.arg(encryption.plainReason);
     return text;

@@ -51,8 +51,11 @@ QList<CatalogueRowCheck> compareCatalogueRows(RunContext &run, Query &page, Cata
         } catch (const ConversionError &) {
             continue;
         }
-        CatalogueRowCheck check{.codigo = page.asInteger(u"codigo"_s), .shopId = planned.id,
-                                .hidden = planned.hiddenProduct, .changes = {}, .failure = {}};
+        CatalogueRowCheck check{.codigo = page.asInteger(u"codigo"_s),
+                                .shopId = planned.id,
+                                .hidden = planned.hiddenProduct,
+                                .changes = {},
+                                .failure = {}};
         if (planned.failure) {
             try {
                 std::rethrow_exception(planned.failure);
@@ -83,7 +86,8 @@ void dropSharedIdLosers(RunContext &run, QList<CatalogueRowCheck> &checks)
         const std::optional<qint64> codigo = heldInteger(row[0]);
         const std::optional<qint64> grupo = heldInteger(row[1]);
         if (codigo)
-            combinedOf[*codigo] = (grupo ? QString::number(*grupo) : QString{}).append(QString::number(*codigo)).toLongLong();
+            combinedOf[*codigo] =
+                (grupo ? QString::number(*grupo) : QString{}).append(QString::number(*codigo)).toLongLong();
     }
     checks.removeIf([&](const CatalogueRowCheck &check) {
         const qint64 other = otherSubgroupInShop(check);

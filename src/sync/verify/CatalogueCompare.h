@@ -15,8 +15,8 @@ class RunContext;
 /// One catalogue row as the upload would write it now, compared with the shop.
 struct CatalogueRowCheck
 {
-    qint64 codigo{0}; ///< the ERP code
-    qint64 shopId{0}; ///< the shop id the upload writes it under
+    qint64 codigo{0};   ///< the ERP code
+    qint64 shopId{0};   ///< the shop id the upload writes it under
     bool hidden{false}; ///< a hidden product: only switched off where the shop has it
     /// What the upload would change, one entry per shop row; empty when the row is in step.
     QList<RowChange> changes;

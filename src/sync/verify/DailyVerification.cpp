@@ -14,8 +14,7 @@ DailyVerification::DailyVerification(Cad &cad, Settings &settings, ActivityLog &
     , m_settings{settings}
     , m_log{log}
     , m_clock{clock}
-{
-}
+{}
 
 bool DailyVerification::runIfDue()
 {

@@ -2,25 +2,25 @@
 // Talks to the ERP server (con) and the shop server (con_externo); only the repair writes, and only flags.
 #include "sync/verify/ShopVerifier.h"
 
-#include "data/ManyRows.h"
 #include "data/Cad.h"
 #include "data/Connection.h"
+#include "data/ManyRows.h"
 #include "data/Query.h"
 #include "data/SentFlag.h"
 #include "data/SqlBuilders.h"
 #include "data/ValueReading.h"
-#include "sync/run/ActivityLog.h"
 #include "sync/catalogue/CatalogueChunk.h"
-#include "sync/verify/CatalogueCompare.h"
-#include "sync/run/Clock.h"
-#include "sync/servers/ConnectionSetup.h"
-#include "sync/run/RowKinds.h"
-#include "sync/run/RunContext.h"
-#include "sync/run/KeysetPager.h"
-#include "sync/servers/RunLocks.h"
 #include "sync/imports/CustomerIdentity.h"
 #include "sync/imports/OrderRecognition.h"
 #include "sync/imports/StatusPush.h"
+#include "sync/run/ActivityLog.h"
+#include "sync/run/Clock.h"
+#include "sync/run/KeysetPager.h"
+#include "sync/run/RowKinds.h"
+#include "sync/run/RunContext.h"
+#include "sync/servers/ConnectionSetup.h"
+#include "sync/servers/RunLocks.h"
+#include "sync/verify/CatalogueCompare.h"
 #include "text/Conversions.h"
 #include "text/Error.h"
 
@@ -84,7 +84,8 @@ const QString importedOrders = u"select order_id, date_added, customer_id, email
 const QString ordersToRepair =
     u"select order_id, date_added, customer_id, email, custom_field from oc_order where order_id in (%1)"_s;
 /// The shop customers flagged as imported, read a page at a time.
-const QString importedCustomers = u"select customer_id, custom_field, email from oc_customer where sincronizado = 'S'"_s;
+const QString importedCustomers =
+    u"select customer_id, custom_field, email from oc_customer where sincronizado = 'S'"_s;
 
 /// Shop rows that carry an ERP code: the shop table that holds them, their select (the key and
 /// codigo, read a page at a time) and the key column.
@@ -147,7 +148,11 @@ QSet<qint64> firstColumn(const ResultSet &result)
 /// that differ, stamps left out.
 VerifyReport::Row reportRow(const CatalogueRowCheck &check)
 {
-    VerifyReport::Row row{.erp = check.codigo, .shop = check.shopId, .problem = check.failure, .missingTables = {}, .columns = {}};
+    VerifyReport::Row row{.erp = check.codigo,
+                          .shop = check.shopId,
+                          .problem = check.failure,
+                          .missingTables = {},
+                          .columns = {}};
     for (const RowChange &change : check.changes) {
         if (change.kind == RowChange::Kind::Insert) {
             if (!row.missingTables.contains(change.table))
@@ -196,8 +201,8 @@ QString orderProblem(qint64 orderId, const Recognition &known, const ShopOrderSi
     case Recognition::Outcome::Held:
         return heldOrderLine(orderId, *known.order, shop);
     case Recognition::Outcome::Reused:
-        return u"pedido ausente no ERP; o ERP tem o número %1 em outro pedido (código %2)"_s.arg(orderId)
-            .arg(known.order->codigo);
+        return u"pedido ausente no ERP; o ERP tem o número %1 em outro pedido (código %2)"_s.arg(orderId).arg(
+            known.order->codigo);
     case Recognition::Outcome::New:
         break;
     }
@@ -209,8 +214,8 @@ QString reusedIdLine(qint64 orderId, const HeldOrder &held, const ShopOrderSide 
 {
     return u"pedido %1 da loja, de %2: o ERP tem o número em outro pedido (código %3, de %4, cliente %5); não "
            "marcado: confira qual dos dois é o da loja"_s
-        .arg(QString::number(orderId), orderMomentText(shop.dateAdded.date(), shop.dateAdded.time()),
-             QString::number(held.codigo), orderMomentText(held.data, held.hora), QString::number(held.cliente));
+               .arg(QString::number(orderId), orderMomentText(shop.dateAdded.date(), shop.dateAdded.time()),
+                    QString::number(held.codigo), orderMomentText(held.data, held.hora), QString::number(held.cliente));
 }
 
 QString idList(const QList<qint64> &ids)
@@ -228,8 +233,7 @@ ShopVerifier::ShopVerifier(Cad &cad, Settings &settings, ActivityLog &log, Clock
     , m_settings{settings}
     , m_log{log}
     , m_clock{clock}
-{
-}
+{}
 
 void ShopVerifier::connectLinks()
 {
@@ -316,7 +320,8 @@ void ShopVerifier::compareOrders(VerifyReport &report)
             addChecked(result, {.erp = known.order ? std::optional{known.order->codigo} : std::nullopt,
                                 .shop = order.orderId,
                                 .problem = orderProblem(order.orderId, known, identities.side(order.orderId)),
-                                .missingTables = {}, .columns = {}});
+                                .missingTables = {},
+                                .columns = {}});
         }
     }
     page.close();
@@ -350,11 +355,11 @@ void ShopVerifier::compareCustomers(VerifyReport &report)
         // there, as the import would only move that customer's link back and forth.
         const QList<QList<qint64>> found = erpCustomersOf(m_cad.con, persons);
         for (qsizetype i = 0; i < ids.size(); ++i) {
-            const QString problem = !found[i].isEmpty() ? QString{}
+            const QString problem = !found[i].isEmpty()           ? QString{}
                                     : unreadable.contains(ids[i]) ? unreadable.value(ids[i])
                                                                   : u"sem cliente do ERP ligado a ele"_s;
-            addChecked(result, {.erp = std::nullopt, .shop = ids[i], .problem = problem,
-                                .missingTables = {}, .columns = {}});
+            addChecked(result,
+                       {.erp = std::nullopt, .shop = ids[i], .problem = problem, .missingTables = {}, .columns = {}});
         }
     }
     page.close();
@@ -372,19 +377,22 @@ void ShopVerifier::compareStatusPushes(VerifyReport &report)
         const QList<PushFate> fates = pushFates(m_cad, identities, due);
         for (qsizetype i = 0; i < due.size(); ++i) {
             const StatusPushRow &row = due[i];
-            const QString problem = fates[i] == PushFate::Due    ? u"situação não enviada à loja"_s
-                                    : fates[i] == PushFate::Held ? heldOrderLine(row.shopOrder, row.order,
-                                                                                 identities.side(row.shopOrder))
-                                                                 : goneOrderLine(row);
-            addChecked(result, {.erp = row.erpOrder, .shop = row.shopOrder, .problem = problem,
-                                .missingTables = {}, .columns = {}});
+            const QString problem = fates[i] == PushFate::Due ? u"situação não enviada à loja"_s
+                                    : fates[i] == PushFate::Held
+                                        ? heldOrderLine(row.shopOrder, row.order, identities.side(row.shopOrder))
+                                        : goneOrderLine(row);
+            addChecked(result, {.erp = row.erpOrder,
+                                .shop = row.shopOrder,
+                                .problem = problem,
+                                .missingTables = {},
+                                .columns = {}});
         }
         due.clear();
     };
     forEachStatusPushAside(m_cad, m_settings, [&](const StatusPushRow &row) {
         if (!row.due) {
-            addChecked(result, {.erp = row.erpOrder, .shop = row.shopOrder, .problem = {}, .missingTables = {},
-                                .columns = {}});
+            addChecked(result,
+                       {.erp = row.erpOrder, .shop = row.shopOrder, .problem = {}, .missingTables = {}, .columns = {}});
             return;
         }
         due << row;
@@ -412,14 +420,17 @@ void ShopVerifier::findOrphans(VerifyReport &report)
                 linked << std::pair{page.asInteger(source->key), page.asInteger(u"codigo"_s)};
                 codes << linked.last().second;
             }
-            const QSet<qint64> present = firstColumn(selectForIds(
-                m_cad.con, selectByKeys(u"codigo"_s, kind.flag->table(), u"codigo"_s), codes));
+            const QSet<qint64> present = firstColumn(
+                selectForIds(m_cad.con, selectByKeys(u"codigo"_s, kind.flag->table(), u"codigo"_s), codes));
             for (const auto &[id, codigo] : std::as_const(linked))
                 if (!present.contains(codigo))
-                    report.orphans << VerifyReport::Orphan{
-                        kind.key, source->table,
-                        {.erp = codigo, .shop = id, .problem = u"código inexistente no ERP"_s, .missingTables = {},
-                         .columns = {}}};
+                    report.orphans << VerifyReport::Orphan{kind.key,
+                                                           source->table,
+                                                           {.erp = codigo,
+                                                            .shop = id,
+                                                            .problem = u"código inexistente no ERP"_s,
+                                                            .missingTables = {},
+                                                            .columns = {}}};
         }
         page.close();
     }
@@ -489,8 +500,8 @@ std::optional<RepairOutcome> ShopVerifier::repair(const VerifyReport &report)
         const SentFlag &flag = *entry->flag;
         markForNextRun(erp ? m_cad.con : m_cad.con_externo, flag.table(), flag.keys().constFirst(), ids);
         outcome.marked << u"%1 %2: %3 marcado(s) \"N\" (%4)"_s.arg(erp ? u"ERP"_s : u"loja"_s, flag.table())
-                      .arg(ids.size())
-                      .arg(idList(ids));
+                              .arg(ids.size())
+                              .arg(idList(ids));
     }
     return outcome;
 }

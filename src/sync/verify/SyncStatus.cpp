@@ -5,16 +5,16 @@
 #include "config/Settings.h"
 #include "data/Cad.h"
 #include "data/ValueReading.h"
-#include "sync/servers/ErpEngines.h"
-#include "sync/servers/ExpectedIndexes.h"
-#include "sync/run/ActivityLog.h"
-#include "sync/servers/ConnectionSetup.h"
 #include "sync/imports/ImportPhases.h"
+#include "sync/imports/StatusPush.h"
+#include "sync/run/ActivityLog.h"
 #include "sync/run/KeysetPager.h"
 #include "sync/run/RowKinds.h"
 #include "sync/run/RunSummary.h"
+#include "sync/servers/ConnectionSetup.h"
+#include "sync/servers/ErpEngines.h"
+#include "sync/servers/ExpectedIndexes.h"
 #include "sync/servers/SecurityWarnings.h"
-#include "sync/imports/StatusPush.h"
 #include "text/Error.h"
 
 #include <functional>
@@ -68,8 +68,8 @@ int countWaiting(Cad &cad, const Settings &settings, const RowKindEntry &kind)
         return countRows(list, language);
     case RowKind::Orders:
         return countRows(list, language
-                                   + QList<Assignment>{{u"situacaominima"_s,
-                                                        Value{qint64{lowestOrderStatus(settings.shopMode)}}}});
+                                   + QList<Assignment>{
+                                       {u"situacaominima"_s, Value{qint64{lowestOrderStatus(settings.shopMode)}}}});
     case RowKind::StatusPushes:
         return duePushes(cad, settings);
     }

@@ -112,8 +112,7 @@ struct UnitCase
 };
 
 class BrandUnitUploadLanguageTest : public SyncFixture, public ::testing::WithParamInterface<UnitCase>
-{
-};
+{};
 
 TEST_P(BrandUnitUploadLanguageTest, RepeatedUploadUpdatesTheRowItWroteBefore)
 {
@@ -135,14 +134,13 @@ TEST_P(BrandUnitUploadLanguageTest, RepeatedUploadUpdatesTheRowItWroteBefore)
     EXPECT_EQ(erp.scalar(u"select group_concat(sincronizado) from unidade"_s), u"S,S"_s);
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, BrandUnitUploadLanguageTest,
-                         ::testing::Values(UnitCase{ShopMode::OpenCart, 2, 2}, UnitCase{ShopMode::OpenCart, 1, 1},
-                                           UnitCase{ShopMode::WordPress, 1, 2}),
-                         [](const ::testing::TestParamInfo<UnitCase> &info) {
-                             return (modeName(info.param.mode) + u"Configured"_s
-                                     + QString::number(info.param.linguagem))
-                                 .toStdString();
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Languages, BrandUnitUploadLanguageTest,
+    ::testing::Values(UnitCase{ShopMode::OpenCart, 2, 2}, UnitCase{ShopMode::OpenCart, 1, 1},
+                      UnitCase{ShopMode::WordPress, 1, 2}),
+    [](const ::testing::TestParamInfo<UnitCase> &info) {
+        return (modeName(info.param.mode) + u"Configured"_s + QString::number(info.param.linguagem)).toStdString();
+    });
 
 TEST_F(BrandUnitUploadTest, RowsInBothLanguagesUpdateTheConfiguredOneAndKeepTheOther)
 {

@@ -80,7 +80,8 @@ protected:
         const QStringList shopReference = dumpDatabase(reference.setup.shop);
         EXPECT_GT(shopReference.size(), shopRows) << "the round wrote the shop";
         EXPECT_EQ(firstDifference(shopReference, dumpDatabase(chunked.setup.shop)), QString{}) << "shop";
-        EXPECT_EQ(firstDifference(dumpDatabase(reference.setup.erp), dumpDatabase(chunked.setup.erp)), QString{}) << "ERP";
+        EXPECT_EQ(firstDifference(dumpDatabase(reference.setup.erp), dumpDatabase(chunked.setup.erp)), QString{})
+            << "ERP";
         EXPECT_EQ(chunked.summary.text(), reference.summary.text()) << "the rows the run's summary counts";
     }
 
@@ -156,9 +157,10 @@ protected:
         QStringList subgroupRows;
         for (const auto &[codigo, grupo] : std::as_const(subgroups)) {
             const int kind = percent(random);
-            subgroupRows << u"(%1, %2, %3, %4, %5)"_s.arg(codigo)
-                                .arg(grupo)
-                                .arg(description(50), kind < 10 ? u"null"_s : QString::number(kind % 12), flag());
+            subgroupRows << u"(%1, %2, %3, %4, %5)"_s.arg(codigo).arg(grupo).arg(description(50),
+                                                                                 kind < 10 ? u"null"_s
+                                                                                           : QString::number(kind % 12),
+                                                                                 flag());
         }
         insertShuffled(u"subgrupo"_s, u"codigo, grupo, descricao, ordenacao, sincronizado"_s, subgroupRows);
     }
@@ -333,11 +335,10 @@ TEST_P(CatalogueChunkTest, AFailingRowFailsAloneAndTheRowsAfterItGoThrough)
             + rows(u"(%1, 'Linha %1')"_s));
         shop(u"create trigger recusa before insert on %1 for each row if new.%2 = 20 then "
              "signal sqlstate '45000' set message_text = 'recusado'; end if"_s.arg(QString::fromLatin1(r.refusing),
-                                                                                      QString::fromLatin1(r.id)));
+                                                                                   QString::fromLatin1(r.id)));
         for (UploadWay *way : {&reference, &chunked}) {
             way->send(GetParam().mode, 8, r.send);
-            EXPECT_EQ(way->summary.failures,
-                      (QList<FailedRow>{{QString::fromLatin1(r.list), u"20"_s, u"recusado"_s}}));
+            EXPECT_EQ(way->summary.failures, (QList<FailedRow>{{QString::fromLatin1(r.list), u"20"_s, u"recusado"_s}}));
             EXPECT_EQ(way->summary.failedRows, 1);
         }
         // Each way logged the row at its own moment of the workstation's clock.
@@ -391,9 +392,9 @@ TEST_P(CatalogueChunkTest, RowByRowClosesTheShopLinkAtEachRowsFixedPoints)
         quint64 openCart; ///< shop connects row by row, the run's own at its start included
         quint64 wordPress;
     } phases[] = {
-        {"brands", sendBrands, 2 * 2, 2 * 2},    // the manufacturer | its store link
-        {"units", sendUnits, 2 * 1, 2 * 1},      // the description
-        {"groups", sendGroups, 2 * 2, 2 * 1},    // the description | the rest (OpenCart)
+        {"brands", sendBrands, 2 * 2, 2 * 2}, // the manufacturer | its store link
+        {"units", sendUnits, 2 * 1, 2 * 1},   // the description
+        {"groups", sendGroups, 2 * 2, 2 * 1}, // the description | the rest (OpenCart)
         // A WordPress subgroup closes the link before its attribute too, the run's own included.
         {"subgroups", sendSubgroups, 2 * 2, 1 + 2 * 1},
         // OpenCart: the description | the catalogue row | store and category links | layout and
@@ -409,13 +410,13 @@ TEST_P(CatalogueChunkTest, RowByRowClosesTheShopLinkAtEachRowsFixedPoints)
             link.close(); // each phase starts as a run does, whose start connects the link
             const quint64 connects = link.connectCount();
             way->send(GetParam().mode, 16, phase.send);
-            EXPECT_EQ(link.connectCount() - connects, way->rowByRow ? (openCart ? phase.openCart : phase.wordPress) : 1u)
+            EXPECT_EQ(link.connectCount() - connects,
+                      way->rowByRow ? (openCart ? phase.openCart : phase.wordPress) : 1u)
                 << (way->rowByRow ? "row by row" : "chunked: the run's own link");
         }
     }
     expectSameDatabases("all phases", 20);
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, CatalogueChunkTest,
-                         ::testing::ValuesIn(chunkCases),
+INSTANTIATE_TEST_SUITE_P(Modes, CatalogueChunkTest, ::testing::ValuesIn(chunkCases),
                          [](const auto &info) { return std::string{info.param.name}; });

@@ -36,12 +36,10 @@ TEST_F(CategoryUploadTest, OpenCartGroupsBecomeTopCategories)
              "insert into grupo (codigo, descricao, sincronizado) values (9, 'Enviado', 'S')"_s);
     sendGroups(context(ShopMode::OpenCart));
 
-    EXPECT_EQ(shop.scalar(categoryRow),
-              u"7|0|1|1|1|1|2026-12-13 10:30:00|2026-12-13 10:30:00|NULL,"
-              "8|0|1|1|1|1|2026-12-13 10:30:00|2026-12-13 10:30:00|NULL"_s);
-    EXPECT_EQ(shop.scalar(descriptionRows),
-              u"7|1|Ferramentas|Ferramentas|Ferramentas|Ferramentas|Ferramentas|7|0,"
-              "8|1|Tintas|Tintas|Tintas|Tintas|Tintas|8|0"_s);
+    EXPECT_EQ(shop.scalar(categoryRow), u"7|0|1|1|1|1|2026-12-13 10:30:00|2026-12-13 10:30:00|NULL,"
+                                        "8|0|1|1|1|1|2026-12-13 10:30:00|2026-12-13 10:30:00|NULL"_s);
+    EXPECT_EQ(shop.scalar(descriptionRows), u"7|1|Ferramentas|Ferramentas|Ferramentas|Ferramentas|Ferramentas|7|0,"
+                                            "8|1|Tintas|Tintas|Tintas|Tintas|Tintas|8|0"_s);
     EXPECT_EQ(shop.scalar(layoutRows), u"7|0|3,8|0|3"_s);
     EXPECT_EQ(shop.scalar(storeRows), u"7|0,8|0"_s);
     EXPECT_EQ(shop.scalar(pathRows), u"7|7|0,8|8|0"_s) << "a top category is its own path, at level 0";
@@ -55,7 +53,8 @@ TEST_F(CategoryUploadTest, RepeatedGroupUploadUpdatesItsRowsInEveryConfiguredLan
         settings.linguagem = linguagem;
         shop.exec(u"delete from oc_category; delete from oc_category_description; delete from oc_category_to_layout;"
                   "delete from oc_category_to_store; delete from oc_category_path"_s);
-        erp.exec(u"delete from grupo; insert into grupo (codigo, descricao) values (7, 'Ferramentas'), (8, 'Tintas')"_s);
+        erp.exec(
+            u"delete from grupo; insert into grupo (codigo, descricao) values (7, 'Ferramentas'), (8, 'Tintas')"_s);
         sendGroups(context(ShopMode::OpenCart));
 
         shop.exec(u"update oc_category set image = 'catalog/ferramentas.png', status = 0, parent_id = 4"_s);
@@ -85,10 +84,9 @@ TEST_F(CategoryUploadTest, OpenCartSubgroupBecomesACategoryUnderItsGroup)
     EXPECT_EQ(shop.scalar(u"select group_concat(concat_ws('|', category_id, parent_id) order by category_id) "
                           "from oc_category"_s),
               u"125|12,126|12,340|3"_s);
-    EXPECT_EQ(shop.scalar(descriptionRows),
-              u"125|1|Martelos|Martelos|Martelos|Martelos|Martelos|12|5,"
-              "126|1|Serras|Serras|Serras|Serras|Serras|12|6,"
-              "340|1|Pincéis|Pincéis|Pincéis|Pincéis|Pincéis|3|40"_s);
+    EXPECT_EQ(shop.scalar(descriptionRows), u"125|1|Martelos|Martelos|Martelos|Martelos|Martelos|12|5,"
+                                            "126|1|Serras|Serras|Serras|Serras|Serras|12|6,"
+                                            "340|1|Pincéis|Pincéis|Pincéis|Pincéis|Pincéis|3|40"_s);
     EXPECT_EQ(shop.scalar(pathRows), u"125|12|0,125|125|1,126|12|0,126|126|1,340|3|0,340|340|1"_s)
         << "the group at level 0, the subgroup itself at level 1";
     EXPECT_EQ(shop.scalar(layoutRows), u"125|0|3,126|0|3,340|0|3"_s);
@@ -134,13 +132,16 @@ TEST_F(CategoryUploadTest, CombinedIdBeyondThirtyTwoBitsFailsThatSubgroupAlone)
         RunContext &run = context(ShopMode::OpenCart);
         run.options.catalogueRowByRow = rowByRow;
         sendSubgroups(run);
-        EXPECT_EQ(run.counts.summary.failures,
-                  (QList<FailedRow>{{u"subgrupo"_s, u"99999"_s, u"id combinado de grupo e subgrupo fora do limite: '9999999999' is not a valid integer value"_s}}));
+        EXPECT_EQ(
+            run.counts.summary.failures,
+            (QList<FailedRow>{
+                {u"subgrupo"_s, u"99999"_s,
+                 u"id combinado de grupo e subgrupo fora do limite: '9999999999' is not a valid integer value"_s}}));
         EXPECT_EQ(run.counts.summary.failedRows, 1);
         EXPECT_EQ(erp.scalar(u"select group_concat(sincronizado order by field(codigo, 1, 99999, 3)) from subgrupo"_s),
                   u"S,N,S"_s);
         for (const QString &table : {u"oc_category"_s, u"oc_category_description"_s, u"oc_category_to_layout"_s,
-                                    u"oc_category_to_store"_s, u"oc_category_path"_s})
+                                     u"oc_category_to_store"_s, u"oc_category_path"_s})
             EXPECT_EQ(shop.scalar(u"select group_concat(distinct category_id order by category_id) from "_s + table),
                       u"21,23"_s)
                 << table.toStdString();
@@ -190,11 +191,12 @@ TEST_F(CategoryUploadTest, WordPressSubgroupBecomesAnAttribute)
     erp.exec(u"update subgrupo set ordenacao = 4, sincronizado = 'N'"_s);
     sendSubgroups(context(ShopMode::WordPress));
 
-    EXPECT_EQ(shop.scalar(u"select group_concat(concat_ws('|', attribute_id, attribute_group_id, sort_order, subgrupo)) "
-                          "from oc_attribute"_s),
+    EXPECT_EQ(shop.scalar(
+                  u"select group_concat(concat_ws('|', attribute_id, attribute_group_id, sort_order, subgrupo)) "
+                  "from oc_attribute"_s),
               u"5|12|4|5"_s);
     for (const QString &table : {u"oc_category"_s, u"oc_category_description"_s, u"oc_category_to_layout"_s,
-                                u"oc_category_to_store"_s, u"oc_category_path"_s})
+                                 u"oc_category_to_store"_s, u"oc_category_path"_s})
         EXPECT_EQ(shop.scalar(u"select count(*) from "_s + table), u"0"_s) << table.toStdString();
     EXPECT_EQ(erp.scalar(u"select sincronizado from subgrupo"_s), u"S"_s);
 }

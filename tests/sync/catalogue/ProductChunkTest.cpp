@@ -63,7 +63,7 @@ protected:
         const QString single = first.left(first.lastIndexOf(u"\nwhere"_s))
                                + u"\nwhere  ((produto.sincronizado = 'N') or (i.sincronizado = 'N'))"_s;
         const QString codes = u"set statement group_concat_max_len = 1073741824 for "
-                               "select ifnull(group_concat(codigo order by codigo), '') from (%1) as lista"_s;
+                              "select ifnull(group_concat(codigo order by codigo), '') from (%1) as lista"_s;
         const QString tabela = QString::number(reference.setup.settings.tabela);
         TestDatabase &db = reference.setup.erp;
         const QString expected = db.scalar(codes.arg(single).replace(u":tabela"_s, tabela));
@@ -112,8 +112,8 @@ protected:
                     .arg(kind % 5)
                     .arg(1 + kind % 3)
                     .arg(kind % 7)
-                    .arg(literal(u"789"_s + QString::number(codigo).rightJustified(10, u'0')), literal(u"EAN-%1-%2"_s.arg(codigo).arg(kind)),
-                         literal(word(kind % 30)))
+                    .arg(literal(u"789"_s + QString::number(codigo).rightJustified(10, u'0')),
+                         literal(u"EAN-%1-%2"_s.arg(codigo).arg(kind)), literal(word(kind % 30)))
                     .arg(kind / 7.0)
                     .arg(kind / 3.0)
                     .arg(kind * 1.25)
@@ -212,10 +212,10 @@ TEST_P(ProductChunkTest, AFailingProductFailsAloneAndTheProductsAfterItGoThrough
     // Each way logged the row at its own moment of the workstation's clock, as in the chunk test.
     erp(u"delete from log_monitor"_s);
     expectSameDatabases("upload with a failing product");
-    EXPECT_EQ(chunked.setup.erp.scalar(u"select ifnull(group_concat(codigo), '') from produto where sincronizado = 'N'"_s),
+    EXPECT_EQ(chunked.setup.erp.scalar(
+                  u"select ifnull(group_concat(codigo), '') from produto where sincronizado = 'N'"_s),
               openCart ? failing : QString{});
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, ProductChunkTest,
-                         ::testing::ValuesIn(chunkCases),
+INSTANTIATE_TEST_SUITE_P(Modes, ProductChunkTest, ::testing::ValuesIn(chunkCases),
                          [](const auto &info) { return std::string{info.param.name}; });

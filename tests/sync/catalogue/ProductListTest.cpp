@@ -88,24 +88,24 @@ TEST_F(ProductListTest, HoldsTheProductsEitherFlagListsOnceEachInCodeOrder)
     struct Case
     {
         qint64 codigo;
-        const char *produto;  ///< the product's own flag, as SQL
-        const char *price;    ///< its price's flag in table 1, as SQL; nullptr for no price there
+        const char *produto;   ///< the product's own flag, as SQL
+        const char *price;     ///< its price's flag in table 1, as SQL; nullptr for no price there
         const char *elsewhere; ///< its price's flag in table 2; nullptr for none
         bool listed;
     };
     const Case cases[] = {
-        {101, "'N'", "'S'", nullptr, true},  // the product itself changed
-        {102, "'S'", "'N'", nullptr, true},  // only its price did
-        {103, "'N'", "'N'", nullptr, true},  // both: listed once
-        {104, "'S'", "'S'", nullptr, false}, // nothing waits
+        {101, "'N'", "'S'", nullptr, true},   // the product itself changed
+        {102, "'S'", "'N'", nullptr, true},   // only its price did
+        {103, "'N'", "'N'", nullptr, true},   // both: listed once
+        {104, "'S'", "'S'", nullptr, false},  // nothing waits
         {105, "'N'", nullptr, nullptr, true}, // no price in the table
         {106, "'S'", nullptr, nullptr, false},
-        {107, "'S'", "'S'", "'N'", false},   // a price of another table changes nothing
+        {107, "'S'", "'S'", "'N'", false}, // a price of another table changes nothing
         {108, "'N'", "'S'", "'N'", true},
-        {109, "null", "'N'", nullptr, true},  // a product row without a flag, its price flagged
+        {109, "null", "'N'", nullptr, true}, // a product row without a flag, its price flagged
         {110, "null", "null", nullptr, false},
         {111, "'S'", "null", "'N'", false},
-        {112, "'n'", "'S'", nullptr, true},  // compared as the column's collation compares
+        {112, "'n'", "'S'", nullptr, true}, // compared as the column's collation compares
         {113, "'S'", "'n'", nullptr, true},
         {2147483647, "'N'", "'N'", "'N'", true},
     };
@@ -120,9 +120,9 @@ TEST_F(ProductListTest, HoldsTheProductsEitherFlagListsOnceEachInCodeOrder)
                          .arg(c.codigo)
                          .arg(QString::fromLatin1(c.price)));
         if (c.elsewhere)
-            erp.exec(u"insert into items_tabela (produto, tabela, valor, sincronizado) values (%1, 2, 7, %2)"_s
-                         .arg(c.codigo)
-                         .arg(QString::fromLatin1(c.elsewhere)));
+            erp.exec(
+                u"insert into items_tabela (produto, tabela, valor, sincronizado) values (%1, 2, 7, %2)"_s.arg(c.codigo)
+                    .arg(QString::fromLatin1(c.elsewhere)));
     }
     QList<qint64> expected;
     for (const Case &c : cases)

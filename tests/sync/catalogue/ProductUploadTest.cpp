@@ -60,15 +60,16 @@ protected:
 
     QString flags(int codigo) const
     {
-        return erp.scalar(u"select concat_ws('|', p.sincronizado, ifnull(i.sincronizado, '-')) from produto p "
-                          "left join items_tabela i on i.produto = p.codigo and i.tabela = 1 where p.codigo = %1"_s.arg(
-                              codigo));
+        return erp.scalar(
+            u"select concat_ws('|', p.sincronizado, ifnull(i.sincronizado, '-')) from produto p "
+            "left join items_tabela i on i.produto = p.codigo and i.tabela = 1 where p.codigo = %1"_s.arg(codigo));
     }
 
     QString shopRows(const QString &columns, const QString &table, int codigo) const
     {
-        return shop.scalar(u"select group_concat(%1 order by 1) from %2 where product_id = %3"_s.arg(
-            columns, table, QString::number(codigo)));
+        return shop.scalar(
+            u"select group_concat(%1 order by 1) from %2 where product_id = %3"_s.arg(columns, table,
+                                                                                      QString::number(codigo)));
     }
 
     int countRows(const QString &table, int codigo) const
@@ -78,8 +79,9 @@ protected:
 
     void clearShop() const
     {
-        shop.exec(u"delete from oc_product; delete from oc_product_description; delete from oc_product_to_store;"
-                  "delete from oc_product_to_category; delete from oc_product_to_layout; delete from oc_product_image"_s);
+        shop.exec(
+            u"delete from oc_product; delete from oc_product_description; delete from oc_product_to_store;"
+            "delete from oc_product_to_category; delete from oc_product_to_layout; delete from oc_product_image"_s);
     }
 };
 
@@ -87,10 +89,15 @@ protected:
 
 TEST_F(ProductUploadTest, OpenCartNewProductAndItsRepeatedUploadAfterAPriceChange)
 {
-    addProduct(25, {{u"descricao"_s, u"'Martelo de unha'"_s}, {u"nome"_s, u"'Martelo'"_s},
-                    {u"cod_barra"_s, u"'7891234567895'"_s}, {u"cod_gtin_ean"_s, u"'78912345678901234'"_s},
-                    {u"cod_fabrica"_s, u"'F-25'"_s}, {u"peso_bruto"_s, u"1.5"_s}, {u"altura"_s, u"10"_s},
-                    {u"largura"_s, u"20"_s}, {u"comprimento"_s, u"30"_s}});
+    addProduct(25, {{u"descricao"_s, u"'Martelo de unha'"_s},
+                    {u"nome"_s, u"'Martelo'"_s},
+                    {u"cod_barra"_s, u"'7891234567895'"_s},
+                    {u"cod_gtin_ean"_s, u"'78912345678901234'"_s},
+                    {u"cod_fabrica"_s, u"'F-25'"_s},
+                    {u"peso_bruto"_s, u"1.5"_s},
+                    {u"altura"_s, u"10"_s},
+                    {u"largura"_s, u"20"_s},
+                    {u"comprimento"_s, u"30"_s}});
     erp.exec(u"insert into est_items (produto, quantidade) values (25, 10), (25, 2)"_s);
     sendProducts(context(ShopMode::OpenCart));
 
@@ -136,7 +143,8 @@ TEST_F(ProductUploadTest, OpenCartCategoryLinksFollowGroupAndCombinedId)
         {u"3"_s, u"7"_s, u"3,37"_s, {}},
         {u"3"_s, u"null"_s, u"3"_s, {}},
         {u"null"_s, u"null"_s, u"0"_s, u"sem grupo e sem subgrupo"_s},
-        {u"99999"_s, u"99999"_s, u"99999"_s, u"id combinado de grupo e subgrupo fora do limite: '9999999999' is not a valid integer value"_s},
+        {u"99999"_s, u"99999"_s, u"99999"_s,
+         u"id combinado de grupo e subgrupo fora do limite: '9999999999' is not a valid integer value"_s},
     };
     int codigo = 100;
     for (const auto &c : cases) {
@@ -201,13 +209,13 @@ TEST_F(ProductUploadTest, StockQuantityAndStatus)
         QString minimum;   ///< qtde_minima_ecomerce as an SQL literal
         QString expected;  ///< quantity|stock_status_id
     } cases[] = {
-        {41, u"2, 0.5"_s, u"0"_s, u"2|7"_s},  // 2.5 rounds to the even 2
-        {42, u"3.5"_s, u"0"_s, u"4|7"_s},     // 3.5 rounds to the even 4
-        {43, u"0"_s, u"3"_s, u"3|5"_s},       // the minimum is larger
-        {44, u"-4"_s, u"0"_s, u"0|5"_s},      // negative stock
-        {45, {}, u"null"_s, u"0|5"_s},        // no movements at all
-        {46, u"2.4"_s, u"2.6"_s, u"3|7"_s},   // both rounded before comparing
-        {47, u"0.4"_s, u"0"_s, u"0|7"_s},     // status looks at the unrounded stock
+        {41, u"2, 0.5"_s, u"0"_s, u"2|7"_s}, // 2.5 rounds to the even 2
+        {42, u"3.5"_s, u"0"_s, u"4|7"_s},    // 3.5 rounds to the even 4
+        {43, u"0"_s, u"3"_s, u"3|5"_s},      // the minimum is larger
+        {44, u"-4"_s, u"0"_s, u"0|5"_s},     // negative stock
+        {45, {}, u"null"_s, u"0|5"_s},       // no movements at all
+        {46, u"2.4"_s, u"2.6"_s, u"3|7"_s},  // both rounded before comparing
+        {47, u"0.4"_s, u"0"_s, u"0|7"_s},    // status looks at the unrounded stock
     };
     for (const ShopMode mode : {ShopMode::OpenCart, ShopMode::WordPress}) {
         SCOPED_TRACE(modeName(mode).toStdString());
@@ -257,8 +265,8 @@ TEST_F(ProductUploadTest, DescriptionTextFallsBackToObservationThenName)
 
 TEST_F(ProductUploadTest, APriceFlagInTheConfiguredTableListsTheProduct)
 {
-    addProduct(50); // own flag "S", price in table 1 "N"
-    addProduct(51); // own flag "S", price in table 1 "S", price in table 2 "N"
+    addProduct(50);            // own flag "S", price in table 1 "N"
+    addProduct(51);            // own flag "S", price in table 1 "S", price in table 2 "N"
     addProduct(52, {}, false); // own flag "N", no price at all
     erp.exec(u"update produto set sincronizado = 'S' where codigo in (50, 51);"
              "update items_tabela set sincronizado = 'S' where produto = 51;"
@@ -276,8 +284,12 @@ TEST_F(ProductUploadTest, APriceFlagInTheConfiguredTableListsTheProduct)
 
 TEST_F(ProductUploadTest, WordPressWritesEveryProductWithItsModelLinkAndThePlaceholderEveryTime)
 {
-    addProduct(60, {{u"ativo"_s, u"'N'"_s}, {u"mostrarnainternet"_s, u"'N'"_s}, {u"cod_fabrica"_s, u"'F-60'"_s},
-                    {u"descricao"_s, u"'Serrote'"_s}, {u"grupo"_s, u"null"_s}, {u"subgrupo"_s, u"null"_s}});
+    addProduct(60, {{u"ativo"_s, u"'N'"_s},
+                    {u"mostrarnainternet"_s, u"'N'"_s},
+                    {u"cod_fabrica"_s, u"'F-60'"_s},
+                    {u"descricao"_s, u"'Serrote'"_s},
+                    {u"grupo"_s, u"null"_s},
+                    {u"subgrupo"_s, u"null"_s}});
     addProduct(61, {{u"cod_fabrica"_s, u"'F-61'"_s}});
     sendProducts(context(ShopMode::WordPress));
 

@@ -35,10 +35,7 @@ void PrintTo(const ChangeCase &c, std::ostream *out)
 class SentFlagUploadTest : public SyncFixture, public ::testing::WithParamInterface<ChangeCase>
 {
 protected:
-    SentFlagUploadTest()
-    {
-        erp.exec(u"insert into parametros (empresa, cidade) values (1, 'Curitiba')"_s);
-    }
+    SentFlagUploadTest() { erp.exec(u"insert into parametros (empresa, cidade) values (1, 'Curitiba')"_s); }
 };
 
 } // namespace
@@ -47,8 +44,9 @@ TEST_P(SentFlagUploadTest, RowChangedWhileBeingSentKeepsItsFlagAndGoesOutNextRun
 {
     const ChangeCase &c = GetParam();
     erp.exec(QString::fromUtf16(c.erpRows));
-    shop.exec(u"create trigger altera after insert on %1 for each row %2"_s.arg(
-        QString::fromUtf16(c.shopTable), QString::fromUtf16(c.change).arg(erp.name())));
+    shop.exec(u"create trigger altera after insert on %1 for each row %2"_s.arg(QString::fromUtf16(c.shopTable),
+                                                                                QString::fromUtf16(c.change).arg(
+                                                                                    erp.name())));
 
     c.phase(context());
     EXPECT_EQ(erp.scalar(QString::fromUtf16(c.flags)), QString::fromUtf16(c.flagsAfter));
@@ -74,8 +72,8 @@ INSTANTIATE_TEST_SUITE_P(
         ChangeCase{"Unit", sendUnits, u"insert into unidade (codigo, descricao) values (3, 'Quilo')",
                    u"oc_weight_class_description",
                    u"update `%1`.unidade set descricao = 'Quilograma' where codigo = new.weight_class_id",
-                   u"select sincronizado from unidade", u"N",
-                   u"select title from oc_weight_class_description", u"Quilo", u"Quilograma"},
+                   u"select sincronizado from unidade", u"N", u"select title from oc_weight_class_description",
+                   u"Quilo", u"Quilograma"},
         ChangeCase{"Group", sendGroups, u"insert into grupo (codigo, descricao) values (7, 'Tintas')", u"oc_category",
                    u"update `%1`.grupo set descricao = 'Tintas e Vernizes' where codigo = new.category_id",
                    u"select sincronizado from grupo", u"N", u"select name from oc_category_description", u"Tintas",
@@ -83,8 +81,8 @@ INSTANTIATE_TEST_SUITE_P(
         ChangeCase{"Subgroup", sendSubgroups,
                    u"insert into subgrupo (codigo, grupo, descricao) values (5, 12, 'Martelos')", u"oc_category",
                    u"update `%1`.subgrupo set descricao = 'Marretas' where codigo = 5",
-                   u"select sincronizado from subgrupo", u"N", u"select name from oc_category_description",
-                   u"Martelos", u"Marretas"},
+                   u"select sincronizado from subgrupo", u"N", u"select name from oc_category_description", u"Martelos",
+                   u"Marretas"},
         // A product has two flags: its own row and its price in the configured table.
         ChangeCase{"Product", sendProducts,
                    u"insert into produto (codigo, nome, grupo, mostrarnainternet) values (25, 'Serrote', 3, 'S');"

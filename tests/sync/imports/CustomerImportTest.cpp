@@ -42,8 +42,7 @@ protected:
 };
 
 class ImportCustomerModeTest : public ImportCustomerTest, public ::testing::WithParamInterface<ShopMode>
-{
-};
+{};
 
 } // namespace
 
@@ -89,7 +88,8 @@ TEST_P(ImportCustomerModeTest, CustomerHoldingTheCpfIsUpdatedKeepingItsIdentity)
                       "nascimento"_s,
                       8),
               u"40|5|2020-01-01|FULANO ANTIGO|FULANO|9|9|123.456.789-01|cliente8@example.com|Rua Nova|"
-              "(11) 1111-1111|"_s + birth);
+              "(11) 1111-1111|"_s
+                  + birth);
     EXPECT_EQ(shopFlag(8), u"S"_s);
 }
 
@@ -162,8 +162,7 @@ struct AddressCase
 };
 
 class ImportCustomerAddressTest : public ImportCustomerTest, public ::testing::WithParamInterface<AddressCase>
-{
-};
+{};
 
 } // namespace
 
@@ -184,13 +183,13 @@ TEST_P(ImportCustomerAddressTest, AddressColumnsFollowTheAddressRows)
     EXPECT_EQ(erp.scalar(u"select count(*) from CIDADE"_s), u"1"_s);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ImportCustomerAddressTest,
-    ::testing::Values(AddressCase{"OneAddressServesAsBoth", 1, u"Rua Um|5|fundos|14400-000|Firma",
-                                  u"Rua Um|5|fundos|14400-000", u"VILA NOVA|FRANCA|SP|BRASIL|VILA NOVA|FRANCA"},
-                      // Empty names are looked up (and created) as such; no country has one.
-                      AddressCase{"NoAddress", 0, u"|||-|", u"|||-", u"|||NULL||"}),
-    [](const auto &info) { return std::string{info.param.name}; });
+INSTANTIATE_TEST_SUITE_P(Cases, ImportCustomerAddressTest,
+                         ::testing::Values(AddressCase{"OneAddressServesAsBoth", 1, u"Rua Um|5|fundos|14400-000|Firma",
+                                                       u"Rua Um|5|fundos|14400-000",
+                                                       u"VILA NOVA|FRANCA|SP|BRASIL|VILA NOVA|FRANCA"},
+                                           // Empty names are looked up (and created) as such; no country has one.
+                                           AddressCase{"NoAddress", 0, u"|||-|", u"|||-", u"|||NULL||"}),
+                         [](const auto &info) { return std::string{info.param.name}; });
 
 // A shop customer without a CPF neither takes over another customer's ERP row nor shares one.
 TEST_F(ImportCustomerTest, CustomersWithoutCpfEachKeepTheirOwnErpCustomer)
@@ -229,8 +228,7 @@ struct BadFieldCase
 };
 
 class ImportCustomerBadFieldTest : public ImportCustomerTest, public ::testing::WithParamInterface<BadFieldCase>
-{
-};
+{};
 
 } // namespace
 
@@ -245,7 +243,8 @@ TEST_P(ImportCustomerBadFieldTest, CustomFieldThatIsNoObjectFailsThatCustomerAlo
     receiveCustomers(run);
 
     ASSERT_EQ(run.counts.summary.failures.size(), 1);
-    EXPECT_TRUE(run.counts.summary.failures[0].text().startsWith(u"cliente 2: campo custom_field não é um objeto JSON válido: The text is not a JSON object"_s))
+    EXPECT_TRUE(run.counts.summary.failures[0].text().startsWith(
+        u"cliente 2: campo custom_field não é um objeto JSON válido: The text is not a JSON object"_s))
         << run.counts.summary.failures[0].text().toStdString();
     EXPECT_EQ(erp.scalar(u"select group_concat(id_internet order by id_internet) from cliente"_s), u"1,3"_s);
     EXPECT_EQ(shopFlag(1), u"S"_s);

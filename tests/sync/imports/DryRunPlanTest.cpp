@@ -22,7 +22,8 @@ protected:
         QMap<QString, int> counts;
         for (const auto &[side, db] : {std::pair{u"erp"_s, &erp}, std::pair{u"shop"_s, &shop}}) {
             const QStringList tables =
-                db->scalar(u"select group_concat(table_name) from information_schema.tables where table_schema = database()"_s)
+                db->scalar(
+                      u"select group_concat(table_name) from information_schema.tables where table_schema = database()"_s)
                     .split(u',');
             for (const QString &table : tables)
                 counts[side + u'.' + table] = db->scalar(u"select count(*) from `%1`"_s.arg(table)).toInt();
@@ -41,10 +42,7 @@ protected:
         return out;
     }
 
-    static QString withoutDuration(QString summary)
-    {
-        return summary.remove(QRegularExpression(u" [0-9]+,[0-9] s"_s));
-    }
+    static QString withoutDuration(QString summary) { return summary.remove(QRegularExpression(u" [0-9]+,[0-9] s"_s)); }
 
     ChangePlan plan;
 };
@@ -67,13 +65,15 @@ TEST_F(DryRunPlanTest, WritesNothingAnywhereAndItsPlanForetellsTheRealRun)
 
     // What changes, row by row: key and old -> new.
     EXPECT_EQ(planned(u"shop"_s, u"oc_manufacturer"_s),
-              (QStringList{u"insert oc_manufacturer [manufacturer_id=1]"_s, u"update oc_manufacturer [manufacturer_id=6] name:Nome Velho>Nome Novo"_s}))
+              (QStringList{u"insert oc_manufacturer [manufacturer_id=1]"_s,
+                           u"update oc_manufacturer [manufacturer_id=6] name:Nome Velho>Nome Novo"_s}))
         << "brand 5 is the same already";
     EXPECT_EQ(planned(u"erp"_s, u"marca"_s),
               (QStringList{u"update marca [codigo=1] sincronizado:N>S"_s, u"update marca [codigo=5] sincronizado:N>S"_s,
                            u"update marca [codigo=6] sincronizado:N>S"_s}));
     EXPECT_EQ(planned(u"shop"_s, u"oc_product"_s),
-              (QStringList{u"insert oc_product [product_id=100]"_s, u"update oc_product [product_id=101] status:1>0 viewed:1>0"_s}));
+              (QStringList{u"insert oc_product [product_id=100]"_s,
+                           u"update oc_product [product_id=101] status:1>0 viewed:1>0"_s}));
     // Customer 41 is planned, not written, so the order phase finds no ERP customer for its order
     // 900 and plans one made from the order as well.
     EXPECT_EQ(planned(u"erp"_s, u"cliente"_s).size(), 3);
@@ -123,7 +123,8 @@ TEST_F(DryRunPlanTest, ARunThatWouldFailFailsTheSameWayAndStillWritesNothing)
     core.setDryRun(&plan);
     sync.requestRun();
     EXPECT_TRUE(sync.lastRunFailed());
-    EXPECT_TRUE(view.balloons().value(0).startsWith(u"Erro ao enviar grupos. Erro: "_s)) << view.balloons().value(0).toStdString();
+    EXPECT_TRUE(view.balloons().value(0).startsWith(u"Erro ao enviar grupos. Erro: "_s))
+        << view.balloons().value(0).toStdString();
     EXPECT_EQ(sync.lastSummary().stoppedAt, std::optional<RunStep>{RunStep::Groups});
     EXPECT_EQ(erp.dump(), erpBefore) << "not even the error's log row";
     EXPECT_EQ(shop.dump(), shopBefore);

@@ -34,8 +34,7 @@ struct Way
 {
     explicit Way(bool rowByRow)
         : rowByRow{rowByRow}
-    {
-    }
+    {}
 
     /// Customers, then orders, as a run does; the error that ended them, if any.
     QString import(ShopMode mode, bool portable, int chunk)
@@ -106,8 +105,8 @@ protected:
 
     QString word()
     {
-        static const QStringList words{u"Ana"_s,    u"Açaí"_s,  u"da serra"_s, u"Lima"_s,     u"José"_s,
-                                       u"O'Neil"_s, u"Souza"_s, u"Conceição"_s, u"Vila Nova"_s, u"Centro"_s,
+        static const QStringList words{u"Ana"_s,    u"Açaí"_s,     u"da serra"_s,  u"Lima"_s,      u"José"_s,
+                                       u"O'Neil"_s, u"Souza"_s,    u"Conceição"_s, u"Vila Nova"_s, u"Centro"_s,
                                        u"Franca"_s, u"Batatais"_s, u"São José"_s};
         return words[pick(static_cast<int>(words.size()))];
     }
@@ -138,12 +137,13 @@ protected:
         QStringList customers;
         QStringList addresses;
         for (int id = first; id < first + count; ++id) {
-            const QString custom = u"{%1\"2\":\"%2\"}"_s.arg(cpfMember(), u"1990-01-%1"_s.arg(1 + pick(28), 2, 10, QChar{u'0'}));
+            const QString custom = u"{%1\"2\":\"%2\"}"_s.arg(cpfMember(),
+                                                             u"1990-01-%1"_s.arg(1 + pick(28), 2, 10, QChar{u'0'}));
             customers << u"(%1, %2, %3, %4, %5, %6, %7, %8, '2026-11-%9 08:15:00')"_s.arg(id)
                              .arg(pick(5) ? 1 : 2)
                              .arg(quoted(word()), quoted(word()), quoted(u"c%1@example.com"_s.arg(id)),
-                                  quoted(u"(16) 3322-%1"_s.arg(1000 + pick(9000))), quoted(pick(2) ? u""_s : u"016 1234-5678"_s),
-                                  quoted(pick(10) ? custom : QString{}))
+                                  quoted(u"(16) 3322-%1"_s.arg(1000 + pick(9000))),
+                                  quoted(pick(2) ? u""_s : u"016 1234-5678"_s), quoted(pick(10) ? custom : QString{}))
                              .arg(1 + pick(28), 2, 10, QChar{u'0'});
             for (int a = pick(4); a > 0; --a)
                 addresses << address(id);
@@ -187,28 +187,33 @@ protected:
         for (int id = first; id < first + count; ++id) {
             const int kind = pick(10);
             const int customerId = kind < 3 ? 0 : kind < 9 ? 1 + pick(customers) : 9000 + id;
-            const QString custom = kind < 3 && pick(2) ? u"{\"3\":\"%1\"}"_s.arg(QString::number(1 + pick(11)).repeated(11).left(11))
-                                                      : u"{}"_s;
+            const QString custom = kind < 3 && pick(2)
+                                       ? u"{\"3\":\"%1\"}"_s.arg(QString::number(1 + pick(11)).repeated(11).left(11))
+                                       : u"{}"_s;
             const int day = 1 + pick(28);
             const int hour = 10 + pick(10);
             orders << u"(%1, %2, %3, %4, %5, %6, %7, %8, %9, "_s.arg(id)
-                          .arg(customerId)
-                          .arg(pick(6) ? 1 : 2)
-                          .arg(quoted(word()), quoted(word()), quoted(pick(4) ? u"g%1@example.com"_s.arg(pick(20)) : QString{}),
-                               quoted(u"(11) 9%1"_s.arg(pick(100000000))), quoted(custom),
-                               quoted(u"Entrega "_s + word()))
-                      + u"%1, %2, %3, %4, %5, %6, %7, '2026-11-%8 %9:05:09', '2026-11-28 10:00:00', 1)"_s
-                            .arg(quoted(pick(2) ? u"Loja "_s + word() : QString{}), quoted(u"Rua "_s + word()),
-                                 quoted(word()), quoted(pick(2) ? word() : u"Cidade %1"_s.arg(id)), quoted(u"14400-000"_s))
-                            .arg(1 + pick(2))
-                            .arg(pick(5)) // zone 0 and 4 are unknown to the shop
-                            .arg(day, 2, 10, QChar{u'0'})
-                            .arg(hour);
+                              .arg(customerId)
+                              .arg(pick(6) ? 1 : 2)
+                              .arg(quoted(word()), quoted(word()),
+                                   quoted(pick(4) ? u"g%1@example.com"_s.arg(pick(20)) : QString{}),
+                                   quoted(u"(11) 9%1"_s.arg(pick(100000000))), quoted(custom),
+                                   quoted(u"Entrega "_s + word()))
+                          + u"%1, %2, %3, %4, %5, %6, %7, '2026-11-%8 %9:05:09', '2026-11-28 10:00:00', 1)"_s
+                                .arg(quoted(pick(2) ? u"Loja "_s + word() : QString{}), quoted(u"Rua "_s + word()),
+                                     quoted(word()), quoted(pick(2) ? word() : u"Cidade %1"_s.arg(id)),
+                                     quoted(u"14400-000"_s))
+                                .arg(1 + pick(2))
+                                .arg(pick(5)) // zone 0 and 4 are unknown to the shop
+                                .arg(day, 2, 10, QChar{u'0'})
+                                .arg(hour);
             const double sub = 10 + pick(50000) / 100.0;
             const double shipping = pick(3) ? pick(3000) / 100.0 : 0;
             if (shipping > 0)
                 totals << u"(%1, 'shipping', 'Frete', %2, 2)"_s.arg(id).arg(shipping, 0, 'f', 2);
-            totals << u"(%1, %2, 'Sub-Total', %3, 1)"_s.arg(id).arg(pick(5) ? u"'sub_total'"_s : u"'SUB_TOTAL'"_s).arg(sub, 0, 'f', 2);
+            totals << u"(%1, %2, 'Sub-Total', %3, 1)"_s.arg(id)
+                          .arg(pick(5) ? u"'sub_total'"_s : u"'SUB_TOTAL'"_s)
+                          .arg(sub, 0, 'f', 2);
             if (pick(12))
                 totals << u"(%1, 'total', 'Total', %2, 9)"_s.arg(id).arg(sub + shipping, 0, 'f', 4);
             for (int i = pick(5); i > 0; --i)
@@ -234,10 +239,11 @@ protected:
         // Items and history of all orders mixed, as an edited shop writes them.
         std::shuffle(items.begin(), items.end(), random);
         std::shuffle(history.begin(), history.end(), random);
-        shop(u"insert into oc_order (order_id, customer_id, language_id, firstname, lastname, email, telephone, "
-             "custom_field, shipping_method, payment_company, payment_address_1, payment_address_2, payment_city, "
-             "payment_postcode, payment_country_id, payment_zone_id, date_added, date_modified, order_status_id) values "_s
-             + orders.join(u", "_s));
+        shop(
+            u"insert into oc_order (order_id, customer_id, language_id, firstname, lastname, email, telephone, "
+            "custom_field, shipping_method, payment_company, payment_address_1, payment_address_2, payment_city, "
+            "payment_postcode, payment_country_id, payment_zone_id, date_added, date_modified, order_status_id) values "_s
+            + orders.join(u", "_s));
         shop(u"insert into oc_order_total (order_id, code, title, value, sort_order) values "_s + totals.join(u", "_s));
         if (!items.isEmpty())
             shop(u"insert into oc_order_product (order_id, product_id, name, quantity, price, total) values "_s

@@ -56,8 +56,9 @@ TEST_F(OrderCustomerTest, GuestOrderGetsACustomerMadeFromItsOwnFields)
     EXPECT_NE(codigo, u"90"_s);
     EXPECT_NE(codigo, u"91"_s);
     const QString where = u"from cliente where codigo = "_s + codigo;
-    EXPECT_EQ(rowOf(erp, u"empresa, data, id_internet, razao, fantasia, ativo, opcao, cpf, email, fone1, fax, "
-                         "criador, usuario, consum_final, origem_clie, simples, importado, tipo"_s,
+    EXPECT_EQ(rowOf(erp,
+                    u"empresa, data, id_internet, razao, fantasia, ativo, opcao, cpf, email, fone1, fax, "
+                    "criador, usuario, consum_final, origem_clie, simples, importado, tipo"_s,
                     where),
               u"1|2026-11-20|0|MARIA DA SILVA|MARIA DA SILVA|S|CLIENTE|987.654.321-00|maria@example.com|"
               "(16) 9-9876-5432|(00) 0000-0000|1|1|S|28|0|S|1"_s);

@@ -13,15 +13,13 @@ using namespace Qt::StringLiterals;
 namespace {
 
 /// What the ERP holds for a shop order before the checks.
-enum class Seed
-{
+enum class Seed {
     Imported, ///< the run imported it; then erpSql edits that ERP order (%1: the shop order id)
     Hand,     ///< the shop order was flagged long ago; erpSql inserts an ERP order of its id (%1)
 };
 
 /// What --verify says of the shop order.
-enum class Seen
-{
+enum class Seen {
     InStep,
     Held,    ///< differs, named as held (retido)
     Missing, ///< differs, as absent
@@ -33,10 +31,10 @@ struct IdentityCase
     Seed seed;
     const char *erpSql;
     Seen verify;
-    bool repairMarks;    ///< --repair sets the shop order "N"
-    int ordersAfterRun;  ///< ERP orders of the id after a run that met it again ("N")
+    bool repairMarks;   ///< --repair sets the shop order "N"
+    int ordersAfterRun; ///< ERP orders of the id after a run that met it again ("N")
     const char *flagAfterRun;
-    bool reusedLine;     ///< the run logs the id as reused
+    bool reusedLine; ///< the run logs the id as reused
     /// The first ERP order finished, then pushed: the shop status after it (1 when untouched),
     /// and that order's flag.
     int pushedStatus;
@@ -46,14 +44,14 @@ struct IdentityCase
 // The shop order: shop customer 5 (linked to ERP customer %2), placed 2026-11-20 14:05:09, total
 // 100.00. ERP customer %3 is someone else.
 const IdentityCase identityCases[] = {
-    {"ERP date edited", Seed::Imported, "update pedido set data = '2026-11-22' where id_integracao = %1",
-     Seen::InStep, false, 1, "S", false, 5, 1},
-    {"ERP time edited", Seed::Imported, "update pedido set hora = '09:00:00' where id_integracao = %1",
-     Seen::InStep, false, 1, "S", false, 5, 1},
-    {"moved to another movement type", Seed::Imported,
-     "update pedido set tipomovimento = 9 where id_integracao = %1", Seen::InStep, false, 1, "S", false, 1, 0},
-    {"moved to another company, date intact", Seed::Imported,
-     "update pedido set empresa = 2 where id_integracao = %1", Seen::InStep, false, 1, "S", false, 1, 0},
+    {"ERP date edited", Seed::Imported, "update pedido set data = '2026-11-22' where id_integracao = %1", Seen::InStep,
+     false, 1, "S", false, 5, 1},
+    {"ERP time edited", Seed::Imported, "update pedido set hora = '09:00:00' where id_integracao = %1", Seen::InStep,
+     false, 1, "S", false, 5, 1},
+    {"moved to another movement type", Seed::Imported, "update pedido set tipomovimento = 9 where id_integracao = %1",
+     Seen::InStep, false, 1, "S", false, 1, 0},
+    {"moved to another company, date intact", Seed::Imported, "update pedido set empresa = 2 where id_integracao = %1",
+     Seen::InStep, false, 1, "S", false, 1, 0},
     {"moved to another movement type, date edited", Seed::Imported,
      "update pedido set tipomovimento = 9, data = '2026-11-23', hora = '08:00:00' where id_integracao = %1",
      Seen::InStep, false, 1, "S", false, 1, 0},
@@ -61,8 +59,8 @@ const IdentityCase identityCases[] = {
     {"cancelled", Seed::Imported, "update pedido set status = 'C' where id_integracao = %1", Seen::InStep, false, 1,
      "S", false, 5, 1},
     {"total edited with the date: held", Seed::Imported,
-     "update pedido set soma = 90, data = '2026-11-22' where id_integracao = %1", Seen::Held, false, 1, "N", false,
-     1, 0},
+     "update pedido set soma = 90, data = '2026-11-22' where id_integracao = %1", Seen::Held, false, 1, "N", false, 1,
+     0},
     {"date and time cleared", Seed::Imported, "update pedido set data = null, hora = null where id_integracao = %1",
      Seen::InStep, false, 1, "S", false, 5, 1},
     {"reused id: another customer and date", Seed::Hand,
@@ -190,8 +188,8 @@ TEST_P(OrderIdentityTest, ImportVerifyRepairAndPushAgreeOnWhatTheErpHolds)
             break;
         case Seen::Missing:
             ASSERT_NE(row, orders->rows.cend()) << c.name;
-            EXPECT_TRUE(row->problem.startsWith(u"pedido ausente no ERP"_s)) << c.name << ": "
-                                                                             << row->problem.toStdString();
+            EXPECT_TRUE(row->problem.startsWith(u"pedido ausente no ERP"_s))
+                << c.name << ": " << row->problem.toStdString();
             break;
         }
     }

@@ -122,14 +122,13 @@ struct PaymentCase
 {
     const char *name;
     const char16_t *comment;
-    int defaultCondition; ///< condicao of the parameters row
+    int defaultCondition;     ///< condicao of the parameters row
     const char16_t *expected; ///< forma_pagto|condicao
     const char16_t *instalments;
 };
 
 class ImportOrderPaymentTest : public ImportOrderTest, public ::testing::WithParamInterface<PaymentCase>
-{
-};
+{};
 
 } // namespace
 
@@ -151,8 +150,8 @@ TEST_P(ImportOrderPaymentTest, PaymentCommentSelectsFormAndCondition)
 INSTANTIATE_TEST_SUITE_P(
     Cases, ImportOrderPaymentTest,
     ::testing::Values(
-        PaymentCase{"BoletoIgnoresTheInstalmentLine", u"Forma de pagamento: Boleto\nParcelado em 2 vezes", 20,
-                    u"11|20", u"1:100:2026-11-30"},
+        PaymentCase{"BoletoIgnoresTheInstalmentLine", u"Forma de pagamento: Boleto\nParcelado em 2 vezes", 20, u"11|20",
+                    u"1:100:2026-11-30"},
         PaymentCase{"CardInTwoLinesSplitAtLf", u"Forma de pagamento: Cartão\nParcelado em 2 vezes", 20, u"12|24",
                     u"1:50:2026-12-05;2:50:2026-12-25"},
         PaymentCase{"CardLinesSplitAtCr", u"Forma de pagamento: Cartão\rParcelado em 2 vezes", 20, u"12|24",
@@ -190,8 +189,7 @@ struct BadPaymentCase
 };
 
 class ImportOrderBadPaymentTest : public ImportOrderTest, public ::testing::WithParamInterface<BadPaymentCase>
-{
-};
+{};
 
 } // namespace
 
@@ -201,7 +199,8 @@ TEST_P(ImportOrderBadPaymentTest, OrderWithoutRecognisedPaymentOrDateFailsAloneN
 {
     addPaidOrder(200, cardIn3);
     addPaidOrder(201, QString::fromUtf16(GetParam().comment));
-    shopExec(u"update oc_order set date_added = '%1' where order_id = 201"_s.arg(QString::fromUtf16(GetParam().dateAdded)));
+    shopExec(
+        u"update oc_order set date_added = '%1' where order_id = 201"_s.arg(QString::fromUtf16(GetParam().dateAdded)));
     addPaidOrder(202, boleto);
 
     RunContext &run = context();
@@ -216,19 +215,17 @@ TEST_P(ImportOrderBadPaymentTest, OrderWithoutRecognisedPaymentOrDateFailsAloneN
     EXPECT_EQ(shopFlag(202), u"S"_s);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ImportOrderBadPaymentTest,
-                         ::testing::Values(BadPaymentCase{"UnknownForm", u"Forma de pagamento: Pix"},
-                                           BadPaymentCase{"NoHistory", u""},
-                                           BadPaymentCase{"PhraseInOtherCase", u"forma de pagamento: Boleto"},
-                                           BadPaymentCase{"ZeroDate", u"Forma de pagamento: Boleto",
-                                                          u"0000-00-00 00:00:00"}),
-                         [](const auto &info) { return std::string{info.param.name}; });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ImportOrderBadPaymentTest,
+    ::testing::Values(BadPaymentCase{"UnknownForm", u"Forma de pagamento: Pix"}, BadPaymentCase{"NoHistory", u""},
+                      BadPaymentCase{"PhraseInOtherCase", u"forma de pagamento: Boleto"},
+                      BadPaymentCase{"ZeroDate", u"Forma de pagamento: Boleto", u"0000-00-00 00:00:00"}),
+    [](const auto &info) { return std::string{info.param.name}; });
 
 namespace {
 
 class ImportOrderModeTest : public ImportOrderTest, public ::testing::WithParamInterface<ShopMode>
-{
-};
+{};
 
 } // namespace
 
@@ -369,8 +366,7 @@ const HeldCase heldCases[] = {
 
 /// Both modes, both forms of the recognition (read ahead for a chunk, or row by row).
 class ImportOrderHeldTest : public ImportOrderTest, public ::testing::WithParamInterface<std::tuple<ShopMode, bool>>
-{
-};
+{};
 
 } // namespace
 
@@ -430,7 +426,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, ImportOrderHeldTest,
                          [](const ::testing::TestParamInfo<std::tuple<ShopMode, bool>> &info) {
                              return std::string{std::get<0>(info.param) == ShopMode::OpenCart ? "OpenCart"
                                                                                               : "WordPress"}
-                                 + (std::get<1>(info.param) ? "RowByRow" : "ReadAhead");
+                                    + (std::get<1>(info.param) ? "RowByRow" : "ReadAhead");
                          });
 
 // Another installation's order of the same shop id (another company, placed at another time) and
@@ -485,7 +481,8 @@ TEST_F(ImportOrderTest, OrderWithoutItemsOrWithAProductTheErpLacksIsImportedWith
 TEST_F(ImportOrderTest, ListsReadInPagesShowTheirWholeCount)
 {
     for (const int id : {15, 11, 14, 12, 13}) {
-        addCustomer(id, u"Cliente"_s, QString::number(id), uR"({"3":"%1"})"_s.arg(QString::number(id).repeated(6).left(11)));
+        addCustomer(id, u"Cliente"_s, QString::number(id),
+                    uR"({"3":"%1"})"_s.arg(QString::number(id).repeated(6).left(11)));
         addPaidOrder(100 + id, boleto, id);
     }
     addCustomer(16, u"Outra"_s, u"Língua"_s, u"{}"_s, 2);
@@ -504,7 +501,8 @@ TEST_F(ImportOrderTest, ListsReadInPagesShowTheirWholeCount)
     EXPECT_EQ(view.balloons(), QStringList{u"Recebendo: 5 venda(s)..."_s});
     EXPECT_EQ(view.maximum, 5);
     EXPECT_EQ(view.position, 5);
-    EXPECT_EQ(erp.scalar(u"select group_concat(id_integracao order by codigo) from pedido"_s), u"111,112,113,114,115"_s);
+    EXPECT_EQ(erp.scalar(u"select group_concat(id_integracao order by codigo) from pedido"_s),
+              u"111,112,113,114,115"_s);
     EXPECT_EQ(shop.scalar(u"select group_concat(sincronizado order by order_id) from oc_order"_s), u"S,S,S,S,S,N"_s);
 }
 
@@ -519,8 +517,7 @@ struct InstalmentCase
 };
 
 class ImportOrderInstalmentTest : public ImportOrderTest, public ::testing::WithParamInterface<InstalmentCase>
-{
-};
+{};
 
 } // namespace
 

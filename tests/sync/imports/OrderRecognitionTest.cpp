@@ -19,7 +19,12 @@ const QDateTime placed = naiveDateTime(day, moment);
 /// An ERP order of the configured company placed with the shop order, for customer 40, total 100,00.
 HeldOrder together(qint64 codigo = 7, const QString &status = u"A"_s)
 {
-    return {.codigo = codigo, .data = day, .hora = moment, .status = status, .empresa = company, .cliente = 40,
+    return {.codigo = codigo,
+            .data = day,
+            .hora = moment,
+            .status = status,
+            .empresa = company,
+            .cliente = 40,
             .somaCents = 10000};
 }
 
@@ -70,13 +75,13 @@ TEST(OrderRecognition, SameOrderAndWhatTheDatesSettle)
         {"placed together", together(), alone, Sameness::Same, true},
         {"placed together, another company", with(together(), [](HeldOrder &h) { h.empresa = 2; }), alone,
          Sameness::Same, true},
-        {"placed together, to the second",
-         together(), ShopOrderSide{.dateAdded = placed.addMSecs(900), .customers = {}, .totalCents = std::nullopt},
-         Sameness::Same, true},
+        {"placed together, to the second", together(),
+         ShopOrderSide{.dateAdded = placed.addMSecs(900), .customers = {}, .totalCents = std::nullopt}, Sameness::Same,
+         true},
         {"another second, another company", with(later(), [](HeldOrder &h) { h.empresa = 2; }), byCustomer,
          Sameness::Other, true},
-        {"another second, no customer", with(later(), [](HeldOrder &h) { h.cliente = 0; }), byCustomer,
-         Sameness::Held, true},
+        {"another second, no customer", with(later(), [](HeldOrder &h) { h.cliente = 0; }), byCustomer, Sameness::Held,
+         true},
         {"another second, its customer and total", later(), byCustomer, Sameness::Same, false},
         {"another second, its customer, a cent apart", later(),
          ShopOrderSide{.dateAdded = placed, .customers = {40}, .totalCents = 10001}, Sameness::Held, false},
@@ -93,10 +98,12 @@ TEST(OrderRecognition, SameOrderAndWhatTheDatesSettle)
         {"zero shop date, its customer and total", together(), zeroDate, Sameness::Same, false},
         {"zero shop date, another customer", together(),
          ShopOrderSide{.dateAdded = {}, .customers = {41}, .totalCents = 10000}, Sameness::Other, false},
-        {"undated, another company", with(together(), [](HeldOrder &h) {
-             h.data = {};
-             h.empresa = 2;
-         }),
+        {"undated, another company",
+         with(together(),
+              [](HeldOrder &h) {
+                  h.data = {};
+                  h.empresa = 2;
+              }),
          byCustomer, Sameness::Other, true},
     };
     for (const auto &c : cases) {

@@ -19,8 +19,7 @@ struct LinesCase
 };
 
 class CommentLinesTest : public ::testing::TestWithParam<LinesCase>
-{
-};
+{};
 
 } // namespace
 

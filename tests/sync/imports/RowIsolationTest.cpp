@@ -47,9 +47,18 @@ protected:
         if (!comment.isEmpty())
             addHistory(orderId, comment);
     }
-    QString customerFlag(int id) { return shop.scalar(u"select sincronizado from oc_customer where customer_id = %1"_s.arg(id)); }
-    QString orderFlag(int id) { return shop.scalar(u"select sincronizado from oc_order where order_id = %1"_s.arg(id)); }
-    QString erpCustomers(int id) { return erp.scalar(u"select count(*) from cliente where id_internet = %1"_s.arg(id)); }
+    QString customerFlag(int id)
+    {
+        return shop.scalar(u"select sincronizado from oc_customer where customer_id = %1"_s.arg(id));
+    }
+    QString orderFlag(int id)
+    {
+        return shop.scalar(u"select sincronizado from oc_order where order_id = %1"_s.arg(id));
+    }
+    QString erpCustomers(int id)
+    {
+        return erp.scalar(u"select count(*) from cliente where id_internet = %1"_s.arg(id));
+    }
     QString erpOrders(int id) { return erp.scalar(u"select count(*) from pedido where id_integracao = %1"_s.arg(id)); }
     int logRowsOf(const QString &start)
     {
@@ -79,18 +88,23 @@ TEST_F(RowIsolationTest, BadRowsFailAloneAndAreLoggedOnce)
     const QList<BadRow> cases{
         {"unknown payment",
          [this](int id) { addBoletoOrder(id, 41, u"Forma de pagamento: Pix"_s); },
-         u"pedido %1: forma de pagamento não reconhecida"_s, {}},
+         u"pedido %1: forma de pagamento não reconhecida"_s,
+         {}},
         {"no payment line",
          [this](int id) { addBoletoOrder(id, 41, u"Pedido recebido"_s); },
-         u"pedido %1: sem linha \"Forma de pagamento\""_s, {}},
-        {"no history at all", [this](int id) { addBoletoOrder(id, 41, QString{}); },
-         u"pedido %1: sem linha \"Forma de pagamento\""_s, {}},
+         u"pedido %1: sem linha \"Forma de pagamento\""_s,
+         {}},
+        {"no history at all",
+         [this](int id) { addBoletoOrder(id, 41, QString{}); },
+         u"pedido %1: sem linha \"Forma de pagamento\""_s,
+         {}},
         {"invalid JSON",
          [this](int id) {
              addCustomer(id, u"Json"_s, u"Quebrado"_s, uR"({"3":"123)"_s);
              addAddress(id, u"Rua"_s, u"Centro"_s, u"Franca"_s, u"14400000"_s, QString{});
          },
-         u"cliente %1: campo custom_field não é um objeto JSON válido: The text is not a JSON object"_s, {}},
+         u"cliente %1: campo custom_field não é um objeto JSON válido: The text is not a JSON object"_s,
+         {}},
         {"lock wait timeout",
          [this](int id) {
              addBoletoOrder(id, 41);
@@ -103,8 +117,7 @@ TEST_F(RowIsolationTest, BadRowsFailAloneAndAreLoggedOnce)
              addBoletoOrder(id, 41);
              addItem(id, 998, 1, 1, 1);
          },
-         u"pedido %1: Deadlock found"_s,
-         [this](int id) { EXPECT_EQ(erpOrders(id), u"0"_s) << "rolled back whole"; }},
+         u"pedido %1: Deadlock found"_s, [this](int id) { EXPECT_EQ(erpOrders(id), u"0"_s) << "rolled back whole"; }},
         {"[] as custom fields",
          [this](int id) {
              addCustomer(id, u"Sem"_s, u"Campos"_s, u"[]"_s);
@@ -125,20 +138,18 @@ TEST_F(RowIsolationTest, BadRowsFailAloneAndAreLoggedOnce)
         {"overlong texts",
          [this](int id) {
              addCustomer(id, u"Longo"_s, u"Endereco"_s, uR"({"3":"77788899900"})"_s);
-             addAddress(id, u"Rodovia"_s, u"Centro"_s, longCity, u"14400000"_s,
-                          uR"({"1":"%1"})"_s.arg(longNumber));
+             addAddress(id, u"Rodovia"_s, u"Centro"_s, longCity, u"14400000"_s, uR"({"1":"%1"})"_s.arg(longNumber));
              // A second customer in the same city finds the city the first one made.
              addCustomer(id + 50, u"Mesma"_s, u"Cidade"_s, uR"({"3":"77788899911"})"_s);
              addAddress(id + 50, u"Rua"_s, u"Centro"_s, longCity, u"14400000"_s, QString{});
          },
          {},
          [this](int id) {
-             EXPECT_EQ(rowOf(erp, u"numero"_s, u"from cliente where id_internet = %1"_s.arg(id)),
-                       longNumber.left(20));
+             EXPECT_EQ(rowOf(erp, u"numero"_s, u"from cliente where id_internet = %1"_s.arg(id)), longNumber.left(20));
              EXPECT_EQ(erp.scalar(u"select count(*) from CIDADE where NOME like 'SAO JOSE%'"_s), u"1"_s);
-             EXPECT_EQ(erp.scalar(u"select count(distinct cidade) from cliente where id_internet in (%1, %2)"_s
-                                        .arg(id)
-                                        .arg(id + 50)),
+             EXPECT_EQ(erp.scalar(
+                           u"select count(distinct cidade) from cliente where id_internet in (%1, %2)"_s.arg(id).arg(
+                               id + 50)),
                        u"1"_s);
          }},
         {"abandoned checkout",
@@ -193,7 +204,8 @@ TEST_F(RowIsolationTest, BadRowsFailAloneAndAreLoggedOnce)
     }
     EXPECT_EQ(summary.failedRows, expected.size());
     EXPECT_TRUE(summary.failedSteps.isEmpty());
-    EXPECT_TRUE(summary.text().endsWith(u"Linhas com falha: %1."_s.arg(expected.size()))) << summary.text().toStdString();
+    EXPECT_TRUE(summary.text().endsWith(u"Linhas com falha: %1."_s.arg(expected.size())))
+        << summary.text().toStdString();
     EXPECT_TRUE(sync.lastRunFailed()) << "--sync exits 1";
     EXPECT_TRUE(view.messages().contains(u"Sincronização de dados concluida!"_s));
     EXPECT_EQ(erp.scalar(u"select sincronizado from pedido where codigo = 500"_s), u"1"_s) << "status push ran";
@@ -222,8 +234,7 @@ TEST_F(RowIsolationTest, BadRowsFailAloneAndAreLoggedOnce)
 namespace {
 
 class CatalogueRowBeforeOrderTest : public RowIsolationTest, public ::testing::WithParamInterface<ShopMode>
-{
-};
+{};
 
 } // namespace
 
@@ -234,10 +245,11 @@ TEST_P(CatalogueRowBeforeOrderTest, AProductWithoutGroupOrSubgroupHoldsNoOrderBa
 {
     const bool openCart = GetParam() == ShopMode::OpenCart;
     settings.shopMode = GetParam();
-    erp.exec(u"insert into produto (codigo, nome, data, grupo, subgrupo, mostrarnainternet, ativo, sincronizado) "
-             "values (901, 'Sem grupo', '2026-01-15', null, null, 'S', 'S', 'N'), "
-             "(902, 'Com grupo', '2026-01-15', 3, 7, 'S', 'S', 'N');"
-             "insert into items_tabela (produto, tabela, valor, sincronizado) values (901, 1, 50, 'N'), (902, 1, 9, 'N')"_s);
+    erp.exec(
+        u"insert into produto (codigo, nome, data, grupo, subgrupo, mostrarnainternet, ativo, sincronizado) "
+        "values (901, 'Sem grupo', '2026-01-15', null, null, 'S', 'S', 'N'), "
+        "(902, 'Com grupo', '2026-01-15', 3, 7, 'S', 'S', 'N');"
+        "insert into items_tabela (produto, tabela, valor, sincronizado) values (901, 1, 50, 'N'), (902, 1, 9, 'N')"_s);
     addCustomer(41, u"Maria"_s, u"Souza"_s, uR"({"3":"41041041041"})"_s);
     addAddress(41, u"Rua Um"_s, u"Centro"_s, u"Franca"_s, u"14400000"_s, uR"({"1":"10"})"_s);
     addOrder(900, 41);

@@ -20,17 +20,14 @@ protected:
     /// Runs @p statement on the shop whenever the ERP inserts into @p erpTable.
     void onErpInsert(const QString &erpTable, const QString &statement)
     {
-        erp.exec(u"create trigger altera after insert on %1 for each row %2"_s.arg(erpTable,
-                                                                                   statement.arg(shop.name())));
+        erp.exec(
+            u"create trigger altera after insert on %1 for each row %2"_s.arg(erpTable, statement.arg(shop.name())));
     }
     QString customerFlags()
     {
         return shop.scalar(u"select group_concat(sincronizado order by customer_id) from oc_customer"_s);
     }
-    QString orderFlags()
-    {
-        return shop.scalar(u"select group_concat(sincronizado order by order_id) from oc_order"_s);
-    }
+    QString orderFlags() { return shop.scalar(u"select group_concat(sincronizado order by order_id) from oc_order"_s); }
 };
 
 } // namespace
@@ -114,7 +111,8 @@ TEST_F(SentFlagImportTest, APageWhoseFlagIsRefusedNamesOnlyTheOrderEditedMeanwhi
     addErpCustomer(5, u"555.555.555-55"_s);
     for (const QString &engine : {u"MyISAM"_s, u"InnoDB"_s}) {
         SCOPED_TRACE(engine.toStdString());
-        erp.exec(u"delete from pedido; delete from items_pedido; delete from parcelas_pedido; delete from log_monitor"_s);
+        erp.exec(
+            u"delete from pedido; delete from items_pedido; delete from parcelas_pedido; delete from log_monitor"_s);
         shopExec(u"delete from oc_order; delete from oc_order_total; delete from oc_order_history; "
                  "delete from oc_order_product; alter table oc_order engine = %1"_s.arg(engine));
         // Before the refusing one, in key order: one flagged by the refused statement, one edited.
@@ -185,8 +183,9 @@ TEST_F(SentFlagImportTest, FlagsOfAPageTakeOneShopStatement)
         c.phase(run);
         EXPECT_EQ(cad.con_externo.statementCount() - before, c.shopStatements);
         const bool orders = c.phase == receiveOrders;
-        EXPECT_EQ(shop.scalar(orders ? u"select group_concat(distinct sincronizado order by sincronizado) from oc_order"_s
-                                     : u"select group_concat(distinct sincronizado) from oc_customer"_s),
+        EXPECT_EQ(shop.scalar(orders
+                                  ? u"select group_concat(distinct sincronizado order by sincronizado) from oc_order"_s
+                                  : u"select group_concat(distinct sincronizado) from oc_customer"_s),
                   c.flags);
         if (orders) {
             EXPECT_EQ(erp.scalar(u"select count(*) from pedido"_s), u"50"_s);

@@ -18,9 +18,9 @@ struct PushCase
     const char *name;
     const char *situacao; ///< SQL value of situacao_pedido
     const char *status;
-    int shopStatus;       ///< after the push
-    int flag;             ///< ERP sincronizado after the push
-    int later;            ///< shop status after a second push, once the shop set 2 and the ERP situation 3
+    int shopStatus; ///< after the push
+    int flag;       ///< ERP sincronizado after the push
+    int later;      ///< shop status after a second push, once the shop set 2 and the ERP situation 3
     const char *columns{"usuario = 1, empresa = 1, tipomovimento = 1, orcamento = id_integracao, sincronizado = 0"};
     /// pedido.hora; the shop order was placed at 14:05:09 of the same day
     const char *hora{"14:05:09"};
@@ -57,8 +57,7 @@ const PushCase pushCases[] = {
     {"placed a second apart, no customer", "NULL", "F", 1, 0, 2,
      "usuario = 1, empresa = 1, tipomovimento = 1, orcamento = id_integracao, sincronizado = 0", "14:05:08"},
     {"no time, another customer", "3", "A", 1, 0, 2,
-     "usuario = 1, empresa = 1, tipomovimento = 1, orcamento = id_integracao, sincronizado = 0, cliente = 999",
-     "NULL"},
+     "usuario = 1, empresa = 1, tipomovimento = 1, orcamento = id_integracao, sincronizado = 0, cliente = 999", "NULL"},
 };
 
 class ImportStatusPushTest : public ImportFixture
@@ -80,8 +79,7 @@ protected:
             addOrder(orderOf(i), 5);
             const QString hora = QLatin1String(c.hora) == u"NULL" ? u"NULL"_s : u"'%1'"_s.arg(QLatin1String(c.hora));
             erp.exec(u"insert into pedido set id_integracao = %1, situacao_pedido = %2, status = '%3', %4, "
-                     "data = '2026-11-20', hora = %5"_s
-                         .arg(orderOf(i))
+                     "data = '2026-11-20', hora = %5"_s.arg(orderOf(i))
                          .arg(QLatin1String(c.situacao), QLatin1String(c.status), QLatin1String(c.columns), hora));
         }
     }
@@ -144,8 +142,8 @@ const ShopSideCase shopSideCases[] = {
     {"matched", "", 5, 1, true, ""},
     {"already holding the status", "update oc_order set order_status_id = 5 where order_id = %1", 5, 1, true, ""},
     // The same customer and total still tell the order.
-    {"date_added rewritten by the shop", "update oc_order set date_added = '2026-11-21 08:00:00' where order_id = %1", 5,
-     1, true, ""},
+    {"date_added rewritten by the shop", "update oc_order set date_added = '2026-11-21 08:00:00' where order_id = %1",
+     5, 1, true, ""},
     {"deleted from the shop", "delete from oc_order where order_id = %1", -1, 1, false,
      "pedido %1 não existe mais na loja; situação não enviada (código %2 no ERP)"},
     // A shop module that keeps its own statuses: the write changes nothing.

@@ -45,8 +45,13 @@ TEST(StatusToPush, TheFateFollowsWhatTheShopOrderIsToTheErpOrder)
 {
     constexpr qint64 company{1};
     const QDateTime placed = naiveDateTime(QDate{2026, 3, 10}, QTime{12, 0, 5});
-    const HeldOrder imported{.codigo = 7, .data = placed.date(), .hora = placed.time(), .status = u"F"_s,
-                             .empresa = company, .cliente = 40, .somaCents = 10000};
+    const HeldOrder imported{.codigo = 7,
+                             .data = placed.date(),
+                             .hora = placed.time(),
+                             .status = u"F"_s,
+                             .empresa = company,
+                             .cliente = 40,
+                             .somaCents = 10000};
     HeldOrder edited = imported;
     edited.data = edited.data.addDays(2);
     HeldOrder undated = edited;
@@ -62,16 +67,21 @@ TEST(StatusToPush, TheFateFollowsWhatTheShopOrderIsToTheErpOrder)
     } cases[] = {
         {"as imported", imported, itsOrder, PushFate::Due},
         {"its date edited in the ERP", edited, itsOrder, PushFate::Due},
-        {"its total edited in the ERP", [&] { HeldOrder h = edited; h.somaCents = 9000; return h; }(), itsOrder,
-         PushFate::Held},
+        {"its total edited in the ERP",
+         [&] {
+             HeldOrder h = edited;
+             h.somaCents = 9000;
+             return h;
+         }(),
+         itsOrder, PushFate::Held},
         {"the id given to another order", edited, anotherOrder, PushFate::Gone},
         {"undated, the id given to another order", undated, anotherOrder, PushFate::Held},
         {"the shop order deleted", imported, std::nullopt, PushFate::Gone},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        const std::optional<Sameness> sameness =
-            c.shop ? std::optional{sameOrder(c.held, *c.shop, company)} : std::nullopt;
+        const std::optional<Sameness> sameness = c.shop ? std::optional{sameOrder(c.held, *c.shop, company)}
+                                                        : std::nullopt;
         EXPECT_EQ(pushFate(sameness), c.fate);
     }
 }

@@ -1,7 +1,7 @@
 // The keyset pager over a list of a throw-away table: the pages, the count and the statements.
+#include "sync/run/KeysetPager.h"
 #include "data/Connection.h"
 #include "data/Query.h"
-#include "sync/run/KeysetPager.h"
 
 #include "TestDatabase.h"
 

@@ -66,9 +66,8 @@ TEST(RowKindsTest, EachKindCountsItsOwnRowsOfTheSummary)
     summary.ordersImported = 9;
     summary.statusesPushed = 11;
     const QList<std::pair<RowKind, int>> cases{
-        {RowKind::Brands, 6},       {RowKind::Groups, 10},   {RowKind::Subgroups, 100},
-        {RowKind::Units, 1000},     {RowKind::Products, 10005}, {RowKind::Customers, 15},
-        {RowKind::Orders, 9},       {RowKind::StatusPushes, 11},
+        {RowKind::Brands, 6},       {RowKind::Groups, 10},    {RowKind::Subgroups, 100}, {RowKind::Units, 1000},
+        {RowKind::Products, 10005}, {RowKind::Customers, 15}, {RowKind::Orders, 9},      {RowKind::StatusPushes, 11},
     };
     for (const auto &[kind, rows] : cases)
         EXPECT_EQ(rowKind(kind).handled(summary), rows) << rowKind(kind).key.toStdString();

@@ -19,9 +19,15 @@ protected:
         return sync.lastSummary();
     }
 
-    QString newestLog() const { return erp.scalar(u"select descricao from log_monitor order by codigo desc limit 1"_s); }
+    QString newestLog() const
+    {
+        return erp.scalar(u"select descricao from log_monitor order by codigo desc limit 1"_s);
+    }
 
-    static QString sent(const RunSummary::Sent &s) { return u"%1/%2/%3"_s.arg(s.added).arg(s.updated).arg(s.unchanged); }
+    static QString sent(const RunSummary::Sent &s)
+    {
+        return u"%1/%2/%3"_s.arg(s.added).arg(s.updated).arg(s.unchanged);
+    }
 };
 
 } // namespace

@@ -74,6 +74,7 @@ TEST_F(SaidOnceTest, EachTopicIsSaidOnceInItsMemoryAndAgainWhereThatMemoryIsLost
     };
     // A failed row's lines start with its name; the log tells a new process what it last said.
     const Case cases[]{
+        // clang-format off
         // topic                        name                   store  one next
         {SaidTopic::FailedRow,          "marca 7",             false, 1,  0},
         {SaidTopic::CancelledOrder,     "",                    false, 1,  0},
@@ -87,6 +88,7 @@ TEST_F(SaidOnceTest, EachTopicIsSaidOnceInItsMemoryAndAgainWhereThatMemoryIsLost
         {SaidTopic::MissingIndex,       "indice_ausente_a.b",  true,  1,  0},
         {SaidTopic::MissingIndex,       "indice_ausente_a.b",  false, 2,  1},
         {SaidTopic::RunSkipped,         "",                    true,  1,  1},
+        // clang-format on
     };
     int n = 0;
     for (const Case &c : cases) {

@@ -32,8 +32,9 @@ TEST_F(ConnectionSetupTest, ReportsSuccessRefusalAndBadPortWithTheOperatorsMessa
     EXPECT_EQ(result.message, u"Conexão EXTERNA ok!\nConexão sem criptografia"_s);
     settings.erp.tls = u"SEMPRE"_s;
     result = testErpConnection(cad, settings);
-    EXPECT_EQ(result.message,
-              u"Erro ao conectar com a base. Erro: SSL_I deve ser DESATIVADO, PREFERIDO, EXIGIDO ou VERIFICAR: 'SEMPRE'"_s);
+    EXPECT_EQ(
+        result.message,
+        u"Erro ao conectar com a base. Erro: SSL_I deve ser DESATIVADO, PREFERIDO, EXIGIDO ou VERIFICAR: 'SEMPRE'"_s);
     settings.erp.tls.clear();
 
     settings.shop.password = u"wrong"_s;

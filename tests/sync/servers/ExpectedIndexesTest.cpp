@@ -5,8 +5,8 @@
 #include "data/Cad.h"
 #include "data/Query.h"
 #include "data/SqlParams.h"
-#include "sync/servers/ExpectedIndexes.h"
 #include "sync/run/RowKinds.h"
+#include "sync/servers/ExpectedIndexes.h"
 
 #include <QFile>
 
@@ -50,7 +50,8 @@ TEST_F(ExpectedIndexesTest, AColumnThatBeginsNoIndexIsNamedWithTheStatementThatA
              "drop index cliente_cpf on cliente;"
              "drop index pedido_sincronizado on pedido;"
              "drop table est_items"_s); // a table the ERP lacks is no concern of the check
-    shop.exec(u"drop index oc_order_sincronizado on oc_order; drop index oc_order_history_order_id on oc_order_history"_s);
+    shop.exec(
+        u"drop index oc_order_sincronizado on oc_order; drop index oc_order_history_order_id on oc_order_history"_s);
 
     const QList<ExpectedIndex> erpMissing = missingIndexes(cad.con, IndexSide::Erp);
     EXPECT_EQ(named(erpMissing), (QStringList{u"marca.sincronizado"_s, u"pedido.sincronizado"_s, u"cliente.cpf"_s}));
@@ -99,12 +100,14 @@ TEST_F(ExpectedIndexesTest, TheFilesAddEachMissingIndexOnceAndMayRunAgain)
 
 TEST(ExpectedIndexes, EachStatementIsInTheFileOfItsSide)
 {
-    for (const auto &[side, file] : {std::pair{IndexSide::Erp, "erp-indexes.sql"}, std::pair{IndexSide::Shop, "shop-indexes.sql"}}) {
+    for (const auto &[side, file] :
+         {std::pair{IndexSide::Erp, "erp-indexes.sql"}, std::pair{IndexSide::Shop, "shop-indexes.sql"}}) {
         QFile sql{QString::fromUtf8(VITRANA_SCHEMA_DIR "/") + QString::fromLatin1(file)};
         ASSERT_TRUE(sql.open(QIODevice::ReadOnly)) << file;
         const QString text = QString::fromUtf8(sql.readAll());
         for (const ExpectedIndex &index : expectedIndexes(side)) {
-            EXPECT_TRUE(text.contains(u'\'' + index.statement() + u'\'')) << file << ": " << index.statement().toStdString();
+            EXPECT_TRUE(text.contains(u'\'' + index.statement() + u'\''))
+                << file << ": " << index.statement().toStdString();
             EXPECT_TRUE(text.contains(u"TABLE_NAME = '%1' AND COLUMN_NAME = '%2'"_s.arg(index.table, index.column)))
                 << file << ": " << index.table.toStdString() << "." << index.column.toStdString();
         }

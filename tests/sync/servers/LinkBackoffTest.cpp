@@ -1,9 +1,9 @@
 // How long the timed runs wait while a server keeps refusing a link: which failures count, the
 // doubling, the reset. No server and no clock: runs' outcomes go in, waits come out.
+#include "sync/servers/LinkBackoff.h"
 #include "config/Settings.h"
 #include "data/DbError.h"
 #include "data/LinkRefusal.h"
-#include "sync/servers/LinkBackoff.h"
 
 #include <gtest/gtest.h>
 
@@ -25,9 +25,15 @@ TEST(LinkBackoff, TheWaitDoublesFromTheIntervalFromTheSecondRefusalUpToFifteenMi
         qint64 interval;
         qint64 wait;
     } cases[] = {
-        {0, 10 * second, 10 * second},  {1, 10 * second, 10 * second}, {2, 10 * second, 20 * second},
-        {3, 10 * second, 40 * second},  {7, 10 * second, 640 * second}, {8, 10 * second, 15 * minute},
-        {1000, 10 * second, 15 * minute}, {2, 7 * minute, 14 * minute},  {3, 7 * minute, 15 * minute},
+        {0, 10 * second, 10 * second},
+        {1, 10 * second, 10 * second},
+        {2, 10 * second, 20 * second},
+        {3, 10 * second, 40 * second},
+        {7, 10 * second, 640 * second},
+        {8, 10 * second, 15 * minute},
+        {1000, 10 * second, 15 * minute},
+        {2, 7 * minute, 14 * minute},
+        {3, 7 * minute, 15 * minute},
         // An interval longer than the longest wait is the operator's and stays.
         {5, 20 * minute, 20 * minute},
     };
@@ -111,7 +117,8 @@ TEST(LinkBackoff, RepeatedRefusalsOfOneCauseSlowDownUntilTheSettingsChangeOrALin
                 << run.what << ": " << notice.toStdString();
             break;
         case Back:
-            EXPECT_EQ(notice, u"Conexão EXTERNA (loja) aceita: a sincronização volta ao intervalo normal."_s) << run.what;
+            EXPECT_EQ(notice, u"Conexão EXTERNA (loja) aceita: a sincronização volta ao intervalo normal."_s)
+                << run.what;
             break;
         }
         EXPECT_EQ(backoff.takeNotice(), QString{}) << "said once";

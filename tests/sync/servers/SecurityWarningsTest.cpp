@@ -39,11 +39,22 @@ int rowsLike(const TestDatabase &db, const QString &start)
 
 TEST(SecurityWarningsHosts, OnlyLoopbackAndTheLocalSocketStayOnThisMachine)
 {
-    const std::pair<const char *, bool> hosts[] = {
-        {"127.0.0.1", true},   {"127.5.5.5", true},     {"::1", true},        {"[::1]", true},
-        {"localhost", true},   {" LocalHost ", true},   {"", true},           {"/run/mysqld/mysqld.sock", true},
-        {"10.0.0.1", false},   {"192.168.0.10", false}, {"db.example", false}, {"127.example.com", false},
-        {"::ffff:10.0.0.1", false}, {"::ffff:127.0.0.1", true}, {"2001:db8::1", false}, {"localhost.example", false}};
+    const std::pair<const char *, bool> hosts[] = {{"127.0.0.1", true},
+                                                   {"127.5.5.5", true},
+                                                   {"::1", true},
+                                                   {"[::1]", true},
+                                                   {"localhost", true},
+                                                   {" LocalHost ", true},
+                                                   {"", true},
+                                                   {"/run/mysqld/mysqld.sock", true},
+                                                   {"10.0.0.1", false},
+                                                   {"192.168.0.10", false},
+                                                   {"db.example", false},
+                                                   {"127.example.com", false},
+                                                   {"::ffff:10.0.0.1", false},
+                                                   {"::ffff:127.0.0.1", true},
+                                                   {"2001:db8::1", false},
+                                                   {"localhost.example", false}};
     for (const auto &[host, local] : hosts)
         EXPECT_EQ(staysOnThisMachine(QString::fromUtf8(host)), local) << host;
 }

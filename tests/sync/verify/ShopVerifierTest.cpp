@@ -3,8 +3,8 @@
 #include "ImportFixture.h"
 #include "OtherSession.h"
 
-#include "sync/verify/DailyVerification.h"
 #include "sync/servers/NamedLock.h"
+#include "sync/verify/DailyVerification.h"
 #include "sync/verify/ShopVerifier.h"
 
 #include <QSet>
@@ -25,10 +25,10 @@ QString described(const VerifyReport &report)
             QStringList columns;
             for (const VerifyReport::Column &c : row.columns)
                 columns << c.table + u'.' + c.name;
-            lines << u"%1 erp %2 shop %3 %4 missing [%5] columns [%6]"_s.arg(
-                kind.name, row.erp ? QString::number(*row.erp) : u"-"_s,
-                row.shop ? QString::number(*row.shop) : u"-"_s, row.problem, row.missingTables.join(u','),
-                columns.join(u','));
+            lines << u"%1 erp %2 shop %3 %4 missing [%5] columns [%6]"_s
+                         .arg(kind.name, row.erp ? QString::number(*row.erp) : u"-"_s,
+                              row.shop ? QString::number(*row.shop) : u"-"_s, row.problem, row.missingTables.join(u','),
+                              columns.join(u','));
         }
     return lines.join(u'\n');
 }
@@ -95,10 +95,7 @@ protected:
         return verifier.verify();
     }
 
-    void expectInStep(const VerifyReport &report)
-    {
-        EXPECT_TRUE(report.inStep()) << described(report).toStdString();
-    }
+    void expectInStep(const VerifyReport &report) { EXPECT_TRUE(report.inStep()) << described(report).toStdString(); }
 
     /// The pending work of every phase, plus products 102 and 103, all sent by one run.
     void seedSynced()
@@ -173,9 +170,10 @@ TEST_P(ShopVerifierTest, DriftIsFoundRepairedByOneRunAndThenInStep)
     ASSERT_NE(rowWith(report, u"groups"_s, 3, 3), nullptr) << all;
     EXPECT_NE(rowWith(report, u"orders"_s, std::nullopt, 900), nullptr) << all;
     EXPECT_NE(rowWith(report, u"customers"_s, std::nullopt, 41), nullptr) << all;
-    for (const auto &[kind, differ] : {std::pair{u"products"_s, 3}, std::pair{u"brands"_s, 1}, std::pair{u"units"_s, 1},
-                                       std::pair{u"groups"_s, 1}, std::pair{u"subgroups"_s, 0}, std::pair{u"orders"_s, 1},
-                                       std::pair{u"customers"_s, 1}, std::pair{u"status_pushes"_s, 0}}) {
+    for (const auto &[kind, differ] :
+         {std::pair{u"products"_s, 3}, std::pair{u"brands"_s, 1}, std::pair{u"units"_s, 1}, std::pair{u"groups"_s, 1},
+          std::pair{u"subgroups"_s, 0}, std::pair{u"orders"_s, 1}, std::pair{u"customers"_s, 1},
+          std::pair{u"status_pushes"_s, 0}}) {
         ASSERT_NE(report.kind(kind), nullptr) << kind.toStdString();
         EXPECT_EQ(report.kind(kind)->differ, differ) << kind.toStdString() << "\n" << all;
     }
@@ -282,7 +280,8 @@ TEST_P(ShopVerifierTest, RowsTheRunSkipsSettle)
          "insert into subgrupo (codigo, grupo, descricao, sincronizado) values (3, 12, 'Doze-tres', 'N'), "
          "(23, 1, 'Um-vinte-e-tres', 'N')"_s,
          {}},
-        {"shop customers sharing a CPF", {},
+        {"shop customers sharing a CPF",
+         {},
          [this] {
              addCustomer(43, u"Ana"_s, u"Dias"_s, uR"({"3":"43043043043"})"_s);
              addAddress(43, u"Rua Tres"_s, u"Centro"_s, u"Franca"_s, u"14400000"_s, uR"({"1":"3"})"_s);
