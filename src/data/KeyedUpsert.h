@@ -16,6 +16,13 @@ struct Assignment
     Value value;
 };
 
+// Short builders for the columns and keys a statement binds.
+Assignment integer(const QString &name, qint64 value);
+Assignment number(const QString &name, double value);
+Assignment text(const QString &name, const QString &value);
+Assignment date(const QString &name, const QDate &value);
+Assignment dateTime(const QString &name, const QDateTime &value);
+
 /// What a phase writes for one shop row: the lookup parameters of its target query, the columns
 /// assigned on insert and update, and the columns assigned only when the row is new. Kept apart
 /// from how it is sent, so that batching can change the sending alone.

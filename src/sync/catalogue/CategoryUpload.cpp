@@ -3,7 +3,7 @@
 #include "sync/catalogue/CataloguePhases.h"
 
 #include "config/Settings.h"
-#include "data/Assignments.h"
+#include "data/KeyedUpsert.h"
 #include "data/Cad.h"
 #include "data/SentFlag.h"
 #include "sync/catalogue/CatalogueFrame.h"

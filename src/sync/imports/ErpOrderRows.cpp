@@ -3,7 +3,7 @@
 #include "sync/imports/ErpOrderRows.h"
 
 #include "config/Settings.h"
-#include "data/Assignments.h"
+#include "data/KeyedUpsert.h"
 #include "data/Cad.h"
 #include "sync/imports/ReadAhead.h"
 #include "sync/run/Clock.h"

@@ -14,27 +14,12 @@ class Query;
 /// A list read a page at a time in the order of its unique integer key (keyset paging), so that
 /// however long the list is (years of shop orders on a first run, the whole catalogue) only one
 /// page of it is in memory. A page starts after the last key of the page before, not at an
-/// offset, so rows flagged meanwhile shift nothing. The list's text ends in its where clause; for
-/// the key `oc_order.order_id` and pages of 250 rows, every page runs
-///
-///     <the list's text>
-///     and oc_order.order_id > :apos
-///     order by oc_order.order_id
-///     limit 250
-///
-/// with `:apos` below every key on the first page and the last key of the page before on the
-/// next. A list that is a union (each select ending in its where clause, the whole perhaps in
-/// the key's order) is paged select by select and the union's first rows kept:
-///
-///     (<first select> and produto.codigo > :apos order by produto.codigo limit 250)
-///     union
-///     (<second select> and produto.codigo > :apos order by produto.codigo limit 250)
-///     order by codigo
-///     limit 250
-/// A page is read only after a full one. The whole list is counted (count()) by the server
-/// only when the first page is full, through countRows (below) over the list's own text:
-///
-///     select count(*) as total from ... where ...    (see countingSelect)
+/// offset, so rows flagged meanwhile shift nothing. The list's text ends in its where clause; each
+/// page is the text keysetPage (data/SqlBuilders.h) writes from it, its `:apos` below every key on
+/// the first page and the last key of the page before on the next. A list that is a union is paged
+/// select by select and the union's first rows kept. A page is read only after a full one. The
+/// whole list is counted (count()) by the server only when the first page is full, through
+/// countRows (below) over the list's own text (countingSelect).
 ///
 /// The pages are read into a query the caller names (the list itself, or a query of its own made
 /// with the list's text); its other parameters keep their values, and it gets its own text back
