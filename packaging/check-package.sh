@@ -119,6 +119,7 @@ for path in ./usr/bin/vitrana \
     ./usr/share/applications/vitrana.desktop \
     ./usr/share/icons/hicolor/scalable/apps/vitrana.svg \
     ./usr/share/doc/vitrana/MONITOR.INI.example \
+    ./usr/share/doc/vitrana/guia-do-operador.md \
     ./usr/share/doc/vitrana/copyright; do
     check "holds ${path#.}" listed "$path"
 done
