@@ -481,7 +481,9 @@ TEST_F(RunFrameTest, ARunFindingTheLockTakenSkipsAndSaysSoOnce)
         EXPECT_FALSE(sync.lastRunSkipped());
         EXPECT_FALSE(sync.lastRunFailed()) << view.balloons().join(u'\n').toStdString();
         EXPECT_EQ(erp.scalar(u"select sincronizado from marca"_s), u"S"_s);
-        EXPECT_TRUE(other.take(name)) << "the run gave its locks back, though its ERP link stays open";
+        // The shop lock goes with the shop link's session, which the server ends a moment after the
+        // run closed the link: a busy server may not have ended it yet, so the other session waits.
+        EXPECT_TRUE(other.take(name, 10)) << "the run gave its locks back, though its ERP link stays open";
         sync.requestRun();
         syncTimer.stop();
         EXPECT_EQ(erp.scalar(u"select count(*) from log_monitor where descricao = 'sincronização já em andamento'"_s),
