@@ -3,7 +3,7 @@
 #include "config/ConfigFile.h"
 
 #include "config/AlertAddress.h"
-
+#include "config/OrderScope.h"
 #include "config/SettingKey.h"
 
 #include "text/Conversions.h"
@@ -356,6 +356,14 @@ std::optional<QString> problemOf(const SettingKey &key, const QString &text)
     case SettingKind::Text:
     case SettingKind::Time:
         return std::nullopt;
+    case SettingKind::Moment:
+        if (parseOrderStart(text))
+            return std::nullopt;
+        return u"deve ser AAAA-MM-DD, AAAA-MM-DD HH:MM ou TUDO"_s;
+    case SettingKind::IdList:
+        if (parseStatusList(text))
+            return std::nullopt;
+        return u"deve ser uma lista de situações da loja separadas por vírgulas, ou NENHUMA"_s;
     case SettingKind::Port: {
         const std::optional<int> port{tryToIntStrict(text)};
         if (!port)

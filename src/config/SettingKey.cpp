@@ -136,6 +136,10 @@ const SettingKey kKeys[]{
      u"days of shop orders --verify checks", u""},
     {u"CONFERENCIA_DIARIA",       &Settings::conferenciaDiaria,        OnOff,    u"0",     53, 53,
      u"1: --watch verifies once a day and logs the counts", u""},
+    {u"PEDIDOS_DESDE",            &Settings::pedidosDesde,             Moment,   u"",      54, 54,
+     u"shop orders placed from then on are imported: AAAA-MM-DD, AAAA-MM-DD HH:MM or TUDO", u""},
+    {u"SITUACOES_IGNORADAS",      &Settings::situacoesIgnoradas,       IdList,   u"",      55, 55,
+     u"shop status ids whose orders are not imported, by commas; NENHUMA: none", u"7,8,10,11,12,13,14,16"},
     // clang-format on
 };
 

@@ -21,6 +21,8 @@ enum class SettingKind {
     OnOff,    ///< an integer ("0x" for hexadecimal), non-zero is on; another text keeps the default
     ShopFlag, ///< an on/off key selecting one shop mode; the later flag wins
     Time,     ///< hh:mm, longer texts cut to five characters
+    Moment,   ///< where the order import starts (parseOrderStart); kept as text
+    IdList,   ///< shop status ids by commas, or NENHUMA (parseStatusList); kept as text
 };
 
 /// One text field of one of the two database logins.

@@ -81,6 +81,10 @@ struct Settings
     int conferenciaDias{30};       ///< CONFERENCIA_DIAS; shop orders of this many days back are checked
     bool conferenciaDiaria{false}; ///< CONFERENCIA_DIARIA; --watch verifies once a day and logs the counts
 
+    // Which shop orders the import takes (config/OrderScope.h reads them); no window field.
+    QString pedidosDesde;       ///< PEDIDOS_DESDE: AAAA-MM-DD, AAAA-MM-DD HH:MM, TUDO or empty
+    QString situacoesIgnoradas; ///< SITUACOES_IGNORADAS: shop status ids not imported; empty: the default
+
     // WooCommerce REST access; the window has no fields for them.
     QString wcUrl; ///< the shop's address
     QString wcConsumerKey;

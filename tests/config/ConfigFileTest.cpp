@@ -77,7 +77,9 @@ const QStringList kSavingOrder{u"HOST"_s,
                                u"SSL_CERT_I"_s,
                                u"SSL_CHAVE_I"_s,
                                u"CONFERENCIA_DIAS"_s,
-                               u"CONFERENCIA_DIARIA"_s};
+                               u"CONFERENCIA_DIARIA"_s,
+                               u"PEDIDOS_DESDE"_s,
+                               u"SITUACOES_IGNORADAS"_s};
 
 class ConfigFileTest : public ::testing::Test
 {
@@ -452,6 +454,12 @@ TEST_F(ConfigFileTest, CheckNamesWhatARunCannotUseAndAcceptsWhatTheReadingTakes)
          {}},
         {"OPENCART=1\nWORDPRESS=1\n", {}, {u"OPENCART=1 e WORDPRESS=1: os dois modos estão ligados; vale WORDPRESS"_s}},
         {"WORDPRESS=talvez\n", {u"WORDPRESS=talvez: deve ser 0 (desligado) ou 1 (ligado)"_s}, {}},
+        {"PEDIDOS_DESDE=tudo\nSITUACOES_IGNORADAS= 7, 16 \n", {}, {}},
+        {"PEDIDOS_DESDE=2026-12-15 09:30\nSITUACOES_IGNORADAS=nenhuma\n", {}, {}},
+        {"PEDIDOS_DESDE=15/12/2026\nSITUACOES_IGNORADAS=7;16\n",
+         {u"PEDIDOS_DESDE=15/12/2026: deve ser AAAA-MM-DD, AAAA-MM-DD HH:MM ou TUDO"_s,
+          u"SITUACOES_IGNORADAS=7;16: deve ser uma lista de situações da loja separadas por vírgulas, ou NENHUMA"_s},
+         {}},
     };
     for (const Case &c : cases) {
         writeFile("[VITRANA]\n" + c.lines);
