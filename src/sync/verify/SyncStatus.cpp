@@ -15,6 +15,7 @@
 #include "sync/servers/ErpEngines.h"
 #include "sync/servers/ExpectedIndexes.h"
 #include "sync/servers/SecurityWarnings.h"
+#include "sync/servers/ShopColumns.h"
 #include "text/Error.h"
 
 #include <functional>
@@ -128,6 +129,15 @@ SyncStatus readSyncStatus(Cad &cad, const Settings &settings)
          {plainLinkWarning(cad.con, false), plainLinkWarning(cad.con_externo, true), restAddressWarning(settings)})
         if (!warning.isEmpty())
             status.warnings << warning;
+    if (status.shop.reachable) {
+        // Before the counts, whose own errors would only say "Unknown column".
+        try {
+            if (const QString missing = missingShopColumnsText(missingShopColumns(cad.con_externo)); !missing.isEmpty())
+                status.errors << missing;
+        } catch (const std::exception &e) {
+            status.errors << u"colunas da loja: "_s + errorText(e);
+        }
+    }
     countPending(cad, settings, status);
     const std::pair<Connection *, IndexSide> sides[]{{&cad.con, IndexSide::Erp}, {&cad.con_externo, IndexSide::Shop}};
     for (const auto &[link, side] : sides) {
