@@ -70,6 +70,8 @@ protected:
     {
         QFile file{configPath()};
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        // Readable by its owner only, as the guide installs it: it holds passwords.
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         file.write(text.toUtf8());
     }
 
@@ -308,16 +310,22 @@ TEST_P(LiveShopTest, ACustomerWithoutCPFIsFoundByEmailOnlyUnderTheCarefulRule)
     EXPECT_EQ(erp.scalar(u"select cliente from pedido where id_integracao = 32 and usuario = 1"_s), u"5006"_s);
 }
 
-// "An ERP customer with notes matched by CPF": the notes, phones and address are kept.
+// "An ERP customer with notes matched by CPF": the notes, phones and e-mail are kept, whichever
+// form of the CPF found it.
 TEST_P(LiveShopTest, TheERPsNotesAndPhonesAreKeptWhenTheCustomerIsFound)
 {
     GTEST_SKIP() << "awaits: the customer update that keeps notes, phones and a whole address";
     writeSettings(live.installedAtText());
     run(u"--sync"_s);
-    EXPECT_EQ(erp.scalar(u"select observacao from cliente where codigo = 5001"_s), u"Cliente desde 2015; só boleto"_s);
-    EXPECT_EQ(erp.scalar(u"select observacao from cliente where codigo = 5003"_s), u"Prefere entrega à tarde"_s);
-    EXPECT_NE(erp.scalar(u"select ifnull(fone1, '') from cliente where codigo = 5001"_s), QString{});
-    EXPECT_NE(erp.scalar(u"select ifnull(email, '') from cliente where codigo = 5001"_s), QString{});
+    for (const auto &[erpCustomer, shopCustomer] : {std::pair{5001, 101}, std::pair{5002, 102}}) {
+        SCOPED_TRACE(erpCustomer);
+        EXPECT_EQ(erp.scalar(u"select id_internet from cliente where codigo = %1"_s.arg(erpCustomer)),
+                  QString::number(shopCustomer));
+        EXPECT_EQ(erp.scalar(u"select observacao from cliente where codigo = %1"_s.arg(erpCustomer)),
+                  u"Cliente desde 2015; só boleto"_s);
+        EXPECT_NE(erp.scalar(u"select ifnull(fone1, '') from cliente where codigo = %1"_s.arg(erpCustomer)), QString{});
+        EXPECT_NE(erp.scalar(u"select ifnull(email, '') from cliente where codigo = %1"_s.arg(erpCustomer)), QString{});
+    }
 }
 
 // "An order placed on the English pages" of a shop whose LINGUAGEM is Portuguese: counted,

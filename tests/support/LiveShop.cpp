@@ -346,7 +346,7 @@ void LiveShop::fillErp() const
         "(5001, 1, '2015-04-10', 0, 'ANA PAULA RIBEIRO', 'CLIENTE', '98765432100', 'RUA DAS FLORES', '120', "
         "'14400-000', '(16) 99700-5001', 'ana.ribeiro@example.com', 'Cliente desde 2015; só boleto'), "
         "(5002, 1, '2017-08-22', 0, 'BRUNO CARVALHO', 'CLIENTE', '123.456.789-09', 'AV BRASIL', '455', "
-        "'14400-000', '(16) 99700-5002', 'bruno.carvalho@example.com', ''), "
+        "'14400-000', '(16) 99700-5002', 'bruno.carvalho@example.com', 'Cliente desde 2015; só boleto'), "
         "(5003, 1, '2019-02-01', 0, 'CARLA MENDES', 'CLIENTE', NULL, 'RUA GOIAS', '18', '14400-000', "
         "'(16) 99700-5003', 'carla.mendes@example.com', 'Prefere entrega à tarde'), "
         "(5005, 1, '2020-06-30', 0, 'ELISA ROCHA', 'CLIENTE', '867.051.780-40', 'RUA PARA', '33', '14400-000', "

@@ -37,7 +37,7 @@ namespace vitrana::test {
 /// ERP (company 1): payment parameters as the import fixture's (boleto 11, condition 20 of one line
 /// of 10 days), country BRASIL, price table 1.
 /// - Customers: 5001 ANA PAULA RIBEIRO (CPF "98765432100", notes "Cliente desde 2015; só boleto"),
-///   5002 BRUNO CARVALHO ("123.456.789-09"), 5003 CARLA MENDES (e-mail only), 5005 ELISA ROCHA
+///   5002 BRUNO CARVALHO ("123.456.789-09", the same notes), 5003 CARLA MENDES (e-mail only), 5005 ELISA ROCHA
 ///   (her e-mail, another CPF), 5006 FABIO NUNES (e-mail only), 5007 CONSUMIDOR FINAL, and supplier
 ///   5008 (opcao FORNECEDOR) with Fábio's e-mail. None linked to a shop customer.
 /// - Catalogue, all "N": brands 1 "Três Corações" and 7 "União"; unit 1; groups 25 "MERCEARIA" and
