@@ -12,6 +12,7 @@
 #include "sync/catalogue/CatalogueChunk.h"
 #include "sync/imports/CustomerIdentity.h"
 #include "sync/imports/OrderRecognition.h"
+#include "sync/imports/ShopCancellation.h"
 #include "sync/imports/StatusPush.h"
 #include "sync/run/ActivityLog.h"
 #include "sync/run/Clock.h"
@@ -77,9 +78,9 @@ bool isStamp(const QString &table, const QString &column)
     return stamps.contains(table + u'.' + column.toLower());
 }
 
-/// The shop orders flagged as imported since a date, read a page at a time.
-const QString importedOrders = u"select order_id, date_added, customer_id, email, custom_field from oc_order "
-                               "where sincronizado = 'S' and date_added >= :desde"_s;
+/// The shop orders flagged as imported since a date, with their statuses, read a page at a time.
+const QString importedOrders = u"select order_id, date_added, customer_id, email, custom_field, order_status_id "
+                               "from oc_order where sincronizado = 'S' and date_added >= :desde"_s;
 /// What the identity rule reads of some shop orders, for the repair.
 const QString ordersToRepair =
     u"select order_id, date_added, customer_id, email, custom_field from oc_order where order_id in (%1)"_s;
@@ -218,6 +219,13 @@ QString reusedIdLine(qint64 orderId, const HeldOrder &held, const ShopOrderSide 
                     QString::number(held.codigo), orderMomentText(held.data, held.hora), QString::number(held.cliente));
 }
 
+/// Keeps the log line of an order the shop cancelled after its import, once for the report.
+void noteShopCancellation(VerifyReport &report, const QString &line)
+{
+    if (!report.shopCancellations.contains(line))
+        report.shopCancellations << line;
+}
+
 QString idList(const QList<qint64> &ids)
 {
     QStringList texts;
@@ -310,16 +318,26 @@ void ShopVerifier::compareOrders(VerifyReport &report)
     KeysetPager pages{page, u"order_id"_s, rows};
     // The import's own rule.
     OrderIdentities identities{m_cad.con, m_cad.con_externo, m_settings.empresa};
+    const QList<int> cancelled = shopCancelledStatuses(m_settings);
     for (bool more = pages.openFirst(); more; more = pages.openNext()) {
         QList<ShopOrderFacts> facts;
-        for (page.first(); !page.eof(); page.next())
+        QHash<qint64, qint64> statuses;
+        for (page.first(); !page.eof(); page.next()) {
             facts << shopOrderFacts(page);
+            statuses.insert(facts.constLast().orderId, page.asInteger(u"order_status_id"_s));
+        }
         identities.fetch(facts);
         for (const ShopOrderFacts &order : std::as_const(facts)) {
             const Recognition known = identities.recognise(order.orderId);
+            QString problem = orderProblem(order.orderId, known, identities.side(order.orderId));
+            if (known.outcome == Recognition::Outcome::Imported
+                && cancelledAfterImport(cancelled, statuses.value(order.orderId), *known.order)) {
+                problem = shopCancellationProblem(*known.order);
+                noteShopCancellation(report, shopCancellationLine(order.orderId, *known.order));
+            }
             addChecked(result, {.erp = known.order ? std::optional{known.order->codigo} : std::nullopt,
                                 .shop = order.orderId,
-                                .problem = orderProblem(order.orderId, known, identities.side(order.orderId)),
+                                .problem = problem,
                                 .missingTables = {},
                                 .columns = {}});
         }
@@ -371,16 +389,32 @@ void ShopVerifier::compareStatusPushes(VerifyReport &report)
     VerifyReport::Kind result{.name = rowKind(RowKind::StatusPushes).key, .inStep = 0, .differ = 0, .rows = {}};
     const qsizetype rows = std::max(1, chunk);
     OrderIdentities identities{m_cad.con, m_cad.con_externo, m_settings.empresa};
+    const QList<int> cancelled = shopCancelledStatuses(m_settings);
     QList<StatusPushRow> due;
     // Each due push as the push would find its shop order: one that cannot go says why.
     const auto checkDue = [&] {
-        const QList<PushFate> fates = pushFates(m_cad, identities, due);
+        const QList<PushFate> fates = pushFates(m_cad, identities, due, cancelled);
         for (qsizetype i = 0; i < due.size(); ++i) {
             const StatusPushRow &row = due[i];
-            const QString problem = fates[i] == PushFate::Due ? u"situação não enviada à loja"_s
-                                    : fates[i] == PushFate::Held
-                                        ? heldOrderLine(row.shopOrder, row.order, identities.side(row.shopOrder))
-                                        : goneOrderLine(row);
+            QString problem;
+            switch (fates[i]) {
+            case PushFate::Due:
+                problem = u"situação não enviada à loja"_s;
+                break;
+            case PushFate::Held:
+                problem = heldOrderLine(row.shopOrder, row.order, identities.side(row.shopOrder));
+                break;
+            case PushFate::Gone:
+                problem = goneOrderLine(row);
+                break;
+            case PushFate::Cancelled:
+                // Never pushed; settled when the ERP's staff cancelled theirs too.
+                if (!erpOrderCancelled(row.order)) {
+                    problem = shopCancellationProblem(row.order);
+                    noteShopCancellation(report, shopCancellationLine(row.shopOrder, row.order));
+                }
+                break;
+            }
             addChecked(result, {.erp = row.erpOrder,
                                 .shop = row.shopOrder,
                                 .problem = problem,

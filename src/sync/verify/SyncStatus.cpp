@@ -6,6 +6,7 @@
 #include "data/Cad.h"
 #include "data/ValueReading.h"
 #include "sync/imports/ImportPhases.h"
+#include "sync/imports/ShopCancellation.h"
 #include "sync/imports/StatusPush.h"
 #include "sync/run/ActivityLog.h"
 #include "sync/run/KeysetPager.h"
@@ -118,6 +119,17 @@ std::optional<int> SyncStatus::pendingOf(RowKind kind) const
 {
     const auto it = pending.constFind(kind);
     return it == pending.cend() ? std::nullopt : std::optional<int>{*it};
+}
+
+void countShopCancellations(Cad &cad, const Settings &settings, const QDateTime &since, SyncStatus &status)
+{
+    if (!status.erp.reachable || !status.shop.reachable)
+        return;
+    try {
+        status.shopCancellations = int(shopCancellationsNow(cad, settings, since).size());
+    } catch (const std::exception &e) {
+        status.errors << u"cancelados na loja: "_s + errorText(e);
+    }
 }
 
 SyncStatus readSyncStatus(Cad &cad, const Settings &settings)

@@ -45,6 +45,10 @@ struct SyncStatus
     };
     std::optional<LastRun> lastRun;
 
+    /// Imported orders the shop has cancelled since while the ERP's are not (shopCancellationsNow);
+    /// empty when not counted.
+    std::optional<int> shopCancellations;
+
     /// Errors of queries on links that answered.
     QStringList errors;
     /// What travels in clear where it should not (SecurityWarnings' texts).
@@ -57,5 +61,10 @@ SyncStatus readSyncStatus(Cad &cad, const Settings &settings);
 /// Counts what waits over the links as they are, for each link that @p status marks reachable,
 /// into @p status (with the errors of the counts that failed). Throws nothing.
 void countPending(Cad &cad, const Settings &settings, SyncStatus &status);
+
+/// Counts into @p status the imported orders the shop has cancelled since, over the orders placed
+/// since @p since (the verification's days) and the status pushes due, when both links answered;
+/// a failure is one of its errors. Throws nothing.
+void countShopCancellations(Cad &cad, const Settings &settings, const QDateTime &since, SyncStatus &status);
 
 } // namespace vitrana

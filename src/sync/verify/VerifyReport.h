@@ -56,6 +56,10 @@ struct VerifyReport
     };
     QList<Orphan> orphans;
 
+    /// The log lines of the imported orders the shop has cancelled since, each once (listed among
+    /// the orders and the status pushes that differ).
+    QStringList shopCancellations;
+
     /// Set when a link or a statement failed and the comparison could not be finished.
     std::optional<QString> error;
 
