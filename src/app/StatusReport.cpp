@@ -76,6 +76,8 @@ QStringList statusText(const SyncStatus &s, const HistoryStatus &history)
     lines << u"Pendente na loja (a receber no ERP): "_s
                  + pendingText(s, [](const RowKindEntry &kind) { return kind.source == RowSource::Shop; });
     lines << u"Situações de pedidos a enviar à loja: %1"_s.arg(countText(s.pendingOf(RowKind::StatusPushes)));
+    if (s.shopDetailTakers)
+        lines << shopDetailTakersText(*s.shopDetailTakers);
     if (s.lastRun) {
         lines << u"Última sincronização: %1, %2"_s.arg(s.lastRun->time.toString(u"dd/MM/yyyy HH:mm:ss"_s),
                                                        s.lastRun->ok ? u"sem erros"_s : u"com erros"_s);
@@ -119,6 +121,7 @@ QByteArray statusJson(const SyncStatus &s, const HistoryStatus &history)
                               {u"message"_s, s.lastRun->message}};
     const QJsonObject root{
         {u"pending"_s, pending},
+        {u"shop_detail_takers"_s, jsonCount(s.shopDetailTakers)},
         {u"last_run"_s, lastRun},
         {u"links"_s, QJsonObject{{u"erp"_s, jsonLink(s.erp)}, {u"shop"_s, jsonLink(s.shop)}}},
         {u"errors"_s, QJsonArray::fromStringList(s.errors)},

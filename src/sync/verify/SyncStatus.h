@@ -45,6 +45,10 @@ struct SyncStatus
     };
     std::optional<LastRun> lastRun;
 
+    /// Before the first customer import, the ERP customers it would give the shop's address or
+    /// phones (detailTakersBeforeFirstImport); empty afterwards, or when unknown.
+    std::optional<int> shopDetailTakers;
+
     /// Errors of queries on links that answered.
     QStringList errors;
     /// What travels in clear where it should not (SecurityWarnings' texts).
