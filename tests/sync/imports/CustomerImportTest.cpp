@@ -1,4 +1,4 @@
-// The customer import: each shop customer becomes or updates one ERP customer, found by CPF or shop id.
+// The customer import: each shop customer becomes or updates one ERP customer, keeping what the shop lacks.
 #include "ImportFixture.h"
 
 #include "sync/imports/ImportPhases.h"
