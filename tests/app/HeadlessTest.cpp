@@ -183,6 +183,32 @@ TEST_F(HeadlessTest, DryRunPrintsThePlanWritesNothingAndExitsAsSyncWould)
     EXPECT_EQ(shop.dump(), shopBeforeFailure);
 }
 
+// Before the first import, a shop customer the ERP knows by its CPF stored without the mask is an
+// update, and the status and the dry run count the ERP customers that would take the shop's
+// address and phones.
+TEST_F(HeadlessTest, FirstRunCountsKnownCustomersAsUpdatesAndSaysWhoTakesTheShopsDetails)
+{
+    ConfigFile::write(configPath(), settings);
+    erp.exec(u"insert into cliente (codigo, opcao, razao, cpf, fone1) values "
+             "(60, 'CLIENTE', 'JOSE LIMA', '42042042042', '(16) 1111-1111')"_s);
+    shop.exec(u"set session sql_mode = '';"
+              "insert into oc_customer (customer_id, language_id, firstname, lastname, email, telephone, custom_field, "
+              "sincronizado) values (1, 1, 'Maria', 'Souza', 'maria@example.com', '16 3322-1100', '{}', 'N'), "
+              "(2, 1, 'Jose', 'Lima', 'jose@example.com', '16 3322-2200', '{\"3\":\"420.420.420-42\"}', 'N')"_s);
+    const QString takers = u"Clientes do ERP que receberiam o endereço e os telefones da loja: 1"_s;
+
+    const Outcome status = run({u"--status"_s, u"--config"_s, configPath()});
+    EXPECT_TRUE(status.out.split(u'\n').contains(takers)) << status.out.toStdString();
+    const Outcome json = run({u"--status"_s, u"--json"_s, u"--config"_s, configPath()});
+    EXPECT_EQ(QJsonDocument::fromJson(json.out.toUtf8()).object()[u"shop_detail_takers"_s].toInt(-1), 1)
+        << json.out.toStdString();
+
+    const Outcome dry = run({u"--dry-run"_s, u"--config"_s, configPath()});
+    EXPECT_EQ(dry.exitCode, 0) << dry.out.toStdString() << dry.err.toStdString();
+    EXPECT_TRUE(dry.out.contains(u"\n  ERP cliente: 1 inclusão, 1 alteração\n"_s)) << dry.out.toStdString();
+    EXPECT_TRUE(dry.out.split(u'\n').contains(takers)) << dry.out.toStdString();
+}
+
 TEST_F(HeadlessTest, DryRunOverTheDemoDataLeavesBothDatabasesAsTheyWere)
 {
     erp.load(u"demo/erp-demo.sql"_s);

@@ -36,8 +36,9 @@ std::optional<int> statusToPush(const Settings &s, qint64 situacao, const QStrin
 namespace {
 
 /// What the identity rule reads of the shop orders of a page, and their statuses.
-const QString shopOrdersOfPage = u"select order_id, date_added, customer_id, email, custom_field, order_status_id "
-                                 "from oc_order where order_id in (%1)"_s;
+const QString shopOrdersOfPage =
+    u"select order_id, date_added, customer_id, email, custom_field, firstname, order_status_id from oc_order "
+    "where order_id in (%1)"_s;
 /// The statuses the shop orders hold once written.
 const QString statusesOfOrders = u"select order_id, order_status_id from oc_order where order_id in (%1)"_s;
 /// Every shop order of the list given one status: one statement a status.

@@ -79,14 +79,15 @@ bool isStamp(const QString &table, const QString &column)
 }
 
 /// The shop orders flagged as imported since a date, with their statuses, read a page at a time.
-const QString importedOrders = u"select order_id, date_added, customer_id, email, custom_field, order_status_id "
-                               "from oc_order where sincronizado = 'S' and date_added >= :desde"_s;
+const QString importedOrders =
+    u"select order_id, date_added, customer_id, email, custom_field, firstname, order_status_id from oc_order "
+    "where sincronizado = 'S' and date_added >= :desde"_s;
 /// What the identity rule reads of some shop orders, for the repair.
 const QString ordersToRepair =
-    u"select order_id, date_added, customer_id, email, custom_field from oc_order where order_id in (%1)"_s;
+    u"select order_id, date_added, customer_id, email, custom_field, firstname from oc_order where order_id in (%1)"_s;
 /// The shop customers flagged as imported, read a page at a time.
 const QString importedCustomers =
-    u"select customer_id, custom_field, email from oc_customer where sincronizado = 'S'"_s;
+    u"select customer_id, custom_field, email, firstname from oc_customer where sincronizado = 'S'"_s;
 
 /// Shop rows that carry an ERP code: the shop table that holds them, their select (the key and
 /// codigo, read a page at a time) and the key column.
@@ -359,23 +360,25 @@ void ShopVerifier::compareCustomers(VerifyReport &report)
         for (page.first(); !page.eof(); page.next()) {
             const qint64 id = page.asInteger(u"customer_id"_s);
             const QString email = page.asString(u"email"_s);
+            const QString firstName = page.asString(u"firstname"_s);
             ids << id;
             try {
-                persons << shopPerson(m_cad.con, id, page.asString(u"custom_field"_s), email);
+                persons << shopPerson(m_cad.con, id, page.asString(u"custom_field"_s), email, firstName);
             } catch (const ConversionError &e) {
                 // One customer's unreadable fields differ unless the link finds it; they do not end
                 // the verification.
                 unreadable.insert(id, e.message());
-                persons << shopPerson(m_cad.con, id, QString{}, email);
+                persons << shopPerson(m_cad.con, id, QString{}, email, firstName);
             }
         }
         // The imports' own rule: a second shop customer with the CPF of an ERP customer is found
         // there, as the import would only move that customer's link back and forth.
-        const QList<QList<qint64>> found = erpCustomersOf(m_cad.con, persons);
+        const QList<ErpCustomers> found = erpCustomersOf(m_cad.con, persons);
         for (qsizetype i = 0; i < ids.size(); ++i) {
-            const QString problem = !found[i].isEmpty()           ? QString{}
+            const QString near = found[i].nearMatch.isEmpty() ? QString{} : u"; "_s + found[i].nearMatch;
+            const QString problem = !found[i].codes.isEmpty()     ? QString{}
                                     : unreadable.contains(ids[i]) ? unreadable.value(ids[i])
-                                                                  : u"sem cliente do ERP ligado a ele"_s;
+                                                                  : u"sem cliente do ERP ligado a ele"_s + near;
             addChecked(result,
                        {.erp = std::nullopt, .shop = ids[i], .problem = problem, .missingTables = {}, .columns = {}});
         }

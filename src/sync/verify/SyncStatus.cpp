@@ -5,6 +5,7 @@
 #include "config/Settings.h"
 #include "data/Cad.h"
 #include "data/ValueReading.h"
+#include "sync/imports/CustomerTakeover.h"
 #include "sync/imports/ImportPhases.h"
 #include "sync/imports/ShopCancellation.h"
 #include "sync/imports/StatusPush.h"
@@ -160,6 +161,13 @@ SyncStatus readSyncStatus(Cad &cad, const Settings &settings)
                 status.warnings << missingIndexWarning(index);
         } catch (const std::exception &e) {
             status.errors << u"índices: "_s + errorText(e);
+        }
+    }
+    if (status.erp.reachable && status.shop.reachable) {
+        try {
+            status.shopDetailTakers = detailTakersBeforeFirstImport(cad, settings);
+        } catch (const std::exception &e) {
+            status.errors << u"clientes do ERP: "_s + errorText(e);
         }
     }
     if (status.erp.reachable) {

@@ -48,6 +48,9 @@ struct SyncStatus
     /// Imported orders the shop has cancelled since while the ERP's are not (shopCancellationsNow);
     /// empty when not counted.
     std::optional<int> shopCancellations;
+    /// Before the first customer import, the ERP customers it would give the shop's address or
+    /// phones (detailTakersBeforeFirstImport); empty afterwards, or when unknown.
+    std::optional<int> shopDetailTakers;
 
     /// Errors of queries on links that answered.
     QStringList errors;

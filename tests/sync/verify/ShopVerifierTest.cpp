@@ -397,6 +397,32 @@ INSTANTIATE_TEST_SUITE_P(Modes, ShopVerifierTest, ::testing::Values(ShopMode::Op
                              return std::string{info.param == ShopMode::OpenCart ? "OpenCart" : "WordPress"};
                          });
 
+using CustomerVerifyTest = ImportFixture;
+
+// An imported shop customer the ERP holds under no link is in step when the imports' rule finds it:
+// by its CPF in either stored form, or by an e-mail only one fitting ERP customer holds.
+TEST_F(CustomerVerifyTest, CustomersAreFoundAsTheImportsFindThem)
+{
+    erp.exec(u"insert into cliente (codigo, opcao, razao, cpf, email, id_internet) values "
+             "(60, 'CLIENTE', 'UM', '11111111111', NULL, 0), "
+             "(61, 'CLIENTE', 'DOIS CLIENTE', NULL, 'cliente2@example.com', 0), "
+             "(62, 'CLIENTE', 'TRES', '333.333.333-33', 'cliente3@example.com', 0)"_s);
+    addCustomer(1, u"Um"_s, u"Cliente"_s, uR"({"3":"111.111.111-11"})"_s);
+    addCustomer(2, u"Dois"_s, u"Cliente"_s, u"{}"_s);
+    addCustomer(3, u"Tres"_s, u"Cliente"_s, u"{}"_s);
+    shopExec(u"update oc_customer set sincronizado = 'S'"_s);
+
+    const VerifyReport report = ShopVerifier{cad, settings, log, clock}.verify();
+    ASSERT_FALSE(report.error) << report.error->toStdString();
+    const std::string all = described(report).toStdString();
+    ASSERT_NE(report.kind(u"customers"_s), nullptr) << all;
+    EXPECT_EQ(report.kind(u"customers"_s)->inStep, 2) << all;
+    const VerifyReport::Row *third = rowWith(report, u"customers"_s, std::nullopt, 3);
+    ASSERT_NE(third, nullptr) << all;
+    EXPECT_EQ(third->problem,
+              u"sem cliente do ERP ligado a ele; o cliente 62 do ERP tem o mesmo e-mail, mas tem CPF"_s);
+}
+
 using DailyVerificationTest = ImportFixture;
 
 // The service's daily verification: once per day of the clock, its counts in the activity log, and
