@@ -21,6 +21,7 @@
 #define SI_CONVERT_ICU
 #include <SimpleIni.h>
 
+#include <algorithm>
 #include <string>
 
 namespace vitrana {
@@ -381,8 +382,16 @@ void ConfigFile::write(const QString &path, const Settings &settings, UnreadKeys
         unread->keys.removeIf([&written](const QString &key) { return written.contains(key); });
 }
 
-void ConfigFile::writeKey(const QString &path, const QString &key, const QString &value)
+void ConfigFile::writeSetting(const QString &path, const Settings &settings, QString Settings::*member)
 {
+    const auto owned = std::ranges::find_if(settingKeys(), [member](const SettingKey &k) {
+        const auto *text = std::get_if<QString Settings::*>(&k.member);
+        return text && *text == member;
+    });
+    if (owned == settingKeys().end())
+        throw Error{u"Configuração sem chave no arquivo de configurações"_s};
+    const QString key = owned->name.toString();
+    const QString value = settingText(settings, *owned);
     if (value.contains(u'\n') || value.contains(u'\r'))
         throw Error{u"A configuração %1 contém uma quebra de linha, que o arquivo "
                     "de configurações não pode guardar"_s.arg(key)};

@@ -404,11 +404,13 @@ TEST_F(ConfigFileTest, WriteKeyChangesThatOneLineAndKeepsTheRestOfTheFileByteFor
         {"no file", {}, "[VITRANA]\nPEDIDOS_DESDE=TUDO\n"},
     };
     // clang-format on
+    Settings answered;
+    answered.pedidosDesde = u"TUDO"_s;
     for (const Case &c : cases) {
         QFile::remove(path());
         if (!c.before.isNull())
             writeFile(c.before);
-        ConfigFile::writeKey(path(), u"PEDIDOS_DESDE"_s, u"TUDO"_s);
+        ConfigFile::writeSetting(path(), answered, &Settings::pedidosDesde);
         EXPECT_EQ(fileContent(), c.after) << c.what;
         Settings s;
         ConfigFile::read(path(), s);
@@ -419,7 +421,8 @@ TEST_F(ConfigFileTest, WriteKeyChangesThatOneLineAndKeepsTheRestOfTheFileByteFor
     }
 
     writeFile("[VITRANA]\nHOST=loja\n");
-    EXPECT_THROW(ConfigFile::writeKey(path(), u"PEDIDOS_DESDE"_s, u"TUDO\nHOST=outro"_s), Error);
+    answered.pedidosDesde = u"TUDO\nHOST=outro"_s;
+    EXPECT_THROW(ConfigFile::writeSetting(path(), answered, &Settings::pedidosDesde), Error);
     EXPECT_EQ(fileContent(), QByteArray{"[VITRANA]\nHOST=loja\n"});
 }
 
