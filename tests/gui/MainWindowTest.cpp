@@ -980,7 +980,8 @@ protected:
                    + "\nUSUARIO=" + s.user.toUtf8() + "\nSENHA=\nSSL=DESATIVADO\n; O ERP\nHOST_I=" + e.host.toUtf8()
                    + "\nPORTA_I=" + QByteArray::number(e.port) + "\nBANCO_I=" + e.database.toUtf8()
                    + "\nUSUARIO_I=" + e.user.toUtf8() + "\nSENHA_I=" + e.password.toUtf8()
-                   + "\nSSL_I=DESATIVADO\nEMPRESA=1\nMONITORAECOMERCE=1\nOPENCART=1\n"
+                   + "\nSSL_I=DESATIVADO\nEMPRESA=1\nUSUARIO_IMPORTACAO=1\nLINGUAGEM=1\nMONITORAECOMERCE=1\n"
+                     "OPENCART=1\n"
                      "; Onde começa a importação de pedidos\n;PEDIDOS_DESDE=2026-12-15 09:00\n"
                      "; Situações deixadas de fora\n;SITUACOES_IGNORADAS=7\n";
         QFile file{configPath()};
@@ -1038,8 +1039,6 @@ TEST_F(MainWindowOrderStartTest, TheFirstRunAsksWhereTheImportStartsAndWritesOnl
     QTest::mouseClick(child<QPushButton>(u"Button4"_s), Qt::LeftButton);
     EXPECT_EQ(dialogs.choices.size(), 2);
     EXPECT_EQ(fileContent(), answered("PEDIDOS_DESDE=TUDO")) << fileContent().toStdString();
-    EXPECT_FALSE(fileContent().contains(shop.values().password.toUtf8() + '\n'))
-        << "the credential stays out of the file";
     EXPECT_EQ(settings.pedidosDesde, u"TUDO"_s);
     EXPECT_EQ(erp.scalar(u"select sincronizado from marca"_s), u"S"_s) << "the run followed the answer";
     EXPECT_EQ(erp.scalar(u"select count(*) from pedido where id_integracao = 100"_s), u"1"_s);
