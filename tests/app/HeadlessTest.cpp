@@ -1019,8 +1019,8 @@ TEST_F(HeadlessTest, AFirstImportWithoutPedidosDesdeIsRefusedAndStatusAndDryRunT
     EXPECT_EQ(status.exitCode, 0) << status.out.toStdString() << status.err.toStdString();
     EXPECT_TRUE(status.out.contains(u'\n' + situation)) << status.out.toStdString();
     EXPECT_TRUE(fromNow.match(status.out).hasMatch()) << status.out.toStdString();
-    const QJsonObject json = QJsonDocument::fromJson(run({u"--status"_s, u"--json"_s, u"--config"_s, configPath()})
-                                                         .out.toUtf8())
+    const QJsonObject json = QJsonDocument::fromJson(
+                                 run({u"--status"_s, u"--json"_s, u"--config"_s, configPath()}).out.toUtf8())
                                  .object()[u"order_start"_s]
                                  .toObject();
     EXPECT_EQ(json[u"standing"_s].toString(), u"unanswered"_s);
