@@ -37,6 +37,8 @@ vitrana_demo_config() {
         EMPRESA=1 USUARIO_IMPORTACAO=1 TABELA=1 TIPOMOVIMENTO=1 SETOR=1 LINGUAGEM=1
         SITUACAOFINALIZADO=5 SITUACAOENVIADO=3 SITUACAOENVIADOEXT=3 TEMPOECOMERCE=10000
         MONITORAECOMERCE=1 OPENCART=1 WORDPRESS=0
+        # The demo shop's orders are there to be imported, history and all.
+        PEDIDOS_DESDE=TUDO
     )
     local extra key i
     for extra in "$@"; do

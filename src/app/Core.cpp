@@ -24,10 +24,13 @@ Core::Core(RunView &view, Clock &clock)
         monitor.runEnded(summary);
     });
     synchronizer.setMemory(&monitor);
+    // Read afresh, also in a dry run, whose monitor is off.
+    synchronizer.setImportHistory([this] { return !m_configPath.isEmpty() && historyHasImported(m_configPath); });
 }
 
 StartupOutcome Core::start(const QString &configPath)
 {
+    m_configPath = configPath;
     try {
         ConfigFile::read(configPath, settings, &unreadKeys);
     } catch (const Error &e) {

@@ -91,7 +91,8 @@ private:
     void paceTimedRuns(const RunSummary &summary);
 
     bool m_dryRun{false};
-    int m_interval{0}; ///< the timer's interval from the settings; 0 for a timer that never ticks
+    QString m_configPath; ///< the settings file start() read; its run history says what was imported
+    int m_interval{0};    ///< the timer's interval from the settings; 0 for a timer that never ticks
     LinkBackoff m_linkBackoff;
 };
 

@@ -13,6 +13,7 @@
 #include "monitor/AlertSender.h"
 #include "monitor/RunMonitor.h"
 #include "rest/CadE.h"
+#include "sync/imports/OrderStartCheck.h"
 #include "sync/run/Clock.h"
 #include "sync/servers/RunLocks.h"
 #include "sync/verify/DailyVerification.h"
@@ -66,6 +67,8 @@ constexpr int exitOk = 0;
 constexpr int exitRunFailed = 1;
 constexpr int exitUsage = 2;
 constexpr int exitUnreachable = 2;
+// Nothing can run until the settings file says where the order import starts.
+constexpr int exitOrderStartUnset = 2;
 constexpr int exitAlreadyRunning = 3;
 constexpr int exitStopped = 130;
 
@@ -87,6 +90,8 @@ int runSync(Core &core, TerminalView &view)
         view.printLine(u"Interrompido."_s);
         return exitStopped;
     }
+    if (sync.lastOrderStartQuestion())
+        return exitOrderStartUnset;
     if (sync.lastRunSkipped())
         return exitAlreadyRunning;
     return sync.lastRunFailed() ? exitRunFailed : exitOk;
@@ -129,6 +134,33 @@ QString passwordSourceText(const Settings &settings, ServerSettings Settings::*l
     return server.password.isEmpty() ? u"vazia (%1)"_s.arg(key) : u"do arquivo de configurações (%1)"_s.arg(key);
 }
 
+/// Where the order import starts, as a run would find it; nothing when a link did not answer,
+/// and a failed read among the status's errors.
+std::optional<OrderStartStanding> readOrderStart(Core &core, SyncStatus &status, const QString &configPath)
+{
+    if (!status.erp.reachable || !status.shop.reachable)
+        return std::nullopt;
+    try {
+        return orderStartStanding(core.cad, core.settings, [&configPath] { return historyHasImported(configPath); });
+    } catch (const std::exception &e) {
+        status.errors << u"início da importação de pedidos: "_s + errorText(e);
+        return std::nullopt;
+    }
+}
+
+QJsonObject orderStartJson(const OrderStartStanding &start)
+{
+    static const char *const names[]{"set", "imported", "nothing_waiting", "unanswered"};
+    const bool asked = start.kind == OrderStartStanding::Kind::Unanswered;
+    const OrderStartQuestion &q = start.question;
+    return QJsonObject{
+        {u"standing"_s, QString::fromLatin1(names[static_cast<int>(start.kind)])},
+        {u"waiting"_s, asked ? QJsonValue{q.waiting} : QJsonValue{}},
+        {u"oldest"_s, asked ? QJsonValue{q.oldest.toString(u"yyyy-MM-ddTHH:mm:ss"_s)} : QJsonValue{}},
+        {u"from_now"_s, asked ? QJsonValue{q.fromNowValue()} : QJsonValue{}},
+    };
+}
+
 /// --status: reads the settings itself, so that nothing of the start-up (no connection set-up,
 /// no log row for a bad setting) comes before the report.
 int runStatus(Core &core, Clock &clock, TerminalView &view, const CommandLine &line)
@@ -146,8 +178,11 @@ int runStatus(Core &core, Clock &clock, TerminalView &view, const CommandLine &l
                            status);
     const HistoryStatus history = HistoryStatus::read(line.configPath);
     const Settings &settings = core.settings;
+    const std::optional<OrderStartStanding> start = readOrderStart(core, status, line.configPath);
     if (line.json) {
         QJsonObject root = QJsonDocument::fromJson(statusJson(status, history)).object();
+        if (start)
+            root.insert(u"order_start"_s, orderStartJson(*start));
         root.insert(u"passwords"_s,
                     QJsonObject{{u"erp"_s, passwordSource(settings.erp)}, {u"shop"_s, passwordSource(settings.shop)}});
         const QByteArray json = QJsonDocument{root}.toJson(QJsonDocument::Indented);
@@ -156,6 +191,10 @@ int runStatus(Core &core, Clock &clock, TerminalView &view, const CommandLine &l
     } else {
         for (const QString &text : statusText(status, history))
             view.printLine(text);
+        if (start && start->kind == OrderStartStanding::Kind::Unanswered)
+            view.printLine(start->question.message());
+        else if (start && start->kind == OrderStartStanding::Kind::Imported)
+            view.printLine(orderStartSuggestion());
         view.printLine(u"Senhas: ERP %1; loja %2"_s.arg(passwordSourceText(settings, &Settings::erp),
                                                         passwordSourceText(settings, &Settings::shop)));
     }
@@ -293,6 +332,7 @@ int runWatch(Core &core, Clock &clock, TerminalView &view, int interval)
         link->setProgressHook([&notifier] { notifier.pingIfDue(); });
     // Between runs only, on the same thread: the verification never meets a run on the links.
     DailyVerification daily{core.cad, core.settings, core.log, clock};
+    int status = exitOk;
     const auto runOnce = [&] {
         // WordPress mode leaves the timer ticking through a run, so a tick can come from a run's
         // yield: the run is on the stack, and the verification would reopen its links under it.
@@ -301,6 +341,12 @@ int runWatch(Core &core, Clock &clock, TerminalView &view, int interval)
         try {
             sync.requestRun();
         } catch (const StopRequested &) {
+            QCoreApplication::quit();
+            return;
+        }
+        // Every later run would be refused the same way: the service ends, and is not restarted.
+        if (sync.lastOrderStartQuestion()) {
+            status = exitOrderStartUnset;
             QCoreApplication::quit();
             return;
         }
@@ -340,6 +386,8 @@ int runWatch(Core &core, Clock &clock, TerminalView &view, int interval)
     view.setYieldHook({});
     for (Connection *link : {&core.cad.con, &core.cad.con_externo})
         link->setProgressHook({});
+    if (status != exitOk)
+        return status;
     view.printLine(u"Interrompido."_s);
     return exitOk;
 }

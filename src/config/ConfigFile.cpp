@@ -21,6 +21,7 @@
 #define SI_CONVERT_ICU
 #include <SimpleIni.h>
 
+#include <algorithm>
 #include <string>
 
 namespace vitrana {
@@ -236,6 +237,56 @@ private:
     const CSimpleIniW &m_ini;
 };
 
+// Writes @p data as the whole file: beside the old one and renamed over it, owner-only before any
+// byte goes in, so that a failure leaves the old file as it was.
+void replaceFile(const QString &path, const QByteArray &data)
+{
+    QSaveFile file{path};
+    const auto failure = [&file, &path] {
+        return Error{u"Não foi possível gravar o arquivo de configurações %1: %2"_s.arg(describedPath(path),
+                                                                                        file.errorString())};
+    };
+    if (!file.open(QIODevice::WriteOnly))
+        throw failure();
+    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        throw failure();
+    if (file.write(data) != data.size())
+        throw failure();
+    if (!file.commit())
+        throw failure();
+}
+
+// A line of the file without its line end and the blanks around it, a UTF-8 signature dropped.
+QByteArray bareLine(QByteArray line)
+{
+    if (line.startsWith("\xEF\xBB\xBF"))
+        line.remove(0, 3);
+    return line.trimmed();
+}
+
+// The section a line opens ("VITRANA" of "[VITRANA]"); nothing for another line.
+std::optional<QByteArray> sectionOf(const QByteArray &bare)
+{
+    const qsizetype end = bare.indexOf(']');
+    if (!bare.startsWith('[') || end < 0)
+        return std::nullopt;
+    return bare.mid(1, end - 1).trimmed();
+}
+
+// The key a "KEY=value" line sets; nothing for a comment or another line.
+std::optional<QByteArray> keyOf(const QByteArray &bare)
+{
+    const qsizetype equals = bare.indexOf('=');
+    if (bare.startsWith(';') || bare.startsWith('#') || equals <= 0)
+        return std::nullopt;
+    return bare.left(equals).trimmed();
+}
+
+bool sameName(const QByteArray &a, const QByteArray &b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
 } // namespace
 
 QString ConfigFile::credentialName(ServerSettings Settings::*server)
@@ -326,23 +377,84 @@ void ConfigFile::write(const QString &path, const Settings &settings, UnreadKeys
     if (ini.Save(data) < 0)
         throw Error{u"Não foi possível gravar o arquivo de configurações %1: o texto "
                     "não pôde ser codificado"_s.arg(describedPath(path))};
-
-    // Written beside the old file and renamed over it; owner-only before any byte goes in.
-    QSaveFile file{path};
-    const auto failure = [&file, &path] {
-        return Error{u"Não foi possível gravar o arquivo de configurações %1: %2"_s.arg(describedPath(path),
-                                                                                        file.errorString())};
-    };
-    if (!file.open(QIODevice::WriteOnly))
-        throw failure();
-    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        throw failure();
-    if (file.write(data.data(), static_cast<qint64>(data.size())) != static_cast<qint64>(data.size()))
-        throw failure();
-    if (!file.commit())
-        throw failure();
+    replaceFile(path, QByteArray::fromStdString(data));
     if (unread)
         unread->keys.removeIf([&written](const QString &key) { return written.contains(key); });
+}
+
+void ConfigFile::writeSetting(const QString &path, const Settings &settings, QString Settings::*member)
+{
+    const auto owned = std::ranges::find_if(settingKeys(), [member](const SettingKey &k) {
+        const auto *text = std::get_if<QString Settings::*>(&k.member);
+        return text && *text == member;
+    });
+    if (owned == settingKeys().end())
+        throw Error{u"Configuração sem chave no arquivo de configurações"_s};
+    const QString key = owned->name.toString();
+    const QString value = settingText(settings, *owned);
+    if (value.contains(u'\n') || value.contains(u'\r'))
+        throw Error{u"A configuração %1 contém uma quebra de linha, que o arquivo "
+                    "de configurações não pode guardar"_s.arg(key)};
+    QByteArray bytes;
+    if (QFile file{path}; file.exists()) {
+        if (!file.open(QIODevice::ReadOnly))
+            throw Error{u"Não foi possível ler o arquivo de configurações %1: %2"_s.arg(describedPath(path),
+                                                                                        file.errorString())};
+        bytes = file.readAll();
+    }
+    // The file's own bytes, line by line: only the key's line is new. The value goes in as the
+    // file is encoded (UTF-8, or Latin-1 for a file from an ANSI setup).
+    QStringDecoder utf8{QStringDecoder::Utf8};
+    utf8.decode(bytes);
+    const bool latin1 = utf8.hasError();
+    const QByteArray name = key.toUtf8();
+    const QByteArray end = bytes.contains("\r\n") ? QByteArray{"\r\n"} : QByteArray{"\n"};
+    const QByteArray line = name + '=' + (latin1 ? value.toLatin1() : value.toUtf8());
+
+    // Every line ends, the last one too, so that one can follow it.
+    if (!bytes.isEmpty() && !bytes.endsWith('\n'))
+        bytes += end;
+    QList<QByteArray> lines = bytes.split('\n');
+    lines.removeLast();
+    const QByteArray section = QString::fromUtf16(kSection).toUtf8();
+    const QByteArray commented = ';' + name + '=';
+    bool inSection = false;
+    bool found = false;
+    qsizetype sectionEnd = -1; // after the section's last line that is not blank
+    qsizetype afterComment = -1;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QByteArray bare = bareLine(lines[i]);
+        if (const std::optional<QByteArray> opened = sectionOf(bare)) {
+            inSection = sameName(*opened, section);
+            if (inSection)
+                sectionEnd = i + 1;
+            continue;
+        }
+        if (!inSection)
+            continue;
+        if (!bare.isEmpty())
+            sectionEnd = i + 1;
+        if (const std::optional<QByteArray> named = keyOf(bare); named && sameName(*named, name)) {
+            // Every line of the key, as a doubled key would otherwise still be read.
+            lines[i] = lines[i].endsWith('\r') ? line + '\r' : line;
+            found = true;
+        } else if (afterComment < 0 && bare.startsWith(';') && sameName(bare.left(commented.size()), commented)) {
+            afterComment = i + 1;
+        }
+    }
+    if (!found) {
+        const QByteArray added = end == "\r\n" ? line + '\r' : line;
+        if (afterComment >= 0) {
+            lines.insert(afterComment, added);
+        } else if (sectionEnd >= 0) {
+            lines.insert(sectionEnd, added);
+        } else {
+            if (!lines.isEmpty() && !bareLine(lines.last()).isEmpty())
+                lines << (end == "\r\n" ? QByteArray{"\r"} : QByteArray{});
+            lines << '[' + section + (end == "\r\n" ? "]\r" : "]") << added;
+        }
+    }
+    replaceFile(path, lines.join('\n') + '\n');
 }
 
 namespace {

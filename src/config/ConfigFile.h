@@ -69,6 +69,15 @@ public:
     /// never goes into the file.
     static void write(const QString &path, const Settings &settings, UnreadKeys *unread = nullptr);
 
+    /// Writes the one key of the setting @p member, as @p settings hold it, changing only that
+    /// line of the file: its other keys and sections, its comments, its blank lines, its line ends
+    /// and its encoding stay as they are, and so does a password left empty for its credential. A
+    /// key the section lacks goes right after its commented-out entry (";KEY=..."), when the
+    /// section has one, or else at the section's end; a file or section that is missing is made.
+    /// The file is left readable by its owner only and replaced as a whole. Throws Error on
+    /// failure, and for a value holding a line break.
+    static void writeSetting(const QString &path, const Settings &settings, QString Settings::*member);
+
     /// The interval the synchronisation timer takes from tempoecomerce: nothing when the field
     /// is empty (the timer keeps initialTimerInterval), otherwise its value, where 0 and negative
     /// values mean a timer that never ticks. Throws ConversionError when it is not an integer.

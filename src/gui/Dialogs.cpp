@@ -6,8 +6,11 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace vitrana {
+
+using namespace Qt::StringLiterals;
 
 void Dialogs::information(QWidget *parent, const QString &text)
 {
@@ -22,6 +25,19 @@ void Dialogs::error(QWidget *parent, const QString &text)
 bool Dialogs::question(QWidget *parent, const QString &caption, const QString &text)
 {
     return QMessageBox::question(parent, caption, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+std::optional<int> Dialogs::choice(QWidget *parent, const QString &caption, const QString &text,
+                                   const QStringList &answers)
+{
+    QMessageBox box{QMessageBox::Question, caption, text, QMessageBox::NoButton, parent};
+    QList<QAbstractButton *> buttons;
+    for (const QString &answer : answers)
+        buttons << box.addButton(answer, QMessageBox::AcceptRole);
+    box.setEscapeButton(box.addButton(u"Cancelar"_s, QMessageBox::RejectRole));
+    box.exec();
+    const qsizetype taken = buttons.indexOf(box.clickedButton());
+    return taken < 0 ? std::nullopt : std::optional<int>{static_cast<int>(taken)};
 }
 
 void Dialogs::notice(QWidget *parent, const QString &text)

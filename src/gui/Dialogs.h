@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+
+#include <optional>
 
 class QWidget;
 
@@ -22,6 +25,10 @@ public:
     virtual void error(QWidget *parent, const QString &text);
     /// A Yes/No question; true for Yes.
     virtual bool question(QWidget *parent, const QString &caption, const QString &text);
+    /// A question whose answers are @p answers, each a button, and "Cancelar": the index of the
+    /// answer taken, nothing when cancelled (or closed).
+    virtual std::optional<int> choice(QWidget *parent, const QString &caption, const QString &text,
+                                      const QStringList &answers);
     /// A message box that does not wait for the operator: shown, and returns at once.
     virtual void notice(QWidget *parent, const QString &text);
 };

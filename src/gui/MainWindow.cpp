@@ -27,9 +27,12 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace vitrana {
 
@@ -319,6 +322,8 @@ void MainWindow::testLink(LinkSide side)
 
 void MainWindow::synchronize()
 {
+    if (m_askingOrderStart)
+        return;
     // A click that starts nothing says why, beside the described silence of the run.
     const std::optional<NothingToRun> idle = m_core.nothingToRun();
     if (idle == NothingToRun::MonitoringOff)
@@ -329,6 +334,41 @@ void MainWindow::synchronize()
             u"Nenhum modo escolhido (\"Open Cart\" ou \"Wordpress\", aba Principal): nada a sincronizar."_s);
     m_core.synchronizer.requestRun();
     m_runStatus->showTimer(); // a tick that started nothing still moves the next one
+    // A box that waits may open only once the run is off the stack.
+    if (m_orderStartQuestion && !m_core.synchronizer.isRunning())
+        answerOrderStart(*std::exchange(m_orderStartQuestion, std::nullopt));
+}
+
+void MainWindow::askOrderStart(const OrderStartQuestion &question)
+{
+    m_runStatus->showRunMessage(question.refusal());
+    m_orderStartQuestion = question;
+}
+
+void MainWindow::answerOrderStart(const OrderStartQuestion &question)
+{
+    m_askingOrderStart = true;
+    const auto asked = qScopeGuard([this] { m_askingOrderStart = false; });
+    const QString fromNow = question.fromNowValue();
+    const std::optional<int> answer = m_dialogs.choice(
+        this, u"Onde começa a importação de pedidos"_s,
+        question.message() + u"\n\nA resposta fica gravada em PEDIDOS_DESDE no arquivo de configurações."_s,
+        {u"A partir de agora (%1)"_s.arg(fromNow),
+         u"Todo o histórico (%1)"_s.arg(OrderStartQuestion::everythingValue())});
+    if (!answer)
+        return;
+    Settings answered = m_settings;
+    answered.pedidosDesde = *answer == 0 ? fromNow : OrderStartQuestion::everythingValue();
+    try {
+        ConfigFile::writeSetting(m_configPath, answered, &Settings::pedidosDesde);
+    } catch (const std::exception &e) {
+        m_dialogs.error(this, errorText(e));
+        return;
+    }
+    m_settings.pedidosDesde = answered.pedidosDesde;
+    m_runStatus->showRunMessage({});
+    m_core.synchronizer.requestRun();
+    m_runStatus->showTimer();
 }
 
 void MainWindow::minimize()

@@ -2,12 +2,14 @@
 
 #include "app/Core.h"
 #include "gui/SettingsPages.h"
+#include "sync/run/OrderStartQuestion.h"
 #include "sync/run/RunView.h"
 
 #include <QMainWindow>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QLabel;
 class QPushButton;
@@ -52,6 +54,7 @@ public:
     void showSummary(const RunSummary &summary) override;
     void showError(const QString &message) override;
     void showAlert(const QString &message) override;
+    void askOrderStart(const OrderStartQuestion &question) override;
 
     /// An error that escaped an event handler: shown like a run's error and written to the log.
     void reportUnexpected(const QString &text);
@@ -88,6 +91,9 @@ private:
     void buildButtons(QWidget *row);
     void buildTray();
     QPushButton *button(const QString &name, const QString &caption, void (MainWindow::*action)());
+    /// Asks where the order import starts; an answer goes into the settings file (that one key)
+    /// and the live settings, and the run starts again. Cancelled: nothing written, nothing run.
+    void answerOrderStart(const OrderStartQuestion &question);
 
     Dialogs &m_dialogs;
     const QString m_configPath;
@@ -99,6 +105,10 @@ private:
     TrayIcon *m_tray{nullptr};
     QString m_balloonText;
     std::function<void()> m_disparar;
+    /// The question of a run refused for an empty PEDIDOS_DESDE, asked once the run has returned.
+    std::optional<OrderStartQuestion> m_orderStartQuestion;
+    /// The question is open: the timer's ticks start nothing meanwhile.
+    bool m_askingOrderStart{false};
 
     RunStatusStrip *m_runStatus{nullptr};
     SettingsPages *m_pages{nullptr};

@@ -75,6 +75,20 @@ HistoryStatus HistoryStatus::read(const QString &configPath)
     return status;
 }
 
+bool historyHasImported(const QString &configPath)
+{
+    try {
+        const HistoryStore store{HistoryStore::pathFor(configPath), HistoryStore::Access::ReadOnly};
+        const QMap<QString, qint64> totals = store.totals();
+        const RowKindEntry &orders = rowKind(RowKind::Orders);
+        return totals.value(u"runs_"_s + RunRecord::outcomeName(RunRecord::Outcome::Ok)) > 0
+               || totals.value(u"rows_%1_%2"_s.arg(orders.key, orders.direction())) > 0;
+    } catch (const std::exception &) {
+        // Nothing to go by here: the databases answer alone.
+        return false;
+    }
+}
+
 RunMonitor::RunMonitor(Cad &cad, const Settings &settings, RunView &view, const Clock &clock)
     : m_cad{cad}
     , m_settings{settings}

@@ -44,6 +44,12 @@ struct HistoryStatus
     static HistoryStatus read(const QString &configPath);
 };
 
+/// Whether the local history of the settings file @p configPath holds a run that went through the
+/// order phase: one that went through every phase, or one that received orders. Read from the
+/// totals, which the history's retention never shortens. False without a history, or with one that
+/// cannot be read. Creates and changes nothing.
+bool historyHasImported(const QString &configPath);
+
 /// What happens after every run: its record in the local history, the alerts it makes due (shown
 /// and posted), the hourly retention of the history and of our summary rows in the activity log,
 /// and the metrics file. Does nothing until a store is open; a failure of its own never reaches

@@ -8,6 +8,7 @@
 #include "data/LinkRefusal.h"
 #include "sync/catalogue/CataloguePhases.h"
 #include "sync/imports/ImportPhases.h"
+#include "sync/imports/OrderStartCheck.h"
 #include "sync/run/ActivityLog.h"
 #include "sync/run/Clock.h"
 #include "sync/run/RowKinds.h"
@@ -57,6 +58,7 @@ void (*phaseOf(RowKind kind))(RunContext &)
 constexpr unsigned unknownColumnError = 1054;
 
 const char parametersError[] = "Erro ao acessar os parametros do sistema. Erro: ";
+const char orderStartError[] = "Erro ao conferir onde começa a importação de pedidos. Erro: ";
 
 struct Message
 {
@@ -229,6 +231,19 @@ void Synchronizer::openParameters(const Settings &settings)
     q.open();
 }
 
+void Synchronizer::checkOrderStart(const Settings &settings)
+{
+    const OrderStartStanding standing = orderStartStanding(m_cad, settings, m_importHistory);
+    if (standing.kind != OrderStartStanding::Kind::Unanswered)
+        return;
+    // A dry run shows what the run would take, which is what an empty setting takes today.
+    if (m_cad.con.dryRunPlan()) {
+        m_log.mostrastatus(standing.question.dryRunNotice(), QString{}, false);
+        return;
+    }
+    m_orderStartQuestion = standing.question;
+}
+
 void Synchronizer::run(const ModeFrame &frame)
 {
     if (m_running)
@@ -237,6 +252,7 @@ void Synchronizer::run(const ModeFrame &frame)
     m_failed = false;
     m_skipped = false;
     m_refusal.reset();
+    m_orderStartQuestion.reset();
     m_securityWarnings.discard();
     if (frame.holdsTimer)
         m_syncTimer.stop();
@@ -295,6 +311,12 @@ void Synchronizer::run(const ModeFrame &frame)
             m_runEnded(skip);
         return;
     }
+    // Refused before its first write: nothing to summarise, log or record, only the question.
+    if (m_orderStartQuestion) {
+        m_failed = true;
+        m_log.view().askOrderStart(*m_orderStartQuestion);
+        return;
+    }
     if (!run.counts.summary.failures.isEmpty())
         m_failed = true;
     finish(run.counts.summary, elapsed.elapsed());
@@ -323,6 +345,12 @@ void Synchronizer::runSteps(const ModeFrame &frame, RunContext &run)
     // Connecting and locking may take a while on a slow link; that is no pause.
     run.startTurns();
     m_securityWarnings.noteRestAddress(settings);
+    // Before the first write of the run, the catalogue's included.
+    if (!step(RunStep::Parameters, QString::fromUtf8(orderStartError),
+              [this, &settings] { checkOrderStart(settings); }))
+        return stop(RunStep::Parameters);
+    if (m_orderStartQuestion)
+        return;
     if (!step(RunStep::Parameters, QString::fromUtf8(parametersError), [this, &settings] { openParameters(settings); }))
         return stop(RunStep::Parameters);
 

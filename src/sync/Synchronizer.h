@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sync/run/FailedRowLog.h"
+#include "sync/run/OrderStartQuestion.h"
 #include "sync/run/RunSummary.h"
 #include "sync/servers/LinkBackoff.h"
 #include "sync/servers/RunLocks.h"
@@ -68,6 +69,13 @@ public:
     /// Where runs remember across processes what they said once (the local store, SaidOnce);
     /// nullptr for nowhere.
     void setMemory(RunMemory *memory);
+    /// Where the local history tells whether this settings file's runs ever went through the order
+    /// phase, asked only while PEDIDOS_DESDE is empty; without it the databases alone answer.
+    void setImportHistory(std::function<bool()> imported) { m_importHistory = std::move(imported); }
+    /// The question the last run stopped at before writing anything (PEDIDOS_DESDE empty on an
+    /// installation that has imported nothing, orders waiting); nothing when it did not. Such a
+    /// run is neither summarised nor recorded: it never started its work.
+    const std::optional<OrderStartQuestion> &lastOrderStartQuestion() const { return m_orderStartQuestion; }
     /// The rows the last run could not take over, each as kind, key and message.
     const QList<FailedRow> &lastFailedRows() const { return m_lastSummary.failures; }
     /// The link a server turned away as the last run connected, and why; nothing when none was.
@@ -93,6 +101,9 @@ private:
     /// having said so once per stretch of skips (SaidTopic::RunSkipped), when another run holds one.
     bool lockRun(const Settings &settings, const std::function<void(Connection &)> &prepare);
     void openParameters(const Settings &settings);
+    /// Whether the import may start as PEDIDOS_DESDE stands (orderStartStanding); an unanswered
+    /// start is kept as the question, or, in a dry run, said and simulated as TUDO.
+    void checkOrderStart(const Settings &settings);
     /// Says the security warnings the run noted, each once per settings file and cause.
     void saySecurityWarnings();
     /// Logs each expected index the open links' databases lack, once per settings file and index
@@ -111,6 +122,8 @@ private:
     RunSummary m_lastSummary;
     std::optional<RefusedLink> m_refusal;
     std::function<void(const RunSummary &)> m_runEnded;
+    std::function<bool()> m_importHistory;
+    std::optional<OrderStartQuestion> m_orderStartQuestion;
     SecurityWarnings m_securityWarnings;
     RunLocks m_locks;
     FailedRowLog m_failedRows;

@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <tuple>
 
 using namespace vitrana;
 using namespace vitrana::test;
@@ -1019,4 +1020,120 @@ TEST_F(HeadlessTest, IdleRunsLeaveTheActivityLogAloneAndAWarningIsLoggedOncePerS
         ASSERT_EQ(run({u"--sync"_s, u"--config"_s, configPath()}).exitCode, 0);
         EXPECT_EQ(warnings(), 1) << "run " << brand;
     }
+}
+
+namespace {
+
+/// An ERP ready to take shop orders in (parameters row, a payment condition, the customer linked
+/// to the shop's customer 5) and shop orders of that customer, each a product of 50 paid by boleto:
+/// id, status, language and date.
+void addOrdersToImport(const TestDatabase &erp, const TestDatabase &shop,
+                       const QList<std::tuple<int, int, int, const char *>> &orders)
+{
+    erp.exec(u"insert ignore into parametros (empresa, boleto, cartao_avista, condicao, historico_venda) "
+             "values (1, 11, 12, 20, 7);"
+             "insert ignore into condicao (codigo, empresa, ativo) values (20, 1, 'S');"
+             "delete from items_condicao; insert into items_condicao (condicao, ordem, periodo) values (20, 1, 10);"
+             "delete from cliente where id_internet = 5;"
+             "insert into cliente (empresa, opcao, razao, id_internet) values (1, 'CLIENTE', 'CLIENTE 5', 5)"_s);
+    for (const auto &[id, status, language, date] : orders)
+        shop.exec(u"set session sql_mode = 'NO_ENGINE_SUBSTITUTION';"
+                  "insert into oc_order (order_id, customer_id, order_status_id, language_id, date_added) "
+                  "values (%1, 5, %2, %3, '%4');"
+                  "insert into oc_order_total (order_id, code, title, value) values (%1, 'total', 'Total', 50);"
+                  "insert into oc_order_product (order_id, product_id, name, quantity, price, total) "
+                  "values (%1, 301, 'item', 1, 50, 50);"
+                  "insert into oc_order_history (order_id, order_status_id, comment, date_added) "
+                  "values (%1, 1, 'Forma de pagamento: Boleto', '%4')"_s.arg(id)
+                      .arg(status)
+                      .arg(language)
+                      .arg(QString::fromLatin1(date)));
+}
+
+} // namespace
+
+// A shop in use, a first run and PEDIDOS_DESDE left empty, as a new operator has it: --sync and
+// --watch stop before the first write with exit status 2 and the question; --status and --dry-run
+// tell the same numbers and do their work.
+TEST_F(HeadlessTest, AFirstImportWithoutPedidosDesdeIsRefusedAndStatusAndDryRunTellTheNumbers)
+{
+    settings.pedidosDesde.clear();
+    ConfigFile::write(configPath(), settings);
+    erp.exec(u"insert into marca (codigo, descricao, sincronizado) values (1, 'Marca', 'N')"_s);
+    addOrdersToImport(erp, shop,
+                      {{101, 5, 1, "2021-03-12 10:00:00"},
+                       {102, 1, 2, "2025-06-01 08:30:00"},   // placed on the shop's other language
+                       {103, 7, 1, "2019-01-01 00:00:00"}}); // cancelled: never imported
+    const QString erpBefore = erp.dump();
+    const QString shopBefore = shop.dump();
+    const QString situation = u"A loja tem 2 pedidos aguardando importação, o mais antigo feito em 12/03/2021 10:00"_s;
+    // The moment of installing, by the shop server's clock, as the setting takes it.
+    const QRegularExpression fromNow{u"PEDIDOS_DESDE=\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d \\(a partir de agora"_s};
+
+    for (const QString &action : {u"--sync"_s, u"--watch"_s}) {
+        SCOPED_TRACE(action.toStdString());
+        const Outcome refused = run({action, u"--config"_s, configPath()});
+        const QString said = refused.out + refused.err;
+        EXPECT_EQ(refused.exitCode, 2) << said.toStdString();
+        for (const QString &part : {u"Sincronização não iniciada, nada foi gravado. "_s, situation,
+                                    u"ou PEDIDOS_DESDE=TUDO (todo o histórico da loja entra no ERP)"_s})
+            EXPECT_TRUE(said.contains(part)) << part.toStdString() << "\n" << said.toStdString();
+        EXPECT_TRUE(fromNow.match(said).hasMatch()) << said.toStdString();
+        EXPECT_EQ(erp.dump(), erpBefore) << "not the catalogue, not a log row";
+        EXPECT_EQ(shop.dump(), shopBefore);
+    }
+
+    const Outcome status = run({u"--status"_s, u"--config"_s, configPath()});
+    EXPECT_EQ(status.exitCode, 0) << status.out.toStdString() << status.err.toStdString();
+    EXPECT_TRUE(status.out.contains(u'\n' + situation)) << status.out.toStdString();
+    EXPECT_TRUE(fromNow.match(status.out).hasMatch()) << status.out.toStdString();
+    const QJsonObject json = QJsonDocument::fromJson(
+                                 run({u"--status"_s, u"--json"_s, u"--config"_s, configPath()}).out.toUtf8())
+                                 .object()[u"order_start"_s]
+                                 .toObject();
+    EXPECT_EQ(json[u"standing"_s].toString(), u"unanswered"_s);
+    EXPECT_EQ(json[u"waiting"_s].toInt(), 2);
+    EXPECT_EQ(json[u"oldest"_s].toString(), u"2021-03-12T10:00:00"_s);
+
+    // The dry run says it, then shows what an empty setting would take: every order waiting.
+    const Outcome dry = run({u"--dry-run"_s, u"--config"_s, configPath()});
+    EXPECT_EQ(dry.exitCode, 0) << dry.out.toStdString() << dry.err.toStdString();
+    EXPECT_TRUE(dry.out.contains(u"\nAviso: "_s + situation)) << dry.out.toStdString();
+    EXPECT_TRUE(dry.out.contains(u"A simulação segue como se fosse PEDIDOS_DESDE=TUDO."_s)) << dry.out.toStdString();
+    EXPECT_TRUE(dry.out.contains(u"  ERP pedido: "_s)) << dry.out.toStdString();
+    EXPECT_EQ(erp.dump(), erpBefore);
+    EXPECT_EQ(shop.dump(), shopBefore);
+}
+
+// The upgrade leaves an installation that has imported as it was: an empty PEDIDOS_DESDE imports
+// as it always has, and --status suggests setting it. Its history tells it, and on a new machine
+// (a history of its own) the databases do.
+TEST_F(HeadlessTest, AnInstallationThatHasImportedGoesOnWithoutPedidosDesdeAndStatusSuggestsIt)
+{
+    settings.pedidosDesde.clear();
+    ConfigFile::write(configPath(), settings);
+    erp.exec(u"insert into marca (codigo, descricao, sincronizado) values (1, 'Marca', 'N')"_s);
+    // Nothing waits yet: the first run goes through, and the installation is in use from then on.
+    const Outcome first = run({u"--sync"_s, u"--config"_s, configPath()});
+    ASSERT_EQ(first.exitCode, 0) << first.out.toStdString() << first.err.toStdString();
+    addOrdersToImport(erp, shop, {{101, 5, 1, "2021-03-12 10:00:00"}, {102, 1, 1, "2025-06-01 08:30:00"}});
+
+    const Outcome status = run({u"--status"_s, u"--config"_s, configPath()});
+    EXPECT_EQ(status.exitCode, 0);
+    EXPECT_EQ(status.out.split(u'\n').filter(u"PEDIDOS_DESDE"_s).size(), 1) << "one line" << status.out.toStdString();
+    EXPECT_TRUE(status.out.contains(u"\nPEDIDOS_DESDE está vazio: a importação de pedidos segue sem data de início"_s))
+        << status.out.toStdString();
+    EXPECT_FALSE(status.out.contains(u"aguardando importação"_s));
+
+    const Outcome sync = run({u"--sync"_s, u"--config"_s, configPath()});
+    EXPECT_EQ(sync.exitCode, 0) << sync.out.toStdString() << sync.err.toStdString();
+    EXPECT_EQ(erp.scalar(u"select group_concat(id_integracao order by id_integracao) from pedido"_s), u"101,102"_s);
+
+    // The same settings file on another machine: no history, but the databases hold its imports.
+    const QString moved = dir.filePath(u"outra-maquina.INI"_s);
+    ASSERT_TRUE(QFile::copy(configPath(), moved));
+    addOrdersToImport(erp, shop, {{104, 1, 1, "2026-01-05 09:00:00"}});
+    const Outcome elsewhere = run({u"--sync"_s, u"--config"_s, moved});
+    EXPECT_EQ(elsewhere.exitCode, 0) << elsewhere.out.toStdString() << elsewhere.err.toStdString();
+    EXPECT_EQ(erp.scalar(u"select count(*) from pedido where id_integracao = 104"_s), u"1"_s);
 }

@@ -371,6 +371,61 @@ TEST_F(ConfigFileTest, KeepsOtherKeysAndSections)
     EXPECT_EQ(written.count(u"[VITRANA]"_s), 1);
 }
 
+// One key written for the operator (the window's answer to where the order import starts): that
+// line alone changes, whatever else the file holds and however it is written.
+TEST_F(ConfigFileTest, WriteKeyChangesThatOneLineAndKeepsTheRestOfTheFileByteForByte)
+{
+    struct Case
+    {
+        const char *what;
+        QByteArray before;
+        QByteArray after;
+    };
+    // clang-format off
+    const QList<Case> cases{
+        {"beside its commented-out entry, comments and an empty password kept",
+         "; servers\n[VITRANA]\nHOST=loja\nSENHA=\n; where the import starts\n;PEDIDOS_DESDE=2026-12-15 09:00\n"
+         "; statuses\n;SITUACOES_IGNORADAS=7\n",
+         "; servers\n[VITRANA]\nHOST=loja\nSENHA=\n; where the import starts\n;PEDIDOS_DESDE=2026-12-15 09:00\n"
+         "PEDIDOS_DESDE=TUDO\n; statuses\n;SITUACOES_IGNORADAS=7\n"},
+        {"a value there already, in another case and with blanks",
+         "[vitrana]\npedidos_desde = 2020-01-01\nHOST=loja\n",
+         "[vitrana]\nPEDIDOS_DESDE=TUDO\nHOST=loja\n"},
+        {"at the end of its section, not in the next one",
+         "[VITRANA]\nHOST=loja\n\n[OUTRA]\nPEDIDOS_DESDE=x\n",
+         "[VITRANA]\nHOST=loja\nPEDIDOS_DESDE=TUDO\n\n[OUTRA]\nPEDIDOS_DESDE=x\n"},
+        {"Windows line ends, the last line without one",
+         "[VITRANA]\r\nHOST=loja",
+         "[VITRANA]\r\nHOST=loja\r\nPEDIDOS_DESDE=TUDO\r\n"},
+        {"an ANSI file stays ANSI",
+         "[VITRANA]\nSENHA=s\xE3o\n",
+         "[VITRANA]\nSENHA=s\xE3o\nPEDIDOS_DESDE=TUDO\n"},
+        {"no section", "[OUTRA]\nX=1\n", "[OUTRA]\nX=1\n\n[VITRANA]\nPEDIDOS_DESDE=TUDO\n"},
+        {"no file", {}, "[VITRANA]\nPEDIDOS_DESDE=TUDO\n"},
+    };
+    // clang-format on
+    Settings answered;
+    answered.pedidosDesde = u"TUDO"_s;
+    for (const Case &c : cases) {
+        QFile::remove(path());
+        if (!c.before.isNull())
+            writeFile(c.before);
+        ConfigFile::writeSetting(path(), answered, &Settings::pedidosDesde);
+        EXPECT_EQ(fileContent(), c.after) << c.what;
+        Settings s;
+        ConfigFile::read(path(), s);
+        EXPECT_EQ(s.pedidosDesde, u"TUDO"_s) << c.what;
+        EXPECT_EQ(QFileInfo{path()}.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+                  QFileDevice::Permissions{})
+            << c.what;
+    }
+
+    writeFile("[VITRANA]\nHOST=loja\n");
+    answered.pedidosDesde = u"TUDO\nHOST=outro"_s;
+    EXPECT_THROW(ConfigFile::writeSetting(path(), answered, &Settings::pedidosDesde), Error);
+    EXPECT_EQ(fileContent(), QByteArray{"[VITRANA]\nHOST=loja\n"});
+}
+
 TEST_F(ConfigFileTest, FileIsOwnerOnly)
 {
     const auto mode = [this] {

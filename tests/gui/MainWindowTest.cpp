@@ -66,10 +66,20 @@ public:
         questions << caption + u'|' + text;
         return answer;
     }
+    std::optional<int> choice(QWidget *, const QString &caption, const QString &text,
+                              const QStringList &answers) override
+    {
+        failDuringRun(text);
+        choices << caption + u'|' + text;
+        offered << answers;
+        return choiceAnswer;
+    }
     void notice(QWidget *, const QString &text) override { notices << text; }
 
-    QStringList informations, errors, questions, notices;
+    QStringList informations, errors, questions, notices, choices;
+    QList<QStringList> offered; ///< the answers of each choice
     bool answer{true};
+    std::optional<int> choiceAnswer; ///< nothing: cancelled
     /// The runs whose stack no waiting box may open on.
     const Synchronizer *runs{nullptr};
 
@@ -445,6 +455,8 @@ protected:
         stored.empresa = 1;
         stored.monitoring = true;
         stored.shopMode = ShopMode::OpenCart;
+        // The shop's orders here are history on purpose.
+        stored.pedidosDesde = u"TUDO"_s;
         ConfigFile::write(configPath(), stored);
         erpPassword = stored.erp.password;
         window.start();
@@ -944,4 +956,115 @@ TEST_F(MainWindowRunTest, ARunResumedWithoutItsLockWritesNothing)
     QTest::mouseClick(child<QPushButton>(u"Button4"_s), Qt::LeftButton);
     EXPECT_EQ(erp.scalar(u"select group_concat(distinct sincronizado) from marca"_s), u"S"_s);
     EXPECT_EQ(shop.scalar(u"select count(*) from oc_manufacturer"_s), u"3"_s);
+}
+
+namespace {
+
+/// A first run on a shop with orders and PEDIDOS_DESDE empty, from a file an operator wrote: its
+/// comments, and the shop's password left empty for its credential.
+class MainWindowOrderStartTest : public MainWindowRunTest
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(credentials.isValid());
+        const ServerValues s = shop.values();
+        const ServerValues e = erp.values();
+        QFile secret{credentials.filePath(u"vitrana.senha"_s)};
+        ASSERT_TRUE(secret.open(QIODevice::WriteOnly));
+        secret.write(s.password.toUtf8() + "\n");
+        secret.close();
+        qputenv("CREDENTIALS_DIRECTORY", credentials.path().toUtf8());
+        original = "; A loja (a senha vem da credencial)\n[VITRANA]\nHOST=" + s.host.toUtf8()
+                   + "\nPORTA=" + QByteArray::number(s.port) + "\nBANCO=" + s.database.toUtf8()
+                   + "\nUSUARIO=" + s.user.toUtf8() + "\nSENHA=\nSSL=DESATIVADO\n; O ERP\nHOST_I=" + e.host.toUtf8()
+                   + "\nPORTA_I=" + QByteArray::number(e.port) + "\nBANCO_I=" + e.database.toUtf8()
+                   + "\nUSUARIO_I=" + e.user.toUtf8() + "\nSENHA_I=" + e.password.toUtf8()
+                   + "\nSSL_I=DESATIVADO\nEMPRESA=1\nUSUARIO_IMPORTACAO=1\nLINGUAGEM=1\nMONITORAECOMERCE=1\n"
+                     "OPENCART=1\n"
+                     "; Onde começa a importação de pedidos\n;PEDIDOS_DESDE=2026-12-15 09:00\n"
+                     "; Situações deixadas de fora\n;SITUACOES_IGNORADAS=7\n";
+        QFile file{configPath()};
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(original);
+        file.close();
+        window.start();
+        window.show();
+        prepareOrders();
+        addShopOrder(100);
+        erp.exec(u"insert into marca (codigo, descricao, sincronizado) values (1, 'A', 'N')"_s);
+    }
+    void TearDown() override { qunsetenv("CREDENTIALS_DIRECTORY"); }
+
+    QByteArray fileContent() const
+    {
+        QFile file{configPath()};
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray{};
+    }
+
+    /// The file as it was, with @p line right after the commented-out entry.
+    QByteArray answered(const QByteArray &line) const
+    {
+        QByteArray expected = original;
+        const QByteArray entry = ";PEDIDOS_DESDE=2026-12-15 09:00\n";
+        return expected.insert(expected.indexOf(entry) + entry.size(), line + '\n');
+    }
+
+    QTemporaryDir credentials;
+    QByteArray original;
+};
+
+} // namespace
+
+// Cancelled, the question writes nothing and runs nothing, and comes back with the next run;
+// answered TUDO, that one key goes into the file, the rest of it untouched, and the run follows.
+TEST_F(MainWindowOrderStartTest, TheFirstRunAsksWhereTheImportStartsAndWritesOnlyThatKey)
+{
+    dialogs.choiceAnswer = std::nullopt;
+    QTest::mouseClick(child<QPushButton>(u"Button4"_s), Qt::LeftButton);
+    ASSERT_EQ(dialogs.choices.size(), 1);
+    EXPECT_TRUE(dialogs.choices[0].contains(u"A loja tem 1 pedido aguardando importação, feito em 20/11/2026 14:05"_s))
+        << dialogs.choices[0].toStdString();
+    ASSERT_EQ(dialogs.offered[0].size(), 2);
+    EXPECT_TRUE(dialogs.offered[0][0].startsWith(u"A partir de agora ("_s)) << dialogs.offered[0][0].toStdString();
+    EXPECT_EQ(dialogs.offered[0][1], u"Todo o histórico (TUDO)"_s);
+    EXPECT_EQ(fileContent(), original);
+    EXPECT_EQ(erp.scalar(u"select sincronizado from marca"_s), u"N"_s) << "not even the catalogue";
+    EXPECT_EQ(shop.scalar(u"select count(*) from oc_manufacturer"_s), u"0"_s);
+    EXPECT_EQ(erp.scalar(u"select count(*) from pedido"_s), u"0"_s);
+    EXPECT_EQ(erp.scalar(u"select count(*) from log_monitor"_s), u"0"_s);
+    EXPECT_EQ(settings.pedidosDesde, QString{});
+
+    dialogs.choiceAnswer = 1;
+    QTest::mouseClick(child<QPushButton>(u"Button4"_s), Qt::LeftButton);
+    EXPECT_EQ(dialogs.choices.size(), 2);
+    EXPECT_EQ(fileContent(), answered("PEDIDOS_DESDE=TUDO")) << fileContent().toStdString();
+    EXPECT_EQ(settings.pedidosDesde, u"TUDO"_s);
+    EXPECT_EQ(erp.scalar(u"select sincronizado from marca"_s), u"S"_s) << "the run followed the answer";
+    EXPECT_EQ(erp.scalar(u"select count(*) from pedido where id_integracao = 100"_s), u"1"_s);
+
+    // Answered, nothing is asked again.
+    QTest::mouseClick(child<QPushButton>(u"Button4"_s), Qt::LeftButton);
+    EXPECT_EQ(dialogs.choices.size(), 2);
+}
+
+// "From now on" is the shop server's clock, written as PEDIDOS_DESDE's minute.
+TEST_F(MainWindowOrderStartTest, FromNowOnIsTheShopServersMinute)
+{
+    const auto shopMinute = [this] {
+        return QDateTime::fromString(shop.scalar(u"select date_format(now(), '%Y-%m-%d %H:%i')"_s),
+                                     u"yyyy-MM-dd HH:mm"_s);
+    };
+    const QDateTime before = shopMinute();
+    dialogs.choiceAnswer = 0;
+    QTest::mouseClick(child<QPushButton>(u"Button4"_s), Qt::LeftButton);
+    const QDateTime after = shopMinute();
+    ASSERT_EQ(dialogs.offered.size(), 1);
+    const QString offered = dialogs.offered[0][0];
+    const QString value = offered.mid(offered.indexOf(u'(') + 1).chopped(1);
+    const QDateTime moment = QDateTime::fromString(value, u"yyyy-MM-dd HH:mm"_s);
+    EXPECT_TRUE(before <= moment && moment <= after) << value.toStdString();
+    EXPECT_EQ(fileContent(), answered("PEDIDOS_DESDE=" + value.toUtf8())) << fileContent().toStdString();
+    EXPECT_EQ(settings.pedidosDesde, value);
+    EXPECT_EQ(erp.scalar(u"select sincronizado from marca"_s), u"S"_s) << "the run followed the answer";
 }

@@ -17,6 +17,8 @@ SyncSetup::SyncSetup()
     settings.linguagem = 1;
     settings.monitoring = true;
     settings.shopMode = ShopMode::OpenCart;
+    // The fixtures' orders are history on purpose: the whole of it is imported.
+    settings.pedidosDesde = u"TUDO"_s;
     configureConnections(cad, settings);
 }
 

@@ -26,7 +26,8 @@ public:
 
 /// An ERP database and a shop database of their own (schemas from db/), the core as the front ends
 /// make it, pointed at them with settings for a monitored OpenCart run (company 1, price table 1,
-/// language 1), a recording view and a fixed clock. The sync tests and the sync benchmark share it.
+/// language 1, the shop's whole order history imported: PEDIDOS_DESDE=TUDO), a recording view and
+/// a fixed clock. The sync tests and the sync benchmark share it.
 class SyncSetup
 {
 public:

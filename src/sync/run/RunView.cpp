@@ -2,6 +2,8 @@
 // Talks to no server.
 #include "sync/run/RunView.h"
 
+#include "sync/run/OrderStartQuestion.h"
+
 #include <cstdio>
 
 namespace vitrana {
@@ -26,5 +28,10 @@ void RunView::showAlert(const QString &message)
 
 void RunView::setRunActive(bool /*active*/)
 {}
+
+void RunView::askOrderStart(const OrderStartQuestion &question)
+{
+    showError(question.refusal());
+}
 
 } // namespace vitrana

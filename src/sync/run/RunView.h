@@ -4,6 +4,7 @@
 
 namespace vitrana {
 
+struct OrderStartQuestion;
 struct RunSummary;
 
 /// The small interface through which the core reaches whoever shows its work: the main window,
@@ -37,6 +38,10 @@ public:
     /// A run starts (true) or has ended, however (false): a window disables what would close or
     /// reopen a link under the run. By default nothing.
     virtual void setRunActive(bool active);
+    /// The run did not start, having written nothing: PEDIDOS_DESDE is empty on an installation
+    /// that has imported nothing, and orders wait. Called while the run is still on the stack, so
+    /// a window asks only after the run has returned. By default the refusal shown like an error.
+    virtual void askOrderStart(const OrderStartQuestion &question);
 };
 
 /// Thrown from RunView::processPendingEvents() when the program is asked to stop: it ends a run
