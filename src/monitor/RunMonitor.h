@@ -44,6 +44,19 @@ struct HistoryStatus
     static HistoryStatus read(const QString &configPath);
 };
 
+/// What runs remember for the settings file @p configPath, read from its store without creating or
+/// changing anything (the reports: --status, --verify); remembers nothing.
+class StoredMemory final : public RunMemory
+{
+public:
+    explicit StoredMemory(const QString &configPath);
+    QString recall(const QString &name) override;
+    void remember(const QString &, const QString &) override {}
+
+private:
+    QString m_path;
+};
+
 /// What happens after every run: its record in the local history, the alerts it makes due (shown
 /// and posted), the hourly retention of the history and of our summary rows in the activity log,
 /// and the metrics file. Does nothing until a store is open; a failure of its own never reaches

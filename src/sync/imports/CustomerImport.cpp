@@ -140,7 +140,8 @@ void receiveCustomers(RunContext &run)
         .message = u"Recebendo clientes..."_s,
         .label = u"CLIENTES"_s,
         // Both modes select the configured language: left unset, the filter would match no customer.
-        .assignParams = [&] { list.setParamInt(u"linguagem"_s, run.settings.linguagem); },
+        // Every shop language: the list has no parameter.
+        .assignParams = [] {},
         .readAhead =
             [&](const QList<qint64> &keys) {
                 known.clear();

@@ -23,6 +23,7 @@ bool DailyVerification::runIfDue()
         return false;
     m_lastDay = today;
     ShopVerifier verifier{m_cad, m_settings, m_log, m_clock};
+    verifier.memory = memory;
     logLine(m_log, verifySummary(verifier.verify()));
     return true;
 }

@@ -7,6 +7,7 @@ namespace vitrana {
 class ActivityLog;
 class Cad;
 class Clock;
+class RunMemory;
 struct Settings;
 
 /// The verification the service runs once a day when `CONFERENCIA_DIARIA` is on: its counts go
@@ -20,6 +21,9 @@ public:
     /// clock's current day; otherwise does nothing. Call it between runs only: it reconnects both
     /// links. Returns whether it verified. Never throws.
     bool runIfDue();
+
+    /// What runs remember, only read by the verification (ShopVerifier::memory).
+    RunMemory *memory{nullptr};
 
 private:
     Cad &m_cad;

@@ -11,6 +11,7 @@
 #include "data/ValueReading.h"
 #include "sync/catalogue/CatalogueChunk.h"
 #include "sync/imports/CustomerIdentity.h"
+#include "sync/imports/OrderFilter.h"
 #include "sync/imports/OrderRecognition.h"
 #include "sync/imports/StatusPush.h"
 #include "sync/run/ActivityLog.h"
@@ -78,8 +79,8 @@ bool isStamp(const QString &table, const QString &column)
 }
 
 /// The shop orders flagged as imported since a date, read a page at a time.
-const QString importedOrders = u"select order_id, date_added, customer_id, email, custom_field from oc_order "
-                               "where sincronizado = 'S' and date_added >= :desde"_s;
+const QString importedOrders = u"select order_id, date_added, customer_id, email, custom_field, order_status_id, "
+                               "language_id from oc_order where sincronizado = 'S' and date_added >= :desde"_s;
 /// What the identity rule reads of some shop orders, for the repair.
 const QString ordersToRepair =
     u"select order_id, date_added, customer_id, email, custom_field from oc_order where order_id in (%1)"_s;
@@ -308,15 +309,38 @@ void ShopVerifier::compareOrders(VerifyReport &report)
     // them look missing.
     page.setParam(u"desde"_s, Value{m_clock.now().addDays(-std::max(0, m_settings.conferenciaDias))});
     KeysetPager pages{page, u"order_id"_s, rows};
-    // The import's own rule.
+    // The import's own rule, and its own scope.
     OrderIdentities identities{m_cad.con, m_cad.con_externo, m_settings.empresa};
+    const OrderFilter filter = orderFilter(m_settings, m_clock.now(),
+                                           otherLanguagesFrom(m_cad, m_settings, memory, false));
+    VerifyReport::OrdersApart &apart = report.ordersApart;
+    apart.otherLanguage = countOrders(m_cad.con_externo, filter, true).otherLanguage;
     for (bool more = pages.openFirst(); more; more = pages.openNext()) {
         QList<ShopOrderFacts> facts;
-        for (page.first(); !page.eof(); page.next())
+        QHash<qint64, std::pair<int, int>> statusAndLanguage;
+        for (page.first(); !page.eof(); page.next()) {
             facts << shopOrderFacts(page);
+            statusAndLanguage.insert(facts.last().orderId, {static_cast<int>(page.asInteger(u"order_status_id"_s)),
+                                                            static_cast<int>(page.asInteger(u"language_id"_s))});
+        }
         identities.fetch(facts);
         for (const ShopOrderFacts &order : std::as_const(facts)) {
             const Recognition known = identities.recognise(order.orderId);
+            const auto [status, language] = statusAndLanguage.value(order.orderId);
+            const bool absent = known.outcome == Recognition::Outcome::New
+                                || known.outcome == Recognition::Outcome::Reused;
+            if (absent && filter.beforeStart(order.dateAdded)) {
+                ++apart.beforeStart;
+                continue;
+            }
+            if (absent && filter.cutsLanguage(language, order.dateAdded)) {
+                ++apart.otherLanguage;
+                continue;
+            }
+            if (absent && filter.ignoresStatus(status)) {
+                ++apart.ignoredStatus;
+                continue;
+            }
             addChecked(result, {.erp = known.order ? std::optional{known.order->codigo} : std::nullopt,
                                 .shop = order.orderId,
                                 .problem = orderProblem(order.orderId, known, identities.side(order.orderId)),
