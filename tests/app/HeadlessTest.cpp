@@ -231,7 +231,7 @@ TEST_F(HeadlessTest, StatusTellsWhatWaitsAndHowTheLastRunWentWithoutWriting)
         u"Coluna sem índice no banco do ERP: marca.sincronizado; cada sincronização lê a tabela inteira para achar "
         "o que mudou. Para criar o índice: CREATE INDEX marca_sincronizado ON marca (sincronizado);"_s,
         u"Coluna sem índice no banco da loja: oc_order.sincronizado; cada sincronização lê a tabela inteira para "
-        "achar o que mudou. Para criar o índice: CREATE INDEX oc_order_sincronizado ON oc_order (sincronizado);"_s};
+        "achar o que mudou. Para criar o índice: CREATE INDEX oc_order_sincronizado ON oc_order (sincronizado, date_added);"_s};
     const QString erpBefore = erp.dump();
     const QString shopBefore = shop.dump();
 
@@ -951,4 +951,35 @@ TEST_F(HeadlessTest, IdleRunsLeaveTheActivityLogAloneAndAWarningIsLoggedOncePerS
         ASSERT_EQ(run({u"--sync"_s, u"--config"_s, configPath()}).exitCode, 0);
         EXPECT_EQ(warnings(), 1) << "run " << brand;
     }
+}
+
+// --status and --dry-run split the shop's orders by where the import starts, and --status dates the
+// oldest row waiting. PEDIDOS_DESDE holds a date: what these reports split by.
+TEST_F(HeadlessTest, StatusAndDryRunCountTheOrdersBeforeTheStartApart)
+{
+    settings.pedidosDesde = u"2020-01-01"_s;
+    ConfigFile::write(configPath(), settings);
+    shop.exec(u"set session sql_mode = 'NO_ENGINE_SUBSTITUTION';"
+              "insert into oc_order (order_id, language_id, order_status_id, date_added, sincronizado) values "
+              "(700, 1, 5, '2019-06-01 10:00:00', 'N'), (701, 2, 5, '2019-12-31 23:59:00', 'N'), "
+              "(710, 2, 1, '2020-02-01 09:15:00', 'N')"_s);
+
+    const QStringList text = run({u"--status"_s, u"--config"_s, configPath()}).out.split(u'\n');
+    EXPECT_TRUE(text.contains(u"2 pedidos anteriores a 2020-01-01 00:00, fora da importação"_s))
+        << text.join(u'\n').toStdString();
+    EXPECT_TRUE(text.contains(u"Pendentes mais antigos: pedidos 01/02/2020 09:15"_s)) << text.join(u'\n').toStdString();
+
+    const QJsonObject json =
+        QJsonDocument::fromJson(run({u"--status"_s, u"--json"_s, u"--config"_s, configPath()}).out.toUtf8()).object();
+    EXPECT_EQ(json[u"pending"_s][u"orders"_s].toInt(), 1);
+    EXPECT_EQ(json[u"oldest_pending"_s][u"orders"_s].toString(), u"2020-02-01T09:15:00"_s);
+    const QJsonObject apart = json[u"orders_apart"_s].toObject();
+    EXPECT_EQ(apart[u"start"_s].toString(), u"2020-01-01T00:00:00"_s);
+    EXPECT_EQ(apart[u"before_start"_s].toInt(), 2);
+    EXPECT_EQ(apart[u"ignored_status_recent"_s].toInt() + apart[u"ignored_status_old"_s].toInt(), 0);
+
+    const QString dryRun = run({u"--dry-run"_s, u"--config"_s, configPath()}).out;
+    EXPECT_TRUE(dryRun.split(u'\n').contains(
+        u"Pedidos da loja: 1 a partir de 2020-01-01 00:00, a importar; 2 anteriores, fora da importação"_s))
+        << dryRun.toStdString();
 }

@@ -17,6 +17,8 @@ SyncSetup::SyncSetup()
     settings.linguagem = 1;
     settings.monitoring = true;
     settings.shopMode = ShopMode::OpenCart;
+    // The suite's orders are history on purpose.
+    settings.pedidosDesde = u"TUDO"_s;
     configureConnections(cad, settings);
 }
 

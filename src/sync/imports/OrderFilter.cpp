@@ -4,6 +4,7 @@
 
 #include "data/Cad.h"
 #include "data/Query.h"
+#include "data/SqlParams.h"
 #include "data/ValueReading.h"
 #include "sync/run/RunMemory.h"
 
@@ -127,11 +128,13 @@ const QString ordersApartSelect =
     "    and date_added < :recentes) as ignoradasantigas\n"
     "from oc_order where sincronizado = 'N'"_s;
 
-/// @p select opened with the filter's parameters that it names.
+/// @p q opened with those of the filter's parameters that its text names.
 void openWith(Query &q, const OrderFilter &filter)
 {
+    const QStringList names = parseSql(q.sql()).names;
     for (const Assignment &param : filter.params())
-        q.setParam(param.name, param.value);
+        if (names.contains(param.name))
+            q.setParam(param.name, param.value);
     q.open();
 }
 
@@ -156,13 +159,23 @@ OrderCounts countOrders(Connection &shop, const OrderFilter &filter, bool apart)
     return counts;
 }
 
-bool hasImportedOrders(Cad &cad, const Settings &settings)
+namespace {
+
+/// The shop server's current time, and whether the shop holds an order flagged imported: one
+/// statement.
+std::pair<QDateTime, bool> shopNowAndImported(Connection &shop)
 {
-    Query shop{cad.con_externo, u"pedidosimportados"_s,
-               u"select exists(select 1 from oc_order where sincronizado = 'S') as importou"_s};
-    shop.open();
-    if (shop.asInteger(u"importou"_s) != 0)
-        return true;
+    Query q{shop, u"pedidosimportados"_s,
+            u"select now() as agora, exists(select 1 from oc_order where sincronizado = 'S') as importou"_s};
+    q.open();
+    QDateTime now = q.asDateTime(u"agora"_s);
+    now.setTimeZone(QTimeZone::utc());
+    return {now, q.asInteger(u"importou"_s) != 0};
+}
+
+/// Whether the ERP holds an order of the company and user that carries a shop id.
+bool erpHoldsImportedOrders(Cad &cad, const Settings &settings)
+{
     Query erp{cad.con, u"pedidosimportados"_s,
               u"select exists(select 1 from pedido where empresa = :empresa and usuario = :usuario "
               "and id_integracao > 0) as importou"_s};
@@ -172,24 +185,36 @@ bool hasImportedOrders(Cad &cad, const Settings &settings)
     return erp.asInteger(u"importou"_s) != 0;
 }
 
-QDateTime shopServerNow(Connection &shop)
+/// What the memory holds for an installation that had imported nothing when a run of this process
+/// asked: it cannot have imported since while PEDIDOS_DESDE stays empty.
+const QString nothingImported = u"nenhum"_s;
+
+} // namespace
+
+bool hasImportedOrders(Cad &cad, const Settings &settings)
 {
-    Query q{shop, u"agoranaloja"_s, u"select now() as agora"_s};
-    q.open();
-    QDateTime now = q.asDateTime(u"agora"_s);
-    now.setTimeZone(QTimeZone::utc());
-    return now;
+    return shopNowAndImported(cad.con_externo).second || erpHoldsImportedOrders(cad, settings);
 }
 
 std::optional<QDateTime> otherLanguagesFrom(Cad &cad, const Settings &settings, RunMemory *memory, bool keep)
 {
-    if (orderStart(settings).kind != OrderStart::Kind::Unset)
+    auto *process = dynamic_cast<KeptMemory *>(memory);
+    if (orderStart(settings).kind != OrderStart::Kind::Unset) {
+        // Imports may happen now: should PEDIDOS_DESDE be emptied again, the databases are asked.
+        if (process && process->recall(otherLanguagesMemoryName) == nothingImported)
+            process->keepHere(otherLanguagesMemoryName, QString{});
         return std::nullopt;
+    }
     if (const std::optional<QDateTime> kept = recalled(memory))
         return kept;
-    if (!hasImportedOrders(cad, settings))
+    if (process && process->recall(otherLanguagesMemoryName) == nothingImported)
         return std::nullopt;
-    const QDateTime now = shopServerNow(cad.con_externo);
+    const auto [now, flagged] = shopNowAndImported(cad.con_externo);
+    if (!flagged && !erpHoldsImportedOrders(cad, settings)) {
+        if (keep && process)
+            process->keepHere(otherLanguagesMemoryName, nothingImported);
+        return std::nullopt;
+    }
     if (keep && memory)
         memory->remember(otherLanguagesMemoryName, now.toString(momentFormat));
     return now;

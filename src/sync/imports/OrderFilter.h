@@ -100,9 +100,6 @@ std::optional<QDateTime> otherLanguagesFrom(Cad &cad, const Settings &settings, 
 /// The name otherLanguagesFrom() keeps its moment under.
 extern const QString otherLanguagesMemoryName;
 
-/// The shop server's current wall-clock time. One statement; throws what the database throws.
-QDateTime shopServerNow(Connection &shop);
-
 /// The name under which a shop order left out for its status is said once (SaidTopic::IgnoredOrder)
 /// and the line that says it, which starts with that name.
 QString ignoredOrderName(qint64 orderId, int status);

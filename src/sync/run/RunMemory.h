@@ -41,6 +41,9 @@ public:
             m_store->remember(name, text);
     }
 
+    /// Keeps @p text under @p name in this process only: the store never sees it.
+    void keepHere(const QString &name, const QString &text) { m_kept.insert(name, text); }
+
 private:
     RunMemory *m_store{nullptr};
     QHash<QString, QString> m_kept;
