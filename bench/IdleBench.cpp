@@ -77,7 +77,7 @@ void seedLiveShop(const test::TestDatabase &shop, int first, int before, int ign
 {
     shop.exec(u"set session sql_mode = 'NO_ENGINE_SUBSTITUTION';"
               "insert into oc_order (order_id, customer_id, language_id, order_status_id, total, date_added, "
-              "sincronizado) select %1 + seq, 1, 1 + seq %% 2, 5, 30, '2025-12-31' - interval seq minute, 'N' "
+              "sincronizado) select %1 + seq, 1, 1 + seq mod 2, 5, 30, '2025-12-31' - interval seq minute, 'N' "
               "from seq_1_to_%2;"
               "insert into oc_order (order_id, customer_id, language_id, order_status_id, total, date_added, "
               "sincronizado) select %1 + %2 + seq, 1, 1, 7, 30, '2026-03-01' + interval seq minute, 'N' "

@@ -221,7 +221,7 @@ TEST_F(HeadlessTest, StatusTellsWhatWaitsAndHowTheLastRunWentWithoutWriting)
         "status) values (500, 800, 800, 1, 1, 1, 0, 'F'), (501, 801, 801, 1, 1, 1, 0, 'A')"_s);
     shop.exec(u"set session sql_mode = '';"
               "insert into oc_customer (customer_id, language_id, sincronizado) values (1, 1, 'N'), (2, 1, 'N'), "
-              "(3, 2, 'N'), (4, 1, 'S');"
+              "(3, 2, 'N'), (4, 1, 'S');" // 3: of another shop language, imported all the same
               "insert into oc_order (order_id, language_id, order_status_id, sincronizado) values (900, 1, 1, 'N'), "
               "(901, 1, 0, 'N')"_s); // 901: a checkout not yet placed
     // One flag of each side without its index: named with the statement that adds it.
@@ -243,7 +243,7 @@ TEST_F(HeadlessTest, StatusTellsWhatWaitsAndHowTheLastRunWentWithoutWriting)
     for (const QString &line :
          {u"Conexões: ERP: conectado, sem criptografia; loja: conectado, sem criptografia"_s,
           u"Pendente no ERP (a enviar à loja): marcas 2, unidades 1, grupos 0, subgrupos 0, produtos 1"_s,
-          u"Pendente na loja (a receber no ERP): clientes 2, pedidos 1"_s, u"Situações de pedidos a enviar à loja: 1"_s,
+          u"Pendente na loja (a receber no ERP): clientes 3, pedidos 1"_s, u"Situações de pedidos a enviar à loja: 1"_s,
           u"Última sincronização: nenhuma no log de atividades"_s})
         EXPECT_TRUE(text.out.split(u'\n').contains(line)) << line.toStdString() << "\n" << text.out.toStdString();
 
@@ -254,7 +254,7 @@ TEST_F(HeadlessTest, StatusTellsWhatWaitsAndHowTheLastRunWentWithoutWriting)
     ASSERT_EQ(error.error, QJsonParseError::NoError) << json.out.toStdString();
     const QJsonObject pending = status[u"pending"_s].toObject();
     const std::pair<const char *, int> expected[] = {{"products", 1}, {"brands", 2},       {"units", 1},
-                                                     {"groups", 0},   {"subgroups", 0},    {"customers", 2},
+                                                     {"groups", 0},   {"subgroups", 0},    {"customers", 3},
                                                      {"orders", 1},   {"status_pushes", 1}};
     for (const auto &[key, count] : expected)
         EXPECT_EQ(pending[QString::fromLatin1(key)].toInt(-1), count) << key;
