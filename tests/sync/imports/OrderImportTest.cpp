@@ -485,9 +485,11 @@ TEST_F(ImportOrderTest, ListsReadInPagesShowTheirWholeCount)
                     uR"({"3":"%1"})"_s.arg(QString::number(id).repeated(6).left(11)));
         addPaidOrder(100 + id, boleto, id);
     }
-    addCustomer(16, u"Outra"_s, u"Língua"_s, u"{}"_s, 2);
+    // Left out of both lists: a customer imported already, and a checkout never placed.
+    addCustomer(16, u"Outro"_s, u"Cliente"_s, u"{}"_s);
+    shopExec(u"update oc_customer set sincronizado = 'S' where customer_id = 16"_s);
     addPaidOrder(116, boleto, 16);
-    shopExec(u"update oc_order set language_id = 2 where order_id = 116"_s);
+    shopExec(u"update oc_order set order_status_id = 0 where order_id = 116"_s);
     RunContext &run = context();
     run.options.importChunk = 2;
 
