@@ -27,6 +27,7 @@
 #include <QTime>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
@@ -136,7 +137,7 @@ QString passwordSourceText(const Settings &settings, ServerSettings Settings::*l
 
 /// --status: reads the settings itself, so that nothing of the start-up (no connection set-up,
 /// no log row for a bad setting) comes before the report.
-int runStatus(Core &core, TerminalView &view, const CommandLine &line)
+int runStatus(Core &core, Clock &clock, TerminalView &view, const CommandLine &line)
 {
     try {
         ConfigFile::read(line.configPath, core.settings);
@@ -146,7 +147,10 @@ int runStatus(Core &core, TerminalView &view, const CommandLine &line)
         return exitUsage;
     }
     StoredMemory memory{line.configPath};
-    const SyncStatus status = readSyncStatus(core.cad, core.settings, &memory);
+    SyncStatus status = readSyncStatus(core.cad, core.settings, &memory);
+    // Over the verification's days, as --verify lists them.
+    countShopCancellations(core.cad, core.settings, clock.now().addDays(-std::max(0, core.settings.conferenciaDias)),
+                           status);
     const HistoryStatus history = HistoryStatus::read(line.configPath);
     const Settings &settings = core.settings;
     if (line.json) {
@@ -312,8 +316,10 @@ int runWatch(Core &core, Clock &clock, TerminalView &view, int interval)
         }
         notifier.status(serviceStatus(core, syncTimer, interval));
         const bool verified = daily.runIfDue();
-        if (verified)
+        if (verified) {
             view.printLine(u"Conferência diária gravada no log de atividades."_s);
+            core.monitor.shopCancellationsFound(daily.cancellationsSaid());
+        }
         if (interval > 0)
             view.printLine(u"Próxima sincronização às %1."_s.arg(nextRunAt(syncTimer)));
     };
@@ -379,7 +385,7 @@ int runHeadless(const CommandLine &line)
     if (!settingsUsable(view, line.configPath))
         return exitUsage;
     if (line.action == CommandLine::Action::Status)
-        return runStatus(core, view, line);
+        return runStatus(core, clock, view, line);
     if (line.action == CommandLine::Action::History)
         return runHistory(view, line);
     if (line.action == CommandLine::Action::Verify)

@@ -5,6 +5,7 @@
 #include "app/ReportText.h"
 #include "data/Cad.h"
 #include "data/ChangePlan.h"
+#include "sync/imports/CustomerTakeover.h"
 
 #include <algorithm>
 
@@ -116,6 +117,8 @@ QStringList planReport(const ChangePlan &plan, const Cad &cad, int firstRows)
     for (qsizetype i = 0; i < shownRows; ++i)
         for (const QString &line : rowLines(plan.entries()[i], cad))
             lines << u"  "_s + line;
+    if (const int takers = plannedDetailTakers(plan, cad.con); takers > 0)
+        lines << shopDetailTakersText(takers);
     const bool erpInserts = std::any_of(plan.entries().cbegin(), plan.entries().cend(), [&](const auto &e) {
         return e.change.kind == RowChange::Kind::Insert && e.connection == cad.con.name();
     });

@@ -41,4 +41,9 @@ QString utcText(const QDateTime &time)
     return time.toUTC().toString(Qt::ISODate);
 }
 
+QString shopDetailTakersText(int customers)
+{
+    return u"Clientes do ERP que receberiam o endereço e os telefones da loja: %1"_s.arg(customers);
+}
+
 } // namespace vitrana

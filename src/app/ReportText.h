@@ -14,5 +14,8 @@ namespace vitrana {
 QString valueText(const Value &value);
 /// A time in UTC, ISO 8601, as the JSON reports give it.
 QString utcText(const QDateTime &time);
+/// The line of the dry run and the status that counts the ERP customers the customer import would
+/// give the shop's address or phones.
+QString shopDetailTakersText(int customers);
 
 } // namespace vitrana

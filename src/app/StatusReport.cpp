@@ -129,6 +129,12 @@ QStringList statusText(const SyncStatus &s, const HistoryStatus &history)
         lines << u"Pendentes mais antigos: "_s + oldest;
     if (s.ordersApart)
         lines << ordersApartText(*s.ordersApart, true);
+    if (s.shopCancellations)
+        lines << u"Pedidos cancelados na loja depois de importados, ainda não cancelados no ERP: %1%2"_s
+                     .arg(*s.shopCancellations)
+                     .arg(*s.shopCancellations > 0 ? u" (veja --verify)"_s : QString{});
+    if (s.shopDetailTakers)
+        lines << shopDetailTakersText(*s.shopDetailTakers);
     if (s.lastRun) {
         lines << u"Última sincronização: %1, %2"_s.arg(s.lastRun->time.toString(u"dd/MM/yyyy HH:mm:ss"_s),
                                                        s.lastRun->ok ? u"sem erros"_s : u"com erros"_s);
@@ -188,6 +194,8 @@ QByteArray statusJson(const SyncStatus &s, const HistoryStatus &history)
         {u"pending"_s, pending},
         {u"oldest_pending"_s, oldest},
         {u"orders_apart"_s, ordersApart},
+        {u"cancelled_in_shop"_s, jsonCount(s.shopCancellations)},
+        {u"shop_detail_takers"_s, jsonCount(s.shopDetailTakers)},
         {u"last_run"_s, lastRun},
         {u"links"_s, QJsonObject{{u"erp"_s, jsonLink(s.erp)}, {u"shop"_s, jsonLink(s.shop)}}},
         {u"errors"_s, QJsonArray::fromStringList(s.errors)},

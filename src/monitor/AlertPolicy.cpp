@@ -125,4 +125,12 @@ QList<AlertEvent> AlertPolicy::afterRun(HistoryStore &store, const RunRecord &ru
     return events;
 }
 
+QList<AlertEvent> AlertPolicy::shopCancellations(const QStringList &lines, const QDateTime &now)
+{
+    QList<AlertEvent> events;
+    for (const QString &line : lines)
+        events << AlertEvent{u"cancelled_in_shop"_s, u"vitrana: "_s + line, now, QString{}};
+    return events;
+}
+
 } // namespace vitrana

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace vitrana {
 
@@ -21,7 +22,8 @@ struct AlertSettings
 };
 
 /// One message about an episode: its start ("failing", "no_success"), a row that keeps failing
-/// ("stuck_row") or its end ("recovered").
+/// ("stuck_row") or its end ("recovered"); or about one finding: an imported order the shop has
+/// cancelled since ("cancelled_in_shop").
 struct AlertEvent
 {
     QString event;
@@ -53,6 +55,10 @@ public:
     /// @p now, and returns the alerts now due. Throws what the store throws.
     static QList<AlertEvent> afterRun(HistoryStore &store, const RunRecord &run, const QDateTime &now,
                                       const AlertSettings &settings);
+
+    /// One alert per line of an imported order the shop has cancelled since (named once, when
+    /// found at @p now): the ERP's staff are to settle its ERP order, whatever the runs do.
+    static QList<AlertEvent> shopCancellations(const QStringList &lines, const QDateTime &now);
 };
 
 } // namespace vitrana

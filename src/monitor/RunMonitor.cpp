@@ -167,7 +167,8 @@ void RunMonitor::record(const RunSummary &summary)
     const QDateTime now = m_clock.utcNow();
     const RunRecord run = RunRecord::fromSummary(summary, summary.failures);
     RunRecord stored = m_store->record(run);
-    const QList<AlertEvent> events = AlertPolicy::afterRun(*m_store, run, now, settings.alerts);
+    const QList<AlertEvent> events = AlertPolicy::afterRun(*m_store, run, now, settings.alerts)
+                                     + AlertPolicy::shopCancellations(summary.shopCancellations, now);
 
     // The links are as the run left them: counting over a link the run lost would only wait on it.
     const bool erpUsable = m_cad.con.isOpen() && !m_cad.con.isLost();
@@ -181,13 +182,7 @@ void RunMonitor::record(const RunSummary &summary)
     }
     const QList<QPair<QString, int>> pending = pendingOf(waiting);
 
-    for (const AlertEvent &event : events) {
-        m_view.showAlert(event.text);
-        if (!settings.alerts.url.isEmpty())
-            m_store->queueAlert(AlertSender::body(event, pending, waiting.erp.reachable || waiting.shop.reachable));
-    }
-    // Delivered after the run, in the background; what cannot go now goes after the next run.
-    m_sender->flush(settings.alerts.url);
+    sendAlerts(events, pending, waiting.erp.reachable || waiting.shop.reachable);
 
     keepRetention(settings, now, erpUsable);
 
@@ -211,6 +206,29 @@ void RunMonitor::record(const RunSummary &summary)
             m_view.showLogFailure(errorText(e));
         }
     }
+}
+
+void RunMonitor::shopCancellationsFound(const QStringList &lines)
+{
+    if (lines.isEmpty() || !store())
+        return;
+    try {
+        sendAlerts(AlertPolicy::shopCancellations(lines, m_clock.utcNow()), {}, false);
+    } catch (const std::exception &e) {
+        m_view.showLogFailure(u"alerta não registrado: %1"_s.arg(errorText(e)));
+    }
+}
+
+void RunMonitor::sendAlerts(const QList<AlertEvent> &events, const QList<QPair<QString, int>> &pending, bool counted)
+{
+    const QString url = MonitorSettings::from(m_settings).alerts.url;
+    for (const AlertEvent &event : events) {
+        m_view.showAlert(event.text);
+        if (!url.isEmpty())
+            m_store->queueAlert(AlertSender::body(event, pending, counted));
+    }
+    // Delivered in the background; what cannot go now goes after the next run.
+    m_sender->flush(url);
 }
 
 void RunMonitor::keepRetention(const MonitorSettings &settings, const QDateTime &now, bool erpUsable)

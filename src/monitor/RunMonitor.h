@@ -88,11 +88,17 @@ public:
 
     /// The run that just ended. Throws nothing.
     void runEnded(const RunSummary &summary);
+    /// Imported orders the shop has cancelled since, just named for the first time outside a run
+    /// (their log lines, DailyVerification): shown and alerted. Throws nothing.
+    void shopCancellationsFound(const QStringList &lines);
     /// Lets alerts still being posted finish, at most @p ms milliseconds (before the program exits).
     void waitForAlerts(int ms);
 
 private:
     void record(const RunSummary &summary);
+    /// Shows @p events and queues them for the alert address, with what waits (@p pending, when
+    /// @p counted), then starts their delivery.
+    void sendAlerts(const QList<AlertEvent> &events, const QList<QPair<QString, int>> &pending, bool counted);
     void keepRetention(const MonitorSettings &settings, const QDateTime &now, bool erpUsable);
 
     Cad &m_cad;

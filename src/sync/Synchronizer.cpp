@@ -16,6 +16,7 @@
 #include "sync/run/SaidOnce.h"
 #include "sync/servers/ConnectionSetup.h"
 #include "sync/servers/ExpectedIndexes.h"
+#include "sync/servers/ShopColumns.h"
 #include "text/Error.h"
 
 #include <QElapsedTimer>
@@ -51,6 +52,9 @@ void (*phaseOf(RowKind kind))(RunContext &)
     }
     return nullptr;
 }
+
+/// ER_BAD_FIELD_ERROR: the server's "Unknown column".
+constexpr unsigned unknownColumnError = 1054;
 
 const char parametersError[] = "Erro ao acessar os parametros do sistema. Erro: ";
 
@@ -169,10 +173,28 @@ bool Synchronizer::guarded(const QString &prefix, const std::function<void()> &s
         return true;
     } catch (const std::exception &e) {
         m_failed = true;
-        m_lastError = errorText(e);
+        m_lastError = stepErrorText(e);
         reportAndLog(m_log, prefix, m_lastError);
         return false;
     }
+}
+
+QString Synchronizer::stepErrorText(const std::exception &e)
+{
+    const QString text = errorText(e);
+    const auto *db = dynamic_cast<const DbError *>(&e);
+    // Only then is the shop asked, so that a run costs nothing more: a live shop the columns file
+    // was never applied to fails here at its first list.
+    if (!db || db->errorNumber() != unknownColumnError || !m_cad.con_externo.isOpen() || m_cad.con_externo.isLost())
+        return text;
+    try {
+        const QList<ShopColumn> missing = missingShopColumns(m_cad.con_externo);
+        if (namesMissingColumn(text, missing))
+            return missingShopColumnsText(missing);
+    } catch (const std::exception &) {
+        // A login that cannot read information_schema keeps the server's own words.
+    }
+    return text;
 }
 
 void Synchronizer::reconnect(Connection &connection, const ServerSettings &server, const Settings &settings)

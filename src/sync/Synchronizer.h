@@ -83,6 +83,9 @@ private:
     /// Runs one step; on error shows the prefixed message, logs the error's own message and
     /// returns false (the phase error pattern).
     bool guarded(const QString &prefix, const std::function<void()> &step);
+    /// The operator's text of a step's error: the program's columns the shop lacks are named with
+    /// the file that adds them (missingShopColumnsText()), instead of the server's "Unknown column".
+    QString stepErrorText(const std::exception &e);
     /// Connects both links and takes the run's locks (the connection step); notes a refused link.
     void connectAndLock(const ModeFrame &frame, const Settings &settings);
     /// Closes the link, gives it the settings and opens it; notes a link in clear (SecurityWarnings).

@@ -227,6 +227,11 @@ QString foldedName(const QString &text)
     return tiraacentos(upper);
 }
 
+QString comparedName(const QString &text)
+{
+    return tiraacentos(text).toUpper().simplified();
+}
+
 QString valorjson(const QString &name, const QString &json)
 {
     if (json.isEmpty())

@@ -25,6 +25,10 @@ QString erpText(const QString &text);
 /// tiraacentos. An accented lower-case letter therefore folds to a lower-case plain letter.
 QString foldedName(const QString &text);
 
+/// A name as two names are compared: accents folded (tiraacentos), upper case, runs of blanks as
+/// one and none at either end. "joSÉ  da Silva " and "JOSE DA SILVA" compare equal.
+QString comparedName(const QString &text);
+
 /// The value of member name (case-sensitive) of the JSON object in json, as text: a string's
 /// content, a number in decimal (integers without a fraction), a boolean as "true"/"false",
 /// an object or array as compact JSON, null as empty. Empty when json is empty or the member

@@ -183,6 +183,32 @@ TEST_F(HeadlessTest, DryRunPrintsThePlanWritesNothingAndExitsAsSyncWould)
     EXPECT_EQ(shop.dump(), shopBeforeFailure);
 }
 
+// Before the first import, a shop customer the ERP knows by its CPF stored without the mask is an
+// update, and the status and the dry run count the ERP customers that would take the shop's
+// address and phones.
+TEST_F(HeadlessTest, FirstRunCountsKnownCustomersAsUpdatesAndSaysWhoTakesTheShopsDetails)
+{
+    ConfigFile::write(configPath(), settings);
+    erp.exec(u"insert into cliente (codigo, opcao, razao, cpf, fone1) values "
+             "(60, 'CLIENTE', 'JOSE LIMA', '42042042042', '(16) 1111-1111')"_s);
+    shop.exec(u"set session sql_mode = '';"
+              "insert into oc_customer (customer_id, language_id, firstname, lastname, email, telephone, custom_field, "
+              "sincronizado) values (1, 1, 'Maria', 'Souza', 'maria@example.com', '16 3322-1100', '{}', 'N'), "
+              "(2, 1, 'Jose', 'Lima', 'jose@example.com', '16 3322-2200', '{\"3\":\"420.420.420-42\"}', 'N')"_s);
+    const QString takers = u"Clientes do ERP que receberiam o endereço e os telefones da loja: 1"_s;
+
+    const Outcome status = run({u"--status"_s, u"--config"_s, configPath()});
+    EXPECT_TRUE(status.out.split(u'\n').contains(takers)) << status.out.toStdString();
+    const Outcome json = run({u"--status"_s, u"--json"_s, u"--config"_s, configPath()});
+    EXPECT_EQ(QJsonDocument::fromJson(json.out.toUtf8()).object()[u"shop_detail_takers"_s].toInt(-1), 1)
+        << json.out.toStdString();
+
+    const Outcome dry = run({u"--dry-run"_s, u"--config"_s, configPath()});
+    EXPECT_EQ(dry.exitCode, 0) << dry.out.toStdString() << dry.err.toStdString();
+    EXPECT_TRUE(dry.out.contains(u"\n  ERP cliente: 1 inclusão, 1 alteração\n"_s)) << dry.out.toStdString();
+    EXPECT_TRUE(dry.out.split(u'\n').contains(takers)) << dry.out.toStdString();
+}
+
 TEST_F(HeadlessTest, DryRunOverTheDemoDataLeavesBothDatabasesAsTheyWere)
 {
     erp.load(u"demo/erp-demo.sql"_s);
@@ -403,6 +429,48 @@ TEST_F(HeadlessTest, VerifyExitsByWhatItFindsAndRepairHandsTheDriftToTheNextRun)
     EXPECT_EQ(down.exitCode, 2) << down.out.toStdString();
     EXPECT_TRUE(down.out.contains(u"Conferência não concluída: Loja (HOST, PORTA, USUARIO, SENHA): "_s))
         << down.out.toStdString();
+}
+
+// An imported order the shop has cancelled since is listed by --verify and counted by --status,
+// in words and for scripts, with the operator's defaults; one the ERP's staff cancelled too is not.
+TEST_F(HeadlessTest, VerifyListsAndStatusCountsAnOrderTheShopCancelledAfterItsImport)
+{
+    ConfigFile::write(configPath(), settings);
+    // Yesterday, within the verification's days: the program reads the real clock.
+    const QDateTime placed = QDateTime::currentDateTime().addDays(-1);
+    const QString day = placed.toString(u"yyyy-MM-dd"_s);
+    const QString time = placed.toString(u"HH:mm:ss"_s);
+    shop.exec(u"set session sql_mode = '';"
+              "insert into oc_order (order_id, language_id, order_status_id, sincronizado, date_added) values "
+              "(900, 1, 11, 'S', '%1 %2'), (901, 1, 7, 'S', '%1 %2')"_s.arg(day, time));
+    erp.exec(u"insert into pedido (codigo, id_integracao, orcamento, usuario, empresa, tipomovimento, sincronizado, "
+             "status, data, hora) values (500, 900, 900, 1, 1, 1, 0, 'A', '%1', '%2'), "
+             "(501, 901, 901, 1, 1, 1, 0, 'C', '%1', '%2')"_s.arg(day, time));
+    const QString erpBefore = erp.dump();
+    const QString shopBefore = shop.dump();
+    const QString problem = u"cancelado na loja depois de importado; no ERP o pedido 500 está em aberto"_s;
+
+    const Outcome text = run({u"--verify"_s, u"--config"_s, configPath()});
+    EXPECT_EQ(text.exitCode, 1) << text.err.toStdString();
+    EXPECT_TRUE(text.out.contains(u"pedidos: 1 em dia, 1 diferente(s)\n  ERP 500, loja 900: "_s + problem + u'\n'))
+        << text.out.toStdString();
+    const QJsonObject verified =
+        QJsonDocument::fromJson(run({u"--verify"_s, u"--json"_s, u"--config"_s, configPath()}).out.toUtf8()).object();
+    const QJsonArray rows = verified[u"kinds"_s].toObject()[u"orders"_s].toObject()[u"rows"_s].toArray();
+    ASSERT_EQ(rows.size(), 1) << QJsonDocument{verified}.toJson().toStdString();
+    EXPECT_EQ(rows[0].toObject()[u"erp"_s].toInt(), 500);
+    EXPECT_EQ(rows[0].toObject()[u"shop"_s].toInt(), 900);
+    EXPECT_EQ(rows[0].toObject()[u"problem"_s].toString(), problem);
+
+    const Outcome status = run({u"--status"_s, u"--config"_s, configPath()});
+    EXPECT_TRUE(status.out.split(u'\n').contains(
+        u"Pedidos cancelados na loja depois de importados, ainda não cancelados no ERP: 1 (veja --verify)"_s))
+        << status.out.toStdString();
+    const QJsonObject counted =
+        QJsonDocument::fromJson(run({u"--status"_s, u"--json"_s, u"--config"_s, configPath()}).out.toUtf8()).object();
+    EXPECT_EQ(counted[u"cancelled_in_shop"_s].toInt(-1), 1);
+    EXPECT_EQ(erp.dump(), erpBefore) << "neither logs nor writes";
+    EXPECT_EQ(shop.dump(), shopBefore);
 }
 
 TEST_F(HeadlessTest, HistoryListsTheRunsAndStatusTellsWhatTheHistoryKnows)

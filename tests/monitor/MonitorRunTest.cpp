@@ -7,6 +7,7 @@
 #include "monitor/HistoryStore.h"
 #include "monitor/RunMonitor.h"
 #include "sync/servers/NamedLock.h"
+#include "sync/verify/DailyVerification.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -95,6 +96,48 @@ TEST_F(MonitorRunTest, AnAlertTheReceiverRefusedGoesAgainAfterTheNextRun)
     runOnce();
     ASSERT_EQ(receiver.bodies.size(), 1) << "the queued alert once, and no second one for the same episode";
     EXPECT_EQ(receiver.bodies[0][u"event"_s].toString(), u"failing"_s);
+}
+
+// An imported order the shop has cancelled since goes out as one alert when it is first named,
+// whether the status push of a run or the daily verification finds it; never again after that.
+TEST_F(MonitorRunTest, AnOrderTheShopCancelledAfterItsImportIsOneAlert)
+{
+    WebhookReceiver receiver;
+    settings.alertaUrl = receiver.url();
+    settings.situacaofinalizado = 5;
+    // 800: finished in the ERP, refunded in the shop; 801: open in the ERP, its status pushed as
+    // sent already, cancelled in the shop.
+    erp.exec(u"insert into parametros (empresa) values (1);"
+             "insert into pedido (codigo, id_integracao, orcamento, usuario, empresa, tipomovimento, sincronizado, "
+             "status, data, hora) values (500, 800, 800, 1, 1, 1, 0, 'F', '2026-11-02', '09:30:00'), "
+             "(501, 801, 801, 1, 1, 1, 1, 'A', '2026-11-20', '14:05:09')"_s);
+    shop.exec(u"set session sql_mode = '';"
+              "insert into oc_order (order_id, language_id, order_status_id, sincronizado, date_added) values "
+              "(800, 1, 11, 'S', '2026-11-02 09:30:00'), (801, 1, 7, 'S', '2026-11-20 14:05:09')"_s);
+
+    runOnce();
+    ASSERT_FALSE(sync.lastRunFailed()) << view.balloons().join(u'\n').toStdString();
+    runOnce();
+    ASSERT_EQ(receiver.bodies.size(), 1);
+    EXPECT_EQ(receiver.bodies[0][u"event"_s].toString(), u"cancelled_in_shop"_s);
+    EXPECT_EQ(
+        receiver.bodies[0][u"text"_s].toString(),
+        u"vitrana: pedido 800 da loja: cancelado na loja depois de importado; no ERP o pedido 500 está finalizado"_s);
+    EXPECT_EQ(shop.scalar(u"select order_status_id from oc_order where order_id = 800"_s), u"11"_s);
+
+    settings.conferenciaDiaria = true;
+    DailyVerification daily{cad, settings, log, clock};
+    for (int day = 0; day < 2; ++day) {
+        clock.current = clock.current.addDays(day);
+        ASSERT_TRUE(daily.runIfDue());
+        core.monitor.shopCancellationsFound(daily.cancellationsSaid());
+        core.monitor.waitForAlerts(AlertSender::postTimeoutMs + 1000);
+    }
+    ASSERT_EQ(receiver.bodies.size(), 2);
+    EXPECT_EQ(receiver.bodies[1][u"event"_s].toString(), u"cancelled_in_shop"_s);
+    EXPECT_EQ(
+        receiver.bodies[1][u"text"_s].toString(),
+        u"vitrana: pedido 801 da loja: cancelado na loja depois de importado; no ERP o pedido 501 está em aberto"_s);
 }
 
 TEST_F(MonitorRunTest, TheMetricsFileParsesAndTellsWhatTheRunDid)

@@ -128,6 +128,17 @@ TEST(FoldedName, UpperCasesAsciiOnlyThenFolds)
                             });
 }
 
+TEST(ComparedName, FoldsCaseAccentsAndBlanks)
+{
+    expectCases(comparedName, {
+                                  {u"joSÉ  da Silva "_s, u"JOSE DA SILVA"_s},
+                                  // The ERP's own folded names (lower-case plain letters) compare too.
+                                  {u"JARDIM AMeRICA"_s, u"JARDIM AMERICA"_s},
+                                  {u"conceição"_s, u"CONCEICAO"_s},
+                                  {u""_s, u""_s},
+                              });
+}
+
 TEST(Valorjson, ReadsMembersAsText)
 {
     const QString json{uR"({"1":"123.456.789-01","2":"a\"b\u00e9","3":42,"4":-7,

@@ -20,7 +20,7 @@ class SentFlag;
 /// Each row keeps its version check (SentFlag::markMany), so a row the shop edited after the list
 /// was read stays "N" for the next run. A run that dies before the chunk's flags leaves its rows
 /// "N" with their ERP rows committed: the next run finds them there (an order by the recognition,
-/// a customer by CPF or shop id) and writes nothing twice.
+/// a customer by its shop id) and writes nothing twice.
 ///
 /// When the shop refuses the chunk's statement (a trigger of its own refusing one row), each row
 /// is flagged by itself, and a row refused again fails alone (RunContext::isolateRow, named by

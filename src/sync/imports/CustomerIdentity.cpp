@@ -1,5 +1,5 @@
-// Who a shop person is in the ERP: the one lookup of customers that the order's customer, the order
-// identity and the verification share. Reads customers on the ERP server (con).
+// Who a shop person is in the ERP: the one lookup of customers that the customer import, the order's
+// customer, the order identity and the verification share. Reads customers on the ERP server (con).
 #include "sync/imports/CustomerIdentity.h"
 
 #include "data/Connection.h"
@@ -19,10 +19,11 @@ namespace {
 
 const QString linkedTo = u"select id_internet as chave, codigo from cliente where opcao = 'CLIENTE' "
                          "and id_internet in (%1) order by codigo"_s;
+// Both forms of each CPF are in the list, so that the index on cpf finds either.
 const QString withCpf = u"select cpf as chave, codigo from cliente where opcao = 'CLIENTE' and cpf in (%1) "
                         "order by codigo"_s;
-const QString withEmail = u"select email as chave, codigo from cliente where opcao = 'CLIENTE' and email in (%1) "
-                          "order by codigo"_s;
+const QString withEmail = u"select email as chave, codigo, cpf, id_internet, razao from cliente "
+                          "where opcao = 'CLIENTE' and email in (%1) order by codigo"_s;
 
 /// Persons asked for in one statement.
 constexpr qsizetype piece = 1024;
@@ -36,40 +37,67 @@ QString compared(const QString &text)
     return out;
 }
 
-/// The customers of @p sql (whose rows are `chave`, `codigo`) for the keys @p keys, by compared key.
-QHash<QString, QList<qint64>> customersByText(Connection &erp, const QString &sql, QStringList keys)
+/// An ERP customer holding a looked-up e-mail, with what the e-mail rule weighs.
+struct EmailHolder
+{
+    qint64 codigo{0};
+    bool hasCpf{false};
+    qint64 idInternet{0};
+    QString razao;
+};
+
+/// The rows of @p sql (whose first columns are `chave`, `codigo`) for the values @p keys, @p size
+/// values to a statement, each row handed to @p take.
+template<typename Take>
+void readByText(Connection &erp, const QString &sql, QStringList keys, qsizetype size, Take take)
 {
     keys.removeDuplicates();
-    QHash<QString, QList<qint64>> found;
-    for (qsizetype at = 0; at < keys.size(); at += piece) {
-        const QStringList part = keys.mid(at, piece);
+    for (qsizetype at = 0; at < keys.size(); at += size) {
         QList<Value> params;
-        for (const QString &key : part)
+        for (const QString &key : keys.mid(at, size))
             params << Value{key};
         Query rows{erp, u"qclientesdapessoa"_s};
         rows.load(selectForValues(erp, sql, params));
         for (rows.first(); !rows.eof(); rows.next())
-            found[compared(rows.asString(u"chave"_s))] << rows.asInteger(u"codigo"_s);
+            take(rows);
     }
-    return found;
+}
+
+/// Whether the one ERP customer holding the person's e-mail is the person; empty when it is, else
+/// why not.
+QString emailMismatch(const EmailHolder &holder, const ShopPerson &person)
+{
+    const QString same = u"o cliente %1 do ERP tem o mesmo e-mail, mas "_s.arg(holder.codigo);
+    if (holder.hasCpf)
+        return same + u"tem CPF"_s;
+    if (holder.idInternet != 0 && holder.idInternet != person.customerId)
+        return same + u"está ligado ao cliente %1 da loja"_s.arg(holder.idInternet);
+    const QString name = comparedName(holder.razao);
+    if (person.firstName.isEmpty() || !name.contains(person.firstName))
+        return same + u"o nome %1 não contém %2"_s.arg(name, person.firstName);
+    return {};
 }
 
 } // namespace
 
-ShopPerson shopPerson(Connection &erp, qint64 customerId, const QString &customField, const QString &email)
+ShopPerson shopPerson(Connection &erp, qint64 customerId, const QString &customField, const QString &email,
+                      const QString &firstName)
 {
-    ShopPerson person{.customerId = customerId, .cpf = {}, .email = {}};
+    ShopPerson person{.customerId = customerId, .cpf = {}, .cpfDigits = {}, .email = {}, .firstName = {}};
     const QString cpfMember = columnJsonMember(u"custom_field"_s, u"3"_s, customField);
-    if (!somentenumeros(cpfMember).isEmpty())
+    if (const QString digits = somentenumeros(cpfMember); !digits.isEmpty()) {
         person.cpf = ErpTextWidths::fit(erp, customerTable, u"cpf"_s, formatacpf(cpfMember));
+        person.cpfDigits = ErpTextWidths::fit(erp, customerTable, u"cpf"_s, digits);
+    }
     if (!erpText(email).isEmpty())
         person.email = ErpTextWidths::fit(erp, customerTable, u"email"_s, email);
+    person.firstName = comparedName(firstName);
     return person;
 }
 
-QList<QList<qint64>> erpCustomersOf(Connection &erp, const QList<ShopPerson> &persons)
+QList<ErpCustomers> erpCustomersOf(Connection &erp, const QList<ShopPerson> &persons)
 {
-    QList<QList<qint64>> out(persons.size());
+    QList<ErpCustomers> out(persons.size());
     QList<qint64> linkIds;
     for (const ShopPerson &person : persons)
         if (person.customerId > 0)
@@ -86,28 +114,58 @@ QList<QList<qint64>> erpCustomersOf(Connection &erp, const QList<ShopPerson> &pe
     for (qsizetype i = 0; i < persons.size(); ++i) {
         const ShopPerson &person = persons[i];
         if (person.customerId > 0 && linked.contains(person.customerId)) {
-            out[i] = linked.value(person.customerId);
+            out[i].codes = linked.value(person.customerId);
             continue;
         }
         if (!person.cpf.isEmpty())
-            cpfs << person.cpf;
+            cpfs << person.cpf << person.cpfDigits;
         else if (!person.email.isEmpty())
             emails << person.email;
     }
-    const QHash<QString, QList<qint64>> byCpf = cpfs.isEmpty() ? QHash<QString, QList<qint64>>{}
-                                                               : customersByText(erp, withCpf, cpfs);
-    const QHash<QString, QList<qint64>> byEmail = emails.isEmpty() ? QHash<QString, QList<qint64>>{}
-                                                                   : customersByText(erp, withEmail, emails);
+    // By the CPF's digits: a row found through either form is the same person's.
+    QHash<QString, QList<qint64>> byCpf;
+    readByText(erp, withCpf, cpfs, 2 * piece, [&](const Query &rows) {
+        byCpf[somentenumeros(rows.asString(u"chave"_s))] << rows.asInteger(u"codigo"_s);
+    });
+    QHash<QString, QList<EmailHolder>> byEmail;
+    readByText(erp, withEmail, emails, piece, [&](const Query &rows) {
+        byEmail[compared(rows.asString(u"chave"_s))] << EmailHolder{
+            .codigo = rows.asInteger(u"codigo"_s),
+            // A customer made without one holds the mask alone ("..-").
+            .hasCpf = !somentenumeros(rows.asString(u"cpf"_s)).isEmpty(),
+            .idInternet = rows.asInteger(u"id_internet"_s),
+            .razao = rows.asString(u"razao"_s),
+        };
+    });
     for (qsizetype i = 0; i < persons.size(); ++i) {
         const ShopPerson &person = persons[i];
-        if (!out[i].isEmpty())
+        if (!out[i].codes.isEmpty())
             continue;
-        if (!person.cpf.isEmpty())
-            out[i] = byCpf.value(compared(person.cpf));
-        else if (!person.email.isEmpty())
-            out[i] = byEmail.value(compared(person.email));
+        if (!person.cpf.isEmpty()) {
+            out[i].codes = byCpf.value(somentenumeros(person.cpf));
+            continue;
+        }
+        if (person.email.isEmpty())
+            continue;
+        const QList<EmailHolder> holders = byEmail.value(compared(person.email));
+        if (holders.size() > 1) {
+            QStringList codes;
+            for (const EmailHolder &holder : holders)
+                codes << QString::number(holder.codigo);
+            out[i].nearMatch = u"o ERP tem %1 clientes com o e-mail %2 (%3)"_s.arg(holders.size())
+                                   .arg(person.email, codes.join(u", "_s));
+        } else if (holders.size() == 1) {
+            out[i].nearMatch = emailMismatch(holders.constFirst(), person);
+            if (out[i].nearMatch.isEmpty())
+                out[i].codes = {holders.constFirst().codigo};
+        }
     }
     return out;
+}
+
+QString nearMatchLine(const QString &subject, qint64 codigo, const QString &nearMatch)
+{
+    return u"%1: incluído como cliente novo no ERP (%2); %3"_s.arg(subject, QString::number(codigo), nearMatch);
 }
 
 } // namespace vitrana

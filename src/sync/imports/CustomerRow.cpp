@@ -26,6 +26,24 @@ const QString insertCliente =
     ":cidade_e, :complemento_e, :fone1, :fone2, :fax, :email, :criador, :usuario, \"S\", 28, \"0\", \"S\", 1, "
     ":observacao);"_s;
 
+// The shop has no second phone and often no birth date: the stored ones stay. Every value that
+// may be NULL keeps the stored one (bindCustomerUpdate says when).
+const QString updateCliente =
+    u"update cliente set id_internet = :id_internet, fone1 = coalesce(:fone1, fone1), fax = coalesce(:fax, fax), "
+    "email = coalesce(:email, email), nascimento = coalesce(:nascimento, nascimento), "
+    "endereco = coalesce(:endereco, endereco), numero = coalesce(:numero, numero), "
+    "complemento = coalesce(:complemento, complemento), cep = coalesce(:cep, cep), "
+    "bairro = coalesce(:bairro, bairro), cidade = coalesce(:cidade, cidade), pais = coalesce(:pais, pais), "
+    "observacao = if(trim(coalesce(observacao, '')) = '', coalesce(:observacao, observacao), observacao), "
+    "endereco_e = coalesce(:endereco_e, endereco_e), numero_e = coalesce(:numero_e, numero_e), "
+    "complemento_e = coalesce(:complemento_e, complemento_e), cep_e = coalesce(:cep_e, cep_e), "
+    "bairro_e = coalesce(:bairro_e, bairro_e), cidade_e = coalesce(:cidade_e, cidade_e) where codigo = :codigo"_s;
+
+bool hasStreet(const Address &a)
+{
+    return !a.endereco.trimmed().isEmpty();
+}
+
 } // namespace
 
 Address readAddress(RunContext &run, const Query &q, const AddressColumns &c, const QString &uf, bool withCountry,
@@ -71,6 +89,40 @@ void bindCustomerColumns(Query &q, const Query &customer, const QString &nascime
     setErpText(q, customerTable, u"cep_e"_s, other.cep);
     q.setParamInt(u"bairro_e"_s, other.bairro);
     q.setParamInt(u"cidade_e"_s, other.cidade);
+}
+
+void bindCustomerUpdate(Query &q, const Query &customer, const QString &nascimento, const Address &main,
+                        const Address &other)
+{
+    bindCustomerColumns(q, customer, nascimento, main, other);
+    const auto keepUnless = [&q](bool given, std::initializer_list<QString> columns) {
+        if (!given)
+            for (const QString &column : columns)
+                q.setParam(column, Value{});
+    };
+    keepUnless(!somentenumeros(customer.asString(u"telephone"_s)).isEmpty(), {u"fone1"_s});
+    keepUnless(!somentenumeros(customer.asString(u"fax"_s)).isEmpty(), {u"fax"_s});
+    keepUnless(!erpText(customer.asString(u"email"_s)).trimmed().isEmpty(), {u"email"_s});
+    keepUnless(!main.observacao.trimmed().isEmpty(), {u"observacao"_s});
+    // An address goes whole or not at all: a street without its old number, or a new postal code
+    // under the old street, would be an address nobody has.
+    keepUnless(hasStreet(main),
+               {u"endereco"_s, u"numero"_s, u"complemento"_s, u"cep"_s, u"bairro"_s, u"cidade"_s, u"pais"_s});
+    keepUnless(hasStreet(other),
+               {u"endereco_e"_s, u"numero_e"_s, u"complemento_e"_s, u"cep_e"_s, u"bairro_e"_s, u"cidade_e"_s});
+}
+
+void prepareCustomerUpdate(Query &q, qint64 codigo)
+{
+    q.setSql(updateCliente);
+    q.setParamInt(u"codigo"_s, codigo);
+}
+
+const QStringList &shopDetailColumns()
+{
+    static const QStringList columns{u"endereco"_s, u"numero"_s, u"complemento"_s, u"cep"_s,
+                                     u"bairro"_s,   u"cidade"_s, u"fone1"_s,       u"fax"_s};
+    return columns;
 }
 
 void prepareCustomerInsert(RunContext &run, Query &q, const Query &customer, const QString &cpf)

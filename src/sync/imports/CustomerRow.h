@@ -3,6 +3,7 @@
 #include "sync/imports/ReferenceLookup.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace vitrana {
 
@@ -50,6 +51,21 @@ Address readAddress(RunContext &run, const Query &q, const AddressColumns &c, co
 /// the customer lacks goes as NULL, never as an earlier customer's value.
 void bindCustomerColumns(Query &q, const Query &customer, const QString &nascimento, const Address &main,
                          const Address &other);
+
+/// Sets on @p q the parameters of the update of a found ERP customer (prepareCustomerUpdate) as
+/// bindCustomerColumns() does, but NULL, which the update reads as "keep what the ERP holds", for
+/// what the shop leaves empty: a phone or fax without digits, an empty e-mail, an empty company
+/// (the notes), and every part of an address without a street.
+void bindCustomerUpdate(Query &q, const Query &customer, const QString &nascimento, const Address &main,
+                        const Address &other);
+
+/// Gives @p q the update of ERP customer @p codigo, with the columns bindCustomerUpdate() sets: a
+/// NULL keeps the column, and the notes (observacao) change only while they hold no text. No
+/// other row holding the same CPF (a supplier, a second customer) is touched.
+void prepareCustomerUpdate(Query &q, qint64 codigo);
+
+/// The columns through which an update gives an ERP customer the shop's address and phones.
+const QStringList &shopDetailColumns();
 
 /// Gives @p q the insert of a new ERP customer, with the columns only a new row gets, from the
 /// shop customer (or order) @p customer; bindCustomerColumns() sets the rest.

@@ -41,11 +41,14 @@ private:
 ///    through `id_internet`, when there is one;
 /// 2. otherwise (a guest, or a shop customer the customer import has not linked) to the person
 ///    the order names: with a CPF in the order's `custom_field` (member "3"), the first ERP customer
-///    holding that CPF, and no other; without one, the first holding the order's e-mail;
+///    holding that CPF (masked or as digits), and no other; without one, the ERP customer the
+///    e-mail rule of erpCustomersOf finds;
 /// 3. otherwise to a new ERP customer made from the order's own name, e-mail, telephone, fax,
 ///    payment address and CPF, with the reference lookups of the customer import, and with
 ///    `id_internet` the order's `customer_id`: 0 for a guest, which no shop customer's id equals,
-///    so rule 1 never hands a guest's customer to a registered one.
+///    so rule 1 never hands a guest's customer to a registered one. ERP customers holding the
+///    e-mail that the rule did not take are named in the log. In a dry run, a customer the run
+///    already plans for the same person stands for it, as the real run would find it written.
 /// Never 0 and never someone else's customer. Runs inside the order's transaction, so a new
 /// customer goes with its order. @p zones tells the state of the payment address. Throws what the
 /// database or the custom field reading throws.

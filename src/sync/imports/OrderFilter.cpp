@@ -6,6 +6,8 @@
 #include "data/Query.h"
 #include "data/SqlParams.h"
 #include "data/ValueReading.h"
+#include "sync/imports/ShopCancellation.h"
+#include "sync/run/RunContext.h"
 #include "sync/run/RunMemory.h"
 
 #include <QTimeZone>
@@ -231,7 +233,10 @@ QString ignoredStatusLine(qint64 orderId, int status)
            + u": fora da importação enquanto estiver numa situação de SITUACOES_IGNORADAS"_s;
 }
 
-void importedOrderInIgnoredStatus(RunContext &, qint64, int, const HeldOrder &)
-{}
+void importedOrderInIgnoredStatus(RunContext &run, qint64 orderId, int status, const HeldOrder &order)
+{
+    if (cancelledAfterImport(shopCancelledStatuses(run.settings), status, order))
+        reportShopCancellation(run, orderId, order);
+}
 
 } // namespace vitrana

@@ -106,8 +106,9 @@ QString ignoredOrderName(qint64 orderId, int status);
 QString ignoredStatusLine(qint64 orderId, int status);
 
 /// Where an order the ERP holds already, whose shop status is one the import leaves out (the shop
-/// cancelled or refunded it after the import), is handed on as the import recognises it. Does
-/// nothing yet.
+/// cancelled or refunded it after the import), is handed on as the import recognises it: reported
+/// as the shop's cancellation (reportShopCancellation) unless the ERP cancelled it too or the status
+/// is one this program pushes.
 void importedOrderInIgnoredStatus(RunContext &run, qint64 orderId, int status, const HeldOrder &order);
 
 } // namespace vitrana

@@ -130,7 +130,8 @@ ShopOrderFacts shopOrderFacts(const Query &orders)
             .dateAdded = orders.asDateTime(u"date_added"_s),
             .customerId = orders.asInteger(u"customer_id"_s),
             .customField = orders.asString(u"custom_field"_s),
-            .email = orders.asString(u"email"_s)};
+            .email = orders.asString(u"email"_s),
+            .firstName = orders.asString(u"firstname"_s)};
 }
 
 HeldOrder heldOrderOf(const Query &list)
@@ -186,17 +187,17 @@ void OrderIdentities::fetch(const QList<ShopOrderFacts> &orders, QHash<qint64, Q
             continue;
         unsettled << order.orderId;
         try {
-            persons << shopPerson(m_erp, order.customerId, order.customField, order.email);
+            persons << shopPerson(m_erp, order.customerId, order.customField, order.email, order.firstName);
         } catch (const ConversionError &) {
             // A custom field the shop wrote badly: the person is still its customer and e-mail.
-            persons << shopPerson(m_erp, order.customerId, QString{}, order.email);
+            persons << shopPerson(m_erp, order.customerId, QString{}, order.email, order.firstName);
         }
     }
     if (unsettled.isEmpty())
         return;
-    const QList<QList<qint64>> customers = erpCustomersOf(m_erp, persons);
+    const QList<ErpCustomers> customers = erpCustomersOf(m_erp, persons);
     for (qsizetype i = 0; i < unsettled.size(); ++i)
-        m_sides[unsettled[i]].customers = customers[i];
+        m_sides[unsettled[i]].customers = customers[i].codes;
     Query totals{m_shop, u"qtotaldospedidos"_s};
     totals.load(selectForIds(m_shop, totalsOfOrders, unsettled));
     for (totals.first(); !totals.eof(); totals.next()) {

@@ -93,10 +93,11 @@ struct ShopOrderFacts
     qint64 customerId{0};
     QString customField;
     QString email;
+    QString firstName;
 };
 
 /// The facts of the current row of @p orders (its columns order_id, date_added, customer_id,
-/// custom_field and email).
+/// custom_field, email and firstname).
 ShopOrderFacts shopOrderFacts(const Query &orders);
 
 /// The rule for a page of shop orders, with what it reads for them read once for the page: the ERP

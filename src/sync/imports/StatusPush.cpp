@@ -3,10 +3,12 @@
 #include "sync/imports/StatusPush.h"
 
 #include "sync/imports/ImportPhases.h"
+#include "sync/imports/ShopCancellation.h"
 
 #include "config/Settings.h"
 #include "data/Cad.h"
 #include "data/ManyRows.h"
+#include "data/SqlBuilders.h"
 #include "sync/run/ActivityLog.h"
 #include "sync/run/CrashPoint.h"
 #include "sync/run/KeysetPager.h"
@@ -33,13 +35,18 @@ std::optional<int> statusToPush(const Settings &s, qint64 situacao, const QStrin
 
 namespace {
 
-/// What the identity rule reads of the shop orders of a page.
-const QString shopOrdersOfPage = u"select order_id, date_added, customer_id, email, custom_field from oc_order "
-                                 "where order_id in (%1)"_s;
+/// What the identity rule reads of the shop orders of a page, and their statuses.
+const QString shopOrdersOfPage =
+    u"select order_id, date_added, customer_id, email, custom_field, firstname, order_status_id from oc_order "
+    "where order_id in (%1)"_s;
 /// The statuses the shop orders hold once written.
 const QString statusesOfOrders = u"select order_id, order_status_id from oc_order where order_id in (%1)"_s;
 /// Every shop order of the list given one status: one statement a status.
 const QString setStatus = u"update oc_order set order_status_id = ? where order_id in (%1)"_s;
+/// The same, leaving an order the shop has cancelled since it was read (its statuses, %2, bound
+/// between the status and the ids).
+const QString setStatusUnlessCancelled =
+    u"update oc_order set order_status_id = ? where order_status_id not in (%2) and order_id in (%1)"_s;
 /// The ERP orders pushed, each only while it holds the status and situation read (no other run
 /// flags them: the run lock).
 const QString flagPushed = u"update pedido set sincronizado = 1 where sincronizado = 0 and status <=> ? "
@@ -90,11 +97,14 @@ QString refusedPushLine(const StatusPushRow &row, int status)
 }
 
 /// Pushes the statuses of one page of the list. The shop is written before the ERP flags: should
-/// a flag fail, the next run pushes the same status again.
-void pushPage(RunContext &run, OrderIdentities &identities, const QList<StatusPushRow> &rows)
+/// a flag fail, the next run pushes the same status again. An order the shop has cancelled
+/// (@p cancelled) keeps its status and its ERP order's flag 0: named once, it costs each run a
+/// row of the read it shares with the page, and its status goes should the shop reopen it.
+void pushPage(RunContext &run, OrderIdentities &identities, const QList<StatusPushRow> &rows,
+              const QList<int> &cancelled)
 {
     Cad &cad = run.cad;
-    const QList<PushFate> fates = pushFates(cad, identities, rows);
+    const QList<PushFate> fates = pushFates(cad, identities, rows, cancelled);
     QStringList lines;
     // The status each shop order is given: of the last of its ERP orders in the list's order, as
     // if each were written in turn.
@@ -104,14 +114,20 @@ void pushPage(RunContext &run, OrderIdentities &identities, const QList<StatusPu
             written.insert(rows[i].shopOrder, *rows[i].due);
         else if (fates[i] == PushFate::Held)
             lines << heldPushLine(rows[i], identities.side(rows[i].shopOrder));
-        else
+        else if (fates[i] == PushFate::Gone)
             lines << goneOrderLine(rows[i]);
     }
     QMap<int, QList<qint64>> byStatus;
     for (auto it = written.cbegin(); it != written.cend(); ++it)
         byStatus[it.value()] << it.key();
+    // The shop may cancel an order between the read and the write: the write leaves it too.
+    const QString write = cancelled.isEmpty() ? setStatus
+                                              : setStatusUnlessCancelled.arg(u"%1"_s, placeholders(cancelled.size()));
+    QList<Value> guard;
+    for (const int status : cancelled)
+        guard << Value{qint64{status}};
     for (auto it = byStatus.cbegin(); it != byStatus.cend(); ++it)
-        writeInPieces(cad.con_externo, setStatus, it.value(), {Value{qint64{it.key()}}});
+        writeInPieces(cad.con_externo, write, it.value(), QList<Value>{Value{qint64{it.key()}}} + guard);
     crashPoint("status.pushed");
     run.yield();
 
@@ -127,15 +143,22 @@ void pushPage(RunContext &run, OrderIdentities &identities, const QList<StatusPu
     int pushed = 0;
     for (qsizetype i = 0; i < rows.size(); ++i) {
         const StatusPushRow &row = rows[i];
-        if (fates[i] == PushFate::Held)
-            continue;
-        if (fates[i] == PushFate::Due) {
-            if (!holds(row.shopOrder)) {
+        PushFate fate = fates[i];
+        if (fate == PushFate::Due && !holds(row.shopOrder)) {
+            if (!cancelled.contains(now.value(row.shopOrder, -1))) {
                 lines << refusedPushLine(row, written.value(row.shopOrder));
                 continue;
             }
-            ++pushed;
+            fate = PushFate::Cancelled;
         }
+        if (fate == PushFate::Held)
+            continue;
+        if (fate == PushFate::Cancelled) {
+            reportShopCancellation(run, row.shopOrder, row.order);
+            continue;
+        }
+        if (fate == PushFate::Due)
+            ++pushed;
         const std::pair<Value, Value> state{row.statusRead, row.situacaoRead};
         const auto group = std::find_if(toFlag.begin(), toFlag.end(), [&](const auto &g) { return g.first == state; });
         if (group == toFlag.end())
@@ -173,7 +196,8 @@ void forEachStatusPushAside(const Cad &cad, const Settings &s, const std::functi
     list.close();
 }
 
-QList<PushFate> pushFates(Cad &cad, OrderIdentities &identities, const QList<StatusPushRow> &rows)
+QList<PushFate> pushFates(Cad &cad, OrderIdentities &identities, const QList<StatusPushRow> &rows,
+                          const QList<int> &cancelled)
 {
     QList<qint64> ids;
     QHash<qint64, QList<HeldOrder>> held;
@@ -183,30 +207,33 @@ QList<PushFate> pushFates(Cad &cad, OrderIdentities &identities, const QList<Sta
         held[row.shopOrder] << row.order;
     }
     QList<ShopOrderFacts> facts;
+    QHash<qint64, qint64> statuses;
     for (qsizetype at = 0; at < ids.size(); at += piece) {
         Query shopRows{cad.con_externo, u"qpedidosdaloja"_s};
         shopRows.load(selectForIds(cad.con_externo, shopOrdersOfPage, ids.mid(at, piece)));
-        for (shopRows.first(); !shopRows.eof(); shopRows.next())
+        for (shopRows.first(); !shopRows.eof(); shopRows.next()) {
             facts << shopOrderFacts(shopRows);
+            statuses.insert(facts.constLast().orderId, shopRows.asInteger(u"order_status_id"_s));
+        }
     }
-    QSet<qint64> present;
-    for (const ShopOrderFacts &order : std::as_const(facts))
-        present.insert(order.orderId);
     identities.fetch(facts, std::move(held));
     QList<PushFate> fates;
-    for (const StatusPushRow &row : rows)
-        fates << pushFate(present.contains(row.shopOrder) ? std::optional{identities.match(row.order, row.shopOrder)}
-                                                          : std::nullopt);
+    for (const StatusPushRow &row : rows) {
+        const auto status = statuses.constFind(row.shopOrder);
+        fates << pushFate(status != statuses.cend() ? std::optional{identities.match(row.order, row.shopOrder)}
+                                                    : std::nullopt,
+                          status != statuses.cend() && cancelled.contains(*status));
+    }
     return fates;
 }
 
-PushFate pushFate(std::optional<Sameness> sameness)
+PushFate pushFate(std::optional<Sameness> sameness, bool cancelledInShop)
 {
     if (!sameness)
         return PushFate::Gone;
     switch (*sameness) {
     case Sameness::Same:
-        return PushFate::Due;
+        return cancelledInShop ? PushFate::Cancelled : PushFate::Due;
     case Sameness::Held:
         return PushFate::Held;
     case Sameness::Other:
@@ -231,6 +258,7 @@ void atualizasituacaopedidos(RunContext &run)
     // a few statements a page on each side.
     KeysetPager pages{list, u"pedido.codigo"_s, run.options.importChunk};
     OrderIdentities identities{cad.con, cad.con_externo, run.settings.empresa};
+    const QList<int> cancelled = shopCancelledStatuses(run.settings);
     for (bool more = pages.openFirst(); more; more = pages.openNext()) {
         QList<StatusPushRow> due;
         for (list.first(); !list.eof(); list.next()) {
@@ -240,7 +268,7 @@ void atualizasituacaopedidos(RunContext &run)
         }
         run.yield();
         if (!due.isEmpty())
-            run.countRow([&] { pushPage(run, identities, due); });
+            run.countRow([&] { pushPage(run, identities, due, cancelled); });
     }
     list.close();
 }

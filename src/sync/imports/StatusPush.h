@@ -45,20 +45,24 @@ void forEachStatusPushAside(const Cad &cad, const Settings &s,
 
 /// What the push does with an ERP order whose status is due, by its shop order (pushFate).
 enum class PushFate {
-    Due,  ///< the shop order is the ERP order's: its status is to go
-    Held, ///< the shop order may be another one: nothing goes, the flag stays 0
-    Gone, ///< the shop order no longer exists (or its id is another order's): only flagged
+    Due,       ///< the shop order is the ERP order's: its status is to go
+    Held,      ///< the shop order may be another one: nothing goes, the flag stays 0
+    Gone,      ///< the shop order no longer exists (or its id is another order's): only flagged
+    Cancelled, ///< the shop has cancelled the ERP order's shop order: nothing goes, the flag stays 0
 };
 
 /// The fate of an ERP order whose status is due, by what its shop order is to it (sameOrder):
-/// the same order's status is due, one that may be another is held, and an order the shop no
-/// longer holds (@p sameness empty) or gave the id to another order is gone.
-PushFate pushFate(std::optional<Sameness> sameness);
+/// the same order's status is due unless the shop has cancelled it (@p cancelledInShop), one that
+/// may be another is held, and an order the shop no longer holds (@p sameness empty) or gave the
+/// id to another order is gone.
+PushFate pushFate(std::optional<Sameness> sameness, bool cancelledInShop = false);
 
 /// The fate of each of @p rows (ERP orders with a status due), by the identity rule against its
-/// shop order: the shop orders read in one statement, their customers and totals only where the
-/// dates do not settle it (@p identities, which keeps what it read for the lines).
-QList<PushFate> pushFates(Cad &cad, OrderIdentities &identities, const QList<StatusPushRow> &rows);
+/// shop order and that order's status against @p cancelled (shopCancelledStatuses): the shop
+/// orders read in one statement, their customers and totals only where the dates do not settle it
+/// (@p identities, which keeps what it read for the lines).
+QList<PushFate> pushFates(Cad &cad, OrderIdentities &identities, const QList<StatusPushRow> &rows,
+                          const QList<int> &cancelled);
 
 /// The line that names an ERP order whose shop order no longer exists.
 QString goneOrderLine(const StatusPushRow &row);

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -65,6 +66,9 @@ struct RunSummary
     int statusesPushed{0};
     int failedRows{0};         ///< rows whose work ended in an error
     QList<FailedRow> failures; ///< the import rows among them, which did not end their phase
+    /// Imported orders the shop has cancelled since, first named by this run (their log lines):
+    /// each goes out as an alert.
+    QStringList shopCancellations;
 
     QList<RunStep> failedSteps;       ///< steps that reported an error, in run order
     std::optional<RunStep> stoppedAt; ///< the step whose error ended the run early

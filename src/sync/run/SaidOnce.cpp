@@ -38,6 +38,7 @@ constexpr Topic topics[]{
     {SaidTopic::FailedRow,         SaidMemory::Process, SaidMemory::Log,     false, u""},
     {SaidTopic::CancelledOrder,    SaidMemory::Log,     SaidMemory::Nowhere, false, u""},
     {SaidTopic::RefusedPush,       SaidMemory::Log,     SaidMemory::Nowhere, false, u""},
+    {SaidTopic::ShopCancellation,  SaidMemory::Log,     SaidMemory::Nowhere, false, u""},
     {SaidTopic::SecurityWarning,   SaidMemory::Store,   SaidMemory::Process, false, u""},
     {SaidTopic::NamedLocksRefused, SaidMemory::Store,   SaidMemory::Nowhere, false, u"travas_nomeadas_recusadas"},
     {SaidTopic::LooseOrderTables,  SaidMemory::Store,   SaidMemory::Nowhere, false, u"tabelas_sem_transacao"},
@@ -78,8 +79,10 @@ void SaidOnce::say(SaidTopic topic, const QString &name, const QString &text)
 {
     const Topic &t = entry(topic);
     // The log's rows hold the very lines: asked for by the line, not under a name.
-    if (t.memory == SaidMemory::Log)
-        return sayLines(topic, {text});
+    if (t.memory == SaidMemory::Log) {
+        sayLines(topic, {text});
+        return;
+    }
     const std::optional<QString> held = recall(t.memory, topic, name);
     const std::optional<QString> last = held ? held : recall(t.otherwise, topic, name);
     if (last != text && !text.isEmpty())
@@ -93,13 +96,13 @@ void SaidOnce::say(SaidTopic topic, const QString &text)
     say(topic, QString::fromUtf16(entry(topic).name), text);
 }
 
-void SaidOnce::sayLines(SaidTopic topic, const QStringList &lines)
+QStringList SaidOnce::sayLines(SaidTopic topic, const QStringList &lines)
 {
     QStringList fresh = lines;
     fresh.removeDuplicates();
     fresh.removeAll(QString{});
     if (fresh.isEmpty())
-        return;
+        return fresh;
     try {
         QList<Value> params;
         for (const QString &line : std::as_const(fresh))
@@ -113,6 +116,7 @@ void SaidOnce::sayLines(SaidTopic topic, const QStringList &lines)
     }
     for (const QString &line : std::as_const(fresh))
         tell(topic, line);
+    return fresh;
 }
 
 void SaidOnce::note(SaidTopic topic, const QString &text)

@@ -18,6 +18,7 @@ enum class SaidTopic {
     FailedRow,         ///< a row that fails, under "<kind> <key>" (FailedRowLog)
     CancelledOrder,    ///< an imported order the ERP has cancelled since, under its line
     RefusedPush,       ///< a status push the shop did not keep, under its line
+    ShopCancellation,  ///< an imported order the shop has cancelled since, under its line
     SecurityWarning,   ///< a link in clear or an http:// REST address, under NotedWarning::memoryName()
     NamedLocksRefused, ///< a shop server that refuses named locks
     LooseOrderTables,  ///< ERP order tables without transactions
@@ -59,11 +60,11 @@ public:
     /// The same for a topic that says one thing (NamedLocksRefused, LooseOrderTables, RunSkipped,
     /// LogFailure), under the topic's own name.
     void say(SaidTopic topic, const QString &text);
-    /// Says each of @p lines of a topic kept in the activity log (CancelledOrder, RefusedPush) that
-    /// no row of ours holds already, asking the log once for them all: a row left for the next run
-    /// meets the same line on every run. When the log cannot be asked, every line is said. Never
-    /// throws.
-    void sayLines(SaidTopic topic, const QStringList &lines);
+    /// Says each of @p lines of a topic kept in the activity log (CancelledOrder, RefusedPush,
+    /// ShopCancellation) that no row of ours holds already, asking the log once for them all: a row
+    /// left for the next run meets the same line on every run. When the log cannot be asked, every
+    /// line is said. Returns the lines said now. Never throws.
+    QStringList sayLines(SaidTopic topic, const QStringList &lines);
     /// Remembers @p text of a topic that says one thing as said, without saying it: the operator
     /// has it already.
     void note(SaidTopic topic, const QString &text);

@@ -5,6 +5,7 @@
 #include "config/Settings.h"
 #include "data/Cad.h"
 #include "data/DbError.h"
+#include "sync/servers/ShopColumns.h"
 #include "text/Conversions.h"
 #include "text/Error.h"
 
@@ -174,7 +175,17 @@ void openLink(Connection &connection, const ServerSettings &server, const Settin
 
 ConnectionTestResult testShopConnection(Cad &cad, const Settings &settings)
 {
-    return testConnection(cad.con_externo, settings.shop, settings, u"Conexão EXTERNA ok!"_s);
+    ConnectionTestResult result = testConnection(cad.con_externo, settings.shop, settings, u"Conexão EXTERNA ok!"_s);
+    if (!result.ok)
+        return result;
+    // The link works; a shop without the program's columns would still fail every run.
+    try {
+        if (const QString missing = missingShopColumnsText(missingShopColumns(cad.con_externo)); !missing.isEmpty())
+            result = {false, result.message + u'\n' + missing};
+    } catch (const Error &e) {
+        result = {false, result.message + u'\n' + e.message()};
+    }
+    return result;
 }
 
 ConnectionTestResult testErpConnection(Cad &cad, const Settings &settings)

@@ -53,6 +53,8 @@ void openLink(Connection &connection, const ServerSettings &server, const Settin
 /// The two "Teste" buttons: reconnect one link with the current settings and say how it went,
 /// with the operator's messages ("Conexão EXTERNA ok!", "Conexão INTERNA ok!", followed by a line
 /// of encryptionText(), or "Erro ao conectar com a base. Erro: " and the error's own message).
+/// The shop's test also names the program's columns the shop lacks (missingShopColumnsText()), and
+/// fails then.
 struct ConnectionTestResult
 {
     bool ok{false};

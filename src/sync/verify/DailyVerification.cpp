@@ -1,8 +1,9 @@
-// The daily verification: once a day when CONFERENCIA_DIARIA is on, its counts go to the activity log.
+// The daily verification: once a day when CONFERENCIA_DIARIA is on, its counts and the shop's new cancellations go to the activity log.
 // Reads the ERP server (con) and the shop server (con_externo) through ShopVerifier; logs on the ERP.
 #include "sync/verify/DailyVerification.h"
 
 #include "config/Settings.h"
+#include "sync/imports/ShopCancellation.h"
 #include "sync/run/ActivityLog.h"
 #include "sync/run/Clock.h"
 #include "sync/verify/ShopVerifier.h"
@@ -24,7 +25,9 @@ bool DailyVerification::runIfDue()
     m_lastDay = today;
     ShopVerifier verifier{m_cad, m_settings, m_log, m_clock};
     verifier.memory = memory;
-    logLine(m_log, verifySummary(verifier.verify()));
+    const VerifyReport report = verifier.verify();
+    logLine(m_log, verifySummary(report));
+    m_cancellationsSaid = sayShopCancellations(m_log, report.shopCancellations);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QStringList>
 
 namespace vitrana {
 
@@ -11,7 +12,8 @@ class RunMemory;
 struct Settings;
 
 /// The verification the service runs once a day when `CONFERENCIA_DIARIA` is on: its counts go
-/// to the activity log, nothing else is written.
+/// to the activity log, and so does each imported order the shop has cancelled since (once);
+/// nothing else is written.
 class DailyVerification
 {
 public:
@@ -22,6 +24,9 @@ public:
     /// links. Returns whether it verified. Never throws.
     bool runIfDue();
 
+    /// The lines of the shop's cancellations the last verification logged for the first time.
+    const QStringList &cancellationsSaid() const { return m_cancellationsSaid; }
+
     /// What runs remember, only read by the verification (ShopVerifier::memory).
     RunMemory *memory{nullptr};
 
@@ -31,6 +36,7 @@ private:
     ActivityLog &m_log;
     Clock &m_clock;
     QDate m_lastDay;
+    QStringList m_cancellationsSaid;
 };
 
 } // namespace vitrana

@@ -13,6 +13,7 @@
 #include "sync/imports/CustomerIdentity.h"
 #include "sync/imports/OrderFilter.h"
 #include "sync/imports/OrderRecognition.h"
+#include "sync/imports/ShopCancellation.h"
 #include "sync/imports/StatusPush.h"
 #include "sync/run/ActivityLog.h"
 #include "sync/run/Clock.h"
@@ -78,15 +79,17 @@ bool isStamp(const QString &table, const QString &column)
     return stamps.contains(table + u'.' + column.toLower());
 }
 
-/// The shop orders flagged as imported since a date, read a page at a time.
-const QString importedOrders = u"select order_id, date_added, customer_id, email, custom_field, order_status_id, "
-                               "language_id from oc_order where sincronizado = 'S' and date_added >= :desde"_s;
+/// The shop orders flagged as imported since a date, with their statuses and languages, read a page
+/// at a time.
+const QString importedOrders = u"select order_id, date_added, customer_id, email, custom_field, firstname, "
+                               "order_status_id, language_id from oc_order "
+                               "where sincronizado = 'S' and date_added >= :desde"_s;
 /// What the identity rule reads of some shop orders, for the repair.
 const QString ordersToRepair =
-    u"select order_id, date_added, customer_id, email, custom_field from oc_order where order_id in (%1)"_s;
+    u"select order_id, date_added, customer_id, email, custom_field, firstname from oc_order where order_id in (%1)"_s;
 /// The shop customers flagged as imported, read a page at a time.
 const QString importedCustomers =
-    u"select customer_id, custom_field, email from oc_customer where sincronizado = 'S'"_s;
+    u"select customer_id, custom_field, email, firstname from oc_customer where sincronizado = 'S'"_s;
 
 /// Shop rows that carry an ERP code: the shop table that holds them, their select (the key and
 /// codigo, read a page at a time) and the key column.
@@ -219,6 +222,13 @@ QString reusedIdLine(qint64 orderId, const HeldOrder &held, const ShopOrderSide 
                     QString::number(held.codigo), orderMomentText(held.data, held.hora), QString::number(held.cliente));
 }
 
+/// Keeps the log line of an order the shop cancelled after its import, once for the report.
+void noteShopCancellation(VerifyReport &report, const QString &line)
+{
+    if (!report.shopCancellations.contains(line))
+        report.shopCancellations << line;
+}
+
 QString idList(const QList<qint64> &ids)
 {
     QStringList texts;
@@ -315,18 +325,21 @@ void ShopVerifier::compareOrders(VerifyReport &report)
                                            otherLanguagesFrom(m_cad, m_settings, memory, false));
     VerifyReport::OrdersApart &apart = report.ordersApart;
     apart.otherLanguage = countOrders(m_cad.con_externo, filter, true).otherLanguage;
+    const QList<int> cancelled = shopCancelledStatuses(m_settings);
     for (bool more = pages.openFirst(); more; more = pages.openNext()) {
         QList<ShopOrderFacts> facts;
-        QHash<qint64, std::pair<int, int>> statusAndLanguage;
+        QHash<qint64, qint64> statuses;
+        QHash<qint64, int> languages;
         for (page.first(); !page.eof(); page.next()) {
             facts << shopOrderFacts(page);
-            statusAndLanguage.insert(facts.last().orderId, {static_cast<int>(page.asInteger(u"order_status_id"_s)),
-                                                            static_cast<int>(page.asInteger(u"language_id"_s))});
+            statuses.insert(facts.constLast().orderId, page.asInteger(u"order_status_id"_s));
+            languages.insert(facts.constLast().orderId, static_cast<int>(page.asInteger(u"language_id"_s)));
         }
         identities.fetch(facts);
         for (const ShopOrderFacts &order : std::as_const(facts)) {
             const Recognition known = identities.recognise(order.orderId);
-            const auto [status, language] = statusAndLanguage.value(order.orderId);
+            const int status = static_cast<int>(statuses.value(order.orderId));
+            const int language = languages.value(order.orderId);
             const bool absent = known.outcome == Recognition::Outcome::New
                                 || known.outcome == Recognition::Outcome::Reused;
             if (absent && filter.beforeStart(order.dateAdded)) {
@@ -341,9 +354,15 @@ void ShopVerifier::compareOrders(VerifyReport &report)
                 ++apart.ignoredStatus;
                 continue;
             }
+            QString problem = orderProblem(order.orderId, known, identities.side(order.orderId));
+            if (known.outcome == Recognition::Outcome::Imported
+                && cancelledAfterImport(cancelled, statuses.value(order.orderId), *known.order)) {
+                problem = shopCancellationProblem(*known.order);
+                noteShopCancellation(report, shopCancellationLine(order.orderId, *known.order));
+            }
             addChecked(result, {.erp = known.order ? std::optional{known.order->codigo} : std::nullopt,
                                 .shop = order.orderId,
-                                .problem = orderProblem(order.orderId, known, identities.side(order.orderId)),
+                                .problem = problem,
                                 .missingTables = {},
                                 .columns = {}});
         }
@@ -365,23 +384,25 @@ void ShopVerifier::compareCustomers(VerifyReport &report)
         for (page.first(); !page.eof(); page.next()) {
             const qint64 id = page.asInteger(u"customer_id"_s);
             const QString email = page.asString(u"email"_s);
+            const QString firstName = page.asString(u"firstname"_s);
             ids << id;
             try {
-                persons << shopPerson(m_cad.con, id, page.asString(u"custom_field"_s), email);
+                persons << shopPerson(m_cad.con, id, page.asString(u"custom_field"_s), email, firstName);
             } catch (const ConversionError &e) {
                 // One customer's unreadable fields differ unless the link finds it; they do not end
                 // the verification.
                 unreadable.insert(id, e.message());
-                persons << shopPerson(m_cad.con, id, QString{}, email);
+                persons << shopPerson(m_cad.con, id, QString{}, email, firstName);
             }
         }
         // The imports' own rule: a second shop customer with the CPF of an ERP customer is found
         // there, as the import would only move that customer's link back and forth.
-        const QList<QList<qint64>> found = erpCustomersOf(m_cad.con, persons);
+        const QList<ErpCustomers> found = erpCustomersOf(m_cad.con, persons);
         for (qsizetype i = 0; i < ids.size(); ++i) {
-            const QString problem = !found[i].isEmpty()           ? QString{}
+            const QString near = found[i].nearMatch.isEmpty() ? QString{} : u"; "_s + found[i].nearMatch;
+            const QString problem = !found[i].codes.isEmpty()     ? QString{}
                                     : unreadable.contains(ids[i]) ? unreadable.value(ids[i])
-                                                                  : u"sem cliente do ERP ligado a ele"_s;
+                                                                  : u"sem cliente do ERP ligado a ele"_s + near;
             addChecked(result,
                        {.erp = std::nullopt, .shop = ids[i], .problem = problem, .missingTables = {}, .columns = {}});
         }
@@ -395,16 +416,32 @@ void ShopVerifier::compareStatusPushes(VerifyReport &report)
     VerifyReport::Kind result{.name = rowKind(RowKind::StatusPushes).key, .inStep = 0, .differ = 0, .rows = {}};
     const qsizetype rows = std::max(1, chunk);
     OrderIdentities identities{m_cad.con, m_cad.con_externo, m_settings.empresa};
+    const QList<int> cancelled = shopCancelledStatuses(m_settings);
     QList<StatusPushRow> due;
     // Each due push as the push would find its shop order: one that cannot go says why.
     const auto checkDue = [&] {
-        const QList<PushFate> fates = pushFates(m_cad, identities, due);
+        const QList<PushFate> fates = pushFates(m_cad, identities, due, cancelled);
         for (qsizetype i = 0; i < due.size(); ++i) {
             const StatusPushRow &row = due[i];
-            const QString problem = fates[i] == PushFate::Due ? u"situação não enviada à loja"_s
-                                    : fates[i] == PushFate::Held
-                                        ? heldOrderLine(row.shopOrder, row.order, identities.side(row.shopOrder))
-                                        : goneOrderLine(row);
+            QString problem;
+            switch (fates[i]) {
+            case PushFate::Due:
+                problem = u"situação não enviada à loja"_s;
+                break;
+            case PushFate::Held:
+                problem = heldOrderLine(row.shopOrder, row.order, identities.side(row.shopOrder));
+                break;
+            case PushFate::Gone:
+                problem = goneOrderLine(row);
+                break;
+            case PushFate::Cancelled:
+                // Never pushed; settled when the ERP's staff cancelled theirs too.
+                if (!erpOrderCancelled(row.order)) {
+                    problem = shopCancellationProblem(row.order);
+                    noteShopCancellation(report, shopCancellationLine(row.shopOrder, row.order));
+                }
+                break;
+            }
             addChecked(result, {.erp = row.erpOrder,
                                 .shop = row.shopOrder,
                                 .problem = problem,

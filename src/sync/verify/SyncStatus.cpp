@@ -6,8 +6,10 @@
 #include "data/Cad.h"
 #include "data/SqlBuilders.h"
 #include "data/ValueReading.h"
+#include "sync/imports/CustomerTakeover.h"
 #include "sync/imports/ImportPhases.h"
 #include "sync/imports/OrderFilter.h"
+#include "sync/imports/ShopCancellation.h"
 #include "sync/imports/StatusPush.h"
 #include "sync/run/ActivityLog.h"
 #include "sync/run/Clock.h"
@@ -18,6 +20,7 @@
 #include "sync/servers/ErpEngines.h"
 #include "sync/servers/ExpectedIndexes.h"
 #include "sync/servers/SecurityWarnings.h"
+#include "sync/servers/ShopColumns.h"
 #include "text/Error.h"
 
 #include <functional>
@@ -166,6 +169,17 @@ std::optional<int> SyncStatus::pendingOf(RowKind kind) const
     return it == pending.cend() ? std::nullopt : std::optional<int>{*it};
 }
 
+void countShopCancellations(Cad &cad, const Settings &settings, const QDateTime &since, SyncStatus &status)
+{
+    if (!status.erp.reachable || !status.shop.reachable)
+        return;
+    try {
+        status.shopCancellations = int(shopCancellationsNow(cad, settings, since).size());
+    } catch (const std::exception &e) {
+        status.errors << u"cancelados na loja: "_s + errorText(e);
+    }
+}
+
 SyncStatus readSyncStatus(Cad &cad, const Settings &settings, RunMemory *memory)
 {
     SyncStatus status;
@@ -175,6 +189,15 @@ SyncStatus readSyncStatus(Cad &cad, const Settings &settings, RunMemory *memory)
          {plainLinkWarning(cad.con, false), plainLinkWarning(cad.con_externo, true), restAddressWarning(settings)})
         if (!warning.isEmpty())
             status.warnings << warning;
+    if (status.shop.reachable) {
+        // Before the counts, whose own errors would only say "Unknown column".
+        try {
+            if (const QString missing = missingShopColumnsText(missingShopColumns(cad.con_externo)); !missing.isEmpty())
+                status.errors << missing;
+        } catch (const std::exception &e) {
+            status.errors << u"colunas da loja: "_s + errorText(e);
+        }
+    }
     countPending(cad, settings, status, memory, true);
     const std::pair<Connection *, IndexSide> sides[]{{&cad.con, IndexSide::Erp}, {&cad.con_externo, IndexSide::Shop}};
     for (const auto &[link, side] : sides) {
@@ -185,6 +208,13 @@ SyncStatus readSyncStatus(Cad &cad, const Settings &settings, RunMemory *memory)
                 status.warnings << missingIndexWarning(index);
         } catch (const std::exception &e) {
             status.errors << u"índices: "_s + errorText(e);
+        }
+    }
+    if (status.erp.reachable && status.shop.reachable) {
+        try {
+            status.shopDetailTakers = detailTakersBeforeFirstImport(cad, settings);
+        } catch (const std::exception &e) {
+            status.errors << u"clientes do ERP: "_s + errorText(e);
         }
     }
     if (status.erp.reachable) {

@@ -67,6 +67,13 @@ struct SyncStatus
     };
     std::optional<LastRun> lastRun;
 
+    /// Imported orders the shop has cancelled since while the ERP's are not (shopCancellationsNow);
+    /// empty when not counted.
+    std::optional<int> shopCancellations;
+    /// Before the first customer import, the ERP customers it would give the shop's address or
+    /// phones (detailTakersBeforeFirstImport); empty afterwards, or when unknown.
+    std::optional<int> shopDetailTakers;
+
     /// Errors of queries on links that answered.
     QStringList errors;
     /// What travels in clear where it should not (SecurityWarnings' texts).
@@ -83,5 +90,10 @@ SyncStatus readSyncStatus(Cad &cad, const Settings &settings, RunMemory *memory 
 /// out, which reads every shop order still "N". Throws nothing.
 void countPending(Cad &cad, const Settings &settings, SyncStatus &status, RunMemory *memory = nullptr,
                   bool apart = false);
+
+/// Counts into @p status the imported orders the shop has cancelled since, over the orders placed
+/// since @p since (the verification's days) and the status pushes due, when both links answered;
+/// a failure is one of its errors. Throws nothing.
+void countShopCancellations(Cad &cad, const Settings &settings, const QDateTime &since, SyncStatus &status);
 
 } // namespace vitrana

@@ -56,6 +56,10 @@ struct VerifyReport
     };
     QList<Orphan> orphans;
 
+    /// The log lines of the imported orders the shop has cancelled since, each once (listed among
+    /// the orders and the status pushes that differ).
+    QStringList shopCancellations;
+
     /// Shop orders the import leaves out, counted apart: an order flagged as imported that the ERP
     /// lacks is not missing when the import would not take it, and the other languages' orders
     /// still waiting from before every language was taken are counted here too.

@@ -1,4 +1,4 @@
-// The customer import: each shop customer becomes or updates one ERP customer, found by CPF or shop id.
+// The customer import: each shop customer becomes or updates one ERP customer, keeping what the shop lacks.
 #include "ImportFixture.h"
 
 #include "sync/imports/ImportPhases.h"
@@ -132,8 +132,8 @@ TEST_P(ImportCustomerModeTest, NothingCarriesOverFromTheCustomerBefore)
     const QString columns = u"nascimento, fone2, endereco, numero, complemento, observacao, endereco_e"_s;
     EXPECT_EQ(cliente(columns, 1), birth + u"|NULL|Rua Um|10|casa|Firma|Rua Um"_s);
     EXPECT_EQ(cliente(columns, 2), u"NULL|NULL|||||"_s);
-    // An update keeps the stored values the shop has none for.
-    EXPECT_EQ(cliente(columns, 3), u"01/01/1980|(11) 1111-1111|||||"_s);
+    // An update keeps the stored values the shop has none for, its address included.
+    EXPECT_EQ(cliente(columns, 3), u"01/01/1980|(11) 1111-1111|Rua Velha|NULL|NULL|NULL|NULL"_s);
 }
 
 TEST_P(ImportCustomerModeTest, CustomersOfEveryLanguageAreImported)
@@ -190,6 +190,45 @@ INSTANTIATE_TEST_SUITE_P(Cases, ImportCustomerAddressTest,
                                            // Empty names are looked up (and created) as such; no country has one.
                                            AddressCase{"NoAddress", 0, u"|||-|", u"|||-", u"|||NULL||"}),
                          [](const auto &info) { return std::string{info.param.name}; });
+
+// An ERP customer the import finds keeps what the shop does not give: its notes once they hold
+// text, a phone, fax or e-mail the shop leaves empty, and its whole address unless the shop's has a
+// street, which then replaces every part of it.
+TEST_F(ImportCustomerTest, UpdateKeepsWhatTheShopDoesNotGive)
+{
+    erp.exec(u"insert into BAIRRO (codigo, NOME) values (5, 'VELHO');"
+             "insert into CIDADE (codigo, NOME, UF) values (6, 'VELHA', 'MG');"
+             "insert into cliente (codigo, opcao, cpf, observacao, fone1, fax, email, endereco, numero, complemento, "
+             "cep, bairro, cidade) values "
+             "(40, 'CLIENTE', '111.111.111-11', 'Cliente desde 2015; só boleto', '(16) 1111-1111', '(16) 1111-1112', "
+             "'antigo1@example.com', 'Rua Velha', '1', 'apto 1', '14000-001', 5, 6), "
+             "(41, 'CLIENTE', '22222222222', '', '(16) 2222-2222', '(16) 2222-2223', 'antigo2@example.com', "
+             "'Rua Velha', '2', 'apto 2', '14000-002', 5, 6), "
+             "(42, 'CLIENTE', '333.333.333-33', NULL, '(16) 3333-3333', NULL, 'antigo3@example.com', 'Rua Velha', "
+             "'3', 'apto 3', '14000-003', 5, 6)"_s);
+    // Empty phones and e-mail, and an address without a street.
+    addCustomer(1, u"Um"_s, u"Cliente"_s, uR"({"3":"11111111111"})"_s);
+    shopExec(u"update oc_customer set telephone = '', fax = '', email = '' where customer_id = 1"_s);
+    addAddress(1, QString{}, u"Centro"_s, u"Franca"_s, u"14400000"_s, uR"({"1":"10"})"_s, u"Firma Um"_s);
+    // A street alone: the rest of the ERP's address goes with it.
+    addCustomer(2, u"Dois"_s, u"Cliente"_s, uR"({"3":"222.222.222-22"})"_s);
+    addAddress(2, u"Rua Nova"_s, u"Centro"_s, u"Franca"_s, QString{}, u"{}"_s, u"Firma Dois"_s);
+    // No address at all.
+    addCustomer(3, u"Tres"_s, u"Cliente"_s, uR"({"3":"33333333333"})"_s);
+
+    receiveCustomers(context());
+
+    const QString columns = u"observacao, fone1, fax, email, endereco, numero, complemento, cep, bairro, cidade"_s;
+    EXPECT_EQ(cliente(columns, 1), u"Cliente desde 2015; só boleto|(16) 1111-1111|(16) 1111-1112|"
+                                   "antigo1@example.com|Rua Velha|1|apto 1|14000-001|5|6"_s);
+    const QString centro = erp.scalar(u"select codigo from BAIRRO where NOME = 'CENTRO'"_s);
+    const QString franca = erp.scalar(u"select codigo from CIDADE where NOME = 'FRANCA'"_s);
+    EXPECT_EQ(cliente(columns, 2), u"Firma Dois|(16) 3322-1100|(16) 3322-1199|cliente2@example.com|Rua Nova|||-|"_s
+                                       + centro + u'|' + franca);
+    EXPECT_EQ(cliente(columns, 3), u"NULL|(16) 3322-1100|(16) 3322-1199|cliente3@example.com|Rua Velha|3|apto 3|"
+                                   "14000-003|5|6"_s);
+    EXPECT_EQ(erp.scalar(u"select count(*) from cliente"_s), u"3"_s);
+}
 
 // A shop customer without a CPF neither takes over another customer's ERP row nor shares one.
 TEST_F(ImportCustomerTest, CustomersWithoutCpfEachKeepTheirOwnErpCustomer)

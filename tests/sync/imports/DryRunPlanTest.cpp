@@ -3,6 +3,8 @@
 #include "PlanText.h"
 
 #include "data/ChangePlan.h"
+#include "sync/imports/CustomerTakeover.h"
+#include "sync/verify/SyncStatus.h"
 
 #include <QMap>
 #include <QRegularExpression>
@@ -74,12 +76,12 @@ TEST_F(DryRunPlanTest, WritesNothingAnywhereAndItsPlanForetellsTheRealRun)
     EXPECT_EQ(planned(u"shop"_s, u"oc_product"_s),
               (QStringList{u"insert oc_product [product_id=100]"_s,
                            u"update oc_product [product_id=101] status:1>0 viewed:1>0"_s}));
-    // Customer 41 is planned, not written, so the order phase finds no ERP customer for its order
-    // 900 and plans one made from the order as well.
-    EXPECT_EQ(planned(u"erp"_s, u"cliente"_s).size(), 3);
-    EXPECT_TRUE(planned(u"erp"_s, u"cliente"_s).value(1).startsWith(u"update cliente [codigo="_s))
+    // Customer 41 is planned, not written: its order 900 goes to the customer planned for it, not
+    // to a second one.
+    EXPECT_EQ(planned(u"erp"_s, u"cliente"_s).size(), 2) << planned(u"erp"_s, u"cliente"_s).join(u'\n').toStdString();
+    EXPECT_TRUE(planned(u"erp"_s, u"cliente"_s).value(0).startsWith(u"insert cliente [codigo="_s))
         << planned(u"erp"_s, u"cliente"_s).join(u'\n').toStdString();
-    EXPECT_TRUE(planned(u"erp"_s, u"cliente"_s).value(2).startsWith(u"insert cliente [codigo="_s))
+    EXPECT_TRUE(planned(u"erp"_s, u"cliente"_s).value(1).startsWith(u"update cliente [codigo="_s))
         << planned(u"erp"_s, u"cliente"_s).join(u'\n').toStdString();
     EXPECT_EQ(planned(u"erp"_s, u"pedido"_s),
               (QStringList{u"insert pedido [codigo=501]"_s, u"update pedido [codigo=500] sincronizado:0>1"_s}));
@@ -100,10 +102,9 @@ TEST_F(DryRunPlanTest, WritesNothingAnywhereAndItsPlanForetellsTheRealRun)
         const QString side = it.key().section(u'.', 0, 0);
         const QString table = it.key().section(u'.', 1);
         const qsizetype inserts = planned(side, table).filter(QRegularExpression(u"^insert "_s)).size();
-        if (table == u"BAIRRO" || table == u"CIDADE" || table == u"cliente") {
+        if (table == u"BAIRRO" || table == u"CIDADE") {
             // The dry run's reads do not see the rows it plans: the lookup of the same place for the
-            // second address plans it once more, and an order of a customer the same run imports
-            // plans a customer of its own.
+            // second address plans it once more.
             EXPECT_GE(inserts, countsAfter[it.key()] - it.value()) << it.key().toStdString();
             EXPECT_GT(countsAfter[it.key()] - it.value(), 0);
             continue;
@@ -128,4 +129,41 @@ TEST_F(DryRunPlanTest, ARunThatWouldFailFailsTheSameWayAndStillWritesNothing)
     EXPECT_EQ(sync.lastSummary().stoppedAt, std::optional<RunStep>{RunStep::Groups});
     EXPECT_EQ(erp.dump(), erpBefore) << "not even the error's log row";
     EXPECT_EQ(shop.dump(), shopBefore);
+}
+
+// Before the first import: a shop customer the ERP knows (by a CPF stored without its mask, or by
+// the e-mail only it holds) is an update, a new one is planned once although its order comes
+// after it, and the ERP customers that would take the shop's address or phones are counted, by
+// the plan and by the status alike.
+TEST_F(DryRunPlanTest, CustomersTheErpHasAreUpdatesAndANewOneIsPlannedOnce)
+{
+    erp.exec(u"insert into cliente (codigo, opcao, razao, cpf, email, fone1, fax, endereco) values "
+             "(60, 'CLIENTE', 'JOSE LIMA', '42042042042', 'jose@example.com', '(16) 1111-1111', NULL, 'Rua Velha'), "
+             "(61, 'CLIENTE', 'ANA COSTA', NULL, 'cliente43@example.com', '(16) 3322-1100', '(16) 3322-1199', "
+             "'Rua Velha')"_s);
+    addMariasOrder();
+    addCustomer(42, u"Jose"_s, u"Lima"_s, uR"({"3":"420.420.420-42"})"_s);
+    addAddress(42, u"Rua Dois"_s, u"Vila Nova"_s, u"Batatais"_s, u"14400000"_s, uR"({"1":"20"})"_s);
+    // The same phones and no address: nothing of the shop's contacts to take.
+    addCustomer(43, u"Ana"_s, u"Costa"_s, u"{}"_s);
+
+    ASSERT_EQ(readSyncStatus(cad, settings).shopDetailTakers, std::optional<int>{1});
+
+    core.setDryRun(&plan);
+    sync.requestRun();
+    EXPECT_FALSE(sync.lastRunFailed()) << view.balloons().join(u'\n').toStdString();
+    const QStringList customers = planned(u"erp"_s, u"cliente"_s);
+    ASSERT_EQ(customers.size(), 3) << customers.join(u'\n').toStdString();
+    EXPECT_TRUE(customers[0].startsWith(u"insert cliente [codigo=62]"_s)) << customers[0].toStdString();
+    EXPECT_TRUE(customers[1].startsWith(u"update cliente [codigo=60]"_s)) << customers[1].toStdString();
+    EXPECT_TRUE(customers[2].startsWith(u"update cliente [codigo=61]"_s)) << customers[2].toStdString();
+    EXPECT_EQ(planned(u"erp"_s, u"pedido"_s), QStringList{u"insert pedido [codigo=1]"_s});
+    EXPECT_EQ(plannedDetailTakers(plan, cad.con), 1);
+
+    // Once customers are imported, the status no longer counts them.
+    core.setDryRun(nullptr);
+    sync.requestRun();
+    ASSERT_FALSE(sync.lastRunFailed()) << view.balloons().join(u'\n').toStdString();
+    EXPECT_EQ(erp.scalar(u"select count(*) from cliente"_s), u"3"_s);
+    EXPECT_EQ(readSyncStatus(cad, settings).shopDetailTakers, std::nullopt);
 }

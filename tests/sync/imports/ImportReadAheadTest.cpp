@@ -131,7 +131,9 @@ protected:
     }
 
     /// @p count shop customers from @p first on, in both languages, with none to three addresses
-    /// each, the addresses of all of them written in a random order; some known to the ERP by CPF.
+    /// each, the addresses of all of them written in a random order; some known to the ERP by CPF
+    /// (masked or digits alone), some sharing an e-mail, so that one row's write changes what the
+    /// lookup of a later row of its page finds.
     void addCustomers(int first, int count)
     {
         QStringList customers;
@@ -141,7 +143,8 @@ protected:
                                                              u"1990-01-%1"_s.arg(1 + pick(28), 2, 10, QChar{u'0'}));
             customers << u"(%1, %2, %3, %4, %5, %6, %7, %8, '2026-11-%9 08:15:00')"_s.arg(id)
                              .arg(pick(5) ? 1 : 2)
-                             .arg(quoted(word()), quoted(word()), quoted(u"c%1@example.com"_s.arg(id)),
+                             .arg(quoted(word()), quoted(word()),
+                                  quoted(pick(3) ? u"c%1@example.com"_s.arg(id) : u"casa%1@example.com"_s.arg(pick(3))),
                                   quoted(u"(16) 3322-%1"_s.arg(1000 + pick(9000))),
                                   quoted(pick(2) ? u""_s : u"016 1234-5678"_s), quoted(pick(10) ? custom : QString{}))
                              .arg(1 + pick(28), 2, 10, QChar{u'0'});
@@ -157,7 +160,7 @@ protected:
                  "zone_id, custom_field) values "_s
                  + addresses.join(u", "_s));
         erp(u"insert into cliente (empresa, opcao, razao, cpf) values (1, 'CLIENTE', 'JA CLIENTE', '333.333.333-33'), "
-            "(1, 'FORNECEDOR', 'FORNECEDOR', '444.444.444-44')"_s);
+            "(1, 'FORNECEDOR', 'FORNECEDOR', '444.444.444-44'), (1, 'CLIENTE', 'SEM MASCARA', '55555555555')"_s);
     }
 
     /// A payment comment: boleto, or card with a number of instalments that some condition has or

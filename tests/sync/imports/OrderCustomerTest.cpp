@@ -78,7 +78,8 @@ TEST_F(OrderCustomerTest, GuestOrderGetsACustomerMadeFromItsOwnFields)
 }
 
 // The rule: a CPF in the order decides alone (the same CPF reuses, another CPF is another person);
-// without one the e-mail decides; with neither the order gets a customer of its own. Only ERP
+// without one the e-mail decides, when its one holder has no CPF; with neither the order gets a
+// customer of its own. Only ERP
 // customers (opcao "CLIENTE") are reused. A shop customer the ERP does not know yet gets its
 // shop id in id_internet, so its later orders find the same customer.
 TEST_F(OrderCustomerTest, LaterOrdersOfTheSamePersonReuseItsCustomer)
@@ -92,13 +93,16 @@ TEST_F(OrderCustomerTest, LaterOrdersOfTheSamePersonReuseItsCustomer)
     addGuestOrder(706, 0, u""_s, u""_s);
     addGuestOrder(707, 999, u"joao@example.com"_s, u""_s);
     addGuestOrder(708, 999, u"joao.novo@example.com"_s, u""_s);
+    addGuestOrder(709, 0, u"ana@example.com"_s, u""_s);
+    addGuestOrder(710, 0, u"ANA@example.com"_s, uR"({"3":""})"_s);
 
     receiveOrders(context());
 
     const QString maria = clienteOf(700);
     EXPECT_EQ(clienteOf(701), maria) << "same CPF";
-    EXPECT_EQ(clienteOf(702), maria) << "no CPF, same e-mail";
-    EXPECT_EQ(clienteOf(703), maria) << "no CPF, same e-mail in other case";
+    EXPECT_NE(clienteOf(702), maria) << "no CPF, and the e-mail's one holder has a CPF";
+    EXPECT_NE(clienteOf(703), clienteOf(702)) << "no CPF, and the e-mail has two holders now";
+    EXPECT_EQ(clienteOf(710), clienteOf(709)) << "no CPF, the e-mail of one customer without CPF, in other case";
     const QString otherCpf = clienteOf(704);
     EXPECT_NE(otherCpf, maria) << "another CPF is another person";
     EXPECT_NE(clienteOf(705), clienteOf(706)) << "nothing to tell them apart";
@@ -107,8 +111,8 @@ TEST_F(OrderCustomerTest, LaterOrdersOfTheSamePersonReuseItsCustomer)
     EXPECT_EQ(rowOf(erp, u"id_internet, email"_s, u"from cliente where codigo = "_s + joao), u"999|joao@example.com"_s);
 
     const QString ids = erp.scalar(u"select group_concat(distinct cliente order by cliente) from pedido"_s);
-    EXPECT_EQ(ids.split(u',').size(), 5) << ids.toStdString();
+    EXPECT_EQ(ids.split(u',').size(), 8) << ids.toStdString();
     EXPECT_EQ(erp.scalar(u"select count(*) from pedido where cliente in (0, 90, 91)"_s), u"0"_s);
-    EXPECT_EQ(erp.scalar(u"select count(*) from cliente"_s), u"7"_s);
+    EXPECT_EQ(erp.scalar(u"select count(*) from cliente"_s), u"10"_s);
     EXPECT_EQ(shop.scalar(u"select group_concat(distinct sincronizado) from oc_order"_s), u"S"_s);
 }

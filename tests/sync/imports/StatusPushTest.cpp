@@ -242,3 +242,77 @@ TEST_F(ImportStatusPushTest, ABacklogCostsAFewStatementsAPage)
     EXPECT_EQ(shop.scalar(u"select count(*) from oc_order where order_status_id = 5"_s), QString::number(orders / 2));
     EXPECT_EQ(erp.scalar(u"select count(*) from pedido where sincronizado = 1"_s), QString::number(orders / 2));
 }
+
+namespace {
+
+/// An imported order that the shop has moved on its own before the ERP's status is due.
+struct CancelledCase
+{
+    const char *name;
+    int shopStatus;       ///< set by the shop before the push
+    const char *status;   ///< the ERP order's
+    const char *situacao; ///< SQL value of its situacao_pedido
+    int after;            ///< the shop's status after the push
+    const char *state;    ///< how the line names the ERP order; empty: no line
+};
+
+// Finished 5, sent situation 3, sent shop status 7; the default statuses left out of the import
+// are the shop's cancellations.
+const CancelledCase cancelledCases[] = {
+    {"refunded, then finished in the ERP", 11, "F", "NULL", 11, "finalizado"},
+    {"voided, then sent by the ERP", 16, "A", "3", 16, "em aberto"},
+    // The program's own "sent" status in this set-up, though the shop's cancellation in a stock shop.
+    {"at the program's own sent status, finished in the ERP", 7, "F", "NULL", 5, ""},
+    {"processing, then finished in the ERP", 2, "F", "NULL", 5, ""},
+    // The staff cancelled it too: nothing is left for anyone to do, nothing is said.
+    {"denied, cancelled and sent in the ERP", 8, "C", "3", 8, ""},
+};
+
+} // namespace
+
+// The push never writes a status over an order the shop has cancelled or refunded: it names it
+// once, leaves the ERP order as it is and takes it up again should the shop reopen it.
+TEST_F(ImportStatusPushTest, NeverWritesOverAnOrderTheShopCancelled)
+{
+    QList<int> erpOrders;
+    for (std::size_t i = 0; i < std::size(cancelledCases); ++i) {
+        const CancelledCase &c = cancelledCases[i];
+        addOrder(orderOf(i), 5);
+        shopExec(u"update oc_order set order_status_id = %1 where order_id = %2"_s.arg(c.shopStatus).arg(orderOf(i)));
+        erp.exec(u"insert into pedido set id_integracao = %1, orcamento = %1, usuario = 1, empresa = 1, "
+                 "tipomovimento = 1, sincronizado = 0, status = '%2', situacao_pedido = %3, data = '2026-11-20', "
+                 "hora = '14:05:09'"_s.arg(orderOf(i))
+                     .arg(QLatin1String(c.status), QLatin1String(c.situacao)));
+        erpOrders << erp.scalar(u"select max(codigo) from pedido"_s).toInt();
+    }
+
+    RunContext &first = context();
+    atualizasituacaopedidos(first);
+    QStringList lines;
+    for (std::size_t i = 0; i < std::size(cancelledCases); ++i) {
+        const CancelledCase &c = cancelledCases[i];
+        EXPECT_EQ(shopStatus(orderOf(i)), QString::number(c.after)) << c.name;
+        EXPECT_EQ(erpFlag(orderOf(i)), c.after == c.shopStatus ? u"0"_s : u"1"_s) << c.name;
+        if (*c.state)
+            lines << u"pedido %1 da loja: cancelado na loja depois de importado; no ERP o pedido %2 está %3"_s
+                         .arg(orderOf(i))
+                         .arg(erpOrders[static_cast<qsizetype>(i)])
+                         .arg(QLatin1String(c.state));
+    }
+    EXPECT_EQ(erp.rows(u"select descricao from log_monitor order by codigo"_s), lines);
+    EXPECT_EQ(first.counts.summary.shopCancellations, lines) << "the run's alerts";
+    EXPECT_EQ(first.counts.summary.statusesPushed, 2);
+
+    // Said once: the next run finds the same and says nothing more, nor fails.
+    RunContext &second = context();
+    atualizasituacaopedidos(second);
+    EXPECT_EQ(erp.rows(u"select descricao from log_monitor order by codigo"_s), lines);
+    EXPECT_TRUE(second.counts.summary.shopCancellations.isEmpty());
+    EXPECT_EQ(second.counts.summary.failedRows, 0);
+
+    // The shop reopens the refunded order: its finished status goes now.
+    shopExec(u"update oc_order set order_status_id = 2 where order_id = %1"_s.arg(orderOf(0)));
+    atualizasituacaopedidos(context());
+    EXPECT_EQ(shopStatus(orderOf(0)), u"5"_s);
+    EXPECT_EQ(erpFlag(orderOf(0)), u"1"_s);
+}

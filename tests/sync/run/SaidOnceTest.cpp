@@ -79,6 +79,7 @@ TEST_F(SaidOnceTest, EachTopicIsSaidOnceInItsMemoryAndAgainWhereThatMemoryIsLost
         {SaidTopic::FailedRow,          "marca 7",             false, 1,  0},
         {SaidTopic::CancelledOrder,     "",                    false, 1,  0},
         {SaidTopic::RefusedPush,        "",                    false, 1,  0},
+        {SaidTopic::ShopCancellation,   "",                    false, 1,  0},
         {SaidTopic::SecurityWarning,    "aviso:loja:teste",    true,  1,  0},
         {SaidTopic::SecurityWarning,    "aviso:loja:teste",    false, 1,  1},
         {SaidTopic::NamedLocksRefused,  "",                    true,  1,  0},
@@ -156,9 +157,10 @@ TEST_F(SaidOnceTest, LinesKeptInTheLogAreAskedForInOneStatementAndEachSaidOnce)
     SaidOnce &said = process(nullptr);
     said.sayLines(SaidTopic::RefusedPush, {u"pedido 1: recusado"_s});
     const quint64 before = cad.con.statementCount();
-    said.sayLines(SaidTopic::RefusedPush,
-                  {u"pedido 1: recusado"_s, u"pedido 2: recusado"_s, u"pedido 2: recusado"_s, u"pedido 3: recusado"_s});
+    const QStringList fresh = said.sayLines(SaidTopic::RefusedPush, {u"pedido 1: recusado"_s, u"pedido 2: recusado"_s,
+                                                                     u"pedido 2: recusado"_s, u"pedido 3: recusado"_s});
     EXPECT_EQ(cad.con.statementCount() - before, 3u) << "one question, then the two new lines";
+    EXPECT_EQ(fresh, (QStringList{u"pedido 2: recusado"_s, u"pedido 3: recusado"_s})) << "what it said now";
     EXPECT_EQ(erp.rows(u"select descricao from log_monitor order by codigo"_s),
               (QStringList{u"pedido 1: recusado"_s, u"pedido 2: recusado"_s, u"pedido 3: recusado"_s}));
 

@@ -6,8 +6,11 @@
 #include "sync/servers/NamedLock.h"
 #include "sync/verify/DailyVerification.h"
 #include "sync/verify/ShopVerifier.h"
+#include "sync/verify/SyncStatus.h"
 
 #include <QSet>
+
+#include <tuple>
 
 using namespace vitrana;
 using namespace vitrana::test;
@@ -324,10 +327,101 @@ TEST_P(ShopVerifierTest, AnUnreadableCustomFieldIsADifferingCustomer)
     EXPECT_NE(report.kind(u"status_pushes"_s), nullptr) << "the steps after the customers still ran";
 }
 
+// An imported order the shop cancels or refunds is listed with how its ERP order stands, among the
+// orders of the verification's days and among the status pushes due, whatever their age; --status
+// counts the same; nothing is written and the repair marks none of them. Once the ERP's staff
+// cancel their order too, it is settled.
+TEST_P(ShopVerifierTest, AnOrderTheShopCancelledAfterItsImportIsListedUntilTheErpCancelsItToo)
+{
+    seedSynced();
+    // Finished and pushed, then refunded; 41 days old, so the verification's days reach it.
+    settings.conferenciaDias = 60;
+    // Imported and open, then voided; and one placed a year ago, refunded, whose finished status is
+    // due: only the push's look finds it.
+    shopExec(u"update oc_order set order_status_id = 11 where order_id = 800;"
+             "update oc_order set order_status_id = 16 where order_id = 900;"
+             "insert into oc_order (order_id, customer_id, order_status_id, language_id, sincronizado, date_added) "
+             "values (950, 0, 11, 1, 'S', '2025-12-01 10:00:00')"_s);
+    erp.exec(u"insert into pedido (codigo, id_integracao, orcamento, usuario, empresa, tipomovimento, sincronizado, "
+             "status, data, hora) values (550, 950, 950, 1, 1, 1, 0, 'F', '2025-12-01', '10:00:00')"_s);
+    const qint64 imported = erp.scalar(u"select codigo from pedido where id_integracao = 900"_s).toLongLong();
+    const QString open = u"cancelado na loja depois de importado; no ERP o pedido %1 está em aberto"_s.arg(imported);
+    const QString finished = u"cancelado na loja depois de importado; no ERP o pedido 500 está finalizado"_s;
+    const QString erpBefore = erp.dump();
+    const QString shopBefore = shop.dump();
+
+    const VerifyReport report = verify();
+    ASSERT_FALSE(report.error) << report.error->toStdString();
+    const std::string all = described(report).toStdString();
+    for (const auto &[kind, erpOrder, shopOrder, problem] :
+         {std::tuple{u"orders"_s, qint64{500}, qint64{800}, finished},
+          std::tuple{u"orders"_s, imported, qint64{900}, open},
+          std::tuple{u"status_pushes"_s, qint64{550}, qint64{950},
+                     u"cancelado na loja depois de importado; no ERP o pedido 550 está finalizado"_s}}) {
+        const VerifyReport::Row *row = rowWith(report, kind, erpOrder, shopOrder);
+        ASSERT_NE(row, nullptr) << shopOrder << "\n" << all;
+        EXPECT_EQ(row->problem, problem);
+    }
+    EXPECT_EQ(report.kind(u"orders"_s)->differ, 2) << all;
+    EXPECT_EQ(report.kind(u"status_pushes"_s)->differ, 1) << all;
+    EXPECT_EQ(report.shopCancellations,
+              (QStringList{u"pedido 800 da loja: "_s + finished, u"pedido 900 da loja: "_s + open,
+                           u"pedido 950 da loja: cancelado na loja depois de importado; no ERP o pedido 550 está "
+                           "finalizado"_s}));
+    SyncStatus status;
+    status.erp.reachable = status.shop.reachable = true;
+    countShopCancellations(cad, settings, clock.now().addDays(-settings.conferenciaDias), status);
+    EXPECT_EQ(status.shopCancellations, 3);
+    EXPECT_EQ(erp.dump(), erpBefore);
+    EXPECT_EQ(shop.dump(), shopBefore);
+
+    ShopVerifier{cad, settings, log, clock}.repair(report);
+    EXPECT_EQ(shop.scalar(u"select group_concat(sincronizado order by order_id) from oc_order"_s), u"S,S,S"_s)
+        << "the ERP holds them: nothing goes back to the import";
+
+    // The staff cancel the open one and the old one in the ERP.
+    erp.exec(u"update pedido set status = 'C' where id_integracao in (900, 950)"_s);
+    const VerifyReport settled = verify();
+    EXPECT_EQ(settled.shopCancellations, QStringList{u"pedido 800 da loja: "_s + finished})
+        << described(settled).toStdString();
+    EXPECT_EQ(settled.kind(u"orders"_s)->differ, 1);
+    EXPECT_EQ(settled.kind(u"status_pushes"_s)->differ, 0);
+    SyncStatus after;
+    after.erp.reachable = after.shop.reachable = true;
+    countShopCancellations(cad, settings, clock.now().addDays(-settings.conferenciaDias), after);
+    EXPECT_EQ(after.shopCancellations, 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, ShopVerifierTest, ::testing::Values(ShopMode::OpenCart, ShopMode::WordPress),
                          [](const auto &info) {
                              return std::string{info.param == ShopMode::OpenCart ? "OpenCart" : "WordPress"};
                          });
+
+using CustomerVerifyTest = ImportFixture;
+
+// An imported shop customer the ERP holds under no link is in step when the imports' rule finds it:
+// by its CPF in either stored form, or by an e-mail only one fitting ERP customer holds.
+TEST_F(CustomerVerifyTest, CustomersAreFoundAsTheImportsFindThem)
+{
+    erp.exec(u"insert into cliente (codigo, opcao, razao, cpf, email, id_internet) values "
+             "(60, 'CLIENTE', 'UM', '11111111111', NULL, 0), "
+             "(61, 'CLIENTE', 'DOIS CLIENTE', NULL, 'cliente2@example.com', 0), "
+             "(62, 'CLIENTE', 'TRES', '333.333.333-33', 'cliente3@example.com', 0)"_s);
+    addCustomer(1, u"Um"_s, u"Cliente"_s, uR"({"3":"111.111.111-11"})"_s);
+    addCustomer(2, u"Dois"_s, u"Cliente"_s, u"{}"_s);
+    addCustomer(3, u"Tres"_s, u"Cliente"_s, u"{}"_s);
+    shopExec(u"update oc_customer set sincronizado = 'S'"_s);
+
+    const VerifyReport report = ShopVerifier{cad, settings, log, clock}.verify();
+    ASSERT_FALSE(report.error) << report.error->toStdString();
+    const std::string all = described(report).toStdString();
+    ASSERT_NE(report.kind(u"customers"_s), nullptr) << all;
+    EXPECT_EQ(report.kind(u"customers"_s)->inStep, 2) << all;
+    const VerifyReport::Row *third = rowWith(report, u"customers"_s, std::nullopt, 3);
+    ASSERT_NE(third, nullptr) << all;
+    EXPECT_EQ(third->problem,
+              u"sem cliente do ERP ligado a ele; o cliente 62 do ERP tem o mesmo e-mail, mas tem CPF"_s);
+}
 
 using DailyVerificationTest = ImportFixture;
 
@@ -353,6 +447,30 @@ TEST_F(DailyVerificationTest, LogsItsCountsOncePerDayWhileSwitchedOn)
     clock.current = clock.current.addDays(1);
     EXPECT_TRUE(daily.runIfDue());
     EXPECT_EQ(erp.scalar(countLogged), u"2"_s);
+}
+
+// The daily verification names each imported order the shop has cancelled since, once over the
+// days, beside its counts, and hands it on for the alerts; one it already named is not news.
+TEST_F(DailyVerificationTest, NamesAShopCancellationOnceAcrossDays)
+{
+    addPendingWork();
+    sync.sincronizaopencart();
+    ASSERT_FALSE(sync.lastRunFailed());
+    shopExec(u"update oc_order set order_status_id = 7 where order_id = 900"_s);
+    const QString erpOrder = erp.scalar(u"select codigo from pedido where id_integracao = 900"_s);
+    const QString line =
+        u"pedido 900 da loja: cancelado na loja depois de importado; no ERP o pedido %1 está em aberto"_s.arg(erpOrder);
+    settings.conferenciaDiaria = true;
+    DailyVerification daily{cad, settings, log, clock};
+
+    ASSERT_TRUE(daily.runIfDue());
+    EXPECT_EQ(daily.cancellationsSaid(), QStringList{line});
+    EXPECT_TRUE(erp.scalar(u"select descricao from log_monitor where descricao like 'Conferência:%'"_s)
+                    .contains(u"pedidos 0 em dia, 1 diferentes"_s));
+    clock.current = clock.current.addDays(1);
+    ASSERT_TRUE(daily.runIfDue());
+    EXPECT_TRUE(daily.cancellationsSaid().isEmpty());
+    EXPECT_EQ(erp.rows(u"select descricao from log_monitor where descricao like 'pedido 900 %'"_s), QStringList{line});
 }
 
 using OrderWindowTest = ImportFixture;
