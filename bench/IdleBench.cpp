@@ -5,6 +5,9 @@
 // server's global Handler_read counters (both databases live on the one private server, and
 // nothing else runs there), less what reading the counters itself costs.
 //
+// Then the same idle run over a shop in use: 100,000 orders waiting before PEDIDOS_DESDE and 2,000
+// left out for their status.
+//
 //   SYNC_BENCH_IDLE=100000 build/bench/sync_bench      (run it through scripts/bench)
 #include "IdleBench.h"
 
@@ -65,6 +68,23 @@ void seed(const test::TestDatabase &erp, const test::TestDatabase &shop, int n)
               "'2026-01-02', 'S' from seq_1_to_%2;"
               "insert into oc_order (order_id, customer_id, language_id, order_status_id, total, date_added, "
               "sincronizado) select seq, 1 + seq % %2, 1, 5, 30, '2026-01-02', 'S' from seq_1_to_%1"_s.arg(rows, half));
+}
+
+/// A shop in use before the program came: @p before orders placed before the start (2026-01-01)
+/// and @p ignored cancelled ones after it but older than CONFERENCIA_DIAS, all still "N" for good,
+/// numbered after @p first.
+void seedLiveShop(const test::TestDatabase &shop, int first, int before, int ignored)
+{
+    shop.exec(u"set session sql_mode = 'NO_ENGINE_SUBSTITUTION';"
+              "insert into oc_order (order_id, customer_id, language_id, order_status_id, total, date_added, "
+              "sincronizado) select %1 + seq, 1, 1 + seq mod 2, 5, 30, '2025-12-31' - interval seq minute, 'N' "
+              "from seq_1_to_%2;"
+              "insert into oc_order (order_id, customer_id, language_id, order_status_id, total, date_added, "
+              "sincronizado) select %1 + %2 + seq, 1, 1, 7, 30, '2026-03-01' + interval seq minute, 'N' "
+              "from seq_1_to_%3;"
+              "analyze table oc_order"_s.arg(first)
+                  .arg(before)
+                  .arg(ignored));
 }
 
 /// Drops every index that begins with an expected column, the primary key aside.
@@ -149,6 +169,19 @@ int runIdleBench(int products)
 
     const int runs = 7;
     bool ok = measureIdle(setup, "with the indexes:", runs);
+
+    // The same store with a shop's past waiting before PEDIDOS_DESDE, and orders left out for
+    // their status: the order list starts at the start, and reads no more than those.
+    const int before = 100000;
+    const int ignored = 2000;
+    seedLiveShop(setup.shop, products, before, ignored);
+    setup.settings.pedidosDesde = u"2026-01-01"_s;
+    std::printf("live shop: %d orders before PEDIDOS_DESDE and %d cancelled ones after it, older than "
+                "CONFERENCIA_DIAS, all \"N\"\n",
+                before, ignored);
+    ok = measureIdle(setup, "live shop, with them:", runs) && ok;
+    setup.shop.exec(u"delete from oc_order where order_id > %1"_s.arg(products));
+    setup.settings.pedidosDesde = u"TUDO"_s;
 
     dropExpectedIndexes(setup.erp, IndexSide::Erp);
     dropExpectedIndexes(setup.shop, IndexSide::Shop);

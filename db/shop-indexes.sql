@@ -14,9 +14,18 @@ SET @add = (SELECT IF(COUNT(*) = 0, 'CREATE INDEX oc_customer_sincronizado ON oc
   WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = 'oc_customer' AND COLUMN_NAME = 'sincronizado' AND SEQ_IN_INDEX = 1);
 PREPARE add_index FROM @add; EXECUTE add_index; DEALLOCATE PREPARE add_index;
 
--- oc_order.sincronizado: sync flag: every run looks for the rows to move by it.
-SET @add = (SELECT IF(COUNT(*) = 0, 'CREATE INDEX oc_order_sincronizado ON oc_order (sincronizado)', 'DO 0') FROM information_schema.STATISTICS
-  WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = 'oc_order' AND COLUMN_NAME = 'sincronizado' AND SEQ_IN_INDEX = 1);
+-- oc_order.sincronizado: sync flag: every run looks for the rows to move by it, from PEDIDOS_DESDE on;
+-- the orders placed before it stay "N" for good, and date_added, second, passes them by. An index
+-- that begins with both serves; one of this name on the flag alone (an older copy of this file)
+-- gets the second column.
+SET @add = (SELECT IF(COUNT(*) > 0, 'DO 0',
+    IF((SELECT COUNT(*) FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = 'oc_order'
+          AND INDEX_NAME = 'oc_order_sincronizado') > 0,
+       'ALTER TABLE oc_order DROP INDEX oc_order_sincronizado, ADD INDEX oc_order_sincronizado (sincronizado, date_added)',
+       'CREATE INDEX oc_order_sincronizado ON oc_order (sincronizado, date_added)')) FROM information_schema.STATISTICS
+  WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = 'oc_order' AND COLUMN_NAME = 'sincronizado' AND SEQ_IN_INDEX = 1
+    AND INDEX_NAME IN (SELECT INDEX_NAME FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = DATABASE()
+                         AND TABLE_NAME = 'oc_order' AND COLUMN_NAME = 'date_added' AND SEQ_IN_INDEX = 2));
 PREPARE add_index FROM @add; EXECUTE add_index; DEALLOCATE PREPARE add_index;
 
 -- oc_address.customer_id: looked up for each imported row.

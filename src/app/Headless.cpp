@@ -97,11 +97,17 @@ int runSync(Core &core, TerminalView &view)
     return sync.lastRunFailed() ? exitRunFailed : exitOk;
 }
 
-int runDryRun(Core &core, TerminalView &view, const ChangePlan &plan, bool verbose)
+int runDryRun(Core &core, TerminalView &view, const ChangePlan &plan, bool verbose, const QString &configPath)
 {
     view.printLine(u"Simulação (--dry-run): nada é gravado em nenhum dos dois bancos de dados."_s);
     const int status = runSync(core, view);
     for (const QString &line : planReport(plan, core.cad, verbose ? -1 : planRowsShown))
+        view.printLine(line);
+    // Read apart from the run, on links opened again: the run closed the shop's at its end.
+    if (core.nothingToRun())
+        return status;
+    StoredMemory memory{configPath};
+    for (const QString &line : orderSplitText(readSyncStatus(core.cad, core.settings, &memory)))
         view.printLine(line);
     return status;
 }
@@ -172,7 +178,8 @@ int runStatus(Core &core, Clock &clock, TerminalView &view, const CommandLine &l
                      qUtf8Printable(terminalText(e.message())));
         return exitUsage;
     }
-    SyncStatus status = readSyncStatus(core.cad, core.settings);
+    StoredMemory memory{line.configPath};
+    SyncStatus status = readSyncStatus(core.cad, core.settings, &memory);
     // Over the verification's days, as --verify lists them.
     countShopCancellations(core.cad, core.settings, clock.now().addDays(-std::max(0, core.settings.conferenciaDias)),
                            status);
@@ -214,6 +221,8 @@ int runVerify(Core &core, Clock &clock, TerminalView &view, const CommandLine &l
         return exitUsage;
     }
     ShopVerifier verifier{core.cad, core.settings, core.log, clock};
+    StoredMemory memory{line.configPath};
+    verifier.memory = &memory;
     const VerifyReport report = verifier.verify();
     const int firstRows = line.verbose ? -1 : planRowsShown;
     if (line.json) {
@@ -333,6 +342,7 @@ int runWatch(Core &core, Clock &clock, TerminalView &view, int interval)
     // Between runs only, on the same thread: the verification never meets a run on the links.
     DailyVerification daily{core.cad, core.settings, core.log, clock};
     int status = exitOk;
+    daily.memory = &core.monitor;
     const auto runOnce = [&] {
         // WordPress mode leaves the timer ticking through a run, so a tick can come from a run's
         // yield: the run is on the stack, and the verification would reopen its links under it.
@@ -445,7 +455,7 @@ int runHeadless(const CommandLine &line)
     case CommandLine::Action::Watch:
         return runWatch(core, clock, view, start.interval);
     case CommandLine::Action::DryRun:
-        return runDryRun(core, view, plan, line.verbose);
+        return runDryRun(core, view, plan, line.verbose, line.configPath);
     case CommandLine::Action::Disparar:
         return runDisparar(view, core.settings, line.order);
     default:

@@ -21,13 +21,20 @@ struct VerifyReport;
 /// each of the first @p firstRows rows (all when negative) as its key and every column old → new.
 QStringList planReport(const ChangePlan &plan, const Cad &cad, int firstRows);
 
+/// The dry run's split of the shop orders by where the import starts: those the run takes, from the
+/// start on, and those it leaves out (before the start, older ones of other languages, statuses
+/// left out), as @p status counted them; empty when the shop was not counted.
+QStringList orderSplitText(const SyncStatus &status);
+
 /// The rows the dry run's report shows unless asked for all.
 constexpr int planRowsShown = 20;
 
 /// The status for people.
 QStringList statusText(const SyncStatus &status, const HistoryStatus &history);
 /// The status for monitoring scripts: `pending` (products, brands, units, groups, subgroups,
-/// customers, orders, status_pushes; null where unknown), `last_run` (time, ok, message; null
+/// customers, orders, status_pushes; null where unknown), `oldest_pending` (per kind that dates
+/// its rows, the oldest waiting row's date), `orders_apart` (start, before_start, other_language,
+/// ignored_status_recent, ignored_status_old; null when the shop was not counted), `last_run` (time, ok, message; null
 /// before the first run; from the run history when it has one, else from the activity log),
 /// `links` (erp, shop: reachable, error), `errors`, and from the run history `last_success` (ISO
 /// 8601 UTC time or null), `failures_in_a_row`, `alert` ("ok" or "firing") and `failed_rows`
@@ -45,7 +52,8 @@ QByteArray historyJson(const QList<RunRecord> &runs);
 /// first @p firstRows differing rows (all when negative) with its keys and the columns that differ
 /// (the shop's value and the expected one), then the orphans and the outcome.
 QStringList verifyText(const VerifyReport &report, int firstRows);
-/// The same as one JSON document: `kinds` (per kind `in_step`, `differ`, `rows`), `orphans` and
+/// The same as one JSON document: `kinds` (per kind `in_step`, `differ`, `rows`), `orders_apart`
+/// (before_start, other_language, ignored_status), `orphans` and
 /// `error` (null unless a link failed the comparison).
 QByteArray verifyJson(const VerifyReport &report, int firstRows);
 

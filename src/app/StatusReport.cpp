@@ -3,6 +3,7 @@
 #include "app/Reports.h"
 
 #include "app/ReportText.h"
+#include "config/OrderScope.h"
 #include "monitor/RunMonitor.h"
 #include "sync/run/RowKinds.h"
 #include "sync/servers/ConnectionSetup.h"
@@ -34,6 +35,37 @@ QString pendingText(const SyncStatus &status, bool (*among)(const RowKindEntry &
     return counts.join(QLatin1String(", "));
 }
 
+/// The oldest row waiting in each list that dates its rows, in the listings' order: "pedidos
+/// 03/04/2021 10:15"; empty when none waits.
+QString oldestText(const SyncStatus &status)
+{
+    QStringList dates;
+    for (const RowKindEntry &kind : rowKindsListed())
+        if (const auto it = status.oldest.constFind(kind.kind); it != status.oldest.cend())
+            dates << kind.label + u' ' + it->toString(u"dd/MM/yyyy HH:mm"_s);
+    return dates.join(QLatin1String(", "));
+}
+
+/// The lines that count the shop orders the import leaves out, those before the start with
+/// @p withStart.
+QStringList ordersApartText(const SyncStatus::OrdersApart &apart, bool withStart)
+{
+    QStringList lines;
+    if (withStart && (apart.start.isValid() || apart.beforeStart > 0))
+        lines << u"%1 pedidos anteriores a %2, fora da importação"_s.arg(apart.beforeStart)
+                     .arg(orderStartText(apart.start));
+    if (apart.otherLanguage > 0)
+        lines << u"%1 pedidos em outro idioma, anteriores à atualização"_s.arg(apart.otherLanguage);
+    if (apart.ignoredRecent + apart.ignoredOld > 0)
+        lines << u"%1 pedidos em situações ignoradas (SITUACOES_IGNORADAS), fora da importação: %2 dos últimos %3 "
+                 "dias, conferidos a cada sincronização, e %4 mais antigos, que as sincronizações não leem mais"_s
+                     .arg(apart.ignoredRecent + apart.ignoredOld)
+                     .arg(apart.ignoredRecent)
+                     .arg(apart.conferenceDays)
+                     .arg(apart.ignoredOld);
+    return lines;
+}
+
 QJsonValue jsonCount(const std::optional<int> &n)
 {
     return n ? QJsonValue{*n} : QJsonValue{};
@@ -56,6 +88,23 @@ QJsonObject jsonLink(const SyncStatus::Link &link)
 
 } // namespace
 
+QStringList orderSplitText(const SyncStatus &status)
+{
+    if (!status.ordersApart)
+        return {};
+    const SyncStatus::OrdersApart &apart = *status.ordersApart;
+    const QString waiting = countText(status.pendingOf(RowKind::Orders));
+    QStringList lines;
+    if (apart.start.isValid())
+        lines << u"Pedidos da loja: %1 a partir de %2, a importar; %3 anteriores, fora da importação"_s
+                     .arg(waiting, orderStartText(apart.start), QString::number(apart.beforeStart));
+    else
+        lines << u"Pedidos da loja: %1 a importar, sem data de início (PEDIDOS_DESDE)"_s.arg(waiting);
+    for (const QString &line : ordersApartText(apart, false))
+        lines << u"  "_s + line;
+    return lines;
+}
+
 QStringList statusText(const SyncStatus &s, const HistoryStatus &history)
 {
     QStringList lines;
@@ -76,6 +125,10 @@ QStringList statusText(const SyncStatus &s, const HistoryStatus &history)
     lines << u"Pendente na loja (a receber no ERP): "_s
                  + pendingText(s, [](const RowKindEntry &kind) { return kind.source == RowSource::Shop; });
     lines << u"Situações de pedidos a enviar à loja: %1"_s.arg(countText(s.pendingOf(RowKind::StatusPushes)));
+    if (const QString oldest = oldestText(s); !oldest.isEmpty())
+        lines << u"Pendentes mais antigos: "_s + oldest;
+    if (s.ordersApart)
+        lines << ordersApartText(*s.ordersApart, true);
     if (s.shopCancellations)
         lines << u"Pedidos cancelados na loja depois de importados, ainda não cancelados no ERP: %1%2"_s
                      .arg(*s.shopCancellations)
@@ -113,6 +166,20 @@ QByteArray statusJson(const SyncStatus &s, const HistoryStatus &history)
     QJsonObject pending;
     for (const RowKindEntry &kind : rowKinds())
         pending.insert(kind.key, jsonCount(s.pendingOf(kind.kind)));
+    QJsonObject oldest;
+    for (const RowKindEntry &kind : rowKinds())
+        if (const auto it = s.oldest.constFind(kind.kind); it != s.oldest.cend())
+            oldest.insert(kind.key, it->toString(u"yyyy-MM-ddTHH:mm:ss"_s));
+    QJsonValue ordersApart;
+    if (const std::optional<SyncStatus::OrdersApart> &apart = s.ordersApart)
+        ordersApart = QJsonObject{
+            {u"start"_s,
+             apart->start.isValid() ? QJsonValue{apart->start.toString(u"yyyy-MM-ddTHH:mm:ss"_s)} : QJsonValue{}},
+            {u"before_start"_s, apart->beforeStart},
+            {u"other_language"_s, apart->otherLanguage},
+            {u"ignored_status_recent"_s, apart->ignoredRecent},
+            {u"ignored_status_old"_s, apart->ignoredOld},
+        };
     QJsonValue lastRun;
     if (history.newest)
         lastRun = QJsonObject{{u"time"_s, utcText(history.newest->lastStarted)},
@@ -125,6 +192,8 @@ QByteArray statusJson(const SyncStatus &s, const HistoryStatus &history)
                               {u"message"_s, s.lastRun->message}};
     const QJsonObject root{
         {u"pending"_s, pending},
+        {u"oldest_pending"_s, oldest},
+        {u"orders_apart"_s, ordersApart},
         {u"cancelled_in_shop"_s, jsonCount(s.shopCancellations)},
         {u"shop_detail_takers"_s, jsonCount(s.shopDetailTakers)},
         {u"last_run"_s, lastRun},

@@ -75,6 +75,20 @@ QJsonObject jsonRow(const VerifyReport::Row &row)
                        {u"columns"_s, columns}};
 }
 
+/// The orders counted apart: the import would not take them, so they are neither missing nor marked.
+QStringList ordersApartLines(const VerifyReport::OrdersApart &apart)
+{
+    QStringList lines;
+    if (apart.beforeStart > 0)
+        lines << u"  %1 pedidos anteriores a PEDIDOS_DESDE, fora da importação"_s.arg(apart.beforeStart);
+    if (apart.otherLanguage > 0)
+        lines << u"  %1 pedidos em outro idioma, anteriores à atualização"_s.arg(apart.otherLanguage);
+    if (apart.ignoredStatus > 0)
+        lines << u"  %1 pedidos em situações ignoradas (SITUACOES_IGNORADAS), fora da importação"_s.arg(
+            apart.ignoredStatus);
+    return lines;
+}
+
 } // namespace
 
 QStringList verifyText(const VerifyReport &report, int firstRows)
@@ -89,6 +103,8 @@ QStringList verifyText(const VerifyReport &report, int firstRows)
             lines << verifyRowLines(kind.rows[i]);
         if (shownRows < kind.rows.size())
             lines << u"  … e mais %1 (todas com --verbose)"_s.arg(kind.rows.size() - shownRows);
+        if (kind.name == u"orders"_s)
+            lines << ordersApartLines(report.ordersApart);
     }
     lines << u"Órfãos na loja (código do ERP inexistente; nunca apagados): %1"_s.arg(report.orphans.size());
     const qsizetype shownOrphans = firstRows < 0 ? report.orphans.size()
@@ -124,7 +140,11 @@ QByteArray verifyJson(const VerifyReport &report, int firstRows)
                                {u"erp"_s, jsonId(orphan.row.erp)},
                                {u"shop"_s, jsonId(orphan.row.shop)}};
     }
+    const VerifyReport::OrdersApart &apart = report.ordersApart;
     const QJsonObject document{{u"kinds"_s, kinds},
+                               {u"orders_apart"_s, QJsonObject{{u"before_start"_s, apart.beforeStart},
+                                                               {u"other_language"_s, apart.otherLanguage},
+                                                               {u"ignored_status"_s, apart.ignoredStatus}}},
                                {u"orphans"_s, orphans},
                                {u"error"_s, report.error ? QJsonValue{*report.error} : QJsonValue{}}};
     return QJsonDocument{document}.toJson(QJsonDocument::Indented);

@@ -227,8 +227,8 @@ Cad::Cad()
                         "order by qtde"}),
                  columns({"codigo", "qtde"})}
     , qcliente_externo{con_externo, u"qcliente_externo"_s,
-                       selectWithVersion(customerSent(), customerTableColumns)
-                           + u" where sincronizado = 'N'\n and language_id = :linguagem"_s,
+                       // Every shop language: LINGUAGEM only chooses the descriptions written.
+                       selectWithVersion(customerSent(), customerTableColumns) + u" where sincronizado = 'N'"_s,
                        customerColumns}
     , qendereco{con_externo, u"qendereco"_s,
                 lines({"select oc_address.*, oc_zone.code as uf, oc_country.name as pais", "  from oc_address",
@@ -238,9 +238,14 @@ Cad::Cad()
                 addressColumns}
     , qpedidos{con_externo, u"qpedidos"_s,
                selectWithVersion(orderSent())
-                   // An order the shop has given no status (0) is a checkout not yet placed.
-                   + u"\nwhere language_id= :linguagem and sincronizado = 'N' "
-                                    "and order_status_id >= :situacaominima"_s,
+                   // From the start on (an index on sincronizado and date_added serves it, however
+                   // many older orders stay "N"); an order the shop has given no status (0) is a
+                   // checkout not yet placed; an order in a status left out is read again only while
+                   // recent; another language's orders only from the moment every language was taken.
+                   + u"\nwhere sincronizado = 'N' and date_added >= :desde"
+                     "\nand order_status_id >= :situacaominima"
+                     "\nand (find_in_set(order_status_id, :ignoradas) = 0 or date_added >= :recentes)"
+                     "\nand (language_id = :linguagem or date_added >= :outrosidiomas)"_s,
                orderColumns}
     , qtotais{con_externo, u"qtotais"_s, u"select * from oc_order_total where order_id = :id"_s,
               orderTotalColumns}

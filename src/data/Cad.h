@@ -41,8 +41,10 @@ public:
     // Shop, lists to import
     Query qcliente_externo;
     Query qendereco;
-    /// The orders to import: `linguagem`, and `situacaominima` the lowest shop status taken (1
-    /// leaves out the checkouts OpenCart writes before payment, with status 0).
+    /// The orders to import, bound as OrderFilter::params() gives them: placed at or after `desde`;
+    /// of status `situacaominima` or above (1 leaves out the checkouts written before they are
+    /// placed, with status 0); in none of the statuses `ignoradas` (ids separated by commas) unless
+    /// placed at or after `recentes`; in language `linguagem` or placed at or after `outrosidiomas`.
     Query qpedidos;
     Query qtotais;
     Query qitens;

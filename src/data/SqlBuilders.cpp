@@ -68,6 +68,11 @@ QString countingSelect(const QString &select)
     return u"select count(*) as total "_s + QString::fromUtf8(sql.mid(tokens[from].begin));
 }
 
+QString oldestSelect(const QString &select, const QString &column)
+{
+    return u"select min(%1) as maisantigo from (%2) as lista"_s.arg(column, select);
+}
+
 QStringList unionSelects(const QString &select)
 {
     const QByteArray sql = select.toUtf8();

@@ -36,6 +36,12 @@ QString placeholders(qsizetype rows, qsizetype width);
 ///     select count(*) as total from (<select>) as lista
 QString countingSelect(const QString &select);
 
+/// A select (with `:name` parameters) that gives the least value of @p column among the rows of
+/// @p select, NULL when it has none:
+///
+///     select min(<column>) as maisantigo from (<select>) as lista
+QString oldestSelect(const QString &select, const QString &column);
+
 /// The selects of a union at its top level, each as written up to its end: "a union b order by c"
 /// gives "a" and "b", the order (or limit) of the whole union left out. A plain select (a union
 /// in parentheses included) is its only one, whole.

@@ -50,6 +50,7 @@ void VerifyPanel::verify()
     if (m_core.synchronizer.isRunning())
         return;
     ShopVerifier verifier{m_core.cad, m_core.settings, m_core.log, m_clock};
+    verifier.memory = &m_core.monitor;
     m_report = verifier.verify();
     m_text->setPlainText(verifyText(*m_report, -1).join(u'\n'));
     m_repair->setEnabled(!m_report->error && !m_report->inStep());
@@ -60,6 +61,7 @@ void VerifyPanel::repair()
     if (!m_report || m_core.synchronizer.isRunning())
         return;
     ShopVerifier verifier{m_core.cad, m_core.settings, m_core.log, m_clock};
+    verifier.memory = &m_core.monitor;
     try {
         const std::optional<RepairOutcome> repaired = verifier.repair(*m_report);
         if (!repaired) {

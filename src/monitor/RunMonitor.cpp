@@ -89,6 +89,21 @@ bool historyHasImported(const QString &configPath)
     }
 }
 
+StoredMemory::StoredMemory(const QString &configPath)
+    : m_path{HistoryStore::pathFor(configPath)}
+{}
+
+QString StoredMemory::recall(const QString &name)
+{
+    try {
+        const HistoryStore store{m_path, HistoryStore::Access::ReadOnly};
+        // Under the names RunMonitor keeps them.
+        return store.state(u"lembrete:"_s + name);
+    } catch (const std::exception &) {
+        return {};
+    }
+}
+
 RunMonitor::RunMonitor(Cad &cad, const Settings &settings, RunView &view, const Clock &clock)
     : m_cad{cad}
     , m_settings{settings}
@@ -177,7 +192,7 @@ void RunMonitor::record(const RunSummary &summary)
     if (counts && run.outcome == RunRecord::Outcome::Ok) {
         waiting.erp.reachable = erpUsable;
         waiting.shop.reachable = shopUsable;
-        countPending(m_cad, m_settings, waiting);
+        countPending(m_cad, m_settings, waiting, this);
     }
     const QList<QPair<QString, int>> pending = pendingOf(waiting);
 

@@ -49,6 +49,18 @@ struct HistoryStatus
 /// totals, which the history's retention never shortens. False without a history, or with one that
 /// cannot be read. Creates and changes nothing.
 bool historyHasImported(const QString &configPath);
+/// What runs remember for the settings file @p configPath, read from its store without creating or
+/// changing anything (the reports: --status, --verify); remembers nothing.
+class StoredMemory final : public RunMemory
+{
+public:
+    explicit StoredMemory(const QString &configPath);
+    QString recall(const QString &name) override;
+    void remember(const QString &, const QString &) override {}
+
+private:
+    QString m_path;
+};
 
 /// What happens after every run: its record in the local history, the alerts it makes due (shown
 /// and posted), the hourly retention of the history and of our summary rows in the activity log,

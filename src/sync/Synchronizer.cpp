@@ -133,6 +133,7 @@ Synchronizer::Synchronizer(Cad &cad, Settings &settings, ActivityLog &log, Clock
 void Synchronizer::setMemory(RunMemory *memory)
 {
     m_log.saidOnce().setStore(memory);
+    m_memory.setStore(memory);
 }
 
 void Synchronizer::requestRun()
@@ -275,6 +276,7 @@ void Synchronizer::run(const ModeFrame &frame)
 
     run.locks = &m_locks;
     run.failedRowLog = &m_failedRows;
+    run.memory = &m_memory;
     // Explicitly, as the ERP link stays open after the run; after the summary, which the run
     // writes under its lock. The shop lock goes with the shop link, closed just before.
     const auto unlock = qScopeGuard([this] { m_locks.releaseAll(); });

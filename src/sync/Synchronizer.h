@@ -2,6 +2,7 @@
 
 #include "sync/run/FailedRowLog.h"
 #include "sync/run/OrderStartQuestion.h"
+#include "sync/run/RunMemory.h"
 #include "sync/run/RunSummary.h"
 #include "sync/servers/LinkBackoff.h"
 #include "sync/servers/RunLocks.h"
@@ -66,8 +67,8 @@ public:
     /// its summary (after it was shown and logged); a run skipped for a lock held elsewhere comes
     /// with a summary marked skipped, neither shown nor logged. Errors it throws are not caught.
     void setRunEnded(std::function<void(const RunSummary &)> hook) { m_runEnded = std::move(hook); }
-    /// Where runs remember across processes what they said once (the local store, SaidOnce);
-    /// nullptr for nowhere.
+    /// Where runs remember across processes what they said once (the local store, SaidOnce) and
+    /// what they found once (the moment every shop language was taken); nullptr for nowhere.
     void setMemory(RunMemory *memory);
     /// Where the local history tells whether this settings file's runs ever went through the order
     /// phase, asked only while PEDIDOS_DESDE is empty; without it the databases alone answer.
@@ -127,6 +128,8 @@ private:
     SecurityWarnings m_securityWarnings;
     RunLocks m_locks;
     FailedRowLog m_failedRows;
+    /// What runs remember (the local store when set), kept in this process too.
+    KeptMemory m_memory;
 };
 
 } // namespace vitrana

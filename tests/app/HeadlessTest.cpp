@@ -248,7 +248,7 @@ TEST_F(HeadlessTest, StatusTellsWhatWaitsAndHowTheLastRunWentWithoutWriting)
         "status) values (500, 800, 800, 1, 1, 1, 0, 'F'), (501, 801, 801, 1, 1, 1, 0, 'A')"_s);
     shop.exec(u"set session sql_mode = '';"
               "insert into oc_customer (customer_id, language_id, sincronizado) values (1, 1, 'N'), (2, 1, 'N'), "
-              "(3, 2, 'N'), (4, 1, 'S');"
+              "(3, 2, 'N'), (4, 1, 'S');" // 3: of another shop language, imported all the same
               "insert into oc_order (order_id, language_id, order_status_id, sincronizado) values (900, 1, 1, 'N'), "
               "(901, 1, 0, 'N')"_s); // 901: a checkout not yet placed
     // One flag of each side without its index: named with the statement that adds it.
@@ -258,7 +258,7 @@ TEST_F(HeadlessTest, StatusTellsWhatWaitsAndHowTheLastRunWentWithoutWriting)
         u"Coluna sem índice no banco do ERP: marca.sincronizado; cada sincronização lê a tabela inteira para achar "
         "o que mudou. Para criar o índice: CREATE INDEX marca_sincronizado ON marca (sincronizado);"_s,
         u"Coluna sem índice no banco da loja: oc_order.sincronizado; cada sincronização lê a tabela inteira para "
-        "achar o que mudou. Para criar o índice: CREATE INDEX oc_order_sincronizado ON oc_order (sincronizado);"_s};
+        "achar o que mudou. Para criar o índice: CREATE INDEX oc_order_sincronizado ON oc_order (sincronizado, date_added);"_s};
     const QString erpBefore = erp.dump();
     const QString shopBefore = shop.dump();
 
@@ -270,7 +270,7 @@ TEST_F(HeadlessTest, StatusTellsWhatWaitsAndHowTheLastRunWentWithoutWriting)
     for (const QString &line :
          {u"Conexões: ERP: conectado, sem criptografia; loja: conectado, sem criptografia"_s,
           u"Pendente no ERP (a enviar à loja): marcas 2, unidades 1, grupos 0, subgrupos 0, produtos 1"_s,
-          u"Pendente na loja (a receber no ERP): clientes 2, pedidos 1"_s, u"Situações de pedidos a enviar à loja: 1"_s,
+          u"Pendente na loja (a receber no ERP): clientes 3, pedidos 1"_s, u"Situações de pedidos a enviar à loja: 1"_s,
           u"Última sincronização: nenhuma no log de atividades"_s})
         EXPECT_TRUE(text.out.split(u'\n').contains(line)) << line.toStdString() << "\n" << text.out.toStdString();
 
@@ -281,7 +281,7 @@ TEST_F(HeadlessTest, StatusTellsWhatWaitsAndHowTheLastRunWentWithoutWriting)
     ASSERT_EQ(error.error, QJsonParseError::NoError) << json.out.toStdString();
     const QJsonObject pending = status[u"pending"_s].toObject();
     const std::pair<const char *, int> expected[] = {{"products", 1}, {"brands", 2},       {"units", 1},
-                                                     {"groups", 0},   {"subgroups", 0},    {"customers", 2},
+                                                     {"groups", 0},   {"subgroups", 0},    {"customers", 3},
                                                      {"orders", 1},   {"status_pushes", 1}};
     for (const auto &[key, count] : expected)
         EXPECT_EQ(pending[QString::fromLatin1(key)].toInt(-1), count) << key;
@@ -1136,4 +1136,33 @@ TEST_F(HeadlessTest, AnInstallationThatHasImportedGoesOnWithoutPedidosDesdeAndSt
     const Outcome elsewhere = run({u"--sync"_s, u"--config"_s, moved});
     EXPECT_EQ(elsewhere.exitCode, 0) << elsewhere.out.toStdString() << elsewhere.err.toStdString();
     EXPECT_EQ(erp.scalar(u"select count(*) from pedido where id_integracao = 104"_s), u"1"_s);
+// --status and --dry-run split the shop's orders by where the import starts, and --status dates the
+// oldest row waiting. PEDIDOS_DESDE holds a date: what these reports split by.
+TEST_F(HeadlessTest, StatusAndDryRunCountTheOrdersBeforeTheStartApart)
+{
+    settings.pedidosDesde = u"2020-01-01"_s;
+    ConfigFile::write(configPath(), settings);
+    shop.exec(u"set session sql_mode = 'NO_ENGINE_SUBSTITUTION';"
+              "insert into oc_order (order_id, language_id, order_status_id, date_added, sincronizado) values "
+              "(700, 1, 5, '2019-06-01 10:00:00', 'N'), (701, 2, 5, '2019-12-31 23:59:00', 'N'), "
+              "(710, 2, 1, '2020-02-01 09:15:00', 'N')"_s);
+
+    const QStringList text = run({u"--status"_s, u"--config"_s, configPath()}).out.split(u'\n');
+    EXPECT_TRUE(text.contains(u"2 pedidos anteriores a 2020-01-01 00:00, fora da importação"_s))
+        << text.join(u'\n').toStdString();
+    EXPECT_TRUE(text.contains(u"Pendentes mais antigos: pedidos 01/02/2020 09:15"_s)) << text.join(u'\n').toStdString();
+
+    const QJsonObject json =
+        QJsonDocument::fromJson(run({u"--status"_s, u"--json"_s, u"--config"_s, configPath()}).out.toUtf8()).object();
+    EXPECT_EQ(json[u"pending"_s][u"orders"_s].toInt(), 1);
+    EXPECT_EQ(json[u"oldest_pending"_s][u"orders"_s].toString(), u"2020-02-01T09:15:00"_s);
+    const QJsonObject apart = json[u"orders_apart"_s].toObject();
+    EXPECT_EQ(apart[u"start"_s].toString(), u"2020-01-01T00:00:00"_s);
+    EXPECT_EQ(apart[u"before_start"_s].toInt(), 2);
+    EXPECT_EQ(apart[u"ignored_status_recent"_s].toInt() + apart[u"ignored_status_old"_s].toInt(), 0);
+
+    const QString dryRun = run({u"--dry-run"_s, u"--config"_s, configPath()}).out;
+    EXPECT_TRUE(dryRun.split(u'\n').contains(
+        u"Pedidos da loja: 1 a partir de 2020-01-01 00:00, a importar; 2 anteriores, fora da importação"_s))
+        << dryRun.toStdString();
 }

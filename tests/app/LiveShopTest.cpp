@@ -157,7 +157,6 @@ TEST_P(LiveShopTest, TheFixtureIsALiveShopWithItsColumnsAndYearsOfOrders)
 // it cancelled or never placed; every order from the start on comes in.
 TEST_P(LiveShopTest, TheFirstSyncTakesOnlyTheOrdersPlacedFromTheStartOn)
 {
-    GTEST_SKIP() << "awaits: the order import's start (PEDIDOS_DESDE) and left-out statuses (SITUACOES_IGNORADAS)";
     writeSettings(live.installedAtText());
     const Outcome sync = run(u"--sync"_s);
     EXPECT_EQ(sync.exitCode, 0) << sync.all().toStdString();
@@ -196,7 +195,6 @@ TEST_P(LiveShopTest, TheFirstSyncWithoutAStartIsRefusedBeforeAnythingIsWritten)
 // writes over one the shop has cancelled since.
 TEST_P(LiveShopTest, TheERPClosingItsOrdersFinishesOnlyThoseAndNeverACancelledOne)
 {
-    GTEST_SKIP() << "awaits: the order import's start, and the push that names a cancelled order instead";
     writeSettings(live.installedAtText());
     ASSERT_EQ(run(u"--sync"_s).exitCode, 0);
     shop.exec(u"update oc_order set order_status_id = 7 where order_id = 28"_s);
@@ -219,7 +217,6 @@ TEST_P(LiveShopTest, TheERPClosingItsOrdersFinishesOnlyThoseAndNeverACancelledOn
 // --verify nor marked again by --repair, and the first run takes what came after.
 TEST_P(LiveShopTest, OrdersBeforeTheStartAreNeitherMissingNorRepaired)
 {
-    GTEST_SKIP() << "awaits: --verify and --repair within the order import's start";
     writeSettings(live.installedAtText());
     shop.exec(u"update oc_order set sincronizado = 'S' where date_added < '%1'"_s.arg(
         live.installedAt().toString(u"yyyy-MM-dd HH:mm:ss"_s)));
@@ -238,7 +235,6 @@ TEST_P(LiveShopTest, OrdersBeforeTheStartAreNeitherMissingNorRepaired)
 // imported order the shop cancels afterwards is named by the log, --verify and --status.
 TEST_P(LiveShopTest, ACancelledOrderIsNeverImportedAndACancellationAfterTheImportIsSeen)
 {
-    GTEST_SKIP() << "awaits: left-out statuses and the cancellation seen after the import";
     writeSettings(live.installedAtText());
     ASSERT_EQ(run(u"--sync"_s).exitCode, 0);
     live.placeOrder(36, 101, 100, 7, 2, 130);
@@ -265,7 +261,6 @@ TEST_P(LiveShopTest, ACancelledOrderIsNeverImportedAndACancellationAfterTheImpor
 // "--status before the first run": the waiting rows' oldest dates, and the past counted apart.
 TEST_P(LiveShopTest, StatusBeforeTheFirstRunDatesWhatWaitsAndCountsThePastApart)
 {
-    GTEST_SKIP() << "awaits: --status within the order import's start";
     writeSettings(live.installedAtText());
     const Outcome status = run(u"--status"_s);
     EXPECT_TRUE(status.out.contains(u"pedidos anteriores a "_s)) << status.out.toStdString();
@@ -332,7 +327,6 @@ TEST_P(LiveShopTest, TheERPsNotesAndPhonesAreKeptWhenTheCustomerIsFound)
 // imported, and verified like any other.
 TEST_P(LiveShopTest, AnOrderPlacedInAnotherLanguageIsCountedImportedAndVerified)
 {
-    GTEST_SKIP() << "awaits: orders and customers of every shop language";
     writeSettings(live.installedAtText());
     const Outcome json = run(u"--status"_s, {u"--json"_s});
     const QJsonObject pending = QJsonDocument::fromJson(json.out.toUtf8()).object().value(u"pending"_s).toObject();

@@ -74,9 +74,9 @@ bool wouldChange(const Query &erp, const ShopDetails &shop)
 
 } // namespace
 
-void assignCustomerListParams(Query &list, const Settings &settings)
+void assignCustomerListParams(Query &, const Settings &)
 {
-    list.setParamInt(u"linguagem"_s, settings.linguagem);
+    // Customers of every shop language come in: the list has no parameter.
 }
 
 int plannedDetailTakers(const ChangePlan &plan, const Connection &erp)

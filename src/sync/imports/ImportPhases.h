@@ -11,9 +11,6 @@ class RunContext;
 
 /// Shop customers to ERP customers.
 void receiveCustomers(RunContext &run);
-/// The lowest shop order status the order import takes: OpenCart writes an order at the
-/// checkout's confirm step with status 0, before payment; WordPress mode takes every order.
-int lowestOrderStatus(ShopMode mode);
 /// Shop orders to ERP sales orders with instalments and items; ends with its closing message.
 void receiveOrders(RunContext &run);
 /// Finished or sent ERP orders set their shop order's status, once. The run reports its errors

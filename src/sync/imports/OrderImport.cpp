@@ -4,12 +4,15 @@
 
 #include "data/Cad.h"
 #include "data/SentFlag.h"
+#include "data/ValueReading.h"
 #include "sync/imports/ChunkFlags.h"
 #include "sync/imports/ErpOrderRows.h"
 #include "sync/imports/ImportFrame.h"
 #include "sync/imports/OrderCustomer.h"
+#include "sync/imports/OrderFilter.h"
 #include "sync/imports/OrderReadAhead.h"
 #include "sync/run/ActivityLog.h"
+#include "sync/run/Clock.h"
 #include "sync/run/CrashPoint.h"
 #include "sync/run/RunContext.h"
 #include "sync/run/SaidOnce.h"
@@ -22,16 +25,14 @@ namespace vitrana {
 
 namespace {
 
-void receiveOrder(RunContext &run, OrderReadAhead &ahead, bool loose, ChunkFlags &flags);
+/// The keys of the orders on the list's page that the import may write: not those left out for
+/// their status.
+QList<qint64> takenOnPage(Query &list, const OrderFilter &filter);
+void receiveOrder(RunContext &run, const OrderFilter &filter, OrderReadAhead &ahead, bool loose, ChunkFlags &flags);
 QStringList writeOrder(RunContext &run, OrderReadAhead &ahead, bool loose, const Terms &terms, const Totals &totals);
 QString editedOrderLine(qint64 orderId);
 
 } // namespace
-
-int lowestOrderStatus(ShopMode mode)
-{
-    return mode == ShopMode::OpenCart ? 1 : 0;
-}
 
 void receiveOrders(RunContext &run)
 {
@@ -39,6 +40,8 @@ void receiveOrders(RunContext &run)
     OrderReadAhead ahead{run, run.options.importRowByRow};
     // An order table of the ERP has no transactions (nonTransactionalOrderTables).
     bool loose{false};
+    const OrderFilter filter = orderFilter(run.settings, run.clock.now(),
+                                           otherLanguagesFrom(run.cad, run.settings, run.memory, true));
     const ImportPhase phase{
         .kind = u"pedido"_s,
         .list = &list,
@@ -48,9 +51,8 @@ void receiveOrders(RunContext &run)
         .countLabel = u"RECEBENDO VENDA(S)"_s,
         .assignParams =
             [&] {
-                // Both modes select the configured language: left unset, the filter would match no order.
-                list.setParamInt(u"linguagem"_s, run.settings.linguagem);
-                list.setParamInt(u"situacaominima"_s, lowestOrderStatus(run.mode));
+                for (const Assignment &param : filter.params())
+                    list.setParam(param.name, param.value);
             },
         .afterCount =
             [&](int count) {
@@ -61,8 +63,9 @@ void receiveOrders(RunContext &run)
                 run.log.saidOnce().say(SaidTopic::LooseOrderTables, nonTransactionalWarning(tables));
                 loose = !tables.isEmpty();
             },
-        .readAhead = [&](const QList<qint64> &keys) { ahead.fetch(keys); },
-        .row = [&](ChunkFlags &flags) { receiveOrder(run, ahead, loose, flags); },
+        // An order left out for its status is only recognised: nothing of it is read for writing.
+        .readAhead = [&](const QList<qint64> &keys) { ahead.fetch(keys, takenOnPage(list, filter)); },
+        .row = [&](ChunkFlags &flags) { receiveOrder(run, filter, ahead, loose, flags); },
         // The orders the shop changed while they were imported.
         .editedLine = editedOrderLine,
         .flaggedPoint = "order.flagged",
@@ -83,10 +86,12 @@ namespace {
 /// next run (recognise()) and only flagged. An order the shop changed while it was imported keeps
 /// what was imported, as it would after any later change; its flag stays "N" until that next
 /// run, and the log names it once.
-void receiveOrder(RunContext &run, OrderReadAhead &ahead, bool loose, ChunkFlags &flags)
+void receiveOrder(RunContext &run, const OrderFilter &filter, OrderReadAhead &ahead, bool loose, ChunkFlags &flags)
 {
     const Query &order = run.cad.qpedidos;
     const qint64 orderId = order.asInteger(u"order_id"_s);
+    const int status = static_cast<int>(order.asInteger(u"order_status_id"_s));
+    const bool ignored = filter.ignoresStatus(status);
 
     // A commit that went through although its answer was lost leaves the order listed: it is
     // only flagged, and so is one the operator has cancelled in the ERP since.
@@ -100,7 +105,15 @@ void receiveOrder(RunContext &run, OrderReadAhead &ahead, bool loose, ChunkFlags
             requireWholeOrder(run, orderId, known.order->codigo, ahead.items);
         if (known.order->status == u"C")
             run.log.saidOnce().sayLines(SaidTopic::CancelledOrder, {cancelledOrderLine(orderId, *known.order)});
+        if (ignored)
+            importedOrderInIgnoredStatus(run, orderId, status, *known.order);
         flags.add(order, false);
+        return;
+    }
+    // Stays "N": should the shop take it out of that status while it is recent, it is imported then.
+    if (ignored) {
+        run.log.saidOnce().say(SaidTopic::IgnoredOrder, ignoredOrderName(orderId, status),
+                               ignoredStatusLine(orderId, status));
         return;
     }
     // A zero date (which reads as NULL) gives no day for the order and its due dates.
@@ -149,6 +162,15 @@ QStringList writeOrder(RunContext &run, OrderReadAhead &ahead, bool loose, const
             undoOrder(run, pedido);
         throw;
     }
+}
+
+QList<qint64> takenOnPage(Query &list, const OrderFilter &filter)
+{
+    QList<qint64> keys;
+    for (int row = 0; row < list.rowCount(); ++row)
+        if (!filter.ignoresStatus(static_cast<int>(integerOrZero(list.valueAt(row, u"order_status_id"_s)))))
+            keys << integerOrZero(list.valueAt(row, u"order_id"_s));
+    return keys;
 }
 
 /// The line that names an order the shop changed while it was imported.

@@ -52,7 +52,7 @@ OrderReadAhead::OrderReadAhead(RunContext &run, bool rowByRow)
     , m_identities{run.cad.con, run.cad.con_externo, run.settings.empresa}
 {}
 
-void OrderReadAhead::fetch(const QList<qint64> &keys)
+void OrderReadAhead::fetch(const QList<qint64> &keys, const QList<qint64> &written)
 {
     terms.startPage();
     RunContext &run = m_run;
@@ -64,12 +64,12 @@ void OrderReadAhead::fetch(const QList<qint64> &keys)
     for (list.first(); !list.eof(); list.next())
         facts << shopOrderFacts(list);
     m_identities.fetch(facts);
-    if (keys.isEmpty())
+    if (keys.isEmpty() || written.isEmpty())
         return;
     if (run.isOpenCart())
-        m_history.fetch(keys);
-    m_totals.fetch(keys);
-    items.fetch(keys);
+        m_history.fetch(written);
+    m_totals.fetch(written);
+    items.fetch(written);
     m_products = productsIn(run.cad, items.integers(u"product_id"_s));
 }
 

@@ -29,9 +29,11 @@ public:
     /// @param rowByRow each order reads its own rows when it asks for them.
     OrderReadAhead(RunContext &run, bool rowByRow);
 
-    /// Reads ahead for the orders of the page the list (`qpedidos`) holds, whose keys are @p keys;
-    /// row by row, only what was read for the page before goes. Throws what the databases throw.
-    void fetch(const QList<qint64> &keys);
+    /// Reads ahead for the orders of the page the list (`qpedidos`) holds, whose keys are @p keys:
+    /// what the recognition needs for each, the rest for those of @p written, the orders that may
+    /// be written; row by row, only what was read for the page before goes. Throws what the
+    /// databases throw.
+    void fetch(const QList<qint64> &keys, const QList<qint64> &written);
 
     /// What the ERP holds for the current shop order (OrderIdentities).
     Recognition recognise();

@@ -19,8 +19,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 /// The shop orders flagged as imported, placed since a moment, in one of the statuses of %1.
-const QString cancelledImported = u"select order_id, date_added, customer_id, email, custom_field, order_status_id "
-                                  "from oc_order where sincronizado = 'S' and date_added >= ? "
+const QString cancelledImported = u"select order_id, date_added, customer_id, email, custom_field, firstname, "
+                                  "order_status_id from oc_order where sincronizado = 'S' and date_added >= ? "
                                   "and order_status_id in (%1)"_s;
 
 /// How many orders are recognised at once.

@@ -18,6 +18,7 @@ class Clock;
 class FailedRowLog;
 class Query;
 class RunLocks;
+class RunMemory;
 
 /// What every phase of one run shares: the data module, the run's own copy of the settings, status
 /// and log, the clock, the shop mode (never None during a run) and the run's counts; and the common
@@ -56,6 +57,8 @@ public:
     /// every run when not set).
     RunLocks *locks{nullptr};
     FailedRowLog *failedRowLog{nullptr};
+    /// Whole runs set this: what runs remember across processes (nullptr: nothing is kept).
+    RunMemory *memory{nullptr};
 
     /// Lets pending window events run once (may throw StopRequested). Throws Error, letting nothing
     /// run, while a transaction is open on either link, and once the run's lock is lost. After a

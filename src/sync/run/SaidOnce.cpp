@@ -45,6 +45,7 @@ constexpr Topic topics[]{
     {SaidTopic::MissingIndex,      SaidMemory::Store,   SaidMemory::Nowhere, false, u""},
     {SaidTopic::RunSkipped,        SaidMemory::Process, SaidMemory::Nowhere, false, u"sincronizacao_em_andamento"},
     {SaidTopic::LogFailure,        SaidMemory::Process, SaidMemory::Nowhere, true,  u"registro_nao_gravado"},
+    {SaidTopic::IgnoredOrder,      SaidMemory::Process, SaidMemory::Log,     false, u""},
     // clang-format on
 };
 

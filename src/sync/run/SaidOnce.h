@@ -25,6 +25,7 @@ enum class SaidTopic {
     MissingIndex,      ///< an expected index a database lacks, under ExpectedIndex::memoryName()
     RunSkipped,        ///< another run holds a lock: said once per stretch of skips
     LogFailure,        ///< why the activity log could not keep a line: shown on the view, never logged
+    IgnoredOrder,      ///< a shop order left out for its status, under "pedido <id> na situação <status>"
 };
 
 /// Where what a topic said is remembered.

@@ -13,14 +13,20 @@ namespace vitrana {
 
 namespace {
 
-/// Each expected column that exists (indexada 0), and the first column of every index (1), of
-/// the tables named in %1 (SQL literals of ours).
+/// Each expected column that exists (indexada 0), the first column of every index (1), and the
+/// first two columns of every index as "first,second" (2), of the tables named in %1 (SQL literals
+/// of ours).
 const QString indexedColumns =
     u"select TABLE_NAME as tabela, COLUMN_NAME as coluna, 0 as indexada from information_schema.COLUMNS "
     "where TABLE_SCHEMA = database() and TABLE_NAME in (%1) "
     "union all "
     "select TABLE_NAME, COLUMN_NAME, 1 from information_schema.STATISTICS "
-    "where TABLE_SCHEMA = database() and TABLE_NAME in (%1) and SEQ_IN_INDEX = 1"_s;
+    "where TABLE_SCHEMA = database() and TABLE_NAME in (%1) and SEQ_IN_INDEX = 1 "
+    "union all "
+    "select a.TABLE_NAME, concat(a.COLUMN_NAME, ',', b.COLUMN_NAME), 2 from information_schema.STATISTICS a "
+    "join information_schema.STATISTICS b on b.TABLE_SCHEMA = a.TABLE_SCHEMA and b.TABLE_NAME = a.TABLE_NAME "
+    "and b.INDEX_NAME = a.INDEX_NAME and b.SEQ_IN_INDEX = 2 "
+    "where a.TABLE_SCHEMA = database() and a.TABLE_NAME in (%1) and a.SEQ_IN_INDEX = 1"_s;
 
 /// The index on @p column of @p table, named after both; @p columns, when given, are the index's
 /// own (@p column first).
@@ -28,7 +34,7 @@ ExpectedIndex expected(IndexSide side, const char *table, const char *column, bo
 {
     const QString t = QString::fromLatin1(table);
     const QString c = QString::fromLatin1(column);
-    return {side, t, c, (t + u'_' + c).toLower(), columns ? QString::fromLatin1(columns) : c, flag};
+    return {side, t, c, (t + u'_' + c).toLower(), columns ? QString::fromLatin1(columns) : c, flag, QString{}};
 }
 
 ExpectedIndex erpFlag(const char *table, const char *columns = nullptr)
@@ -44,6 +50,16 @@ ExpectedIndex erpLookup(const char *table, const char *column)
 ExpectedIndex shopIndex(const char *table, const char *column, bool flag)
 {
     return expected(IndexSide::Shop, table, column, flag);
+}
+
+/// A shop index whose list reads a range of @p second after an equal @p column: an index that
+/// begins with @p column alone does not serve it.
+ExpectedIndex shopRange(const char *table, const char *column, const char *second)
+{
+    ExpectedIndex index = expected(IndexSide::Shop, table, column, true);
+    index.second = QString::fromLatin1(second);
+    index.columns = index.column + u", "_s + index.second;
+    return index;
 }
 
 /// A table or column name as the server may spell it back (a server that folds table names to
@@ -91,7 +107,9 @@ QList<ExpectedIndex> expectedIndexes(IndexSide side)
             erpLookup("PAIS", "NOME"),
         };
     return {
-        shopIndex("oc_customer", "sincronizado", true), shopIndex("oc_order", "sincronizado", true),
+        // The order list starts at PEDIDOS_DESDE: the orders placed before it stay "N" for good, and
+        // the second column passes them by.
+        shopIndex("oc_customer", "sincronizado", true), shopRange("oc_order", "sincronizado", "date_added"),
         shopIndex("oc_address", "customer_id", false),  shopIndex("oc_order_product", "order_id", false),
         shopIndex("oc_order_total", "order_id", false), shopIndex("oc_order_history", "order_id", false),
     };
@@ -108,14 +126,22 @@ QList<ExpectedIndex> missingIndexes(Connection &connection, IndexSide side)
     q.open();
     QSet<QString> present;
     QSet<QString> indexed;
-    for (q.first(); !q.eof(); q.next())
-        (q.asInteger(u"indexada"_s) ? indexed : present)
+    QSet<QString> pairs;
+    for (q.first(); !q.eof(); q.next()) {
+        const qint64 kind = q.asInteger(u"indexada"_s);
+        (kind == 0   ? present
+         : kind == 1 ? indexed
+                     : pairs)
             .insert(folded(q.asString(u"tabela"_s), q.asString(u"coluna"_s)));
+    }
     q.close();
     QList<ExpectedIndex> missing;
     for (const ExpectedIndex &index : expected) {
         const QString column = folded(index.table, index.column);
-        if (present.contains(column) && !indexed.contains(column))
+        const bool served = index.second.isEmpty()
+                                ? indexed.contains(column)
+                                : pairs.contains(folded(index.table, index.column + u',' + index.second));
+        if (present.contains(column) && !served)
             missing << index;
     }
     return missing;

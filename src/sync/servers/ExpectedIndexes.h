@@ -24,6 +24,9 @@ struct ExpectedIndex
     QString columns;
     /// A flag read by every run (true), or a lookup made for each row imported or sent.
     bool flag;
+    /// The column that must come second in the index, for a list that reads a range of it; empty
+    /// when any index that begins with the column serves.
+    QString second{};
 
     /// "CREATE INDEX <name> ON <table> (<columns>)".
     QString statement() const;
@@ -36,7 +39,8 @@ struct ExpectedIndex
 QList<ExpectedIndex> expectedIndexes(IndexSide side);
 
 /// The expected indexes of @p side whose column the database on @p connection holds but begins
-/// no index with (the first column of an index is the only one a lookup by it can use). A table
+/// no index with (the first column of an index is the only one a lookup by it can use), or, for
+/// one with a second column, begins no index with both in that order. A table
 /// or column the database lacks is no concern of this check. One statement, on
 /// information_schema; throws DbError.
 QList<ExpectedIndex> missingIndexes(Connection &connection, IndexSide side);

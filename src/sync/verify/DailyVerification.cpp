@@ -24,6 +24,7 @@ bool DailyVerification::runIfDue()
         return false;
     m_lastDay = today;
     ShopVerifier verifier{m_cad, m_settings, m_log, m_clock};
+    verifier.memory = memory;
     const VerifyReport report = verifier.verify();
     logLine(m_log, verifySummary(report));
     m_cancellationsSaid = sayShopCancellations(m_log, report.shopCancellations);

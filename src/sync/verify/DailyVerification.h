@@ -8,6 +8,7 @@ namespace vitrana {
 class ActivityLog;
 class Cad;
 class Clock;
+class RunMemory;
 struct Settings;
 
 /// The verification the service runs once a day when `CONFERENCIA_DIARIA` is on: its counts go
@@ -25,6 +26,9 @@ public:
 
     /// The lines of the shop's cancellations the last verification logged for the first time.
     const QStringList &cancellationsSaid() const { return m_cancellationsSaid; }
+
+    /// What runs remember, only read by the verification (ShopVerifier::memory).
+    RunMemory *memory{nullptr};
 
 private:
     Cad &m_cad;

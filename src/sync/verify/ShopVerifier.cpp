@@ -11,6 +11,7 @@
 #include "data/ValueReading.h"
 #include "sync/catalogue/CatalogueChunk.h"
 #include "sync/imports/CustomerIdentity.h"
+#include "sync/imports/OrderFilter.h"
 #include "sync/imports/OrderRecognition.h"
 #include "sync/imports/ShopCancellation.h"
 #include "sync/imports/StatusPush.h"
@@ -78,10 +79,11 @@ bool isStamp(const QString &table, const QString &column)
     return stamps.contains(table + u'.' + column.toLower());
 }
 
-/// The shop orders flagged as imported since a date, with their statuses, read a page at a time.
-const QString importedOrders =
-    u"select order_id, date_added, customer_id, email, custom_field, firstname, order_status_id from oc_order "
-    "where sincronizado = 'S' and date_added >= :desde"_s;
+/// The shop orders flagged as imported since a date, with their statuses and languages, read a page
+/// at a time.
+const QString importedOrders = u"select order_id, date_added, customer_id, email, custom_field, firstname, "
+                               "order_status_id, language_id from oc_order "
+                               "where sincronizado = 'S' and date_added >= :desde"_s;
 /// What the identity rule reads of some shop orders, for the repair.
 const QString ordersToRepair =
     u"select order_id, date_added, customer_id, email, custom_field, firstname from oc_order where order_id in (%1)"_s;
@@ -317,19 +319,41 @@ void ShopVerifier::compareOrders(VerifyReport &report)
     // them look missing.
     page.setParam(u"desde"_s, Value{m_clock.now().addDays(-std::max(0, m_settings.conferenciaDias))});
     KeysetPager pages{page, u"order_id"_s, rows};
-    // The import's own rule.
+    // The import's own rule, and its own scope.
     OrderIdentities identities{m_cad.con, m_cad.con_externo, m_settings.empresa};
+    const OrderFilter filter = orderFilter(m_settings, m_clock.now(),
+                                           otherLanguagesFrom(m_cad, m_settings, memory, false));
+    VerifyReport::OrdersApart &apart = report.ordersApart;
+    apart.otherLanguage = countOrders(m_cad.con_externo, filter, true).otherLanguage;
     const QList<int> cancelled = shopCancelledStatuses(m_settings);
     for (bool more = pages.openFirst(); more; more = pages.openNext()) {
         QList<ShopOrderFacts> facts;
         QHash<qint64, qint64> statuses;
+        QHash<qint64, int> languages;
         for (page.first(); !page.eof(); page.next()) {
             facts << shopOrderFacts(page);
             statuses.insert(facts.constLast().orderId, page.asInteger(u"order_status_id"_s));
+            languages.insert(facts.constLast().orderId, static_cast<int>(page.asInteger(u"language_id"_s)));
         }
         identities.fetch(facts);
         for (const ShopOrderFacts &order : std::as_const(facts)) {
             const Recognition known = identities.recognise(order.orderId);
+            const int status = static_cast<int>(statuses.value(order.orderId));
+            const int language = languages.value(order.orderId);
+            const bool absent = known.outcome == Recognition::Outcome::New
+                                || known.outcome == Recognition::Outcome::Reused;
+            if (absent && filter.beforeStart(order.dateAdded)) {
+                ++apart.beforeStart;
+                continue;
+            }
+            if (absent && filter.cutsLanguage(language, order.dateAdded)) {
+                ++apart.otherLanguage;
+                continue;
+            }
+            if (absent && filter.ignoresStatus(status)) {
+                ++apart.ignoredStatus;
+                continue;
+            }
             QString problem = orderProblem(order.orderId, known, identities.side(order.orderId));
             if (known.outcome == Recognition::Outcome::Imported
                 && cancelledAfterImport(cancelled, statuses.value(order.orderId), *known.order)) {

@@ -16,6 +16,7 @@ class ActivityLog;
 class Cad;
 class Clock;
 class RunContext;
+class RunMemory;
 
 /// What a repair did.
 struct RepairOutcome
@@ -35,7 +36,8 @@ struct RepairOutcome
 ///   the chunk.
 /// - Orders: every shop order flagged as imported, of the last `CONFERENCIA_DIAS` days, has its
 ///   ERP order (of any status), recognised by the imports' own rule (recogniseOrder); held orders
-///   and reused ids are named with their reason.
+///   and reused ids are named with their reason. One the import would not take (OrderFilter) is
+///   not missing: it is counted apart, never marked.
 /// - Customers: every shop customer flagged as imported has its ERP customer, found by the
 ///   imports' own rule (the link, else the CPF, else the e-mail).
 /// - Status pushes: ERP orders whose status the push has yet to send.
@@ -51,6 +53,8 @@ public:
     /// looked up): each chunk costs one statement per shop table over a link that may be slow,
     /// and the memory of one chunk's rows.
     int chunk{1000};
+    /// What runs remember (the moment every shop language was taken), only read; nullptr for none.
+    RunMemory *memory{nullptr};
 
     /// Connects both links with the settings (closing them first), opens the parameters row and
     /// compares. Never throws: a failure is the report's error, one of opening a link after the

@@ -4,12 +4,15 @@
 
 #include "config/Settings.h"
 #include "data/Cad.h"
+#include "data/SqlBuilders.h"
 #include "data/ValueReading.h"
 #include "sync/imports/CustomerTakeover.h"
 #include "sync/imports/ImportPhases.h"
+#include "sync/imports/OrderFilter.h"
 #include "sync/imports/ShopCancellation.h"
 #include "sync/imports/StatusPush.h"
 #include "sync/run/ActivityLog.h"
+#include "sync/run/Clock.h"
 #include "sync/run/KeysetPager.h"
 #include "sync/run/RowKinds.h"
 #include "sync/run/RunSummary.h"
@@ -28,15 +31,32 @@ namespace vitrana {
 
 namespace {
 
-/// ERP orders whose status the next run pushes: the push's own list and rule.
-int duePushes(const Cad &cad, const Settings &s)
+/// ERP orders whose status the next run pushes: the push's own list and rule; the oldest one's
+/// date into @p oldest.
+int duePushes(const Cad &cad, const Settings &s, QDateTime &oldest)
 {
     int due = 0;
-    forEachStatusPushAside(cad, s, [&due](const StatusPushRow &row) {
-        if (row.due)
-            ++due;
+    forEachStatusPushAside(cad, s, [&](const StatusPushRow &row) {
+        if (!row.due)
+            return;
+        ++due;
+        if (!row.order.data.isValid())
+            return;
+        const QDateTime placed = naiveDateTime(row.order.data, row.order.hora.isValid() ? row.order.hora : QTime{0, 0});
+        if (!oldest.isValid() || placed < oldest)
+            oldest = placed;
     });
     return due;
+}
+
+/// The least value of @p column among the rows of @p list with these parameters; invalid when none.
+QDateTime oldestOf(const Query &list, const QString &column, const QList<Assignment> &params = {})
+{
+    Query q{list.connection(), list.name(), oldestSelect(list.sql(), column)};
+    for (const Assignment &param : params)
+        q.setParam(param.name, param.value);
+    q.open();
+    return q.isNull(u"maisantigo"_s) ? QDateTime{} : q.asDateTime(u"maisantigo"_s);
 }
 
 std::optional<SyncStatus::LastRun> lastRun(Cad &cad)
@@ -54,29 +74,54 @@ std::optional<SyncStatus::LastRun> lastRun(Cad &cad)
     return run;
 }
 
-/// What waits of @p kind, counted over its list with the filters its phase uses.
-int countWaiting(Cad &cad, const Settings &settings, const RowKindEntry &kind)
+/// What waits of @p kind, counted over its list with the filters its phase uses; the oldest
+/// waiting row's date, for a list that dates its rows, into @p status.
+int countWaiting(Cad &cad, const Settings &settings, const RowKindEntry &kind, SyncStatus &status, RunMemory *memory,
+                 bool apart)
 {
-    const QList<Assignment> language{{u"linguagem"_s, Value{qint64{settings.linguagem}}}};
     const Query &list = cad.*kind.list;
+    QDateTime oldest;
+    int waiting = 0;
     switch (kind.kind) {
     case RowKind::Brands:
     case RowKind::Groups:
     case RowKind::Subgroups:
     case RowKind::Units:
         return countRows(list);
-    case RowKind::Products:
-        return countRows(list, {{u"tabela"_s, Value{qint64{settings.tabela}}}});
-    case RowKind::Customers:
-        return countRows(list, language);
-    case RowKind::Orders:
-        return countRows(list, language
-                                   + QList<Assignment>{
-                                       {u"situacaominima"_s, Value{qint64{lowestOrderStatus(settings.shopMode)}}}});
-    case RowKind::StatusPushes:
-        return duePushes(cad, settings);
+    case RowKind::Products: {
+        const QList<Assignment> table{{u"tabela"_s, Value{qint64{settings.tabela}}}};
+        waiting = countRows(list, table);
+        if (waiting > 0)
+            oldest = oldestOf(list, u"data"_s, table);
+        break;
     }
-    return 0;
+    case RowKind::Customers:
+        waiting = countRows(list);
+        if (waiting > 0)
+            oldest = oldestOf(list, u"date_added"_s);
+        break;
+    case RowKind::Orders: {
+        const OrderFilter filter = orderFilter(settings, Clock{}.now(),
+                                               otherLanguagesFrom(cad, settings, memory, false));
+        const OrderCounts counts = countOrders(cad.con_externo, filter, apart);
+        waiting = counts.waiting;
+        oldest = counts.oldest;
+        if (apart)
+            status.ordersApart = SyncStatus::OrdersApart{.start = filter.start,
+                                                         .beforeStart = counts.beforeStart,
+                                                         .otherLanguage = counts.otherLanguage,
+                                                         .ignoredRecent = counts.ignoredRecent,
+                                                         .ignoredOld = counts.ignoredOld,
+                                                         .conferenceDays = settings.conferenciaDias};
+        break;
+    }
+    case RowKind::StatusPushes:
+        waiting = duePushes(cad, settings, oldest);
+        break;
+    }
+    if (oldest.isValid())
+        status.oldest.insert(kind.kind, oldest);
+    return waiting;
 }
 
 void connect(Connection &connection, const ServerSettings &server, const Settings &settings, SyncStatus::Link &link)
@@ -97,7 +142,7 @@ void connect(Connection &connection, const ServerSettings &server, const Setting
 
 } // namespace
 
-void countPending(Cad &cad, const Settings &settings, SyncStatus &status)
+void countPending(Cad &cad, const Settings &settings, SyncStatus &status, RunMemory *memory, bool apart)
 {
     const auto read = [&status](const QString &what, const std::function<void()> &query) {
         try {
@@ -112,7 +157,9 @@ void countPending(Cad &cad, const Settings &settings, SyncStatus &status)
             continue;
         for (const RowKindEntry &kind : rowKindsListed())
             if (kind.source == source)
-                read(kind.label, [&] { status.pending.insert(kind.kind, countWaiting(cad, settings, kind)); });
+                read(kind.label, [&] {
+                    status.pending.insert(kind.kind, countWaiting(cad, settings, kind, status, memory, apart));
+                });
     }
 }
 
@@ -133,7 +180,7 @@ void countShopCancellations(Cad &cad, const Settings &settings, const QDateTime 
     }
 }
 
-SyncStatus readSyncStatus(Cad &cad, const Settings &settings)
+SyncStatus readSyncStatus(Cad &cad, const Settings &settings, RunMemory *memory)
 {
     SyncStatus status;
     connect(cad.con, settings.erp, settings, status.erp);
@@ -151,7 +198,7 @@ SyncStatus readSyncStatus(Cad &cad, const Settings &settings)
             status.errors << u"colunas da loja: "_s + errorText(e);
         }
     }
-    countPending(cad, settings, status);
+    countPending(cad, settings, status, memory, true);
     const std::pair<Connection *, IndexSide> sides[]{{&cad.con, IndexSide::Erp}, {&cad.con_externo, IndexSide::Shop}};
     for (const auto &[link, side] : sides) {
         if (!(side == IndexSide::Erp ? status.erp : status.shop).reachable)

@@ -60,6 +60,17 @@ struct VerifyReport
     /// the orders and the status pushes that differ).
     QStringList shopCancellations;
 
+    /// Shop orders the import leaves out, counted apart: an order flagged as imported that the ERP
+    /// lacks is not missing when the import would not take it, and the other languages' orders
+    /// still waiting from before every language was taken are counted here too.
+    struct OrdersApart
+    {
+        int beforeStart{0};   ///< flagged, placed before PEDIDOS_DESDE
+        int otherLanguage{0}; ///< flagged or waiting, another language's from before the moment
+        int ignoredStatus{0}; ///< flagged, in a status SITUACOES_IGNORADAS leaves out
+    };
+    OrdersApart ordersApart;
+
     /// Set when a link or a statement failed and the comparison could not be finished.
     std::optional<QString> error;
 

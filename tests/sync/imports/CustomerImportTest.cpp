@@ -136,17 +136,17 @@ TEST_P(ImportCustomerModeTest, NothingCarriesOverFromTheCustomerBefore)
     EXPECT_EQ(cliente(columns, 3), u"01/01/1980|(11) 1111-1111|Rua Velha|NULL|NULL|NULL|NULL"_s);
 }
 
-TEST_P(ImportCustomerModeTest, OnlyCustomersOfTheConfiguredLanguageAreImported)
+TEST_P(ImportCustomerModeTest, CustomersOfEveryLanguageAreImported)
 {
-    // A fresh data module: no earlier run has given the list its language.
+    // LINGUAGEM chooses the descriptions written, never which customers come in.
     settings.linguagem = 2;
     addCustomer(1, u"Um"_s, u"Idioma"_s, uR"({"3":"11111111111"})"_s, 1);
     addCustomer(2, u"Dois"_s, u"Idioma"_s, uR"({"3":"22222222222"})"_s, 2);
 
     receiveCustomers(context(GetParam()));
 
-    EXPECT_EQ(erp.scalar(u"select group_concat(id_internet) from cliente"_s), u"2"_s);
-    EXPECT_EQ(shopFlag(1), u"N"_s);
+    EXPECT_EQ(erp.scalar(u"select group_concat(id_internet order by id_internet) from cliente"_s), u"1,2"_s);
+    EXPECT_EQ(shopFlag(1), u"S"_s);
     EXPECT_EQ(shopFlag(2), u"S"_s);
 }
 

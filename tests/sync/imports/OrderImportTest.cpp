@@ -262,10 +262,10 @@ TEST_P(ImportOrderModeTest, NothingCarriesOverFromTheOrderBefore)
     EXPECT_EQ(items(300), u"1,301,1.0000"_s);
     EXPECT_EQ(items(301), u"1,302,3.0000"_s);
     EXPECT_EQ(items(302), u"NULL"_s);
-    // Another language is not this shop's: it stays for the run that serves it.
-    EXPECT_EQ(count(u"pedido"_s), u"3"_s);
-    EXPECT_EQ(shopFlag(303), u"N"_s);
-    EXPECT_EQ(view.balloons(), QStringList{u"Recebendo: 3 venda(s)..."_s});
+    // An order placed on the pages of another language is the shop's all the same.
+    EXPECT_EQ(count(u"pedido"_s), u"4"_s);
+    EXPECT_EQ(shopFlag(303), u"S"_s);
+    EXPECT_EQ(view.balloons(), QStringList{u"Recebendo: 4 venda(s)..."_s});
     EXPECT_EQ(view.statuses.last().label,
               openCart ? u"SINCRONIZAÇÃO DE PEDIDOS CONCLUIDA"_s : u"SINCRONIZAÇÃO CONCLUIDA"_s);
 }
@@ -485,9 +485,11 @@ TEST_F(ImportOrderTest, ListsReadInPagesShowTheirWholeCount)
                     uR"({"3":"%1"})"_s.arg(QString::number(id).repeated(6).left(11)));
         addPaidOrder(100 + id, boleto, id);
     }
-    addCustomer(16, u"Outra"_s, u"Língua"_s, u"{}"_s, 2);
+    // Left out of both lists: a customer imported already, and a checkout never placed.
+    addCustomer(16, u"Outro"_s, u"Cliente"_s, u"{}"_s);
+    shopExec(u"update oc_customer set sincronizado = 'S' where customer_id = 16"_s);
     addPaidOrder(116, boleto, 16);
-    shopExec(u"update oc_order set language_id = 2 where order_id = 116"_s);
+    shopExec(u"update oc_order set order_status_id = 0 where order_id = 116"_s);
     RunContext &run = context();
     run.options.importChunk = 2;
 

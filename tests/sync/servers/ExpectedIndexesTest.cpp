@@ -67,7 +67,7 @@ TEST_F(ExpectedIndexesTest, AColumnThatBeginsNoIndexIsNamedWithTheStatementThatA
     EXPECT_EQ(missingIndexWarning(shopMissing[0]),
               u"Coluna sem índice no banco da loja: oc_order.sincronizado; cada sincronização lê a tabela inteira "
               "para achar o que mudou. Para criar o índice: CREATE INDEX oc_order_sincronizado ON oc_order "
-              "(sincronizado);"_s);
+              "(sincronizado, date_added);"_s);
 
     // Each statement named adds what it says, and the column is covered again.
     for (const ExpectedIndex &index : erpMissing)
