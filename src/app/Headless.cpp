@@ -157,7 +157,8 @@ int runStatus(Core &core, TerminalView &view, const CommandLine &line)
     }
     if (!status.erp.reachable || !status.shop.reachable)
         return exitUnreachable;
-    return status.errors.isEmpty() ? exitOk : exitRunFailed;
+    // A harmful setting fails every run that meets it: a script watching the status hears of it.
+    return status.errors.isEmpty() && status.harmfulSettings.isEmpty() ? exitOk : exitRunFailed;
 }
 
 /// --verify [--repair]: reads the settings itself, as --status does.

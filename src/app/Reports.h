@@ -29,7 +29,8 @@ QStringList statusText(const SyncStatus &status, const HistoryStatus &history);
 /// The status for monitoring scripts: `pending` (products, brands, units, groups, subgroups,
 /// customers, orders, status_pushes; null where unknown), `last_run` (time, ok, message; null
 /// before the first run; from the run history when it has one, else from the activity log),
-/// `links` (erp, shop: reachable, error), `errors`, and from the run history `last_success` (ISO
+/// `links` (erp, shop: reachable, error), `errors`, `warnings`, `harmful_settings` (key, held:
+/// product_upload, descriptions, finished_status_push or sent_status_push, message), and from the run history `last_success` (ISO
 /// 8601 UTC time or null), `failures_in_a_row`, `alert` ("ok" or "firing") and `failed_rows`
 /// (kind, key, message) of the last run.
 QByteArray statusJson(const SyncStatus &status, const HistoryStatus &history);

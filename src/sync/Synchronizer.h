@@ -2,6 +2,7 @@
 
 #include "sync/run/FailedRowLog.h"
 #include "sync/run/RunSummary.h"
+#include "sync/servers/HarmfulSettings.h"
 #include "sync/servers/LinkBackoff.h"
 #include "sync/servers/RunLocks.h"
 #include "sync/servers/SecurityWarnings.h"
@@ -92,9 +93,14 @@ private:
     void openParameters(const Settings &settings);
     /// Says the security warnings the run noted, each once per settings file and cause.
     void saySecurityWarnings();
-    /// Logs each expected index the open links' databases lack, once per settings file and index
-    /// (SaidTopic::MissingIndex); a check that fails is let go, as it is advice.
+    /// Logs how many expected indexes the open links' databases lack, in one line said once per
+    /// settings file and count (SaidTopic::MissingIndex); a check that fails is let go, as it is
+    /// advice.
     void warnMissingIndexes();
+    /// The findings of @p run's settings (CheckedSettings): checked when first asked in this
+    /// process or after a value they depend on changed, each harmful setting and skipped check
+    /// then said once per settings file (SaidTopic::SettingsCheck).
+    const SettingsFindings &checkedSettings(const RunContext &run);
 
     Cad &m_cad;
     Settings &m_settings;
@@ -111,6 +117,7 @@ private:
     SecurityWarnings m_securityWarnings;
     RunLocks m_locks;
     FailedRowLog m_failedRows;
+    CheckedSettings m_checkedSettings;
 };
 
 } // namespace vitrana

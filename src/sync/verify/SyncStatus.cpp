@@ -140,6 +140,17 @@ SyncStatus readSyncStatus(Cad &cad, const Settings &settings)
             status.errors << u"índices: "_s + errorText(e);
         }
     }
+    SettingsFindings findings;
+    try {
+        if (status.erp.reachable)
+            checkErpSettings(cad.con, settings, findings);
+        if (status.shop.reachable)
+            checkShopSettings(cad.con_externo, settings, settings.shopMode, findings);
+    } catch (const std::exception &e) {
+        status.errors << u"configurações: "_s + errorText(e);
+    }
+    status.harmfulSettings = findings.harmful;
+    status.warnings << findings.skipped.values();
     if (status.erp.reachable) {
         try {
             if (const QString loose = nonTransactionalWarning(nonTransactionalOrderTables(cad.con)); !loose.isEmpty())
