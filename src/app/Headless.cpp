@@ -157,8 +157,7 @@ int runStatus(Core &core, TerminalView &view, const CommandLine &line)
     }
     if (!status.erp.reachable || !status.shop.reachable)
         return exitUnreachable;
-    // A harmful setting fails every run that meets it: a script watching the status hears of it.
-    return status.errors.isEmpty() && status.harmfulSettings.isEmpty() ? exitOk : exitRunFailed;
+    return status.errors.isEmpty() ? exitOk : exitRunFailed;
 }
 
 /// --verify [--repair]: reads the settings itself, as --status does.
