@@ -372,7 +372,8 @@ void Synchronizer::warnMissingIndexes()
             missing[i] = missingIndexes(*link, side).size();
         } catch (const std::exception &) {
             // The run's own statements went through; a login that cannot read information_schema
-            // changes nothing of what it did.
+            // changes nothing of what it did, nor of what was said.
+            return;
         }
     }
     // One line for them all, which --status details: each index its own line would bury the
