@@ -51,6 +51,8 @@ void seed(const test::TestDatabase &erp, const test::TestDatabase &shop, int ord
     shop.exec(lenient
               + u"insert into oc_country (country_id, name) values (30, 'Brasil');"
                 "insert into oc_zone (zone_id, country_id, name, code) values (464, 30, 'São Paulo', 'SP');"
+                // The program sent the products the orders name.
+                "insert into oc_product (product_id, produto) select seq, seq from seq_1_to_50;"
                 "insert into oc_customer (customer_id, language_id, firstname, lastname, email, telephone, fax, "
                 "custom_field, date_added, sincronizado) select seq, 1, concat('Cliente', seq), 'da Silva', "
                 "concat('c', seq, '@example.com'), '(16) 3333-4444', '', "

@@ -119,8 +119,9 @@ void seed(const test::TestDatabase &erp, const test::TestDatabase &shop, int n)
         "select seq, 'shipping', 'Frete', 10, 3 from seq_1_to_%1 union all "
         "select seq, 'total', 'Total', 60, 9 from seq_1_to_%1;"
         "insert into oc_order_product (order_id, product_id, name, model, quantity, price, total, tax, reward) "
-        "select o.seq, 1 + (o.seq * 3 + i.seq) % %1, 'Produto', 'M', i.seq, 10, 10 * i.seq, 0, 0 "
-        "from seq_1_to_%1 o cross join seq_1_to_3 i;"
+        // Shown products only (not every tenth): a hidden one never reached the shop, and its orders would wait.
+        "select o.seq, 1 + (o.seq * 3 + i.seq) % %1 - ((1 + (o.seq * 3 + i.seq) % %1) % 10 = 0), 'Produto', 'M', "
+        "i.seq, 10, 10 * i.seq, 0, 0 from seq_1_to_%1 o cross join seq_1_to_3 i;"
         "insert into oc_order_history (order_id, order_status_id, notify, comment, date_added) "
         "select seq, 1, 0, if(seq % 2, 'Forma de pagamento: Boleto Bancário', "
         "'Forma de pagamento: Cartão de Crédito\\nParcelado em 2x'), '2026-12-10 09:15:00' from seq_1_to_%1"_s
@@ -133,6 +134,9 @@ void importEach(int n, bool rowByRow, test::FaultProxy *proxy)
 {
     test::SyncSetup setup;
     seed(setup.erp, setup.shop, n);
+    // The products the orders name went up before, as the whole run sends them first.
+    setup.shop.exec(u"set session sql_mode = 'NO_ENGINE_SUBSTITUTION';"
+                    "insert into oc_product (product_id, produto) select seq, seq from seq_1_to_%1"_s.arg(n));
     if (proxy) {
         setup.settings.shop.host = u"127.0.0.1"_s;
         setup.settings.shop.port = QString::number(proxy->port());

@@ -36,7 +36,8 @@ QStringList statusText(const SyncStatus &status, const HistoryStatus &history);
 /// its rows, the oldest waiting row's date), `orders_apart` (start, before_start, other_language,
 /// ignored_status_recent, ignored_status_old; null when the shop was not counted), `last_run` (time, ok, message; null
 /// before the first run; from the run history when it has one, else from the activity log),
-/// `links` (erp, shop: reachable, error), `errors`, and from the run history `last_success` (ISO
+/// `links` (erp, shop: reachable, error), `errors`, `warnings`, `harmful_settings` (key, held:
+/// product_upload, descriptions, finished_status_push or sent_status_push, message), and from the run history `last_success` (ISO
 /// 8601 UTC time or null), `failures_in_a_row`, `alert` ("ok" or "firing") and `failed_rows`
 /// (kind, key, message) of the last run.
 QByteArray statusJson(const SyncStatus &status, const HistoryStatus &history);

@@ -86,6 +86,30 @@ QJsonObject jsonLink(const SyncStatus::Link &link)
                         mode ? QJsonValue{QJsonArray::fromStringList(loginMethods(*mode))} : QJsonValue{}}};
 }
 
+/// What each held work is called in the JSON status.
+QString heldName(HeldWork work)
+{
+    switch (work) {
+    case HeldWork::ProductUpload:
+        return u"product_upload"_s;
+    case HeldWork::Descriptions:
+        return u"descriptions"_s;
+    case HeldWork::FinishedPush:
+        return u"finished_status_push"_s;
+    case HeldWork::SentPush:
+        return u"sent_status_push"_s;
+    }
+    return {};
+}
+
+QJsonArray harmfulJson(const QList<HarmfulSetting> &harmful)
+{
+    QJsonArray out;
+    for (const HarmfulSetting &harm : harmful)
+        out << QJsonObject{{u"key"_s, harm.key}, {u"held"_s, heldName(harm.held)}, {u"message"_s, harm.text}};
+    return out;
+}
+
 } // namespace
 
 QStringList orderSplitText(const SyncStatus &status)
@@ -155,6 +179,8 @@ QStringList statusText(const SyncStatus &s, const HistoryStatus &history)
                                                                : u"; último erro: "_s + history.alertDeliveryError);
     for (const FailedRow &row : history.failedRows)
         lines << u"Linha com falha: "_s + row.text();
+    for (const HarmfulSetting &harm : s.harmfulSettings)
+        lines << u"Configuração nociva: "_s + harm.text;
     for (const QString &error : s.errors)
         lines << u"Erro: "_s + error;
     lines << s.warnings;
@@ -200,6 +226,7 @@ QByteArray statusJson(const SyncStatus &s, const HistoryStatus &history)
         {u"links"_s, QJsonObject{{u"erp"_s, jsonLink(s.erp)}, {u"shop"_s, jsonLink(s.shop)}}},
         {u"errors"_s, QJsonArray::fromStringList(s.errors)},
         {u"warnings"_s, QJsonArray::fromStringList(s.warnings)},
+        {u"harmful_settings"_s, harmfulJson(s.harmfulSettings)},
         {u"last_success"_s, history.lastSuccess.isValid() ? QJsonValue{utcText(history.lastSuccess)} : QJsonValue{}},
         {u"failures_in_a_row"_s, history.failuresInARow},
         {u"alert"_s, history.firing ? u"firing"_s : u"ok"_s},

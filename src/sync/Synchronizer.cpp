@@ -17,6 +17,7 @@
 #include "sync/run/SaidOnce.h"
 #include "sync/servers/ConnectionSetup.h"
 #include "sync/servers/ExpectedIndexes.h"
+#include "sync/servers/HarmfulSettings.h"
 #include "sync/servers/ShopColumns.h"
 #include "text/Error.h"
 
@@ -277,6 +278,7 @@ void Synchronizer::run(const ModeFrame &frame)
     run.locks = &m_locks;
     run.failedRowLog = &m_failedRows;
     run.memory = &m_memory;
+    run.settingsFindings = [this, &run]() -> const SettingsFindings & { return checkedSettings(run); };
     // Explicitly, as the ERP link stays open after the run; after the summary, which the run
     // writes under its lock. The shop lock goes with the shop link, closed just before.
     const auto unlock = qScopeGuard([this] { m_locks.releaseAll(); });
@@ -319,7 +321,8 @@ void Synchronizer::run(const ModeFrame &frame)
         m_log.view().askOrderStart(*m_orderStartQuestion);
         return;
     }
-    if (!run.counts.summary.failures.isEmpty())
+    // A phase a harmful setting held failed without an error of its own.
+    if (!run.counts.summary.failures.isEmpty() || !run.counts.summary.failedSteps.isEmpty())
         m_failed = true;
     finish(run.counts.summary, elapsed.elapsed());
 }
@@ -332,7 +335,8 @@ void Synchronizer::runSteps(const ModeFrame &frame, RunContext &run)
         run.counts.setStep(which);
         if (guarded(prefix, work))
             return true;
-        summary.failedSteps << which;
+        if (!summary.failedSteps.contains(which))
+            summary.failedSteps << which;
         summary.lastError = m_lastError;
         return false;
     };
@@ -409,22 +413,46 @@ void Synchronizer::warnMissingIndexes()
 {
     const std::pair<Connection *, IndexSide> links[]{{&m_cad.con, IndexSide::Erp},
                                                      {&m_cad.con_externo, IndexSide::Shop}};
-    for (const auto &[link, side] : links) {
+    qsizetype missing[2]{0, 0};
+    for (std::size_t i = 0; i < std::size(links); ++i) {
+        const auto &[link, side] = links[i];
         // A link the run did not open (WordPress mode may leave the shop's closed) is not opened
         // for advice.
         if (!link->isOpen() || link->isLost())
             continue;
         try {
-            const QList<ExpectedIndex> missing = missingIndexes(*link, side);
-            // An index added since is remembered as such, so that its loss is told again.
-            for (const ExpectedIndex &index : expectedIndexes(side))
-                m_log.saidOnce().say(SaidTopic::MissingIndex, index.memoryName(),
-                                     missing.contains(index) ? missingIndexWarning(index) : QString{});
+            missing[i] = missingIndexes(*link, side).size();
         } catch (const std::exception &) {
             // The run's own statements went through; a login that cannot read information_schema
-            // changes nothing of what it did.
+            // changes nothing of what it did, nor of what was said.
+            return;
         }
     }
+    // One line for them all, which --status details: each index its own line would bury the
+    // run's errors. A count that changes is told again; none missing is remembered, so that a
+    // loss coming back is told.
+    m_log.saidOnce().say(SaidTopic::MissingIndex, u"indices_ausentes"_s, missingIndexesLine(missing[0], missing[1]));
+}
+
+const SettingsFindings &Synchronizer::checkedSettings(const RunContext &run)
+{
+    bool checked = false;
+    const SettingsFindings &found = m_checkedSettings.findings(m_cad.con, m_cad.con_externo, run.settings, run.mode,
+                                                               &checked);
+    if (!checked)
+        return found;
+    // A key put right is remembered as such, so that its harm coming back is told again.
+    SaidOnce &said = m_log.saidOnce();
+    for (const QString &key : checkedSettingKeys()) {
+        QString text;
+        for (const HarmfulSetting &harm : found.harmful)
+            if (harm.key == key)
+                text = harm.text;
+        said.say(SaidTopic::SettingsCheck, u"configuracao_nociva_"_s + key.toLower(), text);
+    }
+    for (const QString &table : shopTablesChecked())
+        said.say(SaidTopic::SettingsCheck, u"configuracao_nao_conferida_"_s + table, found.skipped.value(table));
+    return found;
 }
 
 void Synchronizer::finish(RunSummary &summary, qint64 milliseconds)

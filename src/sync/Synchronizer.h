@@ -4,6 +4,7 @@
 #include "sync/run/OrderStartQuestion.h"
 #include "sync/run/RunMemory.h"
 #include "sync/run/RunSummary.h"
+#include "sync/servers/HarmfulSettings.h"
 #include "sync/servers/LinkBackoff.h"
 #include "sync/servers/RunLocks.h"
 #include "sync/servers/SecurityWarnings.h"
@@ -107,9 +108,14 @@ private:
     void checkOrderStart(const Settings &settings);
     /// Says the security warnings the run noted, each once per settings file and cause.
     void saySecurityWarnings();
-    /// Logs each expected index the open links' databases lack, once per settings file and index
-    /// (SaidTopic::MissingIndex); a check that fails is let go, as it is advice.
+    /// Logs how many expected indexes the open links' databases lack, in one line said once per
+    /// settings file and count (SaidTopic::MissingIndex); a check that fails is let go, as it is
+    /// advice.
     void warnMissingIndexes();
+    /// The findings of @p run's settings (CheckedSettings): checked when first asked in this
+    /// process or after a value they depend on changed, each harmful setting and skipped check
+    /// then said once per settings file (SaidTopic::SettingsCheck).
+    const SettingsFindings &checkedSettings(const RunContext &run);
 
     Cad &m_cad;
     Settings &m_settings;
@@ -130,6 +136,7 @@ private:
     FailedRowLog m_failedRows;
     /// What runs remember (the local store when set), kept in this process too.
     KeptMemory m_memory;
+    CheckedSettings m_checkedSettings;
 };
 
 } // namespace vitrana

@@ -107,6 +107,7 @@ TEST_F(HeadlessFaultTest, TwoErpsOnOneShopRunAtOnceImportEachOrderIntoOneOfThem)
               "select 100 + seq, 0, 1, 1, '2026-11-20 14:05:09' from seq_1_to_10;"
               "insert into oc_order_total (order_id, code, title, value) "
               "select 100 + seq, 'total', 'Total', 50 from seq_1_to_10;"
+              "insert into oc_product (product_id, produto) values (301, 301);"
               "insert into oc_order_product (order_id, product_id, name, quantity, price, total) "
               "select 100 + seq, 301, 'item', 1, 50, 50 from seq_1_to_10;"
               "insert into oc_order_history (order_id, order_status_id, comment, date_added) "

@@ -459,6 +459,8 @@ protected:
         stored.pedidosDesde = u"TUDO"_s;
         ConfigFile::write(configPath(), stored);
         erpPassword = stored.erp.password;
+        // Price table 1 has prices, as in an ERP in use: no setting of these runs would do harm.
+        erp.exec(u"insert into items_tabela (produto, tabela, valor, sincronizado) values (1, 1, 10, 'S')"_s);
         window.start();
         window.show();
     }
@@ -474,7 +476,8 @@ protected:
                  "insert into cliente (empresa, opcao, razao, id_internet) values (1, 'CLIENTE', 'CLIENTE 5', 5)"_s);
     }
 
-    /// Shop order @p id of customer 5: products 301 to 303 at 30 each, a freight of 10, paid by boleto.
+    /// Shop order @p id of customer 5: products 301 to 303 (which the program sent) at 30 each, a
+    /// freight of 10, paid by boleto.
     void addShopOrder(int id)
     {
         shop.exec(u"set session sql_mode = 'NO_ENGINE_SUBSTITUTION';"
@@ -482,6 +485,7 @@ protected:
                   "date_added) values (%1, 5, 'Entrega', 1, 1, '2026-11-20 14:05:09');"
                   "insert into oc_order_total (order_id, code, title, value) values (%1, 'sub_total', 's', 90), "
                   "(%1, 'shipping', 'f', 10), (%1, 'total', 't', 100);"
+                  "insert ignore into oc_product (product_id, produto) values (301, 301), (302, 302), (303, 303);"
                   "insert into oc_order_product (order_id, product_id, name, quantity, price, total) values "
                   "(%1, 301, 'a', 1, 30, 30), (%1, 302, 'b', 1, 30, 30), (%1, 303, 'c', 1, 30, 30);"
                   "insert into oc_order_history (order_id, order_status_id, comment, date_added) "
@@ -710,6 +714,14 @@ TEST_F(MainWindowRunTest, TheLinkButtonsWaitForTheEndOfARunAndTheOrderArrivesWho
     QTest::mouseClick(child<QPushButton>(u"Button6"_s), Qt::LeftButton);
     EXPECT_TRUE(dialogs.informations.last().startsWith(u"Conexão INTERNA ok!\n"_s))
         << dialogs.informations.last().toStdString();
+
+    // A price table without prices: the test names it, in a box that says something is wrong.
+    settings.tabela = 9;
+    QTest::mouseClick(child<QPushButton>(u"Button6"_s), Qt::LeftButton);
+    ASSERT_FALSE(dialogs.errors.isEmpty());
+    EXPECT_TRUE(dialogs.errors.last().startsWith(u"Conexão INTERNA ok!\n"_s)) << dialogs.errors.last().toStdString();
+    EXPECT_TRUE(dialogs.errors.last().contains(u"\nTABELA=9: a tabela de preços 9 não tem nenhum preço no ERP"_s))
+        << dialogs.errors.last().toStdString();
 }
 
 // The sequence that used to end the program: "Atualiza log", a click on a row, one timed run

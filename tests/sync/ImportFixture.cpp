@@ -74,9 +74,11 @@ void ImportFixture::addTotal(int orderId, const QString &code, double value)
 
 void ImportFixture::addItem(int orderId, int productId, int quantity, double price, double total)
 {
-    shopExec(u"insert into oc_order_product (order_id, product_id, name, quantity, price, total) "
-             "values (%1, %2, 'item', %3, %4, %5)"_s.arg(orderId)
-                 .arg(productId)
+    // The shop product the program sent, as the upload leaves it: the order imports its items.
+    shopExec(u"insert ignore into oc_product (product_id, produto) values (%1, %1);"
+             "insert into oc_order_product (order_id, product_id, name, quantity, price, total) "
+             "values (%2, %1, 'item', %3, %4, %5)"_s.arg(productId)
+                 .arg(orderId)
                  .arg(quantity)
                  .arg(price, 0, 'f', 4)
                  .arg(total, 0, 'f', 4));
@@ -128,6 +130,8 @@ void ImportFixture::addPendingWork()
              "insert into oc_order (order_id, customer_id, order_status_id, language_id, sincronizado, date_added) "
              "values (800, 0, 1, 1, 'S', '2026-11-02 09:30:00')"_s);
     addMariasOrder();
+    // Product 100 is new to the shop: the run sends it before the order that names it.
+    shopExec(u"delete from oc_product where product_id = 100"_s);
     addCustomer(42, u"Jose"_s, u"Lima"_s, uR"({"3":"42042042042"})"_s);
     addAddress(42, u"Rua Dois"_s, u"Vila Nova"_s, u"Batatais"_s, u"14400000"_s, uR"({"1":"20"})"_s);
     addErpCustomer(0, u"420.420.420-42"_s);

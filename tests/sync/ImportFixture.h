@@ -33,6 +33,8 @@ protected:
                     const QString &postcode, const QString &customField, const QString &company = {});
     void addOrder(int orderId, int customerId, const QString &dateAdded = u"2026-11-20 14:05:09"_s, int language = 1);
     void addTotal(int orderId, const QString &code, double value);
+    /// An item of a shop product the program sent (`produto` holds its product_id), which it adds
+    /// when the shop lacks it.
     void addItem(int orderId, int productId, int quantity, double price, double total);
     void addHistory(int orderId, const QString &comment);
     /// An ERP customer linked to a shop customer; returns its codigo.

@@ -103,8 +103,10 @@ TEST_F(RunFrameTest, ErpDownStillShowsTheErrorWhenTheLogCannotBeWritten)
 
 TEST_F(RunFrameTest, OpenCartPhaseErrorEndsTheRunWordPressGoesOn)
 {
+    // Price table 1 has prices: no harmful setting is logged beside the error.
     erp.exec(u"insert into marca (codigo, descricao, sincronizado) values (1, 'Marca A', 'N');"
-             "insert into grupo (codigo, descricao, sincronizado) values (1, 'Grupo A', 'N')"_s);
+             "insert into grupo (codigo, descricao, sincronizado) values (1, 'Grupo A', 'N');"
+             "insert into items_tabela (produto, tabela, valor, sincronizado) values (1, 1, 10, 'S')"_s);
     shop.exec(u"drop table oc_category_to_layout"_s);
 
     sync.requestRun();
@@ -204,7 +206,9 @@ TEST_F(RunFrameTest, AYieldInsideATransactionLetsNoWindowEventRun)
 // them during a run, whatever front end asks.
 TEST_F(RunFrameTest, WhatWouldCloseOrReopenALinkIsRefusedDuringARun)
 {
-    erp.exec(u"insert into marca (codigo, descricao, sincronizado) values (1, 'A', 'N'), (2, 'B', 'N')"_s);
+    // Price table 1 has prices: the connection test after the run names no harmful setting.
+    erp.exec(u"insert into marca (codigo, descricao, sincronizado) values (1, 'A', 'N'), (2, 'B', 'N');"
+             "insert into items_tabela (produto, tabela, valor, sincronizado) values (1, 1, 10, 'S')"_s);
     log.gravalog(u"antes"_s);
     LogBook book{cad, sync};
     book.reload();
@@ -293,10 +297,12 @@ TEST_F(RunFrameTest, AnIdleRunSendsSixStatementsToTheErpAndThreeToTheShop)
     EXPECT_EQ(erp.scalar(u"select count(*) from pedido where sincronizado = 0"_s), u"1"_s);
 }
 
-// A database without the indexes the runs expect is told in the activity log: once per settings
-// file and index, shared across processes through the local store, and only by a run that had
-// something to do, so that an idle run stays at its statements and leaves the log alone.
-TEST_F(RunFrameTest, AMissingIndexIsLoggedOncePerSettingsFileAndNeverByAnIdleRun)
+// A database without the indexes the runs expect is told in the activity log in one line that
+// counts them and points to --status and the index files, never a line per column that would bury
+// the run's own errors: once per settings file and count, shared across processes through the
+// local store, and only by a run that had something to do, so that an idle run stays at its
+// statements and leaves the log alone.
+TEST_F(RunFrameTest, MissingIndexesAreOneLineOncePerSettingsFileAndNeverByAnIdleRun)
 {
     class SharedMemory : public RunMemory
     {
@@ -308,16 +314,13 @@ TEST_F(RunFrameTest, AMissingIndexIsLoggedOncePerSettingsFileAndNeverByAnIdleRun
     sync.setMemory(&memory);
     erp.exec(u"drop index marca_sincronizado on marca; drop index cliente_cpf on cliente"_s);
     shop.exec(u"drop index oc_order_sincronizado on oc_order"_s);
-    const auto warnings = [this] {
-        return erp.scalar(u"select count(*) from log_monitor where descricao like 'Coluna sem índice%'"_s).toInt();
+    const auto lines = [this] {
+        return erp.rows(u"select descricao from log_monitor where descricao like '%%índice%%' order by codigo"_s);
     };
-    const auto warned = [this](const QString &column) {
-        return erp
-            .scalar(
-                u"select count(*) from log_monitor where descricao like 'Coluna sem índice no banco %%: %1;%%'"_s.arg(
-                    column))
-            .toInt();
-    };
+    const QString three =
+        u"Faltam 3 índices recomendados (2 no banco do ERP, 1 no da loja): as sincronizações leem tabelas inteiras "
+        "para achar o que procuram. O --status lista cada um com o comando que o cria; db/erp-indexes.sql e "
+        "db/shop-indexes.sql criam todos"_s;
 
     const quint64 erp0 = cad.con.statementCount();
     const quint64 shop0 = cad.con_externo.statementCount();
@@ -334,16 +337,10 @@ TEST_F(RunFrameTest, AMissingIndexIsLoggedOncePerSettingsFileAndNeverByAnIdleRun
         syncTimer.stop();
         sync.requestRun();
         ASSERT_FALSE(sync.lastRunFailed()) << view.balloons().join(u'\n').toStdString();
-        EXPECT_EQ(warned(u"marca.sincronizado"_s), 1);
-        EXPECT_EQ(warned(u"cliente.cpf"_s), 1);
-        EXPECT_EQ(warned(u"oc_order.sincronizado"_s), 1);
-        EXPECT_EQ(warnings(), 3) << "the second run, as another process would, finds them remembered";
+        EXPECT_EQ(lines(), QStringList{three}) << "the second run, as another process would, finds it remembered";
     }
-    EXPECT_EQ(erp.scalar(u"select descricao from log_monitor where descricao like '%%marca.sincronizado%%'"_s),
-              u"Coluna sem índice no banco do ERP: marca.sincronizado; cada sincronização lê a tabela inteira para "
-              "achar o que mudou. Para criar o índice: CREATE INDEX marca_sincronizado ON marca (sincronizado);"_s);
 
-    // An index added and lost again is told again.
+    // An index added and lost again changes the count, which is told each time.
     erp.exec(u"create index marca_sincronizado on marca (sincronizado)"_s);
     erp.exec(u"insert into marca (codigo, descricao, sincronizado) values (3, 'M', 'N')"_s);
     syncTimer.stop();
@@ -352,8 +349,12 @@ TEST_F(RunFrameTest, AMissingIndexIsLoggedOncePerSettingsFileAndNeverByAnIdleRun
              "values (4, 'M', 'N')"_s);
     syncTimer.stop();
     sync.requestRun();
-    EXPECT_EQ(warned(u"marca.sincronizado"_s), 2);
-    EXPECT_EQ(warnings(), 4);
+    const QStringList told = lines();
+    ASSERT_EQ(told.size(), 3) << told.join(u'\n').toStdString();
+    EXPECT_EQ(told[0], three);
+    EXPECT_TRUE(told[1].startsWith(u"Faltam 2 índices recomendados (1 no banco do ERP, 1 no da loja): "_s))
+        << told[1].toStdString();
+    EXPECT_EQ(told[2], three);
 }
 
 // Over a remote shop link each new link costs several round trips and prepares its statements
@@ -426,7 +427,9 @@ TEST_F(RunFrameTest, ACatalogueListWithARowIsReadWhateverTheOthersHold)
 // all five at once: the phases before it do their work.
 TEST_F(RunFrameTest, AnUnreadableCatalogueListFailsInItsOwnPhase)
 {
+    // Price table 1 has prices: the product phase is not held, and reads its list.
     erp.exec(u"insert into marca (codigo, descricao, sincronizado) values (4, 'Marca', 'N');"
+             "insert into items_tabela (produto, tabela, valor, sincronizado) values (1, 1, 10, 'S');"
              "drop table est_items"_s);
     sync.requestRun();
     EXPECT_TRUE(sync.lastRunFailed());

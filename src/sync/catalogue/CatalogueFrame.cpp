@@ -29,12 +29,26 @@ const RowKindEntry &catalogueKind(const RunContext &run, const Query &list)
     throw Error{u"%1: não é uma lista do catálogo"_s.arg(list.name())};
 }
 
+/// Whether a harmful setting holds the phase of @p kind, whose list is @p list: the product upload
+/// (TABELA) and every phase that writes descriptions (LINGUAGEM). A list with nothing to send
+/// harms nothing, and asks nothing.
+bool held(RunContext &run, const RowKindEntry &kind, const Query &list)
+{
+    if (kind.kind == RowKind::Brands || !run.mayHoldRows(list))
+        return false;
+    if (kind.kind == RowKind::Products && run.heldBy(HeldWork::ProductUpload))
+        return true;
+    return run.heldBy(HeldWork::Descriptions) != nullptr;
+}
+
 } // namespace
 
 void runCataloguePhase(RunContext &run, const CataloguePhase &phase, ListChunks &chunks)
 {
     RowByRowWriter rowByRow{run};
     const RowKindEntry &kind = catalogueKind(run, *phase.list);
+    if (held(run, kind, *phase.list))
+        return;
     // A bad row fails alone, named by its ERP table and code ("produto 901"), and stays "N".
     auto writeRow = [&](const Query &row) {
         run.isolateRow(kind.flag->table(), QString::number(row.asInteger(kind.flag->keys().constFirst())),

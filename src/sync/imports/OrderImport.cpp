@@ -31,6 +31,7 @@ QList<qint64> takenOnPage(Query &list, const OrderFilter &filter);
 void receiveOrder(RunContext &run, const OrderFilter &filter, OrderReadAhead &ahead, bool loose, ChunkFlags &flags);
 QStringList writeOrder(RunContext &run, OrderReadAhead &ahead, bool loose, const Terms &terms, const Totals &totals);
 QString editedOrderLine(qint64 orderId);
+QString foreignItemsLine(const QList<ForeignItem> &foreign);
 
 } // namespace
 
@@ -119,6 +120,9 @@ void receiveOrder(RunContext &run, const OrderFilter &filter, OrderReadAhead &ah
     // A zero date (which reads as NULL) gives no day for the order and its due dates.
     if (order.isNull(u"date_added"_s))
         throw Error{u"Pedido %1 da loja sem data (date_added zerada)"_s.arg(orderId)};
+    // The ERP would read the item as its own product of that number, which is another one.
+    if (const QList<ForeignItem> foreign = ahead.foreignItems(orderId); !foreign.isEmpty())
+        throw Error{foreignItemsLine(foreign)};
     const Terms terms = run.isOpenCart() ? ahead.terms.openCart(ahead.paymentComment(orderId))
                                          : ahead.terms.wordPress();
     const Totals totals = ahead.totalsOf(orderId);
@@ -171,6 +175,21 @@ QList<qint64> takenOnPage(Query &list, const OrderFilter &filter)
         if (!filter.ignoresStatus(static_cast<int>(integerOrZero(list.valueAt(row, u"order_status_id"_s)))))
             keys << integerOrZero(list.valueAt(row, u"order_id"_s));
     return keys;
+}
+
+/// The failing row's message of an order held for @p foreign, its items of shop products the
+/// program did not make.
+QString foreignItemsLine(const QList<ForeignItem> &foreign)
+{
+    if (foreign.size() == 1)
+        return u"item '%1' é o produto %2 da loja, que não veio do ERP; o pedido fica retido até o produto ser "
+               "assumido ou o pedido ser lançado à mão"_s.arg(foreign[0].name)
+                   .arg(foreign[0].productId);
+    QStringList items;
+    for (const ForeignItem &item : foreign)
+        items << u"'%1' (produto %2 da loja)"_s.arg(item.name).arg(item.productId);
+    return u"itens %1 não vieram do ERP; o pedido fica retido até os produtos serem assumidos ou o pedido ser "
+           "lançado à mão"_s.arg(items.join(u", "_s));
 }
 
 /// The line that names an order the shop changed while it was imported.

@@ -4,11 +4,13 @@
 
 #include "config/Settings.h"
 #include "data/Cad.h"
+#include "data/ChangePlan.h"
 #include "data/ManyRows.h"
 #include "data/ValueReading.h"
 #include "sync/run/RunContext.h"
 
 #include <algorithm>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -20,7 +22,11 @@ namespace {
 const QString historyOfOrders =
     u"select * from\noc_order_history o\nwhere o.comment like \"%Forma de pagamento%\"\nand o.order_id in (%1)"_s;
 const QString totalsOfOrders = u"select * from oc_order_total where order_id in (%1)"_s;
-const QString itemsOfOrders = u"select * from oc_order_product where order_id in (%1)"_s;
+// With each item, the ERP product its shop product came from: `produto` of the program's products
+// holds their product_id; a product made in the shop holds NULL there, or has no row at all.
+const QString itemsOfOrders =
+    u"select i.*, (select p.produto from oc_product p where p.product_id = i.product_id) as produto_do_erp "
+    "from oc_order_product i where i.order_id in (%1)"_s;
 // Which of an order's products the ERP has.
 const QString productsOfItems = u"select codigo from produto where codigo in (%1)"_s;
 
@@ -37,6 +43,27 @@ QSet<qint64> productsIn(Cad &cad, QList<qint64> products)
             if (const std::optional<qint64> codigo = heldInteger(row[0]))
                 known.insert(*codigo);
     return known;
+}
+
+/// The shop products a dry run's @p plan would have written as the program's (`produto` holding
+/// their product_id) before the orders came: its reads never see them.
+QSet<qint64> plannedAsOurs(const ChangePlan &plan, const QString &shop)
+{
+    QSet<qint64> ours;
+    for (const ChangePlan::Entry &entry : plan.entries()) {
+        const RowChange &change = entry.change;
+        if (entry.connection != shop || change.table.compare(u"oc_product"_s, Qt::CaseInsensitive) != 0)
+            continue;
+        std::optional<qint64> product;
+        for (const Assignment &key : change.key)
+            if (key.name.compare(u"product_id"_s, Qt::CaseInsensitive) == 0)
+                product = heldInteger(key.value);
+        for (const ColumnChange &column : change.columns)
+            if (product && column.column.compare(u"produto"_s, Qt::CaseInsensitive) == 0
+                && heldInteger(column.after) == product)
+                ours.insert(*product);
+    }
+    return ours;
 }
 
 } // namespace
@@ -112,6 +139,29 @@ Totals OrderReadAhead::totalsOf(qint64 orderId)
         totals.amount = *amount;
     q.close();
     return totals;
+}
+
+QList<ForeignItem> OrderReadAhead::foreignItems(qint64 orderId)
+{
+    // Row by row the order reads its own, beside the items statement the reference has always sent.
+    std::optional<Query> own;
+    if (m_rowByRow) {
+        own.emplace(m_run.cad.con_externo, u"qitensdaloja"_s);
+        own->load(selectForIds(m_run.cad.con_externo, itemsOfOrders, {orderId}));
+    } else {
+        items.open(orderId);
+    }
+    Query &lines = own ? *own : m_run.cad.qitens;
+    const Connection &shop = m_run.cad.con_externo;
+    const QSet<qint64> planned = shop.dryRunPlan() ? plannedAsOurs(*shop.dryRunPlan(), shop.name()) : QSet<qint64>{};
+    QList<ForeignItem> foreign;
+    for (lines.first(); !lines.eof(); lines.next()) {
+        const qint64 product = lines.asInteger(u"product_id"_s);
+        if (heldInteger(lines.value(u"produto_do_erp"_s)) != product && !planned.contains(product))
+            foreign << ForeignItem{lines.asString(u"name"_s), product};
+    }
+    lines.close();
+    return foreign;
 }
 
 QSet<qint64> OrderReadAhead::knownProducts(const QList<qint64> &products)

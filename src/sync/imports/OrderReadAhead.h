@@ -13,6 +13,14 @@ namespace vitrana {
 
 class RunContext;
 
+/// An order item whose shop product the program did not make: the ERP's product of that number
+/// is another one, or none.
+struct ForeignItem
+{
+    QString name;     ///< oc_order_product.name
+    qint64 productId; ///< the shop's product_id
+};
+
 /// What the import of a page of orders reads once for all of them: the shop's totals, items and
 /// payment comments, which orders the ERP holds already and which of their products it has, and
 /// the payment conditions with their lines (terms). Over a remote shop link the three shop reads of
@@ -47,6 +55,10 @@ public:
     /// The products the ERP has among @p products (read ahead, among all the page's items name);
     /// for no products nothing is read.
     QSet<qint64> knownProducts(const QList<qint64> &products);
+    /// The items of shop order @p orderId whose shop product is not the program's: its oc_product
+    /// row does not hold its product_id in `produto` (NULL, 0, another code), or is gone. Read with
+    /// the page's items; row by row, with a statement of the order's own.
+    QList<ForeignItem> foreignItems(qint64 orderId);
 
     /// The items of the page's orders, each order's opened into `qitens` when it asks.
     ReadAhead items;

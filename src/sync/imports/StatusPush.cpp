@@ -263,6 +263,11 @@ void atualizasituacaopedidos(RunContext &run)
         QList<StatusPushRow> due;
         for (list.first(); !list.eof(); list.next()) {
             StatusPushRow row = statusPushRow(run.settings, list);
+            // A status a harmful setting would give stays unpushed (flag 0) until the setting is
+            // put right; a positive situation is the "sent" one (statusToPush).
+            if (row.due
+                && run.heldBy(list.asInteger(u"situacao_pedido"_s) > 0 ? HeldWork::SentPush : HeldWork::FinishedPush))
+                continue;
             if (row.due)
                 due << std::move(row);
         }

@@ -33,6 +33,18 @@ void RunContext::startTurns()
     m_lastTurnMs = clock.sinceBoot();
 }
 
+const HarmfulSetting *RunContext::heldBy(HeldWork work)
+{
+    if (!settingsFindings)
+        return nullptr;
+    const HarmfulSetting *harm = settingsFindings().holding(work);
+    if (harm && !counts.summary.failedSteps.contains(counts.step())) {
+        counts.summary.failedSteps << counts.step();
+        counts.summary.lastError = harm->text;
+    }
+    return harm;
+}
+
 bool RunContext::mayHoldRows(const Query &list)
 {
     if (!checkCatalogueFirst)

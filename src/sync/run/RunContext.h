@@ -3,6 +3,7 @@
 #include "config/Settings.h"
 #include "sync/run/RunOptions.h"
 #include "sync/run/RunSummary.h"
+#include "sync/servers/HarmfulSettings.h"
 
 #include <QSet>
 #include <QString>
@@ -59,6 +60,13 @@ public:
     FailedRowLog *failedRowLog{nullptr};
     /// Whole runs set this: what runs remember across processes (nullptr: nothing is kept).
     RunMemory *memory{nullptr};
+    /// Whole runs set this: the findings of the run's settings (HarmfulSettings), worked out when a
+    /// phase first asks. Not set: nothing is held.
+    std::function<const SettingsFindings &()> settingsFindings;
+
+    /// The harmful setting that holds @p work in this run; nullptr when none does. A held work
+    /// counts the current step as failed, without ending the run: the other phases go on.
+    const HarmfulSetting *heldBy(HeldWork work);
 
     /// Lets pending window events run once (may throw StopRequested). Throws Error, letting nothing
     /// run, while a transaction is open on either link, and once the run's lock is lost. After a

@@ -43,6 +43,7 @@ constexpr Topic topics[]{
     {SaidTopic::NamedLocksRefused, SaidMemory::Store,   SaidMemory::Nowhere, false, u"travas_nomeadas_recusadas"},
     {SaidTopic::LooseOrderTables,  SaidMemory::Store,   SaidMemory::Nowhere, false, u"tabelas_sem_transacao"},
     {SaidTopic::MissingIndex,      SaidMemory::Store,   SaidMemory::Nowhere, false, u""},
+    {SaidTopic::SettingsCheck,     SaidMemory::Store,   SaidMemory::Process, false, u""},
     {SaidTopic::RunSkipped,        SaidMemory::Process, SaidMemory::Nowhere, false, u"sincronizacao_em_andamento"},
     {SaidTopic::LogFailure,        SaidMemory::Process, SaidMemory::Nowhere, true,  u"registro_nao_gravado"},
     {SaidTopic::IgnoredOrder,      SaidMemory::Process, SaidMemory::Log,     false, u""},

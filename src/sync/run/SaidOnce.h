@@ -22,7 +22,8 @@ enum class SaidTopic {
     SecurityWarning,   ///< a link in clear or an http:// REST address, under NotedWarning::memoryName()
     NamedLocksRefused, ///< a shop server that refuses named locks
     LooseOrderTables,  ///< ERP order tables without transactions
-    MissingIndex,      ///< an expected index a database lacks, under ExpectedIndex::memoryName()
+    MissingIndex,      ///< the count of expected indexes the databases lack, under "indices_ausentes"
+    SettingsCheck,     ///< a harmful setting under its key, or a check the shop could not take under its table
     RunSkipped,        ///< another run holds a lock: said once per stretch of skips
     LogFailure,        ///< why the activity log could not keep a line: shown on the view, never logged
     IgnoredOrder,      ///< a shop order left out for its status, under "pedido <id> na situação <status>"

@@ -5,11 +5,13 @@
 #include "config/Settings.h"
 #include "data/Cad.h"
 #include "data/DbError.h"
+#include "sync/servers/HarmfulSettings.h"
 #include "sync/servers/ShopColumns.h"
 #include "text/Conversions.h"
 #include "text/Error.h"
 
 #include <algorithm>
+#include <functional>
 #include <iterator>
 
 using namespace Qt::StringLiterals;
@@ -49,16 +51,33 @@ constexpr ModeName modes[]{{u"", TlsMode::Preferred},
                            {u"EXIGIDO", TlsMode::Required},
                            {u"VERIFICAR", TlsMode::Verified}};
 
-/// Closes the link (and its queries), gives it the settings' values and opens it.
+/// Closes the link (and its queries), gives it the settings' values and opens it; then checks the
+/// settings that would do harm against its database (@p check), which fail the test.
 ConnectionTestResult testConnection(Connection &connection, const ServerSettings &server, const Settings &settings,
-                                    const QString &okMessage)
+                                    const QString &okMessage,
+                                    const std::function<void(Connection &, SettingsFindings &)> &check)
 {
+    ConnectionTestResult result;
     try {
         openLink(connection, server, settings);
-        return {true, okMessage + u'\n' + encryptionText(connection.encryption())};
+        result = {true, okMessage + u'\n' + encryptionText(connection.encryption())};
     } catch (const Error &e) {
         return {false, connectionErrorPrefix() + e.message()};
     }
+    SettingsFindings findings;
+    try {
+        check(connection, findings);
+    } catch (const Error &e) {
+        result.message += u"\nConferência das configurações: "_s + e.message();
+        return result;
+    }
+    for (const HarmfulSetting &harm : std::as_const(findings.harmful)) {
+        result.ok = false;
+        result.message += u"\n"_s + harm.text;
+    }
+    for (const QString &skipped : std::as_const(findings.skipped))
+        result.message += u"\n"_s + skipped;
+    return result;
 }
 
 } // namespace
@@ -175,22 +194,24 @@ void openLink(Connection &connection, const ServerSettings &server, const Settin
 
 ConnectionTestResult testShopConnection(Cad &cad, const Settings &settings)
 {
-    ConnectionTestResult result = testConnection(cad.con_externo, settings.shop, settings, u"Conexão EXTERNA ok!"_s);
-    if (!result.ok)
-        return result;
-    // The link works; a shop without the program's columns would still fail every run.
-    try {
-        if (const QString missing = missingShopColumnsText(missingShopColumns(cad.con_externo)); !missing.isEmpty())
-            result = {false, result.message + u'\n' + missing};
-    } catch (const Error &e) {
-        result = {false, result.message + u'\n' + e.message()};
-    }
+    QString columns;
+    ConnectionTestResult result = testConnection(cad.con_externo, settings.shop, settings, u"Conexão EXTERNA ok!"_s,
+                                                 [&settings, &columns](Connection &shop, SettingsFindings &findings) {
+                                                     // The link works; a shop without the program's columns would still fail every run.
+                                                     columns = missingShopColumnsText(missingShopColumns(shop));
+                                                     checkShopSettings(shop, settings, settings.shopMode, findings);
+                                                 });
+    if (!columns.isEmpty())
+        result = {false, result.message + u'\n' + columns};
     return result;
 }
 
 ConnectionTestResult testErpConnection(Cad &cad, const Settings &settings)
 {
-    return testConnection(cad.con, settings.erp, settings, u"Conexão INTERNA ok!"_s);
+    return testConnection(cad.con, settings.erp, settings, u"Conexão INTERNA ok!"_s,
+                          [&settings](Connection &erp, SettingsFindings &findings) {
+                              checkErpSettings(erp, settings, findings);
+                          });
 }
 
 } // namespace vitrana

@@ -52,7 +52,10 @@ void openLink(Connection &connection, const ServerSettings &server, const Settin
 
 /// The two "Teste" buttons: reconnect one link with the current settings and say how it went,
 /// with the operator's messages ("Conexão EXTERNA ok!", "Conexão INTERNA ok!", followed by a line
-/// of encryptionText(), or "Erro ao conectar com a base. Erro: " and the error's own message).
+/// of encryptionText(), or "Erro ao conectar com a base. Erro: " and the error's own message). A
+/// link that opens then checks the settings that would do harm against its database
+/// (HarmfulSettings): each one found is a line of its own and fails the test; a check the shop
+/// could not take is a line too.
 /// The shop's test also names the program's columns the shop lacks (missingShopColumnsText()), and
 /// fails then.
 struct ConnectionTestResult

@@ -76,11 +76,6 @@ QString ExpectedIndex::statement() const
     return u"CREATE INDEX %1 ON %2 (%3)"_s.arg(name, table, columns);
 }
 
-QString ExpectedIndex::memoryName() const
-{
-    return u"indice_ausente_%1.%2"_s.arg(table, column).toLower();
-}
-
 QList<ExpectedIndex> expectedIndexes(IndexSide side)
 {
     if (side == IndexSide::Erp)
@@ -156,6 +151,21 @@ QString missingIndexWarning(const ExpectedIndex &index)
                                                                                            : u"da loja"_s,
                                                                                        index.table, index.column, why,
                                                                                        index.statement());
+}
+
+QString missingIndexesLine(qsizetype erp, qsizetype shop)
+{
+    if (erp + shop == 0)
+        return {};
+    QStringList where;
+    if (erp > 0)
+        where << u"%1 no banco do ERP"_s.arg(erp);
+    if (shop > 0)
+        where << u"%1 no da loja"_s.arg(shop);
+    return u"Faltam %1 índices recomendados (%2): as sincronizações leem tabelas inteiras para achar o que "
+           "procuram. O --status lista cada um com o comando que o cria; db/erp-indexes.sql e "
+           "db/shop-indexes.sql criam todos"_s.arg(erp + shop)
+               .arg(where.join(u", "_s));
 }
 
 } // namespace vitrana

@@ -30,8 +30,6 @@ struct ExpectedIndex
 
     /// "CREATE INDEX <name> ON <table> (<columns>)".
     QString statement() const;
-    /// The name the warning about it is remembered under across processes.
-    QString memoryName() const;
     friend bool operator==(const ExpectedIndex &, const ExpectedIndex &) = default;
 };
 
@@ -47,5 +45,9 @@ QList<ExpectedIndex> missingIndexes(Connection &connection, IndexSide side);
 
 /// The warning that names @p index as missing, with the statement that adds it.
 QString missingIndexWarning(const ExpectedIndex &index);
+
+/// The one line that says how many expected indexes each database lacks (@p erp, @p shop) and
+/// where the list and the statements are; empty when none is missing.
+QString missingIndexesLine(qsizetype erp, qsizetype shop);
 
 } // namespace vitrana

@@ -217,6 +217,17 @@ SyncStatus readSyncStatus(Cad &cad, const Settings &settings, RunMemory *memory)
             status.errors << u"clientes do ERP: "_s + errorText(e);
         }
     }
+    SettingsFindings findings;
+    try {
+        if (status.erp.reachable)
+            checkErpSettings(cad.con, settings, findings);
+        if (status.shop.reachable)
+            checkShopSettings(cad.con_externo, settings, settings.shopMode, findings);
+    } catch (const std::exception &e) {
+        status.errors << u"configurações: "_s + errorText(e);
+    }
+    status.harmfulSettings = findings.harmful;
+    status.warnings << findings.skipped.values();
     if (status.erp.reachable) {
         try {
             if (const QString loose = nonTransactionalWarning(nonTransactionalOrderTables(cad.con)); !loose.isEmpty())

@@ -2,6 +2,7 @@
 
 #include "data/Connection.h"
 #include "sync/run/RowKinds.h"
+#include "sync/servers/HarmfulSettings.h"
 
 #include <QDateTime>
 #include <QMap>
@@ -76,8 +77,11 @@ struct SyncStatus
 
     /// Errors of queries on links that answered.
     QStringList errors;
-    /// What travels in clear where it should not (SecurityWarnings' texts).
+    /// What travels in clear where it should not (SecurityWarnings' texts), and more advice.
     QStringList warnings;
+    /// The settings that would do harm, checked against each database that answered; the checks
+    /// the shop could not take are among the warnings.
+    QList<HarmfulSetting> harmfulSettings;
 };
 
 /// Connects both links with the settings (closing them first) and reads the status, with the

@@ -85,7 +85,10 @@ protected:
             "insert into CIDADE (empresa, NOME, UF) values (1, 'FRANCA', 'SP')"_s);
         shop(u"insert into oc_country (country_id, name) values (1, 'Brasil'), (2, 'Portugal');"
              "insert into oc_zone (zone_id, country_id, name, code) values (1, 1, 'São Paulo', 'SP'), "
-             "(2, 1, 'Minas Gerais', 'MG'), (3, 2, 'Lisboa', 'LX')"_s);
+             "(2, 1, 'Minas Gerais', 'MG'), (3, 2, 'Lisboa', 'LX');"
+             // The program's products, but for a few made in the shop, whose orders are held.
+             "insert into oc_product (product_id, produto) select seq, if(seq % 50 = 0, null, seq) "
+             "from seq_1_to_500"_s);
     }
 
     void erp(const QString &sql)

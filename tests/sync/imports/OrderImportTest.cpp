@@ -302,7 +302,8 @@ TEST_F(ImportOrderTest, FailurePartWayThroughAnOrderLeavesNoErpRows)
                   engine == u"MyISAM"_s ? u"1"_s : u"0"_s);
 
         // The item is accepted now: one order with all its items.
-        shopExec(u"update oc_order_product set product_id = 302 where order_id = 400 and product_id = 999"_s);
+        shopExec(u"update oc_order_product set product_id = 302 where order_id = 400 and product_id = 999;"
+                 "insert ignore into oc_product (product_id, produto) values (302, 302)"_s);
         receiveOrders(context());
 
         EXPECT_EQ(count(u"pedido"_s), u"1"_s);
@@ -569,3 +570,69 @@ TEST_F(ImportOrderTest, ShopRefusingOneFlagOfAPageFailsThatOrderAlone)
     EXPECT_EQ(erp.scalar(u"select count(*) from pedido"_s), u"3"_s);
     EXPECT_EQ(shop.scalar(u"select group_concat(sincronizado order by order_id) from oc_order"_s), u"S,N,S"_s);
 }
+
+namespace {
+
+struct ForeignItemCase
+{
+    const char *name;
+    const char16_t *shopProduct; ///< the shop's product 41, as an insert's values; empty: none there
+};
+
+class ImportOrderForeignItemTest : public ImportOrderTest, public ::testing::WithParamInterface<ForeignItemCase>
+{};
+
+} // namespace
+
+// An item whose shop product the program did not make (the owner's own detergent, product 41 of
+// the shop) is never booked as the ERP's product 41 (a washing powder): its order stays "N",
+// failing with the item and the shop product named, until the product is taken over; the
+// program's products beside it change nothing of that. Read ahead and row by row, in both modes.
+TEST_P(ImportOrderForeignItemTest, AnItemOfAShopProductTheProgramDidNotMakeHoldsItsOrder)
+{
+    erp.exec(u"insert into produto (codigo, nome) values (41, 'Sabão em pó'), (301, 'Conhecido')"_s);
+    shopExec(u"insert into oc_product (product_id, produto) values (301, 301)"_s);
+    if (const QString values = QString::fromUtf16(GetParam().shopProduct); !values.isEmpty())
+        shopExec(u"insert into oc_product (product_id, produto) values "_s + values);
+    addPaidOrder(7, boleto);
+    addItem(7, 301, 1, 45, 45);
+    shopExec(u"insert into oc_order_product (order_id, product_id, name, quantity, price, total) "
+             "values (7, 41, 'Detergente Ypê 500ml', 1, 45, 45)"_s);
+    addPaidOrder(8, boleto);
+    addItem(8, 301, 2, 45, 90);
+
+    for (const ShopMode mode : {ShopMode::OpenCart, ShopMode::WordPress}) {
+        for (const bool rowByRow : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << (mode == ShopMode::OpenCart ? "OpenCart" : "WordPress")
+                                              << (rowByRow ? ", row by row" : ", read ahead"));
+            erp.exec(u"delete from pedido; delete from items_pedido; delete from parcelas_pedido"_s);
+            shopExec(u"update oc_order set sincronizado = 'N'"_s);
+            RunContext &run = context(mode);
+            run.options.importRowByRow = rowByRow;
+            receiveOrders(run);
+
+            ASSERT_EQ(run.counts.summary.failures.size(), 1);
+            EXPECT_EQ(run.counts.summary.failures[0].text(),
+                      u"pedido 7: item 'Detergente Ypê 500ml' é o produto 41 da loja, que não veio do ERP; o pedido "
+                      "fica retido até o produto ser assumido ou o pedido ser lançado à mão"_s);
+            EXPECT_EQ(erp.scalar(u"select count(*) from items_pedido where produto = 41"_s), u"0"_s);
+            EXPECT_EQ(erp.scalar(u"select count(*) from pedido where id_integracao = 7"_s), u"0"_s);
+            EXPECT_EQ(shopFlag(7), u"N"_s);
+            EXPECT_EQ(items(8), u"1,301,2.0000"_s);
+            EXPECT_EQ(shopFlag(8), u"S"_s);
+        }
+    }
+
+    // Taken over: the shop product is now the program's, and the order goes in.
+    shopExec(u"replace into oc_product (product_id, produto) values (41, 41)"_s);
+    receiveOrders(context());
+    EXPECT_EQ(items(7), u"1,301,1.0000;2,41,1.0000"_s);
+    EXPECT_EQ(shopFlag(7), u"S"_s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ImportOrderForeignItemTest,
+                         ::testing::Values(ForeignItemCase{"MadeByHand", u"(41, NULL)"},
+                                           ForeignItemCase{"ZeroLink", u"(41, 0)"},
+                                           ForeignItemCase{"AnotherErpProduct", u"(41, 77)"},
+                                           ForeignItemCase{"GoneFromTheShop", u""}),
+                         [](const auto &info) { return std::string{info.param.name}; });

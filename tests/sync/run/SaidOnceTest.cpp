@@ -86,8 +86,10 @@ TEST_F(SaidOnceTest, EachTopicIsSaidOnceInItsMemoryAndAgainWhereThatMemoryIsLost
         {SaidTopic::NamedLocksRefused,  "",                    false, 2,  1},
         {SaidTopic::LooseOrderTables,   "",                    true,  1,  0},
         {SaidTopic::LooseOrderTables,   "",                    false, 2,  1},
-        {SaidTopic::MissingIndex,       "indice_ausente_a.b",  true,  1,  0},
-        {SaidTopic::MissingIndex,       "indice_ausente_a.b",  false, 2,  1},
+        {SaidTopic::MissingIndex,       "indices_ausentes",    true,  1,  0},
+        {SaidTopic::MissingIndex,       "indices_ausentes",    false, 2,  1},
+        {SaidTopic::SettingsCheck,      "configuracao_nociva", true,  1,  0},
+        {SaidTopic::SettingsCheck,      "configuracao_nociva", false, 1,  1},
         {SaidTopic::RunSkipped,         "",                    true,  1,  1},
         // clang-format on
     };

@@ -17,6 +17,8 @@ TEST_F(ConnectionSetupTest, ReportsSuccessRefusalAndBadPortWithTheOperatorsMessa
 {
     settings.erp.tls.clear(); // the default mode, which takes the test server's TLS
     settings.shop.tls.clear();
+    // Price table 1 has prices: the ERP's test names no harmful setting.
+    erp.exec(u"insert into items_tabela (produto, tabela, valor, sincronizado) values (1, 1, 10, 'S')"_s);
     ConnectionTestResult result = testErpConnection(cad, settings);
     EXPECT_TRUE(result.ok);
     // The described message word for word, then how the link travels (the test server speaks TLS).
