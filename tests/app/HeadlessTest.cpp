@@ -1168,66 +1168,68 @@ TEST_F(HeadlessTest, StatusAndDryRunCountTheOrdersBeforeTheStartApart)
     EXPECT_TRUE(dryRun.split(u'\n').contains(
         u"Pedidos da loja: 1 a partir de 2020-01-01 00:00, a importar; 2 anteriores, fora da importação"_s))
         << dryRun.toStdString();
-    // A settings file as the example leaves it: TABELA, LINGUAGEM, SITUACAOFINALIZADO and
-    // SITUACAOENVIADOEXT commented out (0), the "sent" push off. --status names each key that would do
-    // harm against these databases, in text and JSON; --sync holds what each would harm, sends the rest
-    // and fails.
-    TEST_F(HeadlessTest, SettingsLeftAsTheExampleLeavesThemAreNamedAndHoldWhatTheyWouldHarm)
+}
+
+// A settings file as the example leaves it: TABELA, LINGUAGEM, SITUACAOFINALIZADO and
+// SITUACAOENVIADOEXT commented out (0), the "sent" push off. --status names each key that would do
+// harm against these databases, in text and JSON; --sync holds what each would harm, sends the rest
+// and fails.
+TEST_F(HeadlessTest, SettingsLeftAsTheExampleLeavesThemAreNamedAndHoldWhatTheyWouldHarm)
+{
+    settings.enviado = 0;
+    ConfigFile::write(configPath(), settings);
     {
-        settings.enviado = 0;
-        ConfigFile::write(configPath(), settings);
-        {
-            QFile file{configPath()};
-            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-            QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
-            file.close();
-            lines.removeIf([](const QString &line) {
-                return line.startsWith(u"TABELA="_s) || line.startsWith(u"LINGUAGEM="_s)
-                       || line.startsWith(u"SITUACAOFINALIZADO="_s) || line.startsWith(u"SITUACAOENVIADOEXT="_s);
-            });
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            file.write(lines.join(u'\n').toUtf8());
-        }
-        erp.exec(u"insert into marca (codigo, descricao, sincronizado) values (1, 'Marca', 'N');"
-                 "insert into produto (codigo, nome, data, mostrarnainternet, ativo, sincronizado) "
-                 "values (100, 'P', '2026-01-15', 'S', 'S', 'N');"
-                 "insert into items_tabela (produto, tabela, valor, sincronizado) values (100, 1, 19.9, 'N')"_s);
-        const QStringList harmful{
-            u"TABELA=0: a tabela de preços 0 não tem nenhum preço no ERP (items_tabela); o envio de produtos à loja fica "
-            "retido até TABELA ser corrigida"_s,
-            u"LINGUAGEM=0: o idioma 0 não é um idioma ativo da loja (oc_language, status 1); as descrições (unidades, "
-            "grupos, subgrupos e produtos) não são enviadas à loja até LINGUAGEM ser corrigida"_s,
-            u"SITUACAOFINALIZADO=0: a situação 0 é a de pedido não concluído do OpenCart, não uma situação da loja "
-            "(oc_order_status); as situações de pedidos finalizados no ERP não são enviadas à loja até "
-            "SITUACAOFINALIZADO ser corrigida"_s};
-
-        const Outcome text = run({u"--status"_s, u"--config"_s, configPath()});
-        EXPECT_EQ(text.exitCode, 0) << "every count was read" << text.out.toStdString() << text.err.toStdString();
-        for (const QString &harm : harmful)
-            EXPECT_TRUE(text.out.split(u'\n').contains(u"Configuração nociva: "_s + harm)) << harm.toStdString() << "\n"
-                                                                                           << text.out.toStdString();
-        EXPECT_FALSE(text.out.contains(u"SITUACAOENVIADOEXT="_s)) << "the sent push is off";
-
-        const Outcome json = run({u"--status"_s, u"--json"_s, u"--config"_s, configPath()});
-        EXPECT_EQ(json.exitCode, 0);
-        QStringList keys;
-        QStringList held;
-        QStringList messages;
-        for (const QJsonValue &harm : QJsonDocument::fromJson(json.out.toUtf8())[u"harmful_settings"_s].toArray()) {
-            keys << harm[u"key"_s].toString();
-            held << harm[u"held"_s].toString();
-            messages << harm[u"message"_s].toString();
-        }
-        EXPECT_EQ(keys, (QStringList{u"TABELA"_s, u"LINGUAGEM"_s, u"SITUACAOFINALIZADO"_s}));
-        EXPECT_EQ(held, (QStringList{u"product_upload"_s, u"descriptions"_s, u"finished_status_push"_s}));
-        EXPECT_EQ(messages, harmful);
-
-        const Outcome sync = run({u"--sync"_s, u"--config"_s, configPath()});
-        EXPECT_EQ(sync.exitCode, 1) << sync.out.toStdString() << sync.err.toStdString();
-        EXPECT_EQ(erp.scalar(u"select sincronizado from marca"_s), u"S"_s) << "brands go on";
-        EXPECT_EQ(erp.scalar(u"select sincronizado from produto"_s), u"N"_s);
-        EXPECT_EQ(shop.scalar(u"select count(*) from oc_product"_s), u"0"_s);
-        for (const QString &harm : harmful)
-            EXPECT_EQ(erp.scalar(u"select count(*) from log_monitor where descricao = '%1'"_s.arg(harm)), u"1"_s)
-                << harm.toStdString();
+        QFile file{configPath()};
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
+        file.close();
+        lines.removeIf([](const QString &line) {
+            return line.startsWith(u"TABELA="_s) || line.startsWith(u"LINGUAGEM="_s)
+                   || line.startsWith(u"SITUACAOFINALIZADO="_s) || line.startsWith(u"SITUACAOENVIADOEXT="_s);
+        });
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(lines.join(u'\n').toUtf8());
     }
+    erp.exec(u"insert into marca (codigo, descricao, sincronizado) values (1, 'Marca', 'N');"
+             "insert into produto (codigo, nome, data, mostrarnainternet, ativo, sincronizado) "
+             "values (100, 'P', '2026-01-15', 'S', 'S', 'N');"
+             "insert into items_tabela (produto, tabela, valor, sincronizado) values (100, 1, 19.9, 'N')"_s);
+    const QStringList harmful{
+        u"TABELA=0: a tabela de preços 0 não tem nenhum preço no ERP (items_tabela); o envio de produtos à loja fica "
+        "retido até TABELA ser corrigida"_s,
+        u"LINGUAGEM=0: o idioma 0 não é um idioma ativo da loja (oc_language, status 1); as descrições (unidades, "
+        "grupos, subgrupos e produtos) não são enviadas à loja até LINGUAGEM ser corrigida"_s,
+        u"SITUACAOFINALIZADO=0: a situação 0 é a de pedido não concluído do OpenCart, não uma situação da loja "
+        "(oc_order_status); as situações de pedidos finalizados no ERP não são enviadas à loja até "
+        "SITUACAOFINALIZADO ser corrigida"_s};
+
+    const Outcome text = run({u"--status"_s, u"--config"_s, configPath()});
+    EXPECT_EQ(text.exitCode, 0) << "every count was read" << text.out.toStdString() << text.err.toStdString();
+    for (const QString &harm : harmful)
+        EXPECT_TRUE(text.out.split(u'\n').contains(u"Configuração nociva: "_s + harm)) << harm.toStdString() << "\n"
+                                                                                       << text.out.toStdString();
+    EXPECT_FALSE(text.out.contains(u"SITUACAOENVIADOEXT="_s)) << "the sent push is off";
+
+    const Outcome json = run({u"--status"_s, u"--json"_s, u"--config"_s, configPath()});
+    EXPECT_EQ(json.exitCode, 0);
+    QStringList keys;
+    QStringList held;
+    QStringList messages;
+    for (const QJsonValue &harm : QJsonDocument::fromJson(json.out.toUtf8())[u"harmful_settings"_s].toArray()) {
+        keys << harm[u"key"_s].toString();
+        held << harm[u"held"_s].toString();
+        messages << harm[u"message"_s].toString();
+    }
+    EXPECT_EQ(keys, (QStringList{u"TABELA"_s, u"LINGUAGEM"_s, u"SITUACAOFINALIZADO"_s}));
+    EXPECT_EQ(held, (QStringList{u"product_upload"_s, u"descriptions"_s, u"finished_status_push"_s}));
+    EXPECT_EQ(messages, harmful);
+
+    const Outcome sync = run({u"--sync"_s, u"--config"_s, configPath()});
+    EXPECT_EQ(sync.exitCode, 1) << sync.out.toStdString() << sync.err.toStdString();
+    EXPECT_EQ(erp.scalar(u"select sincronizado from marca"_s), u"S"_s) << "brands go on";
+    EXPECT_EQ(erp.scalar(u"select sincronizado from produto"_s), u"N"_s);
+    EXPECT_EQ(shop.scalar(u"select count(*) from oc_product"_s), u"0"_s);
+    for (const QString &harm : harmful)
+        EXPECT_EQ(erp.scalar(u"select count(*) from log_monitor where descricao = '%1'"_s.arg(harm)), u"1"_s)
+            << harm.toStdString();
+}
