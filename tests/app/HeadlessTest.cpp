@@ -1037,6 +1037,8 @@ void addOrdersToImport(const TestDatabase &erp, const TestDatabase &shop,
              "delete from items_condicao; insert into items_condicao (condicao, ordem, periodo) values (20, 1, 10);"
              "delete from cliente where id_internet = 5;"
              "insert into cliente (empresa, opcao, razao, id_internet) values (1, 'CLIENTE', 'CLIENTE 5', 5)"_s);
+    // The items' product is the program's in the shop: an order of a hand-made product would be held.
+    shop.exec(u"insert ignore into oc_product (product_id, produto) values (301, 301)"_s);
     for (const auto &[id, status, language, date] : orders)
         shop.exec(u"set session sql_mode = 'NO_ENGINE_SUBSTITUTION';"
                   "insert into oc_order (order_id, customer_id, order_status_id, language_id, date_added) "
