@@ -193,11 +193,6 @@ const QString nothingImported = u"nenhum"_s;
 
 } // namespace
 
-bool hasImportedOrders(Cad &cad, const Settings &settings)
-{
-    return shopNowAndImported(cad.con_externo).second || erpHoldsImportedOrders(cad, settings);
-}
-
 std::optional<QDateTime> otherLanguagesFrom(Cad &cad, const Settings &settings, RunMemory *memory, bool keep)
 {
     auto *process = dynamic_cast<KeptMemory *>(memory);

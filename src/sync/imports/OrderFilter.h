@@ -81,10 +81,6 @@ struct OrderCounts
 /// nowhere. Throws what the database throws.
 OrderCounts countOrders(Connection &shop, const OrderFilter &filter, bool apart);
 
-/// Whether this installation has imported shop orders already: a shop order flagged "S", or an ERP
-/// order of the company and user that carries a shop id. At most one statement on each link.
-bool hasImportedOrders(Cad &cad, const Settings &settings);
-
 /// The moment from which orders of every shop language are imported, for an installation that
 /// imported before they were (only the configured language's were): its older orders of other
 /// languages were never meant for the ERP. The moment is the shop server's time at the first run

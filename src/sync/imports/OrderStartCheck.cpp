@@ -6,8 +6,8 @@
 #include "config/Settings.h"
 #include "data/Cad.h"
 #include "data/Connection.h"
-#include "data/SqlBuilders.h"
 #include "data/ValueReading.h"
+#include "sync/imports/OrderFilter.h"
 
 namespace vitrana {
 
@@ -20,8 +20,6 @@ const QByteArray shopFlaggedOrder = "select 1 from oc_order where sincronizado =
 // Through the index on id_integracao: on an ERP that never took a shop order the range is empty.
 const QByteArray erpImportedOrder =
     "select 1 from pedido where id_integracao > 0 and empresa = ? and usuario = ? limit 1";
-const QString waitingSelect = u"select count(*) as pedidos, min(date_added) as primeiro from oc_order "
-                              "where sincronizado = 'N' and order_status_id >= 1"_s;
 const QByteArray shopClock = "select now()";
 
 bool anyRow(Connection &link, const QByteArray &sql, const QList<Value> &params = {})
@@ -35,23 +33,10 @@ bool anyRow(Connection &link, const QByteArray &sql, const QList<Value> &params 
 
 WaitingOrders waitingOrders(Connection &shop, const Settings &settings)
 {
-    const QList<int> ignored = ignoredOrderStatuses(settings);
-    QList<Value> params;
-    for (const int status : ignored)
-        params << Value{qint64{status}};
-    const QString sql = ignored.isEmpty()
-                            ? waitingSelect
-                            : waitingSelect + u" and order_status_id not in (%1)"_s.arg(placeholders(ignored.size()));
-    ResultSet rows;
-    shop.run(sql.toUtf8(), params, &rows);
-    WaitingOrders waiting;
-    if (rows.rows.isEmpty())
-        return waiting;
-    const QList<Value> &row = rows.rows.front();
-    waiting.count = static_cast<int>(integerOrZero(row.value(0)));
-    if (waiting.count > 0)
-        waiting.oldest = dateTimeValue(row.value(1), {u"pedidos aguardando", u"date_added"});
-    return waiting;
+    // The import's own filter without a start: what a first run would take. Its recent window is
+    // the reports' alone, so no clock is needed here.
+    const OrderCounts counts = countOrders(shop, orderFilter(settings, QDateTime{}, std::nullopt), false);
+    return {counts.waiting, counts.oldest};
 }
 
 bool databasesHoldImportedOrder(Cad &cad, const Settings &settings)
