@@ -21,7 +21,7 @@ struct OrderStartQuestion
 
     /// The situation and both answers, as `--status` and the window say them.
     QString message() const;
-    /// A run refused: "Sincronização não iniciada: " and the message.
+    /// A run refused: "Sincronização não iniciada, nada foi gravado. " and the message.
     QString refusal() const;
     /// What a dry run says before it simulates the import as it would go with TUDO.
     QString dryRunNotice() const;
