@@ -6,6 +6,7 @@
 #include "data/Query.h"
 #include "data/SqlParams.h"
 #include "data/ValueReading.h"
+#include "sync/imports/OrderStartCheck.h"
 #include "sync/imports/ShopCancellation.h"
 #include "sync/run/RunContext.h"
 #include "sync/run/RunMemory.h"
@@ -175,18 +176,6 @@ std::pair<QDateTime, bool> shopNowAndImported(Connection &shop)
     return {now, q.asInteger(u"importou"_s) != 0};
 }
 
-/// Whether the ERP holds an order of the company and user that carries a shop id.
-bool erpHoldsImportedOrders(Cad &cad, const Settings &settings)
-{
-    Query erp{cad.con, u"pedidosimportados"_s,
-              u"select exists(select 1 from pedido where empresa = :empresa and usuario = :usuario "
-              "and id_integracao > 0) as importou"_s};
-    erp.setParamInt(u"empresa"_s, settings.empresa);
-    erp.setParamInt(u"usuario"_s, settings.usuario);
-    erp.open();
-    return erp.asInteger(u"importou"_s) != 0;
-}
-
 /// What the memory holds for an installation that had imported nothing when a run of this process
 /// asked: it cannot have imported since while PEDIDOS_DESDE stays empty.
 const QString nothingImported = u"nenhum"_s;
@@ -207,7 +196,7 @@ std::optional<QDateTime> otherLanguagesFrom(Cad &cad, const Settings &settings, 
     if (process && process->recall(otherLanguagesMemoryName) == nothingImported)
         return std::nullopt;
     const auto [now, flagged] = shopNowAndImported(cad.con_externo);
-    if (!flagged && !erpHoldsImportedOrders(cad, settings)) {
+    if (!flagged && !erpHoldsImportedOrder(cad, settings)) {
         if (keep && process)
             process->keepHere(otherLanguagesMemoryName, nothingImported);
         return std::nullopt;

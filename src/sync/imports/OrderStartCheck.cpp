@@ -39,10 +39,14 @@ WaitingOrders waitingOrders(Connection &shop, const Settings &settings)
     return {counts.waiting, counts.oldest};
 }
 
+bool erpHoldsImportedOrder(Cad &cad, const Settings &settings)
+{
+    return anyRow(cad.con, erpImportedOrder, {Value{qint64{settings.empresa}}, Value{qint64{settings.usuario}}});
+}
+
 bool databasesHoldImportedOrder(Cad &cad, const Settings &settings)
 {
-    return anyRow(cad.con_externo, shopFlaggedOrder)
-           || anyRow(cad.con, erpImportedOrder, {Value{qint64{settings.empresa}}, Value{qint64{settings.usuario}}});
+    return anyRow(cad.con_externo, shopFlaggedOrder) || erpHoldsImportedOrder(cad, settings);
 }
 
 OrderStartStanding orderStartStanding(Cad &cad, const Settings &settings, const std::function<bool()> &historyImported)

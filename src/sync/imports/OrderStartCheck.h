@@ -38,6 +38,10 @@ struct WaitingOrders
 /// Reads the shop link (con_externo).
 WaitingOrders waitingOrders(Connection &shop, const Settings &settings);
 
+/// Whether the ERP holds an order of its company (EMPRESA) and import user (USUARIO_IMPORTACAO)
+/// that names a shop order: one indexed row looked for. Reads the ERP link.
+bool erpHoldsImportedOrder(Cad &cad, const Settings &settings);
+
 /// Whether the databases hold an order this installation imported: a shop order flagged "S", or an
 /// ERP order of its company (EMPRESA) and import user (USUARIO_IMPORTACAO) that names a shop order.
 /// One indexed row looked for on each side. Reads both links.
